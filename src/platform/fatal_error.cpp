@@ -1,0 +1,51 @@
+#include "platform/fatal_error.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/message_box.h"
+
+static std::mutex hook_mutex;
+static FatalExitHook exit_hook;
+
+std::string fatal_error_text(int32_t result, const std::string& code) {
+    std::string suffix;
+    if (result < 0) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", uint32_t(result));
+        suffix = std::string("-") + hex;
+    }
+    return "Sorry! A fatal error has occurred and the game is shutting down. Try in this order: "
+           "Restarting the computer, reinstalling the game and updating drivers. If the issue persist, "
+           "this error code may help the developer fix it: " +
+           code + suffix;
+}
+
+void fatal_error(int32_t result, const std::string& code) {
+    std::string text = fatal_error_text(result, code);
+    if (result < 0) {
+        char diag[64];
+        std::snprintf(diag, sizeof diag, "\nError Code: 0x%x", uint32_t(result));
+        std::fprintf(stderr, "Fatal Error: %s%s\n", code.c_str(), diag);
+    }
+    log_line("Fatal error: " + code);
+    int exit_code = headless_mode ? 2 : 1;
+    show_message_box("Error", text);
+    FatalExitHook hook;
+    {
+        std::lock_guard lock(hook_mutex);
+        hook = exit_hook;
+    }
+    if (hook) hook(exit_code, text);
+    std::exit(exit_code);  // runs the registered exit handlers in reverse order
+}
+
+FatalExitHook set_fatal_exit_hook(FatalExitHook hook) {
+    std::lock_guard lock(hook_mutex);
+    FatalExitHook old = std::move(exit_hook);
+    exit_hook = std::move(hook);
+    return old;
+}

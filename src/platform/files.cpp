@@ -1,0 +1,206 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fatal_error.h"
+#include "platform/strings.h"
+
+static std::atomic<int64_t> write_fault_after{-1};
+
+void set_write_fault_after_bytes(int64_t bytes) { write_fault_after = bytes; }
+
+std::string path_join(std::string_view a, std::string_view b) {
+    if (a.empty()) return std::string(b);
+    if (b.empty()) return std::string(a);
+    std::string out(a);
+    if (out.back() != '/' && out.back() != '\\') out += '/';
+    out.append(b);
+    return out;
+}
+
+// Backslashes become slashes; trailing separators go (but "/" stays "/").
+static std::string normalise_dir(std::string_view path) {
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+bool directory_exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ensure_directory(const std::string& path) {
+    if (path.empty() || !is_valid_utf8(path)) return false;
+    std::string p = normalise_dir(path);
+    if (directory_exists(p)) return true;
+    for (size_t i = 1; i <= p.size(); ++i) {
+        if (i != p.size() && p[i] != '/') continue;
+        std::string prefix = p.substr(0, i);
+        if (directory_exists(prefix)) continue;
+        if (mkdir(prefix.c_str(), 0755) != 0 && !(errno == EEXIST && directory_exists(prefix))) return false;
+    }
+    return directory_exists(p);
+}
+
+std::string app_data_dir_path() {
+    const char* base = std::getenv("APPDATA");
+    std::string root;
+    if (base && *base) {
+        root = base;
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        root = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        root = path_join(home, ".local/share");
+    } else {
+        return {};
+    }
+    return path_join(root, "Quillmarsh");
+}
+
+std::string app_data_dir_utf8() {
+    std::string dir = app_data_dir_path();
+    if (dir.empty() || !ensure_directory(dir)) return {};
+    return dir;
+}
+
+std::string cloud_save_dir() {
+    std::string base = app_data_dir_utf8();
+    if (base.empty()) return {};
+    std::string dir = path_join(base, "CloudSave");
+    return ensure_directory(dir) ? dir : std::string();
+}
+
+bool read_whole_file(const std::string& path, std::string& out) {
+    out.clear();
+    if (path.empty()) return false;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && st.st_size > 0) {
+        out.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < out.size()) {
+            ssize_t n = read(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = false;  // shorter than its size: it changed under us
+                break;
+            }
+            done += size_t(n);
+        }
+    }
+    close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
+static bool write_all(int fd, const char* data, uint64_t size) {
+    int64_t fault = write_fault_after.load();
+    uint64_t limit = fault >= 0 ? std::min<uint64_t>(size, uint64_t(fault)) : size;
+    uint64_t done = 0;
+    while (done < limit) {
+        ssize_t n = write(fd, data + done, size_t(std::min<uint64_t>(limit - done, 0x7FFFF000)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += uint64_t(n);
+    }
+    if (fault >= 0) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+bool write_whole_file(const std::string& path, const void* data, uint64_t size) {
+    if (path.empty() || (size != 0 && !data)) return false;
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    fchmod(fd, 0644);
+    bool ok = write_all(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+    if (folder.empty()) folder = "/";
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+
+bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
+    out.clear();
+    if (path.empty()) return false;
+    std::string folder = normalise_dir(path);
+    if (!directory_exists(folder)) return false;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    errno = 0;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::string full = path_join(folder, name);
+        struct stat st;
+        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        uint64_t ticks = uint64_t(st.st_mtim.tv_sec) * 10000000ull + uint64_t(st.st_mtim.tv_nsec) / 100 +
+                         116444736000000000ull;
+        out.push_back({full, name, ticks});
+        errno = 0;
+    }
+    bool ok = errno == 0;
+    closedir(dir);
+    if (!ok) {
+        out.clear();
+        return false;
+    }
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+void check_cloud_save_access() {
+    const std::string words = " while testing access to the saves folder. Directory: ";
+    std::string base = app_data_dir_utf8();
+    if (base.empty()) fatal_error(0, "Error CW01" + words + "(unknown)");
+    std::string folder = path_join(base, "CloudSave");
+    auto fail = [&](const char* code) { fatal_error(0, std::string("Error ") + code + words + folder); };
+    if (!ensure_directory(folder)) fail("CW02");
+    std::string probe = path_join(folder, "temp-write-check.txt");
+    static const char text[] = "cloudsave write check";
+    if (!write_whole_file(probe, text, 21)) fail("CW03");
+    std::string back;
+    if (!read_whole_file(probe, back)) {
+        erase_file(probe);
+        fail("CW04");
+    }
+    if (back.size() != 21 || std::memcmp(back.data(), text, 21) != 0) {
+        erase_file(probe);
+        fail("CW05");
+    }
+    if (!erase_file(probe)) fail("CW06");
+}

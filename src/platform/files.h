@@ -1,0 +1,47 @@
+// The program's only door to the file system outside the asset archive.
+// Paths are UTF-8 and use "/". Nothing here throws; failure is a false or empty
+// result. Whole-file writes replace the file atomically.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DirEntry {
+    std::string path;          // folder + "/" + name
+    std::string name;
+    uint64_t last_write_time;  // 100 ns ticks since 1601-01-01 UTC
+};
+
+std::string path_join(std::string_view a, std::string_view b);
+// True when the whole path exists as a folder afterwards.
+bool ensure_directory(const std::string& path);
+bool directory_exists(const std::string& path);
+bool file_exists(const std::string& path);
+
+// $APPDATA, else $XDG_DATA_HOME, else ~/.local/share, joined with "Quillmarsh".
+// Empty when none can be found. Does not create the folder.
+std::string app_data_dir_path();
+// As above, created if missing; empty on any failure.
+std::string app_data_dir_utf8();
+// The "CloudSave" folder under it, created if missing; empty on any failure.
+std::string cloud_save_dir();
+
+bool read_whole_file(const std::string& path, std::string& out);
+// Writes to a temporary file in the same folder, fsyncs it and renames it over
+// the target, so a failure leaves the old content and no partial file.
+bool write_whole_file(const std::string& path, const void* data, uint64_t size);
+inline bool write_whole_file(const std::string& path, std::string_view bytes) {
+    return write_whole_file(path, bytes.data(), bytes.size());
+}
+bool erase_file(const std::string& path);
+// Regular files only (no folders), sorted by name bytes. False for a missing
+// folder or a path naming a file.
+bool list_directory(const std::string& path, std::vector<DirEntry>& out);
+
+// The start-up test that the saves folder is writable (codes CW01 to CW06).
+void check_cloud_save_access();
+
+// Tests only: the next write_whole_file calls fail after writing this many
+// bytes of their temporary file (-1 turns the fault off).
+void set_write_fault_after_bytes(int64_t bytes);

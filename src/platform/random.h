@@ -1,0 +1,25 @@
+// The game's random numbers: one shared 32-bit LCG that drawing code steps
+// itself, and seeded draws that turn a caller-kept seed into one MT19937 output.
+#pragma once
+#include <cstdint>
+
+extern uint32_t game_rng_state;         // seeded from the clock before main
+extern uint32_t effects_random_state;   // visual effects only; 999 at load
+
+// x = ((x * 1664525 + 1013904223) mod 2^32) mod 4294967295
+inline uint32_t rng_step(uint32_t x) {
+    uint32_t next = x * 1664525u + 1013904223u;
+    return next == 4294967295u ? 0u : next;
+}
+
+// Steps a state and returns the new value / 4294967295, in [0, 1].
+inline double rng_next_unit(uint32_t& state) {
+    state = rng_step(state);
+    return double(state) / 4294967295.0;
+}
+
+// One draw from game_rng_state.
+inline double game_random_unit() { return rng_next_unit(game_rng_state); }
+
+double seeded_random_unit(uint32_t& seed);
+uint32_t seeded_random_u32(uint32_t& seed);
