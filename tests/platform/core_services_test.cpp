@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "platform/app.h"
+#include "platform/debug_log.h"
+#include "platform/fatal_error.h"
+#include "platform/message_box.h"
+#include "platform/virtual_coords.h"
+
+namespace {
+
+struct WindowSize {
+    WindowSize(uint32_t w, uint32_t h) {
+        window_width = w;
+        window_height = h;
+        window_aspect = float(w) / float(h);
+        virtual_half_width = 480;
+        virtual_half_height = 270;
+    }
+    ~WindowSize() {
+        window_width = 854;
+        window_height = 480;
+        window_aspect = 854.0f / 480.0f;
+    }
+};
+
+}  // namespace
+
+TEST(VirtualCoords, SixteenByNine) {
+    WindowSize size(1920, 1080);
+    EXPECT_NEAR(window_to_virtual_x(960), 0, 1e-9);
+    EXPECT_NEAR(window_to_virtual_y(540), 0, 1e-9);
+    EXPECT_NEAR(window_to_virtual_x(0), -480, 0.01);
+    EXPECT_NEAR(window_to_virtual_y(0), 270, 0.01);
+    EXPECT_NEAR(window_to_virtual_x(1920), 480, 0.01);
+    EXPECT_NEAR(window_to_virtual_y(1080), -270, 0.01);
+}
+
+TEST(VirtualCoords, WiderAndNarrowerWindowsShowTheWholeArea) {
+    {
+        WindowSize size(2560, 1080);
+        VirtualRect r = visible_virtual_rect();
+        EXPECT_NEAR(r.w, 1280, 0.01);
+        EXPECT_NEAR(r.h, 540, 0.01);
+        EXPECT_NEAR(r.x, -640, 0.01);
+        EXPECT_NEAR(window_to_virtual_x(0), -640, 0.01);
+    }
+    {
+        WindowSize size(1000, 1000);
+        VirtualRect r = visible_virtual_rect();
+        EXPECT_NEAR(r.w, 960, 0.01);
+        EXPECT_NEAR(r.h, 960, 0.01);
+        EXPECT_NEAR(window_to_virtual_y(0), 480, 0.01);
+    }
+}
+
+TEST(DebugLog, WrapsLongTextAndKeepsTwentyEntries) {
+    debug_log_lines.clear();
+    frame_counter = 7;
+    std::string words;
+    while (words.size() < 250) words += "abcd ";
+    words.resize(250);
+    log_debug_line("%s", words.c_str());
+    ASSERT_EQ(debug_log_lines.size(), 3u);
+    for (const DebugLogLine& line : debug_log_lines) EXPECT_EQ(line.text.rfind("[7] ", 0), 0u);
+    for (int i = 0; i < 25; ++i) log_debug_line("line %d", i);
+    ASSERT_EQ(debug_log_lines.size(), 20u);
+    EXPECT_EQ(debug_log_lines.front().text, "[7] line 5");
+    EXPECT_EQ(debug_log_lines.back().text, "[7] line 24");
+    frame_counter = 1;
+}
+
+TEST(FatalError, ShowsTheCodeWithHexSuffixThenStops) {
+    std::vector<std::string> shown;
+    MessageSink old_sink = set_message_sink([&](const std::string& caption, const std::string& text) {
+        EXPECT_EQ(caption, "Error");
+        shown.push_back(text);
+    });
+    FatalExitHook old_hook = set_fatal_exit_hook([](int code, const std::string& text) {
+        throw FatalErrorStop{code, text};
+    });
+    const std::string sentence =
+        "Sorry! A fatal error has occurred and the game is shutting down. Try in this order: Restarting the "
+        "computer, reinstalling the game and updating drivers. If the issue persist, this error code may help "
+        "the developer fix it: ";
+    try {
+        fatal_error(int32_t(0x887A0005u), "2N3D4789");
+        FAIL() << "fatal_error returned";
+    } catch (const FatalErrorStop& stop) {
+        EXPECT_EQ(stop.exit_code, 1);
+        EXPECT_EQ(stop.text, sentence + "2N3D4789-887a0005");
+    }
+    headless_mode = true;
+    try {
+        fatal_error(0, "Error 8001 Loading asset pak.");
+    } catch (const FatalErrorStop& stop) {
+        EXPECT_EQ(stop.exit_code, 2);  // headless runs exit with 2
+    }
+    headless_mode = false;
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], sentence + "Error 8001 Loading asset pak.");
+    set_message_sink(old_sink);
+    set_fatal_exit_hook(old_hook);
+}
+
+TEST(FatalError, DefaultEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            headless_mode = true;
+            fatal_error(0, "ASDN236A: Missing cursor file.");
+        },
+        testing::ExitedWithCode(2), "ASDN236A: Missing cursor file.");
+}
