@@ -1,0 +1,331 @@
+#include "platform/asset_pak.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+
+#include "platform/fatal_error.h"
+#include "platform/files.h"
+
+int asset_source_mode = 0;
+std::vector<AssetPak> asset_paks;
+std::unordered_map<std::string, PakIndexEntry, PakNameHash, std::equal_to<>> asset_pak_index;
+
+uint64_t fnv1a_64(std::string_view bytes) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+static uint32_t load_u32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+static uint64_t load_u64(const unsigned char* p) { return uint64_t(load_u32(p)) | uint64_t(load_u32(p + 4)) << 32; }
+
+static bool read_exact(std::FILE* f, void* dst, size_t n) { return n == 0 || std::fread(dst, 1, n, f) == n; }
+
+// The smallest list entry: three fixed fields and a one-byte name.
+constexpr uint64_t min_entry_bytes = 8 + 8 + 4 + 1;
+
+bool open_asset_pak(const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path.c_str(), "rb"));
+    if (!stream) return false;
+    std::FILE* f = stream.get();
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+
+    if (fseeko(f, 0, SEEK_END) != 0) return false;
+    off_t end = ftello(f);
+    if (end < 0 || fseeko(f, 0, SEEK_SET) != 0) return false;
+    const uint64_t file_size = uint64_t(end);
+    if (file_size < pak_header_size) return false;
+
+    unsigned char header[16];
+    if (!read_exact(f, header, 16)) return false;
+    const uint32_t magic = load_u32(header);
+    if (magic != pak_magic || load_u32(header + 4) != pak_version) return false;
+    if (pak_header_size >= file_size) return false;
+
+    unsigned char list_head[8];
+    if (!read_exact(f, list_head, 8)) return false;
+    if (load_u32(list_head) != pak_list_tag) return false;
+    const uint32_t count = load_u32(list_head + 4);
+    if (count > pak_max_entries) return false;
+    // A count the file cannot hold is refused before anything is allocated.
+    const uint64_t list_start = pak_header_size + 8;
+    if (file_size < list_start || uint64_t(count) * min_entry_bytes > file_size - list_start) return false;
+
+    std::vector<PakEntry> entries;
+    entries.reserve(count);
+    uint64_t position = list_start;
+    uint64_t data_end = 0;  // largest offset + size
+    for (uint32_t i = 0; i < count; ++i) {
+        unsigned char fixed[20];
+        if (!read_exact(f, fixed, 20)) return false;
+        position += 20;
+        PakEntry e;
+        e.size = load_u64(fixed);
+        e.offset = load_u64(fixed + 8);
+        const uint32_t name_length = load_u32(fixed + 16);
+        if (name_length < 1 || name_length > pak_max_name_length) return false;
+        if (e.offset > file_size - pak_header_size || e.size > file_size) return false;
+        if (name_length > file_size - position) return false;  // never allocate past the file
+        e.name.resize(name_length);
+        if (!read_exact(f, e.name.data(), name_length)) return false;
+        position += name_length;
+        if (std::memchr(e.name.data(), 0, name_length) != nullptr) return false;
+        data_end = std::max(data_end, e.offset + e.size);
+        entries.push_back(std::move(e));
+    }
+    if (position > file_size) return false;
+    const uint64_t list_end = position - pak_header_size;
+    const uint64_t data_size = file_size - pak_header_size;
+    // The last byte of entry data must be the last byte of the file.
+    if (data_end != data_size) return false;
+
+    for (const PakEntry& e : entries) {
+        if (e.offset < list_end || e.offset > data_size || e.size > data_size || e.offset + e.size > data_size)
+            return false;
+    }
+
+    // Index the names straight into the shared index (one hash per name) and
+    // take them out again if a name turns out to repeat within this archive.
+    const int32_t number = int32_t(asset_paks.size()) + 1;
+    asset_pak_index.reserve(asset_pak_index.size() + entries.size());
+    std::vector<std::string_view> shadowed;  // names an earlier archive provides
+    bool duplicate = false;
+    size_t added = 0;
+    for (; added < entries.size(); ++added) {
+        PakEntry& e = entries[added];
+        auto [it, inserted] = asset_pak_index.try_emplace(e.name, PakIndexEntry{number, PakEntry{}});
+        if (inserted) {
+            it->second.entry = std::move(e);
+            continue;
+        }
+        if (it->second.pak_number == number) {
+            duplicate = true;
+            break;
+        }
+        shadowed.push_back(e.name);
+    }
+    if (!duplicate) {
+        std::sort(shadowed.begin(), shadowed.end());
+        duplicate = std::adjacent_find(shadowed.begin(), shadowed.end()) != shadowed.end();
+    }
+    if (duplicate) {
+        std::erase_if(asset_pak_index, [number](const auto& kv) { return kv.second.pak_number == number; });
+        return false;
+    }
+
+    AssetPak pak;
+    pak.number = number;
+    pak.path = path;
+    pak.stream = std::move(stream);
+    pak.magic = magic;
+    pak.key = 0;
+    pak.data_start = pak_header_size;
+    pak.file_size = file_size;
+    asset_paks.push_back(std::move(pak));
+    return true;
+}
+
+void open_asset_archive() {
+    asset_source_mode = 0;
+    if (!open_asset_pak("gamedata.pak")) fatal_error(0, "Error 8001 Loading asset pak.");
+}
+
+void close_asset_paks() {
+    asset_pak_index.clear();
+    asset_paks.clear();
+}
+
+template <class Bytes>
+static bool read_pak_file_into(std::string_view name, Bytes& out) {
+    auto it = asset_pak_index.find(name);
+    if (it == asset_pak_index.end()) return false;
+    const PakIndexEntry& found = it->second;
+    if (found.pak_number < 1 || size_t(found.pak_number) > asset_paks.size()) return false;
+    AssetPak& pak = asset_paks[size_t(found.pak_number) - 1];
+    std::FILE* f = pak.stream.get();
+    if (!f) return false;
+    const PakEntry& e = found.entry;
+    if (e.offset > pak.file_size - pak.data_start) return false;
+    const uint64_t start = pak.data_start + e.offset;
+    if (e.size > pak.file_size || e.size > pak.file_size - start) return false;
+    std::clearerr(f);  // one failed read never blocks the next
+    if (fseeko(f, off_t(start), SEEK_SET) != 0) return false;
+    out.resize(size_t(e.size));
+    if (e.size == 0) return true;
+    if (!read_exact(f, out.data(), size_t(e.size))) return false;
+    if (pak.key != 0) {
+        unsigned char key_bytes[4] = {uint8_t(pak.key), uint8_t(pak.key >> 8), uint8_t(pak.key >> 16),
+                                      uint8_t(pak.key >> 24)};
+        for (uint64_t j = 0; j < e.size; ++j) out[size_t(j)] ^= key_bytes[(j + e.offset) % 4];
+    }
+    return true;
+}
+
+bool read_pak_file(std::string_view name, std::vector<uint8_t>& out) { return read_pak_file_into(name, out); }
+bool read_pak_file(std::string_view name, std::string& out) { return read_pak_file_into(name, out); }
+
+bool read_disk_file(const std::string& path, std::string& out) { return read_whole_file(path, out); }
+
+bool read_disk_file(const std::string& path, std::vector<uint8_t>& out) {
+    std::string bytes;
+    if (!read_whole_file(path, bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+template <class Bytes>
+static bool read_asset_into(const std::string& path, Bytes& out) {
+    if (path.empty()) return false;
+    Bytes bytes;
+    bool ok = false;
+    switch (asset_source_mode) {
+        case 1: ok = read_disk_file(path, bytes); break;
+        case 2: ok = read_pak_file(path, bytes) || read_disk_file(path, bytes); break;
+        case 3: ok = read_disk_file(path, bytes) || read_pak_file(path, bytes); break;
+        default: ok = read_pak_file(path, bytes); break;
+    }
+    if (ok) out = std::move(bytes);
+    return ok;
+}
+
+bool read_asset(const std::string& path, std::vector<uint8_t>& out) { return read_asset_into(path, out); }
+bool read_asset_text(std::string& out, const std::string& path) { return read_asset_into(path, out); }
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+    size_t p = 0, n = 0;
+    size_t star = std::string_view::npos, star_name = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            star_name = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++star_name;  // the last asterisk swallows one more character
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// Backslashes become slashes and trailing slashes go.
+static std::string normalise_folder(std::string_view folder) {
+    std::string s(folder);
+    std::replace(s.begin(), s.end(), '\\', '/');
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+}
+
+static std::string_view base_name(std::string_view name) {
+    size_t cut = name.find_last_of("/\\");
+    return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+void list_pak_files(std::string_view folder, std::string_view pattern, std::vector<std::string>& out) {
+    out.clear();
+    std::string prefix = normalise_folder(folder);
+    if (!prefix.empty()) prefix += '/';
+    for (const auto& [name, found] : asset_pak_index) {
+        if (!std::string_view(name).starts_with(prefix)) continue;
+        if (!pattern.empty() && !wildcard_match(pattern, base_name(name))) continue;
+        out.push_back(name);
+    }
+}
+
+void list_directory_files(std::string_view folder, std::string_view pattern, std::vector<std::string>& out) {
+    namespace fs = std::filesystem;
+    out.clear();
+    std::error_code ec;
+    const fs::path work = fs::current_path(ec);
+    if (ec) return;
+    const std::string sub = normalise_folder(folder);
+    fs::path dir = work;
+    if (!sub.empty()) {
+        fs::path p(sub);
+        dir = p.is_absolute() ? p : work / p;
+    }
+    if (!fs::is_directory(dir, ec)) return;
+    const fs::path work_canonical = fs::weakly_canonical(work, ec);
+    if (ec) return;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entry_ec;
+        if (!it->is_regular_file(entry_ec)) continue;
+        std::string file_name = it->path().filename().string();
+        std::replace(file_name.begin(), file_name.end(), '\\', '/');
+        if (!pattern.empty() && !wildcard_match(pattern, file_name)) continue;
+        fs::path canonical = fs::canonical(it->path(), entry_ec);
+        if (entry_ec) continue;
+        std::string relative = canonical.lexically_relative(work_canonical).generic_string();
+        if (relative.empty()) continue;
+        out.push_back(std::move(relative));
+    }
+}
+
+void merge_file_lists(std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (b.empty()) return;
+    std::unordered_set<std::string_view> present(a.begin(), a.end());
+    std::vector<std::string> added;
+    for (const std::string& name : b)
+        if (present.insert(name).second) added.push_back(name);
+    for (std::string& name : added) a.push_back(std::move(name));
+}
+
+void list_assets(std::string_view folder, std::string_view pattern, std::vector<std::string>& out) {
+    std::vector<std::string> second;
+    switch (asset_source_mode) {
+        case 1: list_directory_files(folder, pattern, out); break;
+        case 2:
+            list_pak_files(folder, pattern, out);
+            list_directory_files(folder, pattern, second);
+            merge_file_lists(out, second);
+            break;
+        case 3:
+            list_directory_files(folder, pattern, out);
+            list_pak_files(folder, pattern, second);
+            merge_file_lists(out, second);
+            break;
+        default: list_pak_files(folder, pattern, out); break;
+    }
+}
+
+static void put_u32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(char(uint8_t(v >> (8 * i))));
+}
+static void put_u64(std::string& s, uint64_t v) {
+    put_u32(s, uint32_t(v));
+    put_u32(s, uint32_t(v >> 32));
+}
+
+std::string build_pak_image(std::vector<PakFile> files) {
+    std::sort(files.begin(), files.end(), [](const PakFile& a, const PakFile& b) { return a.name < b.name; });
+    uint64_t list_size = 8;
+    for (const PakFile& f : files) list_size += 20 + f.name.size();
+    std::string out;
+    put_u32(out, pak_magic);
+    put_u32(out, pak_version);
+    put_u64(out, 0);
+    put_u32(out, pak_list_tag);
+    put_u32(out, uint32_t(files.size()));
+    uint64_t offset = list_size;  // from byte 16: data follows the list
+    for (const PakFile& f : files) {
+        put_u64(out, f.bytes.size());
+        put_u64(out, offset);
+        put_u32(out, uint32_t(f.name.size()));
+        out += f.name;
+        offset += f.bytes.size();
+    }
+    for (const PakFile& f : files) out += f.bytes;
+    return out;
+}
