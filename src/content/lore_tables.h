@@ -1,0 +1,41 @@
+// Five small tables: the intro slides, the trait keywords that descriptions
+// highlight, the six vendors, the three spells and the word lists enemy
+// chieftains are named from. PROVISIONAL records; the table work fills them in.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct IntroSlide {
+    std::string art;   // base name of the slide's sprite animations
+    std::string text;  // caption key; empty for none
+    float seconds = 0.0f;
+};
+
+using KeywordDescription = std::string (*)();
+
+struct TraitKeyword {
+    float colour[4] = {1, 1, 1, 1};
+    KeywordDescription description = nullptr;
+};
+
+struct VendorDefinition {
+    std::string key;
+    float colour[4] = {1, 1, 1, 1};
+};
+
+struct SpellDefinition {
+    int32_t unlock_attribute = 0;
+    std::string key;
+    float cooldown = 0.0f;
+    bool needs_target = false;
+    std::string placement_effect;
+};
+
+inline constexpr int vendor_definition_count = 6;
+inline constexpr int spell_definition_count = 3;
+
+void build_intro_slides();
+void build_trait_keywords();
+void init_vendor_definitions();
+void init_spell_definitions();
+void fill_enemy_chieftain_names();
