@@ -22,3 +22,4 @@ std::string asset_input_path(const AssetGenContext& ctx, const std::string& rela
 
 // One function per asset family; each returns false after printing why.
 bool gen_languages(AssetGenContext& ctx);
+bool gen_cursor(AssetGenContext& ctx);

@@ -19,6 +19,7 @@ struct GeneratorRow {
 // (atlas, fonts, sounds, maps, cursor, shaders ...).
 static const GeneratorRow generators[] = {
     {"languages", gen_languages},
+    {"cursor", gen_cursor},
     // -- add further generators below this line --
 };
 

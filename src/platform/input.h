@@ -1,0 +1,61 @@
+// The 13 input actions, the bindings from mouse buttons and keys to them, the
+// names bindings are stored under in Settings.txt, and the two handlers the
+// window calls for every key and mouse-button change.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum InputAction : int32_t {
+    ACTION_SHOOT_FIREBALL = 0,
+    ACTION_SECONDARY_SHOOT = 1,
+    ACTION_PORTAL = 2,
+    ACTION_VENDOR_1 = 3,  // to ACTION_VENDOR_1 + 5
+    ACTION_SPELL_1 = 9,   // to ACTION_SPELL_1 + 2
+    ACTION_DRAW_CARD = 12,
+    ACTION_COUNT = 13,    // also the action of an unknown settings name
+};
+
+enum BindingKind : int32_t { BINDING_MOUSE = 0, BINDING_KEY = 1 };
+
+struct KeyBinding {
+    int32_t action = 0;
+    int32_t kind = BINDING_KEY;
+    int32_t code = 0;  // mouse: 0 left, 1 right, 2 middle, 3/4 extra; key: virtual-key code
+    bool operator==(const KeyBinding&) const = default;
+};
+
+// All bindings in order; an action's n-th binding is its slot n.
+extern std::vector<KeyBinding> key_bindings;
+
+extern bool left_button_down, right_button_down, middle_button_down;
+
+// Key-binding capture armed by the controls screen.
+extern bool binding_capture_waiting;
+extern int32_t binding_capture_action;
+extern int32_t binding_capture_slot;
+
+void set_default_key_bindings();
+void set_key_binding(int32_t action, int32_t slot, int32_t kind, int32_t code);
+// Rewrites the "bind_" settings entries from the bindings and saves the file.
+void store_key_bindings();
+
+std::string key_code_to_name(int32_t code);
+std::string key_binding_to_name(const KeyBinding& binding);
+bool key_name_to_binding(std::string_view name, int32_t action, KeyBinding& out);
+bool parse_hex_key_code(std::string_view text, size_t start, int32_t& out);
+std::string key_display_label(std::string_view name);
+std::string format_hex(uint32_t value);
+std::string action_setting_name(int32_t action);
+int32_t action_from_setting_name(std::string_view name);
+std::string action_label_key(std::string_view setting_name);
+
+void handle_key_event(uint8_t code, bool pressed);
+void handle_mouse_button_event(int32_t button, bool pressed);
+void handle_action(bool pressed, int32_t action, int32_t slot);
+void dispatch_shot_action(uint32_t bits);
+
+// Focus lost: the fire bits, Shift and the three button states are cleared
+// (the secondary-shot bits stay).
+void clear_held_input();
