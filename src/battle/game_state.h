@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/attributes.h"
+
 // Screens opened over the battle, last on top.
 enum OverlayId : int32_t {
     OVERLAY_PAUSE_MENU = 0,
@@ -64,6 +66,7 @@ struct GameState {
     int32_t session_kind = 0;        // 0 normal, 1 trial, 2 mission
     int32_t current_trial = 8;       // larger than 7 = none
     int32_t mission_hand_state = 0;
+    AttributeTable player_attributes{};  // read through their cached values
     bool oversurge_lock_enabled = false;
     bool oversurge_point_locked = false;
     float oversurge_point[2] = {};
