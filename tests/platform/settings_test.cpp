@@ -1,0 +1,254 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "platform/files.h"
+#include "platform/frame_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const default_body =
+    "language \"\"\r\n"
+    "last_seen_steam_news \"\"\r\n"
+    "resolution \"\"\r\n"
+    "advanced_info_tooltips_always 0\r\n"
+    "bindings_saved 0\r\n"
+    "disable_tutorial 0\r\n"
+    "frame_rate_limit 0\r\n"
+    "go_back_one_level_when_losing_to_a_boss 0\r\n"
+    "mute_in_background 0\r\n"
+    "screen_mode 0\r\n"
+    "show_dps_meter 0\r\n"
+    "unit_hover_tooltip_floating 0\r\n"
+    "vsync 1\r\n"
+    "volume_ambient 1\r\n"
+    "volume_master 0.5\r\n"
+    "volume_music 1\r\n"
+    "volume_sfx 1\r\n";
+
+const std::string header = "# Generated automatically on ";
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        root = fs::temp_directory_path() / ("qm_settings_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        fs::create_directories(root);
+        const char* old = std::getenv("APPDATA");
+        had_appdata = old != nullptr;
+        if (old) old_appdata = old;
+        setenv("APPDATA", root.c_str(), 1);
+        reset_settings_for_tests();
+    }
+    void TearDown() override {
+        reset_settings_for_tests();
+        if (had_appdata)
+            setenv("APPDATA", old_appdata.c_str(), 1);
+        else
+            unsetenv("APPDATA");
+        fs::remove_all(root);
+    }
+    std::string path() const { return (root / "Quillmarsh" / "CloudSave" / "Settings.txt").string(); }
+    void write_settings(const std::string& text) const {
+        fs::create_directories(root / "Quillmarsh" / "CloudSave");
+        std::ofstream(path(), std::ios::binary) << text;
+    }
+    std::string read_settings() const {
+        std::string s;
+        read_whole_file(path(), s);
+        return s;
+    }
+    // Loads and applies `text` as the settings file; returns what went to standard output.
+    std::string load(const std::string& text) {
+        write_settings(text);
+        testing::internal::CaptureStdout();
+        load_and_apply_settings();
+        return testing::internal::GetCapturedStdout();
+    }
+    fs::path root;
+    bool had_appdata = false;
+    std::string old_appdata;
+};
+
+TEST_F(SettingsTest, FirstRunWritesTheDefaultFile) {
+    testing::internal::CaptureStdout();
+    load_and_apply_settings();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Failed to open file for reading: " + path() +
+                       "\nError: Could not open settings file for reading.\n");
+    ASSERT_TRUE(save_settings());
+    std::string text = read_settings();
+    ASSERT_TRUE(text.starts_with(header));
+    size_t first_end = text.find("\r\n");
+    ASSERT_NE(first_end, std::string::npos);
+    EXPECT_GT(first_end, header.size());  // a date and time stands in the header
+    EXPECT_EQ(text.substr(first_end + 2), default_body);
+    EXPECT_TRUE(vsync_enabled);
+    EXPECT_EQ(window_mode, 0);
+    EXPECT_EQ(frame_rate_cap, 0);
+}
+
+TEST_F(SettingsTest, SavedFileReadsBackToTheSameValues) {
+    register_settings_keys();
+    settings_options.volume_music = 1.0f / 3.0f;
+    settings_options.volume_sfx = 0.00001f;
+    settings_options.screen_mode = 2;
+    settings_options.language = "pt-BR";
+    settings_extra_entries = {{"bind_shoot_fireball", "left_mouse_button"}};
+    ASSERT_TRUE(save_settings());
+    const std::string text = read_settings();
+    EXPECT_NE(text.find("resolution \"\"\r\nbind_shoot_fireball \"left_mouse_button\"\r\nadvanced_info"),
+              std::string::npos);
+    EXPECT_NE(text.find("volume_music 0.333333\r\n"), std::string::npos);
+    EXPECT_NE(text.find("volume_sfx 1e-05\r\n"), std::string::npos);
+
+    reset_settings_for_tests();
+    testing::internal::CaptureStdout();
+    load_and_apply_settings();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(settings_options.screen_mode, 2);
+    EXPECT_EQ(window_mode, 2);
+    EXPECT_EQ(settings_options.language, "pt-BR");
+    EXPECT_FLOAT_EQ(settings_options.volume_music, 0.333333f);
+    ASSERT_EQ(settings_extra_entries.size(), 1u);
+    EXPECT_EQ(settings_extra_entries[0].value, "left_mouse_button");
+}
+
+TEST_F(SettingsTest, EachLineRuleGivesItsMessageAndValue) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string printed;
+        std::function<bool()> holds;
+    };
+    const SettingsOptions& o = settings_options;
+    const std::vector<Case> cases = {
+        {"frame rate not offered", "frame_rate_limit 75\n", "", [&] { return o.frame_rate_limit == 0 && frame_rate_cap == 0; }},
+        {"frame rate offered", "frame_rate_limit 144\n", "", [&] { return o.frame_rate_limit == 144 && frame_rate_cap == 144; }},
+        {"float with junk", "volume_master 0.5x\n", "Warning: Invalid float value for key 'volume_master', using 0.\n",
+         [&] { return o.volume_master == 0.0f; }},
+        {"float after two spaces", "volume_master  0.25\n", "", [&] { return o.volume_master == 0.25f; }},
+        {"nan", "volume_music nan\n", "Warning: Invalid float value for key 'volume_music', using 0.\n",
+         [&] { return o.volume_music == 0.0f; }},
+        {"infinity", "volume_music -inf\n", "Warning: Invalid float value for key 'volume_music', using 0.\n",
+         [&] { return o.volume_music == 0.0f; }},
+        {"float out of range", "volume_sfx 1e40\n", "Warning: Invalid float value for key 'volume_sfx', using 0.\n",
+         [&] { return o.volume_sfx == 0.0f; }},
+        {"volume above 1", "volume_sfx 2.5\n", "", [&] { return o.volume_sfx == 1.0f; }},
+        {"volume below 0", "volume_ambient -0.5\n", "", [&] { return o.volume_ambient == 0.0f; }},
+        {"unquoted string", "language en-US\n", "Warning: Invalid string value for key 'language', using empty string.\n",
+         [&] { return o.language.empty(); }},
+        {"quoted string", "language \"en-US\"\n", "", [&] { return o.language == "en-US"; }},
+        {"two quotes", "language \"\"\n", "", [&] { return o.language.empty(); }},
+        {"inner quotes stay", "language \"a\"b\"\n", "", [&] { return o.language == "a\"b"; }},
+        {"tab, no space", "vsync\t0\n", "Warning: Invalid line in settings file: vsync\t0\n", [&] { return o.vsync == 1; }},
+        {"comment after trimming", "  # vsync 0\n", "", [&] { return o.vsync == 1; }},
+        {"int with junk", "vsync 0x1\n", "Warning: Invalid int value for key 'vsync', using 0.\n",
+         [&] { return o.vsync == 0 && !vsync_enabled; }},
+        {"int beyond 32 bits", "screen_mode 4294967297\n", "Warning: Invalid int value for key 'screen_mode', using 0.\n",
+         [&] { return o.screen_mode == 0; }},
+        {"signed int", "mute_in_background -3\n", "", [&] { return o.mute_in_background == -3 && background_mute_enabled; }},
+        {"unknown key unquoted", "foo bar\n", "Warning: Invalid string value for key 'foo', skipping.\n",
+         [&] { return settings_extra_entries.empty(); }},
+        {"unknown key quoted", "foo \"bar baz\"\nfoo \"again\"\n", "",
+         [&] { return settings_extra_entries.size() == 2 && settings_extra_entries[0].value == "bar baz"; }},
+        {"CR LF lines", "vsync 0\r\nscreen_mode 1\r\n", "", [&] { return o.vsync == 0 && window_mode == 1; }},
+        {"later line wins", "screen_mode 1\nscreen_mode 2", "", [&] { return o.screen_mode == 2; }},
+    };
+    for (const Case& c : cases) {
+        reset_settings_for_tests();
+        EXPECT_EQ(load(c.file), c.printed) << c.what;
+        EXPECT_TRUE(c.holds()) << c.what;
+    }
+}
+
+TEST_F(SettingsTest, CorrectedAndExtraValuesAreWhatTheFileGets) {
+    load("frame_rate_limit 75\nfoo \"bar\"\nlanguage \"de\"\n");
+    ASSERT_TRUE(save_settings());
+    const std::string text = read_settings();
+    EXPECT_NE(text.find("frame_rate_limit 0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("resolution \"\"\r\nfoo \"bar\"\r\nadvanced_info_tooltips_always 0\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, KeyBindingEntriesAreReplacedAndKeptInOrder) {
+    load("bind_shoot_fireball \"left_mouse_button\"\nfoo \"x\"\nbind_spell_9 \"q\"\nbinder \"short\"\n");
+    auto saved = saved_key_binding_entries();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].key, "shoot_fireball");
+    EXPECT_EQ(saved[1].key, "spell_9");
+    EXPECT_EQ(saved[1].value, "q");
+    replace_key_binding_entries({{"unknown", "q"}, {"portal", "e"}});
+    ASSERT_EQ(settings_extra_entries.size(), 4u);
+    EXPECT_EQ(settings_extra_entries[0].key, "foo");
+    EXPECT_EQ(settings_extra_entries[1].key, "binder");
+    EXPECT_EQ(settings_extra_entries[2].key, "bind_unknown");
+    EXPECT_EQ(settings_extra_entries[3].key, "bind_portal");
+}
+
+TEST_F(SettingsTest, ApplyStepsRunAfterTheFileIsRead) {
+    static int seen_bindings_saved = -1;
+    static float seen_volume = -1;
+    settings_apply_steps.install_key_bindings = [] { seen_bindings_saved = settings_options.bindings_saved; };
+    settings_apply_steps.apply_audio_volumes = [] { seen_volume = settings_options.volume_master; };
+    load("bindings_saved 1\nvolume_master 0.75\n");
+    EXPECT_EQ(seen_bindings_saved, 1);
+    EXPECT_EQ(seen_volume, 0.75f);
+}
+
+TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
+    write_settings("vsync 0\n");
+    register_settings_keys();
+    set_write_fault_after_bytes(10);
+    testing::internal::CaptureStdout();
+    bool saved = save_settings();
+    std::string out = testing::internal::GetCapturedStdout();
+    set_write_fault_after_bytes(-1);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(out, "Error: Could not open settings file for writing.\n");
+    EXPECT_EQ(read_settings(), "vsync 0\n");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(root / "Quillmarsh" / "CloudSave")) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u);  // no temporary left behind
+}
+
+// In a child process that is not allowed to read Settings.txt (root drops to
+// "nobody" for this), the start-up read fails and the exit save must not
+// replace the file with defaults.
+TEST_F(SettingsTest, UnreadableFileIsLeftUntouchedAtExit) {
+    const std::string original = "volume_master 0.1\r\nbind_portal \"e\"\r\n";
+    write_settings(original);
+    for (const fs::path& p : {root, root / "Quillmarsh", root / "Quillmarsh" / "CloudSave"})
+        fs::permissions(p, fs::perms::all);
+    ASSERT_EQ(chmod(path().c_str(), 0), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        std::string probe;
+        if (read_whole_file(path(), probe)) _exit(4);  // still readable: the test proves nothing
+        testing::internal::CaptureStdout();
+        load_settings();
+        testing::internal::GetCapturedStdout();
+        save_settings_at_exit();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(path().c_str(), 0644);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_settings(), original);
+}
+
+}  // namespace
