@@ -1,5 +1,7 @@
-// Card attributes (rolled onto unit cards) and enchantments (rolled onto
-// chieftains), both as content rows.
+// Card attributes (rolled onto unit cards, in tiers) and enchantments (rolled
+// onto chieftains), both as content rows. A card or chieftain stores per
+// rolled row its index, the tier (card attributes) and one roll in 0..1 per
+// modifier.
 #pragma once
 
 inline constexpr int card_attribute_definition_count = 10;
