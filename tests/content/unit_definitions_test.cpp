@@ -451,15 +451,20 @@ TEST_F(UnitTable, KeysAreWellFormed) {
     for (int i = 0; i < unit_definition_count; ++i) {
         const UnitDefinition& d = row(i);
         if (d.kind == 0) continue;
+        if (d.kind == unit_kind_totem) {
+            EXPECT_EQ(d.id, "");  // the totem row names no unit type
+            continue;
+        }
         ++ids[d.id];
         EXPECT_TRUE(is_key(d.id)) << "row " << i;
-        if (d.kind != unit_kind_totem) {
+        {
             EXPECT_TRUE(is_key(d.sprite_key)) << "row " << i;
             EXPECT_TRUE(d.sprite_key.starts_with("unit-") || d.sprite_key.starts_with("boss-")) << "row " << i;
         }
         // Player-side unit types have card art, named by the base key.
-        if ((d.tags & unit_tag_player_side) && d.kind != unit_kind_totem)
+        if (d.tags & unit_tag_player_side) {
             EXPECT_TRUE(is_key(d.base_key)) << "row " << i;
+        }
         for (const std::string* effect : {&d.death_effect, &d.projectile_effect, &d.beam_effect,
                                            &d.impact_effect, &d.area_attack_effect}) {
             if (effect->empty()) continue;
