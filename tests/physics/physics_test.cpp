@@ -1,0 +1,524 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <set>
+#include <vector>
+
+#include "physics/physics.h"
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        b2WorldDef def = b2DefaultWorldDef();
+        def.gravity = {0.0f, 0.0f};
+        world = b2CreateWorld(&def);
+        ASSERT_TRUE(b2World_IsValid(world));
+    }
+    void TearDown() override { b2DestroyWorld(world); }
+
+    b2BodyId circle_body(b2Vec2 at, float radius, b2BodyType type = b2_dynamicBody,
+                         b2Filter filter = b2DefaultFilter(), bool sensor = false) {
+        b2BodyDef bd = b2DefaultBodyDef();
+        bd.type = type;
+        bd.position = at;
+        b2BodyId body = b2CreateBody(world, &bd);
+        b2ShapeDef sd = b2DefaultShapeDef();
+        sd.filter = filter;
+        sd.isSensor = sensor;
+        b2Circle circle = {{0.0f, 0.0f}, radius};
+        b2CreateCircleShape(body, &sd, &circle);
+        return body;
+    }
+
+    b2WorldId world{};
+};
+
+// Collects shape ids, or cast hits, in report order.
+struct Found {
+    std::vector<b2ShapeId> shapes;
+    std::vector<float> fractions;
+    std::vector<b2Vec2> points;
+    float answer = 1.0f;  // what the cast callback returns
+};
+
+bool collect_overlap(b2ShapeId shape, void* context) {
+    static_cast<Found*>(context)->shapes.push_back(shape);
+    return true;
+}
+
+float collect_cast(b2ShapeId shape, b2Vec2 point, b2Vec2, float fraction, void* context) {
+    auto* found = static_cast<Found*>(context);
+    found->shapes.push_back(shape);
+    found->fractions.push_back(fraction);
+    found->points.push_back(point);
+    return found->answer < 0.0f || found->answer == 1.0f ? found->answer : fraction;
+}
+
+std::vector<b2BodyId> bodies_of(const std::vector<b2ShapeId>& shapes) {
+    std::vector<b2BodyId> out;
+    for (b2ShapeId s : shapes) out.push_back(b2Shape_GetBody(s));
+    return out;
+}
+
+bool same(b2BodyId a, b2BodyId b) { return B2_ID_EQUALS(a, b); }
+
+TEST_F(PhysicsTest, DestroyedObjectsGoStaleAndTheirIdsAreNeverHandedOutAgain) {
+    std::set<uint64_t> seen_bodies, seen_shapes;
+    std::vector<b2BodyId> old_bodies;
+    std::vector<b2ShapeId> old_shapes;
+    for (int round = 0; round < 50; ++round) {
+        b2BodyId body = circle_body({0.0f, 0.0f}, 0.5f);
+        b2ShapeId shape;
+        ASSERT_EQ(b2Body_GetShapes(body, &shape, 1), 1);
+        EXPECT_TRUE(seen_bodies.insert(b2StoreBodyId(body)).second);
+        EXPECT_TRUE(seen_shapes.insert(b2StoreShapeId(shape)).second);
+        if (round % 2) {
+            b2DestroyBody(body);
+        } else {
+            b2DestroyShape(shape, true);
+            EXPECT_TRUE(b2Body_IsValid(body));
+            b2DestroyBody(body);
+        }
+        EXPECT_FALSE(b2Body_IsValid(body));
+        EXPECT_FALSE(b2Shape_IsValid(shape));
+        old_bodies.push_back(body);
+        old_shapes.push_back(shape);
+    }
+    for (b2BodyId b : old_bodies) EXPECT_FALSE(b2Body_IsValid(b));
+    for (b2ShapeId s : old_shapes) EXPECT_FALSE(b2Shape_IsValid(s));
+
+    // Calls on stale and null ids are harmless and return zeros.
+    b2Body_SetLinearVelocity(old_bodies[0], {1.0f, 1.0f});
+    EXPECT_EQ(b2Body_GetMass(old_bodies[0]), 0.0f);
+    EXPECT_EQ(b2Body_GetUserData(b2_nullBodyId), nullptr);
+    EXPECT_FALSE(b2Shape_IsValid(b2_nullShapeId));
+}
+
+TEST_F(PhysicsTest, AWorldsIdsStayStaleWhenItsSlotIsReused) {
+    b2BodyId body = circle_body({0.0f, 0.0f}, 0.5f);
+    b2WorldId old_world = world;
+    b2DestroyWorld(world);
+    EXPECT_FALSE(b2World_IsValid(old_world));
+    EXPECT_FALSE(b2Body_IsValid(body));
+
+    b2WorldDef def = b2DefaultWorldDef();
+    world = b2CreateWorld(&def);
+    EXPECT_EQ(world.index1, old_world.index1);  // same slot ...
+    EXPECT_NE(world.generation, old_world.generation);
+    b2BodyId fresh = circle_body({0.0f, 0.0f}, 0.5f);
+    EXPECT_EQ(fresh.index1, body.index1);              // ... same body slot ...
+    EXPECT_NE(b2StoreBodyId(fresh), b2StoreBodyId(body));  // ... never the same id
+    EXPECT_FALSE(b2Body_IsValid(body));
+    EXPECT_FALSE(b2World_IsValid(old_world));
+}
+
+TEST_F(PhysicsTest, DefinitionsMustComeFromTheirDefaults) {
+    b2BodyDef zeroed{};
+    EXPECT_TRUE(B2_IS_NULL(b2CreateBody(world, &zeroed)));
+    b2BodyDef def = b2DefaultBodyDef();
+    int tag = 7;
+    def.userData = &tag;
+    b2BodyId body = b2CreateBody(world, &def);
+    EXPECT_TRUE(B2_IS_NON_NULL(body));
+    EXPECT_EQ(b2Body_GetUserData(body), &tag);
+    EXPECT_TRUE(b2Body_IsEnabled(body));
+    EXPECT_EQ(b2Body_GetType(body), b2_staticBody);
+}
+
+TEST_F(PhysicsTest, MassFollowsShapesAndDensity) {
+    const float m = 3.0f, r = 0.4f;
+    b2BodyDef bd = b2DefaultBodyDef();
+    bd.type = b2_dynamicBody;
+    b2BodyId body = b2CreateBody(world, &bd);
+    b2ShapeDef sd = b2DefaultShapeDef();
+    sd.density = m / (kPi * r * r);
+    b2Circle circle = {{0.0f, 0.0f}, r};
+    b2ShapeId shape = b2CreateCircleShape(body, &sd, &circle);
+    EXPECT_NEAR(b2Body_GetMass(body), m, m * 1e-6);
+
+    b2Shape_SetDensity(shape, 2.0f * sd.density, false);
+    EXPECT_NEAR(b2Body_GetMass(body), m, m * 1e-6);  // not until asked
+    b2Body_ApplyMassFromShapes(body);
+    EXPECT_NEAR(b2Body_GetMass(body), 2.0f * m, m * 1e-6);
+    b2Shape_SetDensity(shape, -1.0f, true);
+    EXPECT_EQ(b2Body_GetMass(body), 0.0f);
+
+    // Capsule: rho (pi r^2 + 2 r L), centred between its two centres.
+    b2BodyId capsule_body = b2CreateBody(world, &bd);
+    sd.density = 2.5f;
+    b2Capsule capsule = {{-0.5f, 0.2f}, {0.7f, 0.2f}, 0.3f};
+    b2CreateCapsuleShape(capsule_body, &sd, &capsule);
+    float expected = 2.5f * (kPi * 0.09f + 2.0f * 0.3f * 1.2f);
+    EXPECT_NEAR(b2Body_GetMass(capsule_body), expected, expected * 1e-6);
+    EXPECT_NEAR(b2Body_GetLocalCenterOfMass(capsule_body).x, 0.1f, 1e-6);
+    EXPECT_NEAR(b2Body_GetLocalCenterOfMass(capsule_body).y, 0.2f, 1e-6);
+
+    // A zero-length capsule is a circle, inertia included.
+    b2Capsule dot = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.3f};
+    b2Circle same_circle = {{0.0f, 0.0f}, 0.3f};
+    EXPECT_NEAR(b2ComputeCapsuleMass(&dot, 2.0f).rotationalInertia,
+                b2ComputeCircleMass(&same_circle, 2.0f).rotationalInertia, 1e-7);
+
+    // A box off the origin: mass of its area, inertia about its own centre.
+    b2Polygon box = b2MakeOffsetBox(1.0f, 0.5f, {3.0f, -2.0f}, b2MakeRot(0.3f));
+    b2MassData box_mass = b2ComputePolygonMass(&box, 2.0f);
+    EXPECT_NEAR(box_mass.mass, 4.0f, 1e-5);
+    EXPECT_NEAR(box_mass.center.x, 3.0f, 1e-5);
+    EXPECT_NEAR(box_mass.center.y, -2.0f, 1e-5);
+    EXPECT_NEAR(box_mass.rotationalInertia, 4.0f * (4.0f + 1.0f) / 12.0f, 1e-4);
+
+    // Kinematic bodies report no mass; back to dynamic, the shapes count again.
+    b2Body_SetType(capsule_body, b2_kinematicBody);
+    EXPECT_EQ(b2Body_GetMass(capsule_body), 0.0f);
+    b2Body_SetType(capsule_body, b2_dynamicBody);
+    EXPECT_NEAR(b2Body_GetMass(capsule_body), expected, expected * 1e-6);
+}
+
+TEST_F(PhysicsTest, OverlapIsAnExactDistanceTest) {
+    // 20 px per metre: a 10 px point proxy against a 10 px body.
+    b2BodyId body = circle_body({0.0f, 0.0f}, 0.5f);
+    struct Case {
+        float px;
+        bool found;
+    } cases[] = {{19.0f, true}, {21.0f, false}, {-19.0f, true}, {0.0f, true}};
+    for (const Case& c : cases) {
+        b2Vec2 point = {c.px / 20.0f, 0.0f};
+        b2ShapeProxy proxy = b2MakeProxy(&point, 1, 0.5f);
+        Found found;
+        b2World_OverlapShape(world, &proxy, b2DefaultQueryFilter(), collect_overlap, &found);
+        ASSERT_EQ(found.shapes.size(), c.found ? 1u : 0u) << c.px;
+        if (c.found) {
+            EXPECT_TRUE(same(b2Shape_GetBody(found.shapes[0]), body));
+        }
+    }
+
+    // Inside the bounding boxes but outside the shapes: a rotated box's
+    // corner region and the rounded end of a capsule.
+    b2BodyDef bd = b2DefaultBodyDef();
+    bd.position = {10.0f, 0.0f};
+    b2BodyId box_body = b2CreateBody(world, &bd);
+    b2ShapeDef sd = b2DefaultShapeDef();
+    b2Polygon diamond = b2MakeOffsetBox(1.0f, 1.0f, {0.0f, 0.0f}, b2MakeRot(kPi / 4.0f));
+    b2CreatePolygonShape(box_body, &sd, &diamond);
+    bd.position = {20.0f, 0.0f};
+    b2BodyId capsule_body = b2CreateBody(world, &bd);
+    b2Capsule capsule = {{-1.0f, 0.0f}, {1.0f, 0.0f}, 0.5f};
+    b2CreateCapsuleShape(capsule_body, &sd, &capsule);
+    struct Probe {
+        b2Vec2 at;
+        b2BodyId expected;  // null: nothing
+    } probes[] = {
+        {{10.9f, 0.9f}, b2_nullBodyId}, {{10.6f, 0.6f}, box_body}, {{11.35f, 0.0f}, box_body},
+        {{21.45f, 0.45f}, b2_nullBodyId}, {{21.2f, 0.45f}, capsule_body}, {{20.0f, -0.49f}, capsule_body},
+    };
+    for (const Probe& p : probes) {
+        b2ShapeProxy proxy = b2MakeProxy(&p.at, 1, 0.0f);
+        Found found;
+        b2World_OverlapShape(world, &proxy, b2DefaultQueryFilter(), collect_overlap, &found);
+        if (B2_IS_NULL(p.expected)) {
+            EXPECT_TRUE(found.shapes.empty()) << p.at.x << "," << p.at.y;
+        } else {
+            ASSERT_EQ(found.shapes.size(), 1u) << p.at.x << "," << p.at.y;
+            EXPECT_TRUE(same(b2Shape_GetBody(found.shapes[0]), p.expected));
+        }
+    }
+
+    // A four-point proxy with a radius (a rounded box).
+    b2Vec2 quad[4] = {{18.0f, -3.0f}, {22.0f, -3.0f}, {22.0f, -0.75f}, {18.0f, -0.75f}};
+    b2ShapeProxy rounded = b2MakeProxy(quad, 4, 0.2f);
+    Found found;
+    b2World_OverlapShape(world, &rounded, b2DefaultQueryFilter(), collect_overlap, &found);
+    EXPECT_TRUE(found.shapes.empty());
+    rounded.radius = 0.3f;
+    b2World_OverlapShape(world, &rounded, b2DefaultQueryFilter(), collect_overlap, &found);
+    ASSERT_EQ(found.shapes.size(), 1u);
+    EXPECT_TRUE(same(b2Shape_GetBody(found.shapes[0]), capsule_body));
+}
+
+TEST_F(PhysicsTest, QueriesFilterBothWaysSkipDisabledBodiesAndFindSensors) {
+    struct Case {
+        uint64_t shape_category, shape_mask, query_category, query_mask;
+        bool found;
+    } cases[] = {
+        {2, 75, 1, 2, true},                     // a walking ally, as the battle queries it
+        {2, 75, 1, 24, false},                   // the query wants other categories
+        {2, 74, 1, 2, false},                    // the shape's mask refuses the query's category
+        {1ull << 40, 1ull << 50, 1ull << 50, 1ull << 40, true},  // bits past 16 count
+        {1ull << 40, 1ull << 50, 1ull << 49, 1ull << 40, false},
+        {2, 0, 1, 2, false},                     // mask 0: out of every query
+    };
+    for (const Case& c : cases) {
+        b2BodyId body = circle_body({0.0f, 0.0f}, 0.5f, b2_dynamicBody, {c.shape_category, c.shape_mask, 0});
+        b2Vec2 at = {0.0f, 0.0f};
+        b2ShapeProxy proxy = b2MakeProxy(&at, 1, 0.1f);
+        Found found;
+        b2World_OverlapShape(world, &proxy, {c.query_category, c.query_mask}, collect_overlap, &found);
+        EXPECT_EQ(found.shapes.size(), c.found ? 1u : 0u) << c.shape_category << " " << c.query_mask;
+        b2DestroyBody(body);
+    }
+
+    b2BodyId sensor = circle_body({0.0f, 0.0f}, 1.0f, b2_kinematicBody, b2DefaultFilter(), true);
+    b2BodyId solid = circle_body({0.5f, 0.0f}, 0.5f);
+    b2Vec2 at = {0.2f, 0.0f};
+    b2ShapeProxy proxy = b2MakeProxy(&at, 1, 0.1f);
+    Found found;
+    b2World_OverlapShape(world, &proxy, b2DefaultQueryFilter(), collect_overlap, &found);
+    ASSERT_EQ(found.shapes.size(), 2u);
+    EXPECT_TRUE(same(b2Shape_GetBody(found.shapes[0]), sensor));  // ascending shape index
+    EXPECT_TRUE(same(b2Shape_GetBody(found.shapes[1]), solid));
+
+    b2Body_Disable(solid);
+    found = {};
+    b2World_OverlapShape(world, &proxy, b2DefaultQueryFilter(), collect_overlap, &found);
+    ASSERT_EQ(found.shapes.size(), 1u);
+    b2Body_Enable(solid);
+    found = {};
+    b2World_OverlapShape(world, &proxy, b2DefaultQueryFilter(), collect_overlap, &found);
+    EXPECT_EQ(found.shapes.size(), 2u);
+
+    // Filters change at once, and keep what was not replaced.
+    b2ShapeId shape;
+    b2Body_GetShapes(solid, &shape, 1);
+    b2Filter f = b2Shape_GetFilter(shape);
+    f.maskBits = 0;
+    b2Shape_SetFilter(shape, f);
+    EXPECT_EQ(b2Shape_GetFilter(shape).categoryBits, B2_DEFAULT_CATEGORY_BITS);
+    found = {};
+    b2World_OverlapShape(world, &proxy, b2DefaultQueryFilter(), collect_overlap, &found);
+    EXPECT_EQ(found.shapes.size(), 1u);
+}
+
+TEST_F(PhysicsTest, ShapeCastsFollowTheCallbackContractInAFixedOrder) {
+    // Three bodies on the x axis and one the cast starts inside.
+    b2BodyId inside = circle_body({0.0f, 0.0f}, 0.5f);
+    b2BodyId near_body = circle_body({3.0f, 0.0f}, 0.5f);
+    b2BodyId mid_body = circle_body({6.0f, 0.2f}, 0.5f);
+    b2BodyId far_body = circle_body({9.0f, -0.2f}, 0.5f);
+    circle_body({5.0f, 5.0f}, 0.5f);  // off the path
+    b2Vec2 start = {0.0f, 0.0f};
+    b2ShapeProxy proxy = b2MakeProxy(&start, 1, 0.25f);
+    const b2Vec2 move = {10.0f, 0.0f};
+
+    // Pierce (return 1): everything on the path, nearest first.
+    Found pierce;
+    b2World_CastShape(world, &proxy, move, b2DefaultQueryFilter(), collect_cast, &pierce);
+    std::vector<b2BodyId> order = bodies_of(pierce.shapes);
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_TRUE(same(order[0], inside));
+    EXPECT_EQ(pierce.fractions[0], 0.0f);
+    EXPECT_TRUE(same(order[1], near_body));
+    EXPECT_NEAR(pierce.fractions[1], (3.0f - 0.75f) / 10.0f, 1e-3);
+    EXPECT_NEAR(pierce.points[1].x, 2.5f, 1e-3);  // on the hit shape's surface
+    EXPECT_TRUE(same(order[2], mid_body));
+    EXPECT_TRUE(same(order[3], far_body));
+
+    // Closest (return the fraction): clipping ends on the nearest shape past
+    // the one it starts in.
+    struct Closest {
+        b2BodyId skip, best;
+        float fraction = 2.0f;
+        int calls = 0;
+    } closest{inside, {}};
+    auto keep_closest = [](b2ShapeId shape, b2Vec2, b2Vec2, float fraction, void* context) -> float {
+        auto* c = static_cast<Closest*>(context);
+        ++c->calls;
+        if (B2_ID_EQUALS(b2Shape_GetBody(shape), c->skip)) return -1.0f;
+        if (fraction < c->fraction) {
+            c->fraction = fraction;
+            c->best = b2Shape_GetBody(shape);
+        }
+        return fraction;
+    };
+    b2World_CastShape(world, &proxy, move, b2DefaultQueryFilter(), keep_closest, &closest);
+    EXPECT_TRUE(same(closest.best, near_body));
+    EXPECT_EQ(closest.calls, 2);  // the clip hid the two further shapes
+
+    // 0 ends the cast at once.
+    Found stop;
+    stop.answer = 0.0f;
+    b2World_CastShape(world, &proxy, move, b2DefaultQueryFilter(), collect_cast, &stop);
+    EXPECT_EQ(stop.shapes.size(), 1u);
+
+    // A body destroyed by the callback is not reported afterwards.
+    struct Destroyer {
+        b2BodyId victim;
+        int calls = 0;
+    } destroyer{mid_body};
+    auto destroy_mid = [](b2ShapeId, b2Vec2, b2Vec2, float, void* context) -> float {
+        auto* d = static_cast<Destroyer*>(context);
+        if (++d->calls == 1) b2DestroyBody(d->victim);
+        return 1.0f;
+    };
+    b2World_CastShape(world, &proxy, move, b2DefaultQueryFilter(), destroy_mid, &destroyer);
+    EXPECT_EQ(destroyer.calls, 3);
+}
+
+TEST_F(PhysicsTest, RaysSkipWhatContainsTheirOriginAndHitTheNearest) {
+    b2BodyId own = circle_body({0.0f, 0.0f}, 0.5f);
+    b2BodyId wall = circle_body({4.0f, 0.0f}, 1.0f);
+    circle_body({6.0f, 0.0f}, 1.0f);
+    (void)own;
+    b2RayResult r = b2World_CastRayClosest(world, {0.0f, 0.0f}, {10.0f, 0.0f}, b2DefaultQueryFilter());
+    ASSERT_TRUE(r.hit);
+    EXPECT_TRUE(same(b2Shape_GetBody(r.shapeId), wall));
+    EXPECT_NEAR(r.fraction, 0.3f, 1e-3);
+    EXPECT_NEAR(r.point.x, 3.0f, 1e-3);
+    EXPECT_NEAR(r.normal.x, -1.0f, 1e-3);
+
+    EXPECT_FALSE(b2World_CastRayClosest(world, {0.0f, 0.0f}, {0.0f, 10.0f}, b2DefaultQueryFilter()).hit);
+    EXPECT_FALSE(b2World_CastRayClosest(world, {0.0f, 0.0f}, {10.0f, 0.0f}, {1, 0}).hit);
+}
+
+// A square loop wound clockwise: its segments face inwards, so they keep
+// bodies inside and let outside bodies in.
+b2BodyId make_pen(b2WorldId world, float half) {
+    b2BodyDef bd = b2DefaultBodyDef();
+    b2BodyId body = b2CreateBody(world, &bd);
+    b2Vec2 points[4] = {{-half, -half}, {-half, half}, {half, half}, {half, -half}};
+    b2ChainDef cd = b2DefaultChainDef();
+    cd.points = points;
+    cd.count = 4;
+    cd.isLoop = true;
+    b2ChainId chain = b2CreateChain(body, &cd);
+    EXPECT_TRUE(b2Chain_IsValid(chain));
+    EXPECT_EQ(b2Chain_GetSegmentCount(chain), 4);
+    return body;
+}
+
+TEST_F(PhysicsTest, ALoopingChainHoldsBodiesOnOneSideOnly) {
+    b2BodyId pen = make_pen(world, 5.0f);
+    b2BodyId inner = circle_body({0.0f, 0.0f}, 0.5f);
+    b2BodyId outer = circle_body({-8.0f, 0.0f}, 0.5f);
+    b2Body_SetLinearVelocity(inner, {10.0f, 0.0f});
+    b2Body_SetLinearVelocity(outer, {10.0f, 0.0f});
+    for (int i = 0; i < 120; ++i) b2World_Step(world, 1.0f / 60.0f, 4);
+    EXPECT_LT(b2Body_GetPosition(inner).x, 5.0f);   // held in
+    EXPECT_GT(b2Body_GetPosition(outer).x, -4.0f);  // came in through the wall
+
+    // Segments know their chain and face; rays only hit their front side.
+    b2ShapeId segments[4];
+    ASSERT_EQ(b2Body_GetShapes(pen, segments, 4), 4);
+    b2ChainSegment left = b2Shape_GetChainSegment(segments[0]);
+    EXPECT_EQ(b2Shape_GetType(segments[0]), b2_chainSegmentShape);
+    EXPECT_EQ(left.segment.point1.x, -5.0f);
+    EXPECT_EQ(left.segment.point2.y, 5.0f);
+    b2Body_Disable(inner);
+    b2Body_Disable(outer);
+    EXPECT_TRUE(b2World_CastRayClosest(world, {0.0f, 0.0f}, {-10.0f, 0.0f}, b2DefaultQueryFilter()).hit);
+    EXPECT_FALSE(b2World_CastRayClosest(world, {-7.0f, 0.0f}, {4.0f, 0.0f}, b2DefaultQueryFilter()).hit);
+
+    // Destroying the body takes its chain and segments.
+    b2DestroyBody(pen);
+    EXPECT_FALSE(b2Shape_IsValid(segments[0]));
+}
+
+TEST_F(PhysicsTest, StepHonoursSubStepsAndMovesFastAndKinematicBodiesExactly) {
+    b2BodyId fast = circle_body({0.0f, 0.0f}, 0.5f);
+    b2Body_SetLinearVelocity(fast, {100.0f, 0.0f});
+    b2World_Step(world, 0.1f, 4);
+    EXPECT_NEAR(b2Body_GetPosition(fast).x, 10.0f, 1e-3);
+
+    b2BodyId mover = circle_body({0.0f, 20.0f}, 0.5f, b2_kinematicBody);
+    b2Body_SetLinearVelocity(mover, {3.0f, -1.5f});
+    for (int i = 1; i <= 30; ++i) {
+        b2World_Step(world, 1.0f / 60.0f, 4);
+        ASSERT_NEAR(b2Body_GetPosition(mover).x, 3.0f * i / 60.0f, 1e-4);
+        ASSERT_NEAR(b2Body_GetPosition(mover).y, 20.0f - 1.5f * i / 60.0f, 1e-4);
+    }
+
+    // Moved by the caller: queries see the new place at once.
+    b2Body_SetTransform(mover, {50.0f, 50.0f}, b2MakeRot(1.0f));
+    EXPECT_NEAR(b2Rot_GetAngle(b2Body_GetRotation(mover)), 1.0f, 1e-6);
+    b2Vec2 at = {50.0f, 50.0f};
+    b2ShapeProxy proxy = b2MakeProxy(&at, 1, 0.1f);
+    Found found;
+    b2World_OverlapShape(world, &proxy, b2DefaultQueryFilter(), collect_overlap, &found);
+    EXPECT_EQ(found.shapes.size(), 1u);
+}
+
+TEST_F(PhysicsTest, ContactsUseTheFullFilterAndSkipSensors) {
+    struct Case {
+        b2Filter a, b;
+        bool sensor;
+        bool collide;
+    } cases[] = {
+        {{1ull << 33, 1ull << 34, 0}, {1ull << 34, 1ull << 33, 0}, false, true},
+        {{1ull << 33, 1ull << 35, 0}, {1ull << 34, 1ull << 33, 0}, false, false},
+        {{2, 75, 0}, {2, 75, 0}, false, true},
+        {{2, 75, -3}, {2, 75, -3}, false, false},  // a shared negative group never collides
+        {{2, 0, 4}, {8, 0, 4}, false, true},       // a shared positive group always does
+        {b2DefaultFilter(), b2DefaultFilter(), true, false},
+    };
+    for (const Case& c : cases) {
+        b2BodyId left = circle_body({-2.0f, 0.0f}, 0.5f, b2_dynamicBody, c.a, c.sensor);
+        b2BodyId right = circle_body({2.0f, 0.0f}, 0.5f, b2_dynamicBody, c.b);
+        b2Body_SetLinearVelocity(left, {5.0f, 0.0f});
+        b2Body_SetLinearVelocity(right, {-5.0f, 0.0f});
+        for (int i = 0; i < 60; ++i) b2World_Step(world, 1.0f / 60.0f, 4);
+        bool passed = b2Body_GetPosition(left).x > b2Body_GetPosition(right).x;
+        EXPECT_EQ(passed, !c.collide) << c.a.categoryBits << " " << c.b.categoryBits;
+        b2DestroyBody(left);
+        b2DestroyBody(right);
+    }
+}
+
+TEST_F(PhysicsTest, CirclesCanBeResizedKeepingTheirCentre) {
+    b2BodyId body = circle_body({0.0f, 0.0f}, 0.5f);
+    b2ShapeId shape;
+    b2Body_GetShapes(body, &shape, 1);
+    b2Circle c = b2Shape_GetCircle(shape);
+    c.radius = 1.0f;
+    b2Shape_SetCircle(shape, &c);
+    float before = b2Body_GetMass(body);
+    b2Body_ApplyMassFromShapes(body);
+    EXPECT_NEAR(b2Body_GetMass(body), 4.0f * before, before * 1e-5);
+    b2Vec2 at = {1.4f, 0.0f};
+    b2ShapeProxy proxy = b2MakeProxy(&at, 1, 0.5f);
+    Found found;
+    b2World_OverlapShape(world, &proxy, b2DefaultQueryFilter(), collect_overlap, &found);
+    EXPECT_EQ(found.shapes.size(), 1u);
+    EXPECT_EQ(b2Shape_GetCapsule(shape).radius, 0.0f);  // wrong type: zeros
+}
+
+// A crowded scene: 200 circles pushed towards one another.
+std::vector<b2Transform> run_crowd(int steps) {
+    b2WorldDef wd = b2DefaultWorldDef();
+    wd.gravity = {0.0f, 0.0f};
+    b2WorldId world = b2CreateWorld(&wd);
+    std::vector<b2BodyId> bodies;
+    for (int i = 0; i < 200; ++i) {
+        b2BodyDef bd = b2DefaultBodyDef();
+        bd.type = b2_dynamicBody;
+        bd.position = {float(i % 20) * 0.9f - 9.0f, float(i / 20) * 0.9f - 4.5f};
+        bd.linearVelocity = {-bd.position.x * 0.5f, -bd.position.y * 0.5f + float(i % 7) * 0.1f};
+        b2BodyId body = b2CreateBody(world, &bd);
+        b2ShapeDef sd = b2DefaultShapeDef();
+        sd.material.restitution = 0.5f;
+        sd.material.friction = 0.0f;
+        b2Circle circle = {{0.0f, 0.0f}, 0.4f + float(i % 5) * 0.02f};
+        b2CreateCircleShape(body, &sd, &circle);
+        bodies.push_back(body);
+    }
+    for (int s = 0; s < steps; ++s) b2World_Step(world, 1.0f / 60.0f, 4);
+    std::vector<b2Transform> out;
+    for (b2BodyId b : bodies) out.push_back(b2Body_GetTransform(b));
+    b2DestroyWorld(world);
+    return out;
+}
+
+TEST(PhysicsDeterminism, TheSameSceneGivesBitIdenticalTransforms) {
+    std::vector<b2Transform> first = run_crowd(600);
+    std::vector<b2Transform> second = run_crowd(600);
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(b2Transform)), 0);
+    // And the crowd did move.
+    EXPECT_NE(first[0].p.x, -9.0f);
+}
+
+}  // namespace
