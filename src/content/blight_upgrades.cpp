@@ -9,6 +9,7 @@
 #include "content/content_text.h"
 #include "content/game_content.h"
 #include "content/upgrade_definitions.h"
+#include "platform/localisation.h"
 #include "platform/strings.h"
 
 namespace {
@@ -916,11 +917,11 @@ void format_critical_gold_multiplier(std::string& out, const AttributeTable*) {
 }
 
 void translate_plunder_advance_key(std::string& out, const AttributeTable*) {
-    out = content_translate(game_content.upgrade_definitions[upgrade_row_plunder_advance].key);
+    out = translate(game_content.upgrade_definitions[upgrade_row_plunder_advance].key);
 }
 
 void translate_goldcaller_key(std::string& out, const AttributeTable*) {
-    out = content_translate(game_content.upgrade_definitions[upgrade_row_goldcaller].key);
+    out = translate(game_content.upgrade_definitions[upgrade_row_goldcaller].key);
 }
 
 std::string format_upgrade_value_sum_percent(int32_t row) {

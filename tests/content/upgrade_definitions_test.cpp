@@ -4,16 +4,17 @@
 // (prices, per-level values, transforms, description texts).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "battle/game_state.h"
-#include "content/content_text.h"
 #include "content/game_content.h"
 #include "content/upgrade_definitions.h"
+#include "platform/asset_pak.h"
+#include "platform/fatal_error.h"
+#include "platform/localisation.h"
 #include "progression/upgrades.h"
 
 namespace {
@@ -539,8 +540,45 @@ TEST_F(UpgradeTable, DescriptionPlaceholdersShowTheCurrentState) {
     game_state.player_attributes[attribute_critical_gold_drop_multiplier].value = 2.0 / 3.0;
     EXPECT_EQ(fill(upgrade_row_goldcaller, "value1"), amber("0.67"));
     // The two rows name each other.
-    EXPECT_EQ(fill(upgrade_row_goldcaller, "value2"), content_translate("plunder-advance"));
-    EXPECT_EQ(fill(upgrade_row_plunder_advance, "value"), content_translate("goldcaller"));
+    EXPECT_EQ(fill(upgrade_row_goldcaller, "value2"), translate("plunder-advance"));
+    EXPECT_EQ(fill(upgrade_row_plunder_advance, "value"), translate("goldcaller"));
+}
+
+// The shipped English texts: every row has a name and a description, and a
+// description uses exactly the placeholders its row fills, so no "{name}"
+// is left standing in a tooltip.
+TEST_F(UpgradeTable, ShippedEnglishTextsFitTheRows) {
+    close_asset_paks();
+    reset_localisation_for_tests();
+    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
+    asset_source_mode = 0;
+    set_fatal_exit_hook([](int code, const std::string& text) { throw FatalErrorStop{code, text}; });
+    EXPECT_NO_THROW(load_languages());
+    set_fatal_exit_hook(nullptr);
+    set_language();
+
+    for (int row = 0; row < upgrade_definition_count; ++row) {
+        const ContentDefinition& d = rows()[row];
+        if (d.key.empty()) continue;
+        const std::string description = d.key + "-description";
+        SCOPED_TRACE(d.key);
+        EXPECT_TRUE(has_translation(d.key));
+        ASSERT_TRUE(has_translation(description));
+        std::set<std::string> used;
+        for (const std::string& name : placeholder_names(description)) used.insert(name);
+        std::set<std::string> filled;
+        std::map<std::string, std::string> values;
+        for (const auto& [name, formatter] : d.description_placeholders) {
+            filled.insert(name);
+            formatter(values[name], nullptr);
+        }
+        EXPECT_EQ(used, filled);
+        EXPECT_EQ(format_named(translate(description), values).find("{value"), std::string::npos);
+    }
+    EXPECT_EQ(fill(upgrade_row_goldcaller, "value2"), "Plunder Advance");
+
+    close_asset_paks();
+    reset_localisation_for_tests();
 }
 
 }  // namespace
