@@ -30,9 +30,21 @@ uint32_t mix_cycle(uint64_t k) {
 size_t evenly_spaced_frame(const SpriteAnimation& animation, double t) {
     double period = animation.loop_length / 1000.0;
     if (!(period > 0.0)) return 0;
-    double r = std::fmod(t, period);
+    // t modulo the period, in [0, period). This runs for every animated
+    // sprite of a frame, so whole cycles are counted with an integer
+    // conversion rather than floor or fmod, both slow on baseline x86-64.
+    double cycles = t / period;
+    double r;
+    if (std::fabs(cycles) < 4.0e18) {
+        int64_t whole = int64_t(cycles);
+        if (double(whole) > cycles) --whole;
+        r = t - double(whole) * period;
+    } else {
+        r = std::fmod(t, period);
+    }
     if (r < 0.0) r += period;
-    double index = std::floor(r / period * double(animation.frames.size()));
+    if (r >= period) r -= period;
+    double index = r / period * double(animation.frames.size());
     size_t last = animation.frames.size() - 1;
     return index >= double(last) ? last : size_t(index);
 }

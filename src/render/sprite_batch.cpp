@@ -261,29 +261,43 @@ void emit_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float angle, Ve
         }
     }
 
+    // The four corners once, then six vertices in the order (+1, -1),
+    // (-1, -1), (+1, +1), (+1, +1), (-1, -1), (-1, +1) of corner signs.
+    static constexpr float corner_x[4] = {1, -1, 1, -1};
+    static constexpr float corner_y[4] = {-1, -1, 1, 1};
+    static constexpr int corner_of_vertex[6] = {0, 1, 2, 2, 1, 3};
     const float u_left = uv.u + uv_inset, u_right = uv.u + uv.w - uv_inset;
     const float v_top = uv.v + uv_inset, v_bottom = uv.v + uv.h - uv_inset;
-    static constexpr float corner_x[6] = {1, -1, 1, 1, -1, -1};
-    static constexpr float corner_y[6] = {-1, -1, 1, 1, -1, 1};
-    const float corner_u[6] = {u_right, u_left, u_right, u_right, u_left, u_left};
-    const float corner_v[6] = {v_bottom, v_bottom, v_top, v_top, v_bottom, v_top};
+    const float corner_u[4] = {u_right, u_left, u_right, u_left};
+    const float corner_v[4] = {v_bottom, v_bottom, v_top, v_top};
 
     float sine = 0.0f, cosine = 1.0f;
     if (rotated) scalar_sin_cos(angle, sine, cosine);
     const bool transformed = !transform_stack.empty();
-    const uint32_t flags = uint32_t(draw_flags);
-
+    float px[4], py[4], pz[4];
+    for (int c = 0; c < 4; ++c) {
+        float ox = corner_x[c] * half.x, oy = corner_y[c] * half.y;
+        if (rotated) {
+            float dx = ox - pivot.x, dy = oy - pivot.y;
+            ox = dx * cosine - dy * sine + pivot.x;
+            oy = dx * sine + dy * cosine + pivot.y;
+        }
+        px[c] = centre.x + ox;
+        py[c] = centre.y + oy;
+        pz[c] = centre.z;
+        if (transformed) apply_transform(px[c], py[c], pz[c]);
+    }
+    SpriteVertex base;
+    set_vertex(base, 0, 0, 0, colour, 0, 0, uint32_t(draw_flags));
     auto make = [&](SpriteVertex* out) {
         for (int i = 0; i < 6; ++i) {
-            float ox = corner_x[i] * half.x, oy = corner_y[i] * half.y;
-            if (rotated) {
-                float dx = ox - pivot.x, dy = oy - pivot.y;
-                ox = dx * cosine - dy * sine + pivot.x;
-                oy = dx * sine + dy * cosine + pivot.y;
-            }
-            float x = centre.x + ox, y = centre.y + oy, z = centre.z;
-            if (transformed) apply_transform(x, y, z);
-            set_vertex(out[i], x, y, z, colour, corner_u[i], corner_v[i], flags);
+            const int c = corner_of_vertex[i];
+            out[i] = base;
+            out[i].position[0] = px[c];
+            out[i].position[1] = py[c];
+            out[i].position[2] = pz[c];
+            out[i].uv[0] = corner_u[c];
+            out[i].uv[1] = corner_v[c];
         }
     };
 

@@ -1,0 +1,35 @@
+// Debug outlines that game code can queue from anywhere, for one frame or for
+// a while, and text in the built-in vector line font drawn as solid quads.
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "render/draw_types.h"
+
+// A closed outline: the last point joins the first.
+struct DebugShape {
+    Colour colour;
+    float lifetime = 0;  // seconds left; 0 for a one-frame shape
+    bool one_frame = false;
+    std::vector<Vec2> points;  // drawing units
+};
+
+extern std::vector<DebugShape> debug_shapes;  // in insertion order
+
+// lifetime <= 0 makes a shape drawn exactly once.
+void add_debug_shape(std::vector<Vec2> points, Colour colour, float lifetime);
+void add_debug_circle(Vec2 centre, float radius, Colour colour, float lifetime);
+// Ages the shapes and drops the expired and one-frame ones; once per frame.
+void update_debug_shapes(double dt);
+// Lines of thickness 1 around every shape of two or more points.
+void draw_debug_shapes(float z);
+
+// Draws `text` into the current batch, ignoring clip and transform. Mode 1 is
+// the fixed-height mode (size / 7 units per font pixel); other modes scale by
+// the measured letter height. Only line breaks and the printable bytes of the
+// font are drawn; every other byte is skipped.
+void draw_debug_text(std::string_view text, Vec3 position, double size, Colour colour, bool centre_x,
+                     bool centre_y, int32_t mode);

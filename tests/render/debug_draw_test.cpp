@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "render/debug_draw.h"
+#include "render_fixture.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_easy_font.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct DebugDrawTest : DrawTest {
+    void SetUp() override {
+        DrawTest::SetUp();
+        debug_shapes.clear();
+    }
+    void TearDown() override {
+        debug_shapes.clear();
+        DrawTest::TearDown();
+    }
+
+    struct Box {
+        float min_x = 1e30f, max_x = -1e30f, min_y = 1e30f, max_y = -1e30f;
+    };
+    Box all_vertices() const {
+        Box b;
+        for (uint64_t i = 0; i < batch.vertex_count; ++i) {
+            b.min_x = std::min(b.min_x, vertex(i).position[0]);
+            b.max_x = std::max(b.max_x, vertex(i).position[0]);
+            b.min_y = std::min(b.min_y, vertex(i).position[1]);
+            b.max_y = std::max(b.max_y, vertex(i).position[1]);
+        }
+        return b;
+    }
+    // Runs one frame as the game does: age, then draw. True when anything drew.
+    bool frame(double dt) {
+        clear_sprite_batch(batch);
+        update_debug_shapes(dt);
+        draw_debug_shapes(0);
+        return batch.vertex_count > 0;
+    }
+};
+
+const Colour green{0, 1, 0, 1};
+
+TEST_F(DebugDrawTest, ShapesLiveForTheirLifetimeOrOneFrame) {
+    add_debug_shape({{0, 0}, {10, 0}, {10, 10}}, green, 0.5f);
+    clear_sprite_batch(batch);
+    draw_debug_shapes(0);
+    int drawn = 1;
+    while (frame(1.0 / 60)) ++drawn;
+    EXPECT_NEAR(drawn, 30, 1);
+
+    // Added after this frame's update: drawn exactly once.
+    add_debug_shape({{0, 0}, {10, 0}}, green, -1);
+    clear_sprite_batch(batch);
+    draw_debug_shapes(0);
+    EXPECT_EQ(batch.vertex_count, 12u);  // two points: there and back
+    EXPECT_FALSE(frame(1.0 / 60));
+    EXPECT_TRUE(debug_shapes.empty());
+}
+
+TEST_F(DebugDrawTest, ASinglePointAgesButDrawsNothing) {
+    add_debug_shape({{5, 5}}, green, 1.0f);
+    EXPECT_FALSE(frame(0.25));
+    ASSERT_EQ(debug_shapes.size(), 1u);
+    EXPECT_FLOAT_EQ(debug_shapes[0].lifetime, 0.75f);
+    update_debug_shapes(0);  // no time: nothing ages
+    update_debug_shapes(-1);
+    EXPECT_FLOAT_EQ(debug_shapes[0].lifetime, 0.75f);
+}
+
+TEST_F(DebugDrawTest, CircleIsSixtyFourPointsOnItsRadius) {
+    add_debug_circle({100, -50}, 20, green, 2);
+    ASSERT_EQ(debug_shapes.size(), 1u);
+    const auto& points = debug_shapes[0].points;
+    ASSERT_EQ(points.size(), 64u);
+    EXPECT_FLOAT_EQ(points[0].x, 120);
+    EXPECT_FLOAT_EQ(points[0].y, -50);
+    for (const Vec2& p : points) EXPECT_NEAR(std::hypot(p.x - 100, p.y + 50), 20, 1e-4);
+    draw_debug_shapes(4);
+    EXPECT_EQ(batch.vertex_count, 64u * 6);
+    EXPECT_EQ(vertex(0).position[2], 4);
+}
+
+TEST_F(DebugDrawTest, FixedHeightTextScalesAndCentres) {
+    // Size 14 in the fixed-height mode: two units per font pixel. "M" is
+    // 7 font pixels tall and stands on the position.
+    draw_debug_text("M", {100, 50, 2}, 14, green, false, false, 1);
+    ASSERT_GT(batch.vertex_count, 0u);
+    Box plain = all_vertices();
+    EXPECT_EQ(plain.min_y, 50);
+    EXPECT_EQ(plain.max_y, 64);
+    EXPECT_EQ(plain.min_x, 100);
+    EXPECT_EQ(vertex(0).position[2], 2);
+    EXPECT_EQ(vertex(0).uv[0], 0.5f);
+    EXPECT_EQ(batch.commands.size(), 1u);
+
+    // Centred both ways the whole text moves by dx = -(width + 7) and
+    // dy = -(12 - 7 + 1) x 2 / 2 = -6.
+    char m[] = "M";
+    const float width = float(stb_easy_font_width(m));
+    clear_sprite_batch(batch);
+    draw_debug_text("M", {100, 50, 2}, 14, green, true, true, 1);
+    Box centred = all_vertices();
+    EXPECT_EQ(centred.min_y, 50 - 6);
+    EXPECT_EQ(centred.min_x, 100 - (width + 7));
+}
+
+TEST_F(DebugDrawTest, MeasuredModeCentresOnTheInkBounds) {
+    draw_debug_text("HI", {0, 0, 0}, 21, green, true, true, 0);
+    Box b = all_vertices();
+    EXPECT_NEAR(b.min_x + b.max_x, 0, 1e-4);
+    EXPECT_NEAR(b.min_y + b.max_y, 0, 1e-4);
+    EXPECT_NEAR(b.max_y - b.min_y, 21, 1e-4);  // the letter height fills the size
+}
+
+TEST_F(DebugDrawTest, BytesOutsideTheFontAreSkipped) {
+    draw_debug_text("AB", {0, 0, 0}, 7, green, false, false, 1);
+    std::vector<SpriteVertex> clean(batch.vertices, batch.vertices + batch.vertex_count);
+    clear_sprite_batch(batch);
+    draw_debug_text(std::string("A\x01\x7f\xc3\xa9\tB\0", 9), {0, 0, 0}, 7, green, false, false, 1);
+    ASSERT_EQ(batch.vertex_count, clean.size());
+    for (size_t i = 0; i < clean.size(); ++i) EXPECT_EQ(vertex(i).position[0], clean[i].position[0]) << i;
+
+    // A line break starts a new line 12 font pixels lower.
+    clear_sprite_batch(batch);
+    draw_debug_text("A\nA", {0, 0, 0}, 7, green, false, false, 1);
+    EXPECT_EQ(all_vertices().min_y, -12);
+}
+
+TEST_F(DebugDrawTest, LongTextStopsAtTheBufferAndNoBatchDrawsNothing) {
+    draw_debug_text(std::string(2000, 'W'), {0, 0, 0}, 7, green, false, false, 1);
+    EXPECT_EQ(batch.vertex_count, 1500u * 6);
+    current_batch = nullptr;
+    clear_sprite_batch(batch);
+    draw_debug_text("W", {0, 0, 0}, 7, green, false, false, 1);
+    EXPECT_EQ(batch.vertex_count, 0u);
+}
+
+}  // namespace
