@@ -14,3 +14,9 @@ xvfb-run -a -s "-screen 0 1280x720x24" \
 qm_build build-asan -DQM_SANITIZE=ON -DQM_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'gl|fuzz'
+
+# Every file reader under libFuzzer (clang, ASan + UBSan), seeded from the
+# generated archive; each target runs for QM_FUZZ_SECONDS (20 by default).
+CC=clang CXX=clang++ qm_build build-fuzz -DQM_FUZZ=ON -DQM_SEED_PAK="$PWD/build/gamedata.pak" \
+  -DQM_FUZZ_SECONDS="${QM_FUZZ_SECONDS:-20}"
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
