@@ -1,0 +1,182 @@
+// Shared by the audio tests: Ogg Vorbis fixtures made at test time with
+// libvorbisenc, a clean engine and sound table per test, and captured
+// message boxes.
+#pragma once
+#include <gtest/gtest.h>
+#include <vorbis/vorbisenc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "audio/audio_engine.h"
+#include "audio/decode_thread.h"
+#include "audio/sound_table.h"
+#include "audio/sound_voice.h"
+#include "platform/message_box.h"
+
+// Encodes `frames` frames of `channels` channels; sample(frame, channel)
+// gives each value in -1..1. The last page's granule position is the exact
+// frame count, so decoders report the exact length.
+inline std::string encode_ogg(int channels, int rate, long frames,
+                              const std::function<float(long, int)>& sample) {
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.1f) != 0) {
+        vorbis_info_clear(&vi);
+        ADD_FAILURE() << "vorbisenc rejected " << channels << " ch at " << rate;
+        return {};
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1234);
+    std::string out;
+    ogg_page og;
+    auto take = [&](ogg_page& page) {
+        out.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
+        out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+    };
+    ogg_packet header, header_comm, header_code;
+    vorbis_analysis_headerout(&vd, &vc, &header, &header_comm, &header_code);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &header_comm);
+    ogg_stream_packetin(&os, &header_code);
+    while (ogg_stream_flush(&os, &og)) take(og);
+
+    long done = 0;
+    bool eos = false;
+    while (!eos) {
+        long n = std::min(frames - done, 1024L);
+        if (n > 0) {
+            float** buffer = vorbis_analysis_buffer(&vd, int(n));
+            for (long i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c) buffer[c][i] = sample(done + i, c);
+            vorbis_analysis_wrote(&vd, int(n));
+            done += n;
+        } else {
+            vorbis_analysis_wrote(&vd, 0);
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og)) {
+                    take(og);
+                    if (ogg_page_eos(&og)) eos = true;
+                }
+            }
+        }
+        if (n <= 0 && !eos) {
+            while (ogg_stream_flush(&os, &og)) {
+                take(og);
+                if (ogg_page_eos(&og)) eos = true;
+            }
+            eos = true;
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+inline std::function<float(long, int)> sine(double hz, int rate, float amplitude = 0.5f) {
+    return [=](long i, int) { return amplitude * float(std::sin(2.0 * M_PI * hz * double(i) / rate)); };
+}
+
+inline std::string temp_file_path(const std::string& name) {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "qm_audio_" + info->test_suite_name() + "_" + info->name() + "_" + name;
+}
+
+inline std::string write_temp_file(const std::string& name, const std::string& bytes) {
+    std::string path = temp_file_path(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// Loads an encoded fixture through load_sound and returns its id.
+inline int32_t load_fixture(const std::string& name, int channels, int rate, long frames,
+                            const std::function<float(long, int)>& sample) {
+    return load_sound(write_temp_file(name, encode_ogg(channels, rate, frames, sample)));
+}
+
+// Every audio test starts and ends with no engine, no decode thread, an empty
+// table, no faults and captured message boxes.
+class AudioTest : public testing::Test {
+protected:
+    std::vector<std::string> messages;
+    std::vector<std::string> captions;
+
+    void SetUp() override {
+        clean();
+        set_message_sink([this](const std::string& caption, const std::string& text) {
+            captions.push_back(caption);
+            messages.push_back(text);
+        });
+    }
+    void TearDown() override {
+        clean();
+        set_message_sink({});
+    }
+    static void clean() {
+        shutdown_decode_thread();
+        set_decode_chunk_hook({});
+        set_decode_thread_start_fault(false);
+        destroy_audio_engine();
+        for (VoiceCall c : {VoiceCall::create, VoiceCall::submit, VoiceCall::start, VoiceCall::set_volume,
+                            VoiceCall::set_matrix})
+            set_voice_call_fault(c, false);
+        reset_sound_table();
+    }
+
+    static void manual_engine(int rate = 48000, int channels = 2) {
+        AudioEngineOptions options;
+        options.manual_mode = true;
+        options.manual_sample_rate = rate;
+        options.manual_channels = channels;
+        ASSERT_TRUE(create_audio_engine(1.0f, options));
+    }
+
+    // Waits (a few seconds at most) for the slot's shared decode to finish.
+    static bool wait_decoded(int32_t id) {
+        for (int i = 0; i < 5000; ++i) {
+            {
+                std::lock_guard lock(sound_slots[id].lock);
+                if (sound_slots[id].decode_complete) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    // Drives an instance in manual mode: refill, mix a block, until it
+    // reports finished or max_frames have been mixed. Returns the output.
+    static std::vector<float> play_manually(SoundInstance& instance, uint32_t max_frames, uint32_t block = 1024) {
+        int32_t n = audio_output_channels();
+        std::vector<float> out;
+        std::vector<float> chunk(size_t(block) * size_t(n));
+        for (uint32_t mixed = 0; mixed < max_frames && !sound_instance_finished(&instance); mixed += block) {
+            if (instance.voice == 0) start_source_voice(instance);
+            refill_sound_voice(&instance);
+            mix_audio_frames(chunk.data(), block);
+            out.insert(out.end(), chunk.begin(), chunk.end());
+        }
+        return out;
+    }
+};
