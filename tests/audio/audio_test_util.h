@@ -6,6 +6,8 @@
 #include <vorbis/vorbisenc.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -179,4 +181,51 @@ protected:
         }
         return out;
     }
+};
+
+// Holds the decode thread at the start of every step until the test lets it
+// go, and records which sound each step took. Lets go of everything when
+// destroyed, so the thread can be joined.
+class DecodeStepper {
+public:
+    DecodeStepper() {
+        set_decode_chunk_hook([this](int32_t id, int chunk) {
+            if (chunk != 0) return;
+            std::unique_lock lock(mutex_);
+            steps_.push_back(id);
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return free_run_ || permits_ > 0; });
+            if (!free_run_) permits_--;
+        });
+    }
+    ~DecodeStepper() {
+        run_free();
+        shutdown_decode_thread();
+        set_decode_chunk_hook({});
+    }
+    // The sound of the next step; the thread is held at its start.
+    int32_t next_step() {
+        std::unique_lock lock(mutex_);
+        bool ok = changed_.wait_for(lock, std::chrono::seconds(10), [&] { return steps_.size() > taken_; });
+        EXPECT_TRUE(ok) << "the decode thread took no step";
+        return ok ? steps_[taken_++] : -1;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        permits_++;
+        changed_.notify_all();
+    }
+    void run_free() {
+        std::lock_guard lock(mutex_);
+        free_run_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int32_t> steps_;
+    size_t taken_ = 0;
+    int permits_ = 0;
+    bool free_run_ = false;
 };

@@ -1,0 +1,82 @@
+#include "audio/sound_table.h"
+
+#include <cstdio>
+
+#include "audio_test_util.h"
+
+namespace {
+
+class SoundTableTest : public AudioTest {};
+
+TEST_F(SoundTableTest, LoadsAFileOnceAndKeepsItsShape) {
+    std::string path = write_temp_file("a.ogg", encode_ogg(2, 22050, 3000, sine(440, 22050)));
+    int32_t id = load_sound(path);
+    ASSERT_EQ(id, 1);
+    // The file is gone, but a second load of the same path reads nothing.
+    std::remove(path.c_str());
+    EXPECT_EQ(load_sound(path), id);
+    EXPECT_EQ(next_sound_id, 2);
+    const SoundSlot& slot = sound_slots[id];
+    EXPECT_EQ(slot.state, sound_slot_loaded);
+    EXPECT_EQ(slot.channels, 2);
+    EXPECT_EQ(slot.sample_rate, 22050);
+    EXPECT_EQ(slot.length_frames, 3000);
+    EXPECT_FALSE(slot.encoded_data.empty());
+    EXPECT_TRUE(slot.pcm_cache.empty()) << "nothing is decoded at load";
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(load_sound(path + "x"), 2) << "another path is another sound";
+}
+
+TEST_F(SoundTableTest, SharedCacheHoldsSoundsOfAtMostFiveSeconds) {
+    struct Case {
+        int rate;
+        long frames;
+        bool shared;
+    } cases[] = {{8000, 40000, true}, {8000, 40001, false}, {8000, 100, true}, {48000, 240000, true}};
+    for (const Case& c : cases) {
+        int32_t id = load_fixture("s" + std::to_string(c.rate) + "_" + std::to_string(c.frames) + ".ogg", 1,
+                                  c.rate, c.frames, sine(200, c.rate));
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(sound_slots[id].length_frames, c.frames);
+        EXPECT_EQ(sound_slots[id].use_shared_cache, c.shared) << c.frames << " frames at " << c.rate;
+    }
+    // Without a usable rate or length the sound is treated as short.
+    EXPECT_TRUE(sound_uses_shared_cache(0, 1000000));
+    EXPECT_TRUE(sound_uses_shared_cache(8000, 0));
+}
+
+TEST_F(SoundTableTest, UnusableFilesGetAnIdAFailedSlotAndTheExactMessage) {
+    std::string missing = temp_file_path("missing.ogg");
+    std::string empty = write_temp_file("empty.ogg", "");
+    std::string junk = write_temp_file("junk.ogg", std::string(4096, 'x'));
+    std::string ogg = encode_ogg(1, 8000, 8000, sine(100, 8000));
+    std::string cut = write_temp_file("cut.ogg", ogg.substr(0, 40));
+    const std::string paths[] = {missing, empty, junk, cut, ""};
+    for (const std::string& path : paths) {
+        messages.clear();
+        captions.clear();
+        int32_t id = load_sound(path);
+        ASSERT_NE(id, 0) << path;
+        EXPECT_EQ(sound_slots[id].state, sound_slot_failed) << path;
+        ASSERT_EQ(messages.size(), 1u) << path;
+        EXPECT_EQ(messages[0], "Error loading file (ogg_1): " + path);
+        EXPECT_EQ(captions[0], "");
+        // Known now: no second read and no second message.
+        EXPECT_EQ(load_sound(path), id);
+        EXPECT_EQ(messages.size(), 1u);
+    }
+}
+
+TEST_F(SoundTableTest, TableHoldsIds1To1023ThenGivesZero) {
+    for (int i = 1; i <= max_sound_id; ++i) ASSERT_EQ(load_sound("no/such/file" + std::to_string(i)), i);
+    EXPECT_EQ(messages.size(), size_t(max_sound_id));
+    messages.clear();
+    EXPECT_EQ(load_sound("one/more"), 0);
+    EXPECT_EQ(load_sound("and/another"), 0);
+    EXPECT_EQ(load_sound("one/more"), 0) << "a refused path is not remembered";
+    EXPECT_TRUE(messages.empty()) << "a full table is silent";
+    EXPECT_EQ(load_sound("no/such/file7"), 7);
+    EXPECT_EQ(sound_slots[0].state, sound_slot_empty) << "slot 0 is never used";
+}
+
+}  // namespace
