@@ -105,25 +105,37 @@ void mix_voice(MixVoice& v, float* out, uint32_t frames, int32_t channels) {
     uint32_t k = 0;
     while (k < frames && v.count > 0) {
         const QueuedBuffer& b = v.queue[v.head];
-        // Fast run: both interpolation frames inside this buffer.
-        while (k < frames && v.index + 1 < b.frames) {
-            const float* a = b.samples + 2 * size_t(v.index);
-            float f = float(v.frac) * to_unit;
-            float l = (a[0] + (a[2] - a[0]) * f) * vol;
-            float r = (a[1] + (a[3] - a[1]) * f) * vol;
-            float* o = out + size_t(k) * n;
-            if constexpr (N == 2) {
-                o[0] += m[0] * l + m[1] * r;
-                o[1] += m[2] * l + m[3] * r;
-            } else {
-                for (int32_t c = 0; c < n; ++c) o[c] += m[2 * c] * l + m[2 * c + 1] * r;
+        // Fast run: both interpolation frames inside this buffer. Locals keep
+        // the position in registers.
+        {
+            const float* samples = b.samples;
+            const uint32_t last = b.frames - 1;
+            const uint64_t step = v.step;
+            uint32_t index = v.index;
+            uint64_t frac = v.frac;
+            uint64_t played = 0;
+            while (k < frames && index < last) {
+                const float* a = samples + 2 * size_t(index);
+                float f = float(frac) * to_unit;
+                float l = (a[0] + (a[2] - a[0]) * f) * vol;
+                float r = (a[1] + (a[3] - a[1]) * f) * vol;
+                float* o = out + size_t(k) * n;
+                if constexpr (N == 2) {
+                    o[0] += m[0] * l + m[1] * r;
+                    o[1] += m[2] * l + m[3] * r;
+                } else {
+                    for (int32_t c = 0; c < n; ++c) o[c] += m[2 * c] * l + m[2 * c + 1] * r;
+                }
+                uint64_t pos = frac + step;
+                uint32_t advance = uint32_t(pos >> 32);
+                frac = pos & 0xFFFFFFFFu;
+                index += advance;
+                played += advance;
+                ++k;
             }
-            uint64_t pos = v.frac + v.step;
-            uint32_t advance = uint32_t(pos >> 32);
-            v.frac = pos & 0xFFFFFFFFu;
-            v.index += advance;
-            v.samples_played += advance;
-            ++k;
+            v.index = index;
+            v.frac = frac;
+            v.samples_played += played;
         }
         if (k >= frames) break;
         if (v.index + 1 == b.frames) {
