@@ -5,7 +5,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
-#include "platform/files.h"
+#include "platform/asset_pak.h"
 #include "platform/message_box.h"
 
 SoundSlot sound_slots[sound_slot_count];
@@ -13,14 +13,6 @@ std::map<std::string, int32_t> sound_ids_by_path;
 int32_t next_sound_id = 1;
 
 namespace {
-
-// Provisional: reads the loose file until the asset archive reader is on main.
-bool read_sound_file_bytes(const std::string& path, std::vector<uint8_t>& out) {
-    std::string bytes;
-    if (!read_whole_file(path, bytes)) return false;
-    out.assign(bytes.begin(), bytes.end());
-    return true;
-}
 
 struct StreamInfo {
     int32_t channels = 0;
@@ -62,7 +54,7 @@ int32_t load_sound(const std::string& path) {
     sound_ids_by_path[path] = id;
 
     std::vector<uint8_t> bytes;
-    if (!path.empty()) read_sound_file_bytes(path, bytes);
+    if (!path.empty()) read_asset(path, bytes);  // by asset_source_mode
     StreamInfo info;
     SoundSlot& slot = sound_slots[id];
     if (probe_ogg(bytes, info)) {

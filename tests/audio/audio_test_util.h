@@ -21,6 +21,7 @@
 #include "audio/decode_thread.h"
 #include "audio/sound_table.h"
 #include "audio/sound_voice.h"
+#include "platform/asset_pak.h"
 #include "platform/message_box.h"
 
 // Encodes `frames` frames of `channels` channels; sample(frame, channel)
@@ -127,6 +128,7 @@ protected:
 
     void SetUp() override {
         clean();
+        asset_source_mode = 1;  // fixtures are loose files in the temp folder
         set_message_sink([this](const std::string& caption, const std::string& text) {
             captions.push_back(caption);
             messages.push_back(text);
@@ -134,6 +136,7 @@ protected:
     }
     void TearDown() override {
         clean();
+        asset_source_mode = 0;
         set_message_sink({});
     }
     static void clean() {
