@@ -19,7 +19,9 @@
 
 #include "platform/app.h"
 #include "platform/files.h"
+#include "platform/localisation.h"
 #include "platform/log.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
 
 std::string steam_locale = "en-US";
@@ -79,16 +81,7 @@ StoreState store;
 
 }  // namespace
 
-// Provisional until the settings registry exists: the "last_seen_steam_news"
-// value lives here and is not yet written to "Settings.txt".
-static std::string provisional_last_seen_news;
-
-std::string last_seen_news_key() { return provisional_last_seen_news; }
-
-static void remember_seen_news(const std::string& key) { provisional_last_seen_news = key; }
-
-// Provisional until localisation exists: an untranslated key shows itself.
-static std::string translate_new_word() { return "new"; }
+std::string last_seen_news_key() { return settings_options.last_seen_steam_news; }
 
 // ---------------------------------------------------------------- language
 
@@ -473,7 +466,9 @@ void on_news_received(bool success, const NewsItem& item, uintptr_t) {
     if (key == last_seen_news_key()) return;
     news_is_new = true;
     news_item = item;
-    remember_seen_news(key);
+    // Written at once, so a crash later in this run cannot show it again.
+    settings_options.last_seen_steam_news = key;
+    save_settings();
 }
 
 std::string news_line_text() {
@@ -486,7 +481,7 @@ std::string news_line_text() {
         if ((uint8_t(title[cut]) & 0xC0) == 0x80) cut = 31;  // not UTF-8 here: plain byte cut
         title = title.substr(0, cut) + "...";
     }
-    return translate_new_word() + " " + title;
+    return translate("new") + " " + title;
 }
 
 static bool is_web_address(std::string_view url) {
@@ -531,8 +526,6 @@ void reset_store_for_tests() {
     news_request_pending = false;
     news_request = NewsRequest{};
 }
-
-void set_last_seen_news_key_for_tests(const std::string& key) { remember_seen_news(key); }
 
 void enable_test_http(bool enabled) { store.http_available = enabled; }
 

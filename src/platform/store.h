@@ -108,15 +108,13 @@ std::string news_line_text();
 void open_news_item();
 void clear_stored_workshop_item();
 
-// The settings value "last_seen_steam_news".
+// The settings value "last_seen_steam_news": the key of the last announcement shown.
 std::string last_seen_news_key();
 
 // ---- Tests only ----
 
-// Forgets every state of the layer (as at process start), keeps files and the
-// "last_seen_steam_news" value, as a restart would.
+// Forgets every state of the layer (as at process start), keeps files.
 void reset_store_for_tests();
-void set_last_seen_news_key_for_tests(const std::string& key);
 
 // An HTTP interface without a network: while enabled, requests are created and
 // "sent"; `inject_http_reply` completes the call in flight at the next pump.

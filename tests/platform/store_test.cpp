@@ -9,7 +9,9 @@
 
 #include "platform/app.h"
 #include "platform/files.h"
+#include "platform/localisation.h"
 #include "platform/log.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -28,19 +30,25 @@ protected:
         command_line_args.clear();
         reset_log_for_tests();
         reset_store_for_tests();
-        set_last_seen_news_key_for_tests("");
+        reset_settings_for_tests();
+        reset_localisation_for_tests();
     }
     void TearDown() override {
         reset_store_for_tests();
+        reset_settings_for_tests();
         reset_log_for_tests();
         std::filesystem::remove_all(root);
     }
 
     std::string app_dir() const { return root + "/Quillmarsh"; }
 
-    // One run of the game up to the first frame's callback pump.
+    // One run of the game up to the first frame's callback pump, with the
+    // settings read from "Settings.txt" as a windowed start-up does.
     void start_run() {
         reset_store_for_tests();
+        reset_settings_for_tests();
+        register_settings_keys();
+        load_settings();
         enable_test_http(true);
         init_steam();
         run_store_callbacks();
@@ -265,6 +273,9 @@ TEST_F(StoreTest, ANewAnnouncementIsShownInExactlyOneRun) {
     EXPECT_EQ(news_item.title, "Patch notes");
     EXPECT_EQ(news_item.url, "https://example.com/patch");
     EXPECT_EQ(last_seen_news_key(), "5:5123");
+    std::string settings_file;
+    ASSERT_TRUE(read_whole_file(settings_file_path(), settings_file));
+    EXPECT_NE(settings_file.find("last_seen_steam_news \"5:5123\""), std::string::npos) << settings_file;
     EXPECT_EQ(test_http_log().released, 1);
     EXPECT_EQ(news_line_text(), "new Patch notes");
 
