@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "content/content_text.h"
 #include "content/game_content.h"
+#include "platform/localisation.h"
+#include "ui/tag_placeholders.h"
 
 namespace {
 
@@ -172,10 +173,10 @@ std::string attribute_name(int32_t kind) {
 
 std::string describe_attribute(int32_t kind, bool coloured, std::vector<std::string>* placeholder_list) {
     const std::string key = attribute_name(kind);
-    const std::vector<std::string> names = content_placeholder_names(key);
+    const std::vector<std::string> names = placeholder_names(key);
     if (placeholder_list) placeholder_list->insert(placeholder_list->end(), names.begin(), names.end());
-    TextMap map;
-    content_fill_tag_placeholders(names, map, coloured);
-    const std::string text = content_translate(key);
-    return map.empty() ? text : content_format_named(text, map);
+    std::map<std::string, std::string> map;
+    fill_tag_placeholders(names, map, coloured);
+    const std::string text = translate(key);
+    return map.empty() ? text : format_named(text, map);
 }

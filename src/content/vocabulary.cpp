@@ -1,7 +1,8 @@
 #include "content/vocabulary.h"
 
 #include "content/content_definition.h"
-#include "content/content_text.h"
+#include "platform/localisation.h"
+#include "ui/tag_placeholders.h"
 
 namespace {
 
@@ -95,13 +96,13 @@ std::vector<std::string> target_filter_names(uint32_t tags) {
 
 std::string describe_target_filter(uint32_t tags) {
     const std::vector<std::string> names = target_filter_names(tags);
-    TextMap keywords;
-    content_fill_tag_placeholders(names, keywords, true);
+    std::map<std::string, std::string> keywords;
+    fill_tag_placeholders(names, keywords, true);
     std::string line;
     for (const std::string& name : names) {
-        const std::string text = content_translate(name);
+        const std::string text = translate(name);
         if (!line.empty()) line += ' ';
-        line += keywords.empty() ? text : content_format_named(text, keywords);
+        line += keywords.empty() ? text : format_named(text, keywords);
     }
     return line;
 }

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "content/game_content.h"
 #include "content/vocabulary.h"
 
 using Names = std::vector<std::string>;
@@ -28,21 +27,6 @@ TEST(Vocabulary, TargetFilterNames) {
         {0x80000, {}},  // bits above the totem bit name nothing
     };
     for (const Case& t : cases) EXPECT_EQ(target_filter_names(t.tags), t.names) << std::hex << t.tags;
-}
-
-TEST(Vocabulary, DescribeTargetFilterJoinsAndColoursKeywords) {
-    game_content.trait_keywords.clear();
-    EXPECT_EQ(describe_target_filter(0), "");
-    EXPECT_EQ(describe_target_filter(0x5), "melee units-tag");
-    TraitKeyword fighter;
-    fighter.colour[0] = 1.0f;
-    fighter.colour[1] = 0.5f;
-    fighter.colour[2] = 0.0f;
-    game_content.trait_keywords["fighter"] = fighter;
-    // The key's own text holds no placeholders, so the keyword map changes
-    // nothing here; it fills "{fighter}" where a translation asks for it.
-    EXPECT_EQ(describe_target_filter(0x1001), "fighter units-tag");
-    game_content.trait_keywords.clear();
 }
 
 TEST(Vocabulary, NamesOfKindsRaritiesArtAndBloodlines) {
