@@ -37,6 +37,8 @@ extern int32_t binding_capture_action;
 extern int32_t binding_capture_slot;
 
 void set_default_key_bindings();
+// Start-up: the defaults, replaced by the saved "bind_" entries when bindings were saved.
+void install_key_bindings();
 void set_key_binding(int32_t action, int32_t slot, int32_t kind, int32_t code);
 // Rewrites the "bind_" settings entries from the bindings and saves the file.
 void store_key_bindings();

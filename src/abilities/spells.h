@@ -1,0 +1,16 @@
+// The player's three spells as the input handlers see them. Provisional: the
+// spells themselves (effects, damage, areas) are not built yet; these keep
+// the cooldown and targeting rules the input code relies on.
+#pragma once
+#include <cstdint>
+
+#include "platform/math.h"
+
+// Casts slot 0..2 when unlocked and cooled down, or makes it the pending targeted spell.
+void cast_spell_slot(int32_t slot);
+void cast_well_of_despair(Vec2 battlefield_point);
+void cast_blizzard(Vec2 battlefield_point);
+// The slot's unlock attribute is not 0 and its timer has reached its cooldown.
+bool spell_ready(int32_t slot);
+// Slots 1 (well of despair) and 2 (blizzard) wait for a point on the field.
+bool spell_needs_target(int32_t slot);

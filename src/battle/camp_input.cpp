@@ -1,0 +1,22 @@
+// Provisional: no camp units exist yet.
+#include "battle/camp_input.h"
+
+#include "battle/game_state.h"
+#include "platform/app.h"
+#include "platform/virtual_coords.h"
+#include "platform/window.h"
+
+Vec2 world_to_screen() {
+    float zoom = game_state.camera_zoom > 0 ? game_state.camera_zoom : 1.0f;
+    return {float(window_to_virtual_x(mouse_x) / zoom + virtual_half_width),
+            float(window_to_virtual_y(mouse_y) / zoom + virtual_half_height)};
+}
+
+void go_to_level(int32_t level) {
+    if (level >= 1 && level <= game_state.highest_level) game_state.current_level = level;
+}
+
+void clear_unit_selection() {}
+void select_nearest_unit() {}
+void select_camp_unit_near(Vec2, float) {}
+void drop_dragged_camp_units() {}

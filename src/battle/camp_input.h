@@ -1,0 +1,18 @@
+// What the input handlers ask of the battlefield and the base camp.
+// Provisional: the camp and its units are not built yet, so selections and
+// drags have nothing to act on; the battlefield point follows the cursor.
+#pragma once
+#include <cstdint>
+
+#include "platform/math.h"
+
+// The battlefield point under the mouse cursor.
+Vec2 world_to_screen();
+void go_to_level(int32_t level);
+void clear_unit_selection();
+// Selects the camp unit nearest to the mouse within 25 px and starts a drag.
+void select_nearest_unit();
+// Selects the camp unit nearest to `point` with squared distance below `max_distance_sq`.
+void select_camp_unit_near(Vec2 point, float max_distance_sq);
+// Ends a camp-unit drag: selected units drop at their targets, others return.
+void drop_dragged_camp_units();

@@ -1,0 +1,218 @@
+#include "platform/input.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/game_state.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+class Input : public testing::Test {
+protected:
+    void SetUp() override {
+        game_state = GameState{};
+        game_mode = 1;
+        set_default_key_bindings();
+    }
+    void TearDown() override {
+        game_state = GameState{};
+        game_mode = 0;
+    }
+    static int32_t slot_of(int32_t action, int32_t kind, int32_t code) {
+        int32_t slot = 0;
+        for (const KeyBinding& b : key_bindings) {
+            if (b.action != action) continue;
+            if (b.kind == kind && b.code == code) return slot;
+            ++slot;
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST(KeyNames, ParseAndPrint) {
+    struct Case {
+        const char* name;
+        bool valid;
+        int32_t kind, code;
+    } cases[] = {
+        {"left_mouse_button", true, BINDING_MOUSE, 0}, {"mouse_button_4", true, BINDING_MOUSE, 4},
+        {"mouse_button_0x1", true, BINDING_MOUSE, 1},  {"mouse_button_0x", false, 0, 0},
+        {"0x41", true, BINDING_KEY, 'A'},              {"0X7b", true, BINDING_KEY, 123},
+        {"0x-1", false, 0, 0},                          {"0x", false, 0, 0},
+        {"0x1g", false, 0, 0},                          {"0xffffffffff", false, 0, 0},
+        {"q", true, BINDING_KEY, 'Q'},                  {"Q", false, 0, 0},
+        {"7", true, BINDING_KEY, '7'},                  {"numpad_3", true, BINDING_KEY, 99},
+        {"numpad_10", false, 0, 0},                     {"f1", true, BINDING_KEY, 112},
+        {"f12", true, BINDING_KEY, 123},                {"f13", false, 0, 0},
+        {"F1", false, 0, 0},                            {"f0", false, 0, 0},
+        {"space", true, BINDING_KEY, 32},               {"right_alt", true, BINDING_KEY, 165},
+        {"x1_mouse_button", false, 0, 0},              {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        KeyBinding b;
+        ASSERT_EQ(key_name_to_binding(c.name, 5, b), c.valid) << c.name;
+        EXPECT_EQ(b.action, 5);
+        if (!c.valid) continue;
+        EXPECT_EQ(b.kind, c.kind) << c.name;
+        EXPECT_EQ(b.code, c.code) << c.name;
+    }
+    // Every key code prints a name that reads back as the same key, except the
+    // mouse-button key codes, whose names read as mouse buttons.
+    for (int32_t code = 0; code < 256; ++code) {
+        std::string name = key_code_to_name(code);
+        KeyBinding b;
+        if (code == 1 || code == 2 || code == 4 || code == 5 || code == 6) continue;
+        ASSERT_TRUE(key_name_to_binding(name, 0, b)) << name;
+        EXPECT_EQ(b.kind, BINDING_KEY);
+        EXPECT_EQ(b.code, code) << name;
+    }
+    EXPECT_EQ(key_code_to_name(200), "0xc8");
+    EXPECT_EQ(key_binding_to_name({0, BINDING_MOUSE, 9}), "mouse_button_0x9");
+    EXPECT_EQ(key_binding_to_name({0, 7, 9}), "unknown");
+    EXPECT_EQ(action_setting_name(12), "draw_card");
+    EXPECT_EQ(action_setting_name(13), "unknown");
+    EXPECT_EQ(action_from_setting_name("spell_9"), 13);
+    EXPECT_EQ(action_from_setting_name("vendor_6"), 8);
+}
+
+TEST(KeyNames, DisplayLabelsFallBackToShortForms) {
+    EXPECT_EQ(key_display_label("0x41"), "0x41");
+    EXPECT_EQ(key_display_label("q"), "Q");
+    EXPECT_EQ(key_display_label("f1"), "F1");
+    EXPECT_EQ(key_display_label("esc"), "Esc");
+    EXPECT_EQ(key_display_label("scroll_lock"), "scr");  // no translation in the empty language
+}
+
+TEST_F(Input, RebindingMovesAnInputBetweenActions) {
+    set_key_binding(ACTION_SPELL_1, 0, BINDING_KEY, 32);
+    EXPECT_EQ(slot_of(ACTION_SHOOT_FIREBALL, BINDING_KEY, 32), -1);
+    EXPECT_EQ(slot_of(ACTION_SHOOT_FIREBALL, BINDING_MOUSE, 0), 0);
+    EXPECT_EQ(slot_of(ACTION_SPELL_1, BINDING_KEY, 32), 0);
+    EXPECT_EQ(slot_of(ACTION_SPELL_1, BINDING_KEY, 'Q'), -1);
+
+    set_default_key_bindings();
+    set_key_binding(ACTION_SHOOT_FIREBALL, 1, BINDING_MOUSE, 0);
+    EXPECT_EQ(slot_of(ACTION_SHOOT_FIREBALL, BINDING_KEY, 32), 0);
+    EXPECT_EQ(slot_of(ACTION_SHOOT_FIREBALL, BINDING_MOUSE, 0), 1);
+    EXPECT_EQ(key_bindings.back(), (KeyBinding{ACTION_SHOOT_FIREBALL, BINDING_MOUSE, 0}));
+}
+
+TEST_F(Input, FireBitsPerSlotAndHeldKeys) {
+    game_state.hud_view = 1;  // a vendor view
+    handle_mouse_button_event(0, true);
+    handle_key_event(32, true);
+    EXPECT_EQ(game_state.fire_held_bits, 3u);
+    EXPECT_EQ(game_state.fire_requested_bits, 3u);
+    handle_key_event(32, false);
+    EXPECT_EQ(game_state.fire_held_bits, 1u);  // the left button still fires
+    handle_mouse_button_event(1, true);
+    EXPECT_EQ(game_state.secondary_shot_held, 1u);
+    clear_held_input();
+    EXPECT_EQ(game_state.fire_held_bits, 0u);
+    EXPECT_EQ(game_state.secondary_shot_held, 1u);  // kept over a focus loss
+    EXPECT_FALSE(left_button_down);
+}
+
+TEST_F(Input, EscapeOpensAndClosesOverlays) {
+    handle_key_event(27, true);
+    EXPECT_EQ(game_state.overlay_stack, std::vector<OverlayId>{OVERLAY_PAUSE_MENU});
+    handle_key_event(27, true);
+    EXPECT_TRUE(game_state.overlay_stack.empty());
+
+    game_state.overlay_stack = {OVERLAY_CARD_OFFER};
+    handle_key_event(27, true);
+    EXPECT_EQ(game_state.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}));
+    handle_key_event(27, true);
+    EXPECT_EQ(game_state.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
+
+    game_state.overlay_stack = {OVERLAY_TRIALS};
+    game_state.selected_camp_building = 1;
+    handle_key_event(27, true);
+    EXPECT_TRUE(game_state.overlay_stack.empty());
+    EXPECT_EQ(game_state.selected_camp_building, 3);
+}
+
+TEST_F(Input, TypedLevelNumber) {
+    game_state.highest_level = 20;
+    game_state.level_entry_active = true;
+    for (uint8_t key : {uint8_t('1'), uint8_t(98) /* numpad 2 */}) handle_key_event(key, true);
+    EXPECT_EQ(game_state.level_entry_text, "12");
+    handle_key_event(13, true);
+    EXPECT_EQ(game_state.current_level, 12);
+    EXPECT_FALSE(game_state.level_entry_active);
+    EXPECT_EQ(game_state.level_entry_text, "");
+
+    game_state.level_entry_active = true;
+    handle_key_event('0', true);
+    handle_key_event(13, true);
+    EXPECT_TRUE(game_state.level_entry_active);
+    EXPECT_EQ(game_state.level_entry_text, "0");
+    handle_key_event(8, true);
+    handle_key_event(8, true);  // on an empty text: nothing
+    EXPECT_EQ(game_state.level_entry_text, "");
+    // A digit while typing does not reach its binding (key 2 opens vendor 1).
+    game_state.hud_view = 0;
+    handle_key_event('2', true);
+    EXPECT_EQ(game_state.hud_view, 0);
+}
+
+TEST_F(Input, RightReleaseCancelsAPendingSpellEvenWhenUnbound) {
+    key_bindings.clear();
+    game_state.pending_spell_slot = 2;
+    handle_mouse_button_event(1, true);
+    handle_mouse_button_event(1, false);
+    EXPECT_EQ(game_state.pending_spell_slot, 3);
+}
+
+TEST_F(Input, VendorKeysNeedTheirUnlockAttribute) {
+    handle_key_event('2', true);  // vendor_1: always open
+    EXPECT_EQ(game_state.hud_view, 1);
+    handle_key_event('3', true);  // vendor_2 needs "alchemist"
+    EXPECT_EQ(game_state.hud_view, 1);
+    game_state.player_attributes[attribute_alchemist].value = 1;
+    handle_key_event('3', true);
+    EXPECT_EQ(game_state.hud_view, 2);
+    EXPECT_EQ(game_state.feature_states[2], 2);
+    game_state.player_attributes[attribute_portal].value = 1;
+    handle_key_event('1', true);  // portal toggles the cards view
+    EXPECT_EQ(game_state.hud_view, 0);
+    EXPECT_EQ(game_state.previous_hud_view, 2);
+    handle_key_event('1', true);
+    EXPECT_EQ(game_state.hud_view, 2);
+}
+
+TEST_F(Input, StoredBindingsComeBackAtTheNextStart) {
+    std::string dir = testing::TempDir() + "qm-input-" + std::to_string(getpid());
+    setenv("APPDATA", dir.c_str(), 1);
+    reset_settings_for_tests();
+    register_settings_keys();
+    set_key_binding(ACTION_SPELL_1, 0, BINDING_KEY, 32);
+    set_key_binding(ACTION_DRAW_CARD, 1, BINDING_MOUSE, 7);
+    std::vector<KeyBinding> stored = key_bindings;
+    store_key_bindings();
+    std::string text;
+    ASSERT_TRUE(read_whole_file(settings_file_path(), text));
+    EXPECT_NE(text.find("bind_spell_1 \"space\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("bind_draw_card \"mouse_button_0x7\"\r\n"), std::string::npos);
+
+    reset_settings_for_tests();
+    register_settings_keys();
+    load_settings();
+    EXPECT_EQ(settings_options.bindings_saved, 1);
+    install_key_bindings();
+    EXPECT_EQ(key_bindings, stored);
+
+    // Saved, but no "bind_" entries: nothing is bound at all.
+    settings_extra_entries.clear();
+    install_key_bindings();
+    EXPECT_TRUE(key_bindings.empty());
+    reset_settings_for_tests();
+    std::filesystem::remove_all(dir);
+}

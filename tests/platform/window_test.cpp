@@ -1,0 +1,124 @@
+#include "platform/window.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "battle/game_state.h"
+#include "platform/input.h"
+#include "platform/keymap.h"
+#include "platform/settings.h"
+
+TEST(Window, SdlKeysBecomeVirtualKeyCodes) {
+    struct Case {
+        SDL_Keycode key;
+        SDL_Scancode scan;
+        uint8_t vk;
+    } cases[] = {
+        {SDLK_SPACE, SDL_SCANCODE_SPACE, 32},   {SDLK_q, SDL_SCANCODE_Q, 81},
+        {SDLK_1, SDL_SCANCODE_1, 49},           {SDLK_KP_0, SDL_SCANCODE_KP_0, 96},
+        {SDLK_KP_9, SDL_SCANCODE_KP_9, 105},    {SDLK_F1, SDL_SCANCODE_F1, 112},
+        {SDLK_F12, SDL_SCANCODE_F12, 123},      {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, 16},
+        {SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, 16}, {SDLK_RCTRL, SDL_SCANCODE_RCTRL, 17},
+        {SDLK_LALT, SDL_SCANCODE_LALT, 18},     {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN, 13}, {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, 37},     {SDLK_DOWN, SDL_SCANCODE_DOWN, 40},
+        {SDLK_a, SDL_SCANCODE_Q, 65},           // an AZERTY "A" on the Q key is still "A"
+        {SDLK_UNKNOWN, SDL_SCANCODE_APPLICATION, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(virtual_key_from_sdl(c.key, c.scan), c.vk) << SDL_GetScancodeName(c.scan);
+}
+
+namespace {
+SDL_Event key_event(uint32_t type, SDL_Keycode key, SDL_Scancode scan, uint16_t mod = 0, uint8_t repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = scan;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    return e;
+}
+}  // namespace
+
+TEST(Window, HeldKeysPressOnceAndReleasesAlwaysArrive) {
+    game_state = GameState{};
+    game_mode = 1;
+    game_state.hud_view = 1;
+    set_default_key_bindings();
+    handle_window_event(key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
+    game_state.fire_requested_bits = 0;
+    handle_window_event(key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 1));  // auto-repeat
+    EXPECT_EQ(game_state.fire_requested_bits, 0u);
+    EXPECT_EQ(game_state.fire_held_bits, 2u);
+    // Released while Alt is down: the release still reaches the game.
+    handle_window_event(key_event(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT));
+    EXPECT_EQ(game_state.fire_held_bits, 0u);
+    // Alt+Q is a system key: no spell press.
+    game_state.hud_view = 1;
+    handle_window_event(key_event(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LALT));
+    EXPECT_EQ(game_state.pending_spell_slot, 3);
+    game_state = GameState{};
+    game_mode = 0;
+}
+
+TEST(Window, AltEnterCyclesModes) {
+    SDL_Window* saved = main_window;
+    main_window = reinterpret_cast<SDL_Window*>(1);  // alt_enter only needs a window to exist
+    has_remembered_fullscreen_mode = false;
+    remembered_fullscreen_mode = 1;
+    struct Step {
+        int from, to;
+    } steps[] = {{0, 1}, {1, 0}, {0, 1}};
+    window_mode = 0;
+    for (const Step& s : steps) {
+        ASSERT_EQ(window_mode, s.from);
+        window_mode_change_pending = false;
+        alt_enter();
+        EXPECT_EQ(window_mode, s.to);
+        EXPECT_TRUE(window_mode_change_pending);
+    }
+    window_mode = 2;
+    alt_enter();
+    EXPECT_EQ(window_mode, 0);
+    alt_enter();
+    EXPECT_EQ(window_mode, 2);  // back to exclusive
+    main_window = saved;
+    window_mode = 0;
+    window_mode_change_pending = false;
+    has_remembered_fullscreen_mode = false;
+}
+
+TEST(Window, DisplayModeLookupAndResolutionList) {
+    const std::vector<DisplayMode> modes = {
+        {1920, 1080, 60}, {1280, 720, 60}, {1280, 1024, 60}, {1280, 720, 144}, {2560, 1440, 60}, {2560, 1440, 30},
+    };
+    struct Case {
+        const char* text;
+        int index;
+    } cases[] = {
+        {"1280x720", 3},  // the last exact match
+        {"1280X720", 3},  {"1280x", 4},   {"x720", 4},  {"1280 x 720", 4},
+        {"", 4},          {"800x600", 4}, {"12a0x720", 4},
+    };
+    for (const Case& c : cases) EXPECT_EQ(find_display_mode_for_resolution(modes, c.text), c.index) << c.text;
+    EXPECT_EQ(find_display_mode_for_resolution({}, "1280x720"), -1);
+    EXPECT_EQ(resolution_list_from_modes(modes),
+              (std::vector<std::string>{"1280x720", "1280x1024", "1920x1080", "2560x1440"}));
+}
+
+TEST(Window, BackgroundMuteRestoresTheVolume) {
+    static float volume = 0.6f;
+    window_callbacks.get_master_volume = [] { return volume; };
+    window_callbacks.set_master_volume = [](float v) { volume = v; };
+    background_mute_enabled = true;
+    on_app_activated(false);
+    EXPECT_FALSE(window_has_focus);
+    EXPECT_EQ(volume, 0.0f);
+    on_app_activated(true);
+    EXPECT_EQ(volume, 0.6f);
+    background_mute_enabled = false;
+    on_app_activated(false);
+    EXPECT_EQ(volume, 0.6f);
+    on_app_activated(true);
+    window_callbacks = {};
+}
