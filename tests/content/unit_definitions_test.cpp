@@ -418,6 +418,38 @@ TEST_F(UnitTable, HeadlessSoundIdsAreZeroButListsKeepTheirLength) {
     }
 }
 
+TEST(UnitTableSounds, ALoadedBankGivesEachRowTheIdsOfItsNamedEntries) {
+    // Stand-in for a loaded sound bank: the id at table position p is 1000 + p.
+    for (int p = 0; p < sound_id_count; ++p) game_content.sound_id_tables.ids[p] = 1000 + p;
+    build_unit_definitions();
+    struct Sounds {
+        int row;
+        std::vector<int32_t> attack;
+        int32_t impact;
+    };
+    const Sounds expected[] = {
+        {4, {1164}, 0},                   // lightning_strike
+        {8, {1165, 1166}, 1073},          // both throw_whoosh, witchdoctor_glass_break
+        {25, {1165, 1166}, 1073},
+        {11, {}, 1170},                   // first stone_impact
+        {17, {}, 1170},
+        {14, {}, 1168},                   // first arrow_hit
+        {18, {1047, 1048, 1049}, 1050},   // the three arcane_cast, arcane_hit
+        {26, {1032}, 0},                  // grub_attack
+        {28, {1032}, 0},
+        {38, {1032}, 0},
+        {54, {1032}, 0},
+        {34, {}, 1053},                   // first ice_hit
+        {36, {}, 1138},                   // orb_bounce
+        {0, {}, 0},
+    };
+    for (const Sounds& e : expected) {
+        EXPECT_EQ(row(e.row).attack_sounds, e.attack) << "row " << e.row;
+        EXPECT_EQ(row(e.row).impact_sound, e.impact) << "row " << e.row;
+    }
+    game_content.sound_id_tables = SoundIdTables{};
+}
+
 TEST(UnitDefinitionDefaults, WriteOnlyTheSixteenDefaults) {
     UnitDefinition d;
     d.id = "scratch";
