@@ -1,0 +1,26 @@
+#include "battle/game_update.h"
+
+#include "battle/game_state.h"
+#include "platform/frame_driver.h"
+#include "platform/store.h"
+#include "platform/virtual_coords.h"
+#include "render/debug_draw.h"
+
+VirtualRect game_visible_rect;
+
+void update_game_frame(double dt) {
+    virtual_half_width = 480;
+    virtual_half_height = 270;
+    game_visible_rect = visible_virtual_rect();
+    // Presentation work runs once per frame: every update in normal play, only
+    // the last one in fast simulation, never headless.
+    const bool presentation = !headless_mode && (updates_per_frame == 0 || last_update_of_frame);
+    const double presentation_dt = updates_per_frame > 0 ? dt * updates_per_frame : dt;
+    if (presentation) {
+        update_debug_shapes(presentation_dt);
+        run_store_callbacks();
+    }
+    bool paused = false;
+    for (OverlayId id : game_state.overlay_stack) paused |= id == OVERLAY_PAUSE_MENU;
+    if (game_mode == 1 && !paused) battle_time_total += dt;
+}

@@ -1,0 +1,11 @@
+// One step of the game, called by the frame driver in sub-steps of at most
+// 0.1 s. Provisional: the battle tick, effects, transitions and music are not
+// built yet; the step keeps the virtual area, the store callbacks and the
+// debug shapes going.
+#pragma once
+#include "platform/app.h"
+
+// The visible rectangle as this update saw it (read by the fireball lock).
+extern VirtualRect game_visible_rect;
+
+void update_game_frame(double dt);

@@ -1,0 +1,9 @@
+// The two headless runners. Provisional: the simulation and the analysis
+// report are not built yet; each says so after the shared start-up ran.
+#pragma once
+
+// Exit code: 0, 2 (bad or missing input) or 3 (output not written).
+int run_headless_simulation();
+// Exit code: 0, 2 or 4 (report failed).
+int run_headless_report();
+
