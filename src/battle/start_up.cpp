@@ -13,7 +13,7 @@
 #include "platform/store.h"
 #include "platform/window.h"
 
-static void load_game_cursor() {
+void load_game_cursor() {
     std::string bytes;
     if (!read_asset_text(bytes, "cursor.cur")) fatal_error(0, "ASDN236A: Missing cursor file.");
     CursorImage image;

@@ -4,3 +4,7 @@
 #pragma once
 
 void start_up_after_pak();
+
+// Reads "cursor.cur" through the asset sources and makes it the game cursor;
+// fatal with "ASDN236A: Missing cursor file." or "ASDN236B: Error loading cursor file.".
+void load_game_cursor();

@@ -1,0 +1,44 @@
+#include "battle/start_up.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/asset_pak.h"
+#include "platform/fatal_error.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+
+namespace {
+
+// Opens a one-entry archive and returns the fatal text load_game_cursor gives.
+std::string cursor_failure(const std::vector<PakFile>& files) {
+    std::string path = testing::TempDir() + "qm-cursor-" + std::to_string(getpid()) + ".pak";
+    EXPECT_TRUE(write_whole_file(path, build_pak_image(files)));
+    close_asset_paks();
+    EXPECT_TRUE(open_asset_pak(path));
+    asset_source_mode = 0;
+    std::string text;
+    MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
+    FatalExitHook old_hook = set_fatal_exit_hook([](int code, const std::string& t) { throw FatalErrorStop{code, t}; });
+    try {
+        load_game_cursor();
+    } catch (const FatalErrorStop& stop) {
+        text = stop.text;
+    }
+    set_message_sink(old_sink);
+    set_fatal_exit_hook(old_hook);
+    close_asset_paks();
+    erase_file(path);
+    return text;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+TEST(StartUp, CursorFileErrorsHaveTheirOwnCodes) {
+    EXPECT_TRUE(ends_with(cursor_failure({{"other.txt", "x"}}), "ASDN236A: Missing cursor file."));
+    EXPECT_TRUE(ends_with(cursor_failure({{"cursor.cur", "not a cursor at all"}}), "ASDN236B: Error loading cursor file."));
+}
