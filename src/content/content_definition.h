@@ -93,11 +93,15 @@ struct AttributeModifier {
     // Rolled modifiers: the value at roll 0 is value + roll_offset.
     double roll_offset = 0.0;
     ModifierTransform transform = nullptr;
+
+    bool operator==(const AttributeModifier&) const = default;
 };
 
 struct UpgradePrerequisite {
     int32_t upgrade_row = 0;
     int32_t level = 0;
+
+    bool operator==(const UpgradePrerequisite&) const = default;
 };
 
 inline constexpr int32_t vendor_none = 6;
@@ -126,6 +130,8 @@ struct ContentDefinition {
     uint8_t shows_distance_reference = 0;
     PlaceholderMap description_placeholders;  // upgrade rows
     PlaceholderMap card_placeholders;         // totems
+
+    bool operator==(const ContentDefinition&) const = default;
 };
 
 // Resets one record, or `count` records, to the defaults above.

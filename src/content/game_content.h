@@ -29,6 +29,8 @@
 struct LevelUnlockMilestone {
     int32_t level = 0;
     int32_t upgrade_row = 0;
+
+    bool operator==(const LevelUnlockMilestone&) const = default;
 };
 
 inline constexpr int level_unlock_milestone_count = 7;
