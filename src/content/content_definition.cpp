@@ -15,7 +15,8 @@ PlaceholderMap make_value_placeholder(PlaceholderFormatter formatter) {
 }
 
 bool modifier_matches_unit(const AttributeModifier& modifier, uint32_t unit_tags, int32_t unit_kind) {
-    if (modifier.target_kind == unit_kind) return true;
+    // Kind 0 means "no kind": it must not match the unused rows, whose kind is 0.
+    if (modifier.target_kind != unit_kind_none && modifier.target_kind == unit_kind) return true;
     return modifier.target_tags != 0 && (unit_tags & modifier.target_tags) == modifier.target_tags;
 }
 

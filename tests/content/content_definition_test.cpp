@@ -67,6 +67,7 @@ TEST(ModifierRules, WhichUnitsMatch) {
     const uint32_t enemy_melee = unit_tag_enemy | unit_tag_melee;
     const Case cases[] = {
         {0, 0, player_melee, unit_kind_orc_warrior, false},  // nothing asked, nothing touched
+        {0, 0, 0, unit_kind_none, false},                    // not even the unused rows of kind 0
         {0x5, 0, player_melee, unit_kind_orc_warrior, true},
         {0x5, 0, player_ranged, unit_kind_shaman, false},
         {0x5, 0, enemy_melee, unit_kind_knight, false},
