@@ -352,6 +352,8 @@ void b2Body_SetFixedRotation(b2BodyId bodyId, bool flag);
 bool b2Body_IsFixedRotation(b2BodyId bodyId);
 void b2Body_SetBullet(b2BodyId bodyId, bool flag);
 
+// A dynamic body whose shapes have no mass reports 0 here but is moved by
+// contacts as if it weighed 1 kg (2.4.1 allows no massless dynamic body).
 float b2Body_GetMass(b2BodyId bodyId);
 float b2Body_GetRotationalInertia(b2BodyId bodyId);  // about the centre of mass
 b2Vec2 b2Body_GetLocalCenterOfMass(b2BodyId bodyId);
@@ -381,6 +383,8 @@ enum b2ShapeType {
 
 b2ShapeId b2CreateCircleShape(b2BodyId bodyId, const b2ShapeDef* def, const b2Circle* circle);
 b2ShapeId b2CreateCapsuleShape(b2BodyId bodyId, const b2ShapeDef* def, const b2Capsule* capsule);
+// Contacts use the polygon without its rounding radius; queries count it. A
+// polygon of (nearly) no area takes part in queries only.
 b2ShapeId b2CreatePolygonShape(b2BodyId bodyId, const b2ShapeDef* def, const b2Polygon* polygon);
 b2ShapeId b2CreateSegmentShape(b2BodyId bodyId, const b2ShapeDef* def, const b2Segment* segment);
 // Chain segments belong to their chain: b2DestroyShape leaves them alone.

@@ -453,6 +453,19 @@ struct Closest {
 
 Closest closest_cores(const ::b2Vec2* query_points, int query_count, const ::b2Vec2& query_offset,
                       const ShapeCore& core, const ::b2Transform& shape_xf) {
+    // Most queries are a point against circles: answer those without GJK.
+    if (query_count == 1 && core.count <= 2) {
+        ::b2Vec2 q = query_points[0] + query_offset;
+        ::b2Vec2 a = ::b2Mul(shape_xf, core.points[0]);
+        ::b2Vec2 on_shape = a;
+        if (core.count == 2) {
+            ::b2Vec2 ab = ::b2Mul(shape_xf, core.points[1]) - a;
+            float ll = ::b2Dot(ab, ab);
+            float t = ll > 0.0f ? ::b2Clamp(::b2Dot(q - a, ab) / ll, 0.0f, 1.0f) : 0.0f;
+            on_shape = a + t * ab;
+        }
+        return {(q - on_shape).Length(), q, on_shape};
+    }
     ::b2DistanceInput input;
     input.proxyA.Set(query_points, query_count, 0.0f);
     input.proxyB.Set(core.points, core.count, 0.0f);

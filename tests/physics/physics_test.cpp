@@ -486,6 +486,23 @@ TEST_F(PhysicsTest, CirclesCanBeResizedKeepingTheirCentre) {
     EXPECT_EQ(b2Shape_GetCapsule(shape).radius, 0.0f);  // wrong type: zeros
 }
 
+TEST_F(PhysicsTest, CapsulesCollideAlongTheirWholeLength) {
+    // A long static capsule; circles dropped on its middle, where no end
+    // circle reaches, and on one rounded end.
+    b2BodyDef bd = b2DefaultBodyDef();
+    b2BodyId floor = b2CreateBody(world, &bd);
+    b2ShapeDef sd = b2DefaultShapeDef();
+    b2Capsule capsule = {{-4.0f, 0.0f}, {4.0f, 0.0f}, 0.5f};
+    b2CreateCapsuleShape(floor, &sd, &capsule);
+    b2BodyId middle = circle_body({0.0f, 3.0f}, 0.25f);
+    b2BodyId end = circle_body({4.0f, 3.0f}, 0.25f);
+    b2Body_SetLinearVelocity(middle, {0.0f, -4.0f});
+    b2Body_SetLinearVelocity(end, {0.0f, -4.0f});
+    for (int i = 0; i < 60; ++i) b2World_Step(world, 1.0f / 60.0f, 4);
+    EXPECT_NEAR(b2Body_GetPosition(middle).y, 0.75f, 0.03f);
+    EXPECT_NEAR(b2Body_GetPosition(end).y, 0.75f, 0.03f);
+}
+
 // A crowded scene: 200 circles pushed towards one another.
 std::vector<b2Transform> run_crowd(int steps) {
     b2WorldDef wd = b2DefaultWorldDef();
