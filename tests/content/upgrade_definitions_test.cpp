@@ -382,11 +382,21 @@ void expect_same_rows(const ContentDefinition& a, const ContentDefinition& b, in
     EXPECT_EQ(a.display_order, b.display_order);
     EXPECT_EQ(a.description_placeholders, b.description_placeholders);
     ASSERT_EQ(a.prerequisites.size(), b.prerequisites.size());
+    for (size_t i = 0; i < a.prerequisites.size(); ++i) {
+        EXPECT_EQ(a.prerequisites[i].upgrade_row, b.prerequisites[i].upgrade_row);
+        EXPECT_EQ(a.prerequisites[i].level, b.prerequisites[i].level);
+    }
     ASSERT_EQ(a.modifiers.size(), b.modifiers.size());
     for (size_t i = 0; i < a.modifiers.size(); ++i) {
-        EXPECT_EQ(a.modifiers[i].attribute, b.modifiers[i].attribute);
-        EXPECT_EQ(a.modifiers[i].values, b.modifiers[i].values);
-        EXPECT_EQ(a.modifiers[i].transform, b.modifiers[i].transform);
+        const AttributeModifier& m = a.modifiers[i];
+        const AttributeModifier& n = b.modifiers[i];
+        EXPECT_EQ(m.target_tags, n.target_tags);
+        EXPECT_EQ(m.target_kind, n.target_kind);
+        EXPECT_EQ(m.attribute, n.attribute);
+        EXPECT_EQ(m.operation, n.operation);
+        EXPECT_EQ(m.show_when_zero, n.show_when_zero);
+        EXPECT_EQ(m.values, n.values);
+        EXPECT_EQ(m.transform, n.transform);
     }
 }
 
@@ -402,6 +412,27 @@ TEST_F(UpgradeTable, RebuildingGivesTheSameTable) {
     init_upgrade_definitions();
     init_upgrade_definitions();
     for (int row = 0; row < upgrade_definition_count; ++row) expect_same_rows(rows()[row], first[row], row);
+}
+
+// The start-up option blanks the two work-in-progress blight rows and nothing
+// else; the next build brings them back.
+TEST_F(UpgradeTable, HidewipBlanksOnlyTheWorkInProgressRows) {
+    const auto before = rows();
+    EXPECT_EQ(before[95].key, "cursor-gold-pickup-range");
+    EXPECT_EQ(before[96].key, "missions");
+    ASSERT_TRUE(apply_hidewip_blanking({"-hidewip"}));
+    for (int row = 0; row < upgrade_definition_count; ++row) {
+        if (row == 95 || row == 96) {
+            EXPECT_TRUE(rows()[row].key.empty());
+            EXPECT_EQ(rows()[row].vendor, vendor_none);
+            EXPECT_TRUE(rows()[row].blight_costs.empty());
+            EXPECT_TRUE(rows()[row].modifiers.empty());
+        } else {
+            expect_same_rows(rows()[row], before[row], row);
+        }
+    }
+    init_upgrade_definitions();
+    for (int row : {95, 96}) expect_same_rows(rows()[row], before[row], row);
 }
 
 // --- Rules the rows carry ---------------------------------------------------
