@@ -10,6 +10,7 @@
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
+#include "platform/input.h"
 
 SettingsOptions settings_options;
 int32_t window_mode = 0;
@@ -249,7 +250,7 @@ void load_and_apply_settings() {
         exit_save_registered = true;
         std::atexit(settings_exit_handler);
     }
-    if (settings_apply_steps.install_key_bindings) settings_apply_steps.install_key_bindings();
+    install_key_bindings();
     if (settings_apply_steps.apply_audio_volumes) settings_apply_steps.apply_audio_volumes();
     vsync_enabled = o.vsync != 0;
     window_mode = o.screen_mode;

@@ -62,12 +62,9 @@ std::string*& string_setting_slot(const std::string& key);
 int32_t*& int_setting_slot(const std::string& key);
 float*& float_setting_slot(const std::string& key);
 
-// Steps of the start-up that belong to other modules. The key-binding module
-// installs the first (default bindings, then the saved "bind_" entries when
-// bindings_saved is set), the audio module the second (master and group
-// volumes from the options). Unset steps are skipped.
+// The start-up step that belongs to the audio module: master and group volumes
+// from the options. The audio code installs it; unset, it is skipped.
 struct SettingsApplySteps {
-    void (*install_key_bindings)() = nullptr;
     void (*apply_audio_volumes)() = nullptr;
 };
 extern SettingsApplySteps settings_apply_steps;

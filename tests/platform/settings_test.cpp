@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/frame_driver.h"
+#include "platform/input.h"
 
 namespace fs = std::filesystem;
 
@@ -196,14 +197,26 @@ TEST_F(SettingsTest, KeyBindingEntriesAreReplacedAndKeptInOrder) {
     EXPECT_EQ(settings_extra_entries[3].key, "bind_portal");
 }
 
-TEST_F(SettingsTest, ApplyStepsRunAfterTheFileIsRead) {
-    static int seen_bindings_saved = -1;
+TEST_F(SettingsTest, BindingsAndVolumesAreAppliedFromTheFile) {
     static float seen_volume = -1;
-    settings_apply_steps.install_key_bindings = [] { seen_bindings_saved = settings_options.bindings_saved; };
     settings_apply_steps.apply_audio_volumes = [] { seen_volume = settings_options.volume_master; };
-    load("bindings_saved 1\nvolume_master 0.75\n");
-    EXPECT_EQ(seen_bindings_saved, 1);
+    load("volume_master 0.75\n");
     EXPECT_EQ(seen_volume, 0.75f);
+    const std::vector<KeyBinding> defaults = key_bindings;
+    EXPECT_FALSE(defaults.empty());
+
+    reset_settings_for_tests();
+    load("bindings_saved 1\n");  // saved, but no "bind_" entries: nothing is bound
+    EXPECT_TRUE(key_bindings.empty());
+
+    reset_settings_for_tests();
+    load("bindings_saved 1\nbind_portal \"e\"\nbind_spell_9 \"q\"\nbind_portal \"f\"\n");
+    ASSERT_EQ(key_bindings.size(), 3u);
+    EXPECT_EQ(key_bindings[0].action, ACTION_PORTAL);
+    EXPECT_EQ(key_bindings[1].action, ACTION_COUNT);  // no such action: bound to nothing
+    EXPECT_EQ(key_bindings[2].action, ACTION_PORTAL);
+    EXPECT_EQ(key_bindings[2].code, 'F');
+    set_default_key_bindings();
 }
 
 TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
