@@ -99,9 +99,13 @@ void pop_front_buffer(MixVoice& v) {
 template <int N>
 void mix_voice(MixVoice& v, float* out, uint32_t frames, int32_t channels) {
     const int32_t n = N > 0 ? N : channels;
-    const float* m = v.matrix.data();
-    const float vol = v.volume;
-    const float to_unit = 1.0f / 4294967296.0f;
+    // The voice volume folded into the matrix: two multiplies fewer a frame.
+    float g[2 * audio_max_output_channels];
+    for (int32_t i = 0; i < 2 * n; ++i) g[i] = v.matrix[size_t(i)] * v.volume;
+    // 24 bits of the fraction convert to float exactly and cheaply.
+    const float to_unit = 1.0f / 16777216.0f;
+    const uint32_t step_whole = uint32_t(v.step >> 32);
+    const uint32_t step_frac = uint32_t(v.step);
     uint32_t k = 0;
     while (k < frames && v.count > 0) {
         const QueuedBuffer& b = v.queue[v.head];
@@ -110,25 +114,24 @@ void mix_voice(MixVoice& v, float* out, uint32_t frames, int32_t channels) {
         {
             const float* samples = b.samples;
             const uint32_t last = b.frames - 1;
-            const uint64_t step = v.step;
             uint32_t index = v.index;
-            uint64_t frac = v.frac;
+            uint32_t frac = uint32_t(v.frac);
             uint64_t played = 0;
             while (k < frames && index < last) {
                 const float* a = samples + 2 * size_t(index);
-                float f = float(frac) * to_unit;
-                float l = (a[0] + (a[2] - a[0]) * f) * vol;
-                float r = (a[1] + (a[3] - a[1]) * f) * vol;
+                float f = float(int32_t(frac >> 8)) * to_unit;
+                float l = a[0] + (a[2] - a[0]) * f;
+                float r = a[1] + (a[3] - a[1]) * f;
                 float* o = out + size_t(k) * n;
                 if constexpr (N == 2) {
-                    o[0] += m[0] * l + m[1] * r;
-                    o[1] += m[2] * l + m[3] * r;
+                    o[0] += g[0] * l + g[1] * r;
+                    o[1] += g[2] * l + g[3] * r;
                 } else {
-                    for (int32_t c = 0; c < n; ++c) o[c] += m[2 * c] * l + m[2 * c + 1] * r;
+                    for (int32_t c = 0; c < n; ++c) o[c] += g[2 * c] * l + g[2 * c + 1] * r;
                 }
-                uint64_t pos = frac + step;
-                uint32_t advance = uint32_t(pos >> 32);
-                frac = pos & 0xFFFFFFFFu;
+                uint64_t pos = uint64_t(frac) + step_frac;
+                uint32_t advance = step_whole + uint32_t(pos >> 32);
+                frac = uint32_t(pos);
                 index += advance;
                 played += advance;
                 ++k;
@@ -143,13 +146,13 @@ void mix_voice(MixVoice& v, float* out, uint32_t frames, int32_t channels) {
             const float* a = b.samples + 2 * size_t(v.index);
             const float* next = a;
             if (v.count > 1) next = v.queue[(v.head + 1) % voice_max_queued_buffers].samples;
-            float f = float(v.frac) * to_unit;
-            float l = (a[0] + (next[0] - a[0]) * f) * vol;
-            float r = (a[1] + (next[1] - a[1]) * f) * vol;
+            float f = float(int32_t(uint32_t(v.frac) >> 8)) * to_unit;
+            float l = a[0] + (next[0] - a[0]) * f;
+            float r = a[1] + (next[1] - a[1]) * f;
             float* o = out + size_t(k) * n;
-            for (int32_t c = 0; c < n; ++c) o[c] += m[2 * c] * l + m[2 * c + 1] * r;
-            uint64_t pos = v.frac + v.step;
-            uint32_t advance = uint32_t(pos >> 32);
+            for (int32_t c = 0; c < n; ++c) o[c] += g[2 * c] * l + g[2 * c + 1] * r;
+            uint64_t pos = v.frac + step_frac;
+            uint32_t advance = step_whole + uint32_t(pos >> 32);
             v.frac = pos & 0xFFFFFFFFu;
             v.index += advance;
             v.samples_played += advance;
