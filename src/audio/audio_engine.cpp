@@ -104,41 +104,39 @@ void mix_voice(MixVoice& v, float* out, uint32_t frames, int32_t channels) {
     for (int32_t i = 0; i < 2 * n; ++i) g[i] = v.matrix[size_t(i)] * v.volume;
     // 24 bits of the fraction convert to float exactly and cheaply.
     const float to_unit = 1.0f / 16777216.0f;
-    const uint32_t step_whole = uint32_t(v.step >> 32);
-    const uint32_t step_frac = uint32_t(v.step);
     uint32_t k = 0;
     while (k < frames && v.count > 0) {
         const QueuedBuffer& b = v.queue[v.head];
-        // Fast run: both interpolation frames inside this buffer. Locals keep
-        // the position in registers.
+        // Fast run: both interpolation frames inside this buffer. The
+        // position is one 32.32 number; the run's length is worked out first
+        // so the loop has a single counter.
         {
             const float* samples = b.samples;
-            const uint32_t last = b.frames - 1;
-            uint32_t index = v.index;
-            uint32_t frac = uint32_t(v.frac);
-            uint64_t played = 0;
-            while (k < frames && index < last) {
-                const float* a = samples + 2 * size_t(index);
-                float f = float(int32_t(frac >> 8)) * to_unit;
-                float l = a[0] + (a[2] - a[0]) * f;
-                float r = a[1] + (a[3] - a[1]) * f;
+            const uint64_t step = v.step;  // > 0: rates are bounded
+            const uint64_t end = uint64_t(b.frames - 1) << 32;
+            uint64_t pos = (uint64_t(v.index) << 32) | (v.frac & 0xFFFFFFFFu);
+            if (pos < end) {
+                uint64_t count = std::min<uint64_t>((end - pos + step - 1) / step, frames - k);
                 float* o = out + size_t(k) * n;
-                if constexpr (N == 2) {
-                    o[0] += g[0] * l + g[1] * r;
-                    o[1] += g[2] * l + g[3] * r;
-                } else {
-                    for (int32_t c = 0; c < n; ++c) o[c] += g[2 * c] * l + g[2 * c + 1] * r;
+                for (uint64_t c = 0; c < count; ++c, o += n) {
+                    const float* a = samples + 2 * size_t(pos >> 32);
+                    float f = float(int32_t(uint32_t(pos) >> 8)) * to_unit;
+                    float l = a[0] + (a[2] - a[0]) * f;
+                    float r = a[1] + (a[3] - a[1]) * f;
+                    if constexpr (N == 2) {
+                        o[0] += g[0] * l + g[1] * r;
+                        o[1] += g[2] * l + g[3] * r;
+                    } else {
+                        for (int32_t ch = 0; ch < n; ++ch) o[ch] += g[2 * ch] * l + g[2 * ch + 1] * r;
+                    }
+                    pos += step;
                 }
-                uint64_t pos = uint64_t(frac) + step_frac;
-                uint32_t advance = step_whole + uint32_t(pos >> 32);
-                frac = uint32_t(pos);
-                index += advance;
-                played += advance;
-                ++k;
+                k += uint32_t(count);
+                uint32_t index = uint32_t(pos >> 32);
+                v.samples_played += index - v.index;
+                v.index = index;
+                v.frac = uint32_t(pos);
             }
-            v.index = index;
-            v.frac = frac;
-            v.samples_played += played;
         }
         if (k >= frames) break;
         if (v.index + 1 == b.frames) {
@@ -151,8 +149,8 @@ void mix_voice(MixVoice& v, float* out, uint32_t frames, int32_t channels) {
             float r = a[1] + (next[1] - a[1]) * f;
             float* o = out + size_t(k) * n;
             for (int32_t c = 0; c < n; ++c) o[c] += g[2 * c] * l + g[2 * c + 1] * r;
-            uint64_t pos = v.frac + step_frac;
-            uint32_t advance = step_whole + uint32_t(pos >> 32);
+            uint64_t pos = v.frac + v.step;
+            uint32_t advance = uint32_t(pos >> 32);
             v.frac = pos & 0xFFFFFFFFu;
             v.index += advance;
             v.samples_played += advance;
