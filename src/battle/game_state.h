@@ -35,6 +35,32 @@ struct CameraShakeState {
     float offset_x = 0, offset_y = 0;
 };
 
+// A card of the warband, the offer or the hand.
+struct Card {
+    uint64_t id = 0;
+    int32_t kind = 0;              // 0 unit, 1 totem
+    int32_t definition_index = 0;  // unit definition row, or the totem kind
+    int32_t rarity = 0;
+};
+
+// A unit in the battle or the base camp, referred to by id.
+struct Unit {
+    uint64_t id = 0;
+    int32_t kind = 0;              // 0 unit, 1 totem
+    int32_t definition_index = 0;  // unit definition row, or the totem kind
+    int32_t spawn_group = 0;
+    float position[2] = {};
+    bool selected = false;
+    bool placed = false;
+    float drag_target[2] = {};
+    bool returning = false;
+    int32_t move_timer = 0;
+    bool target_inside_placement_area = false;
+    uint64_t body = 0;  // physics body id, 0 = none
+    double health = 0;
+    AttributeTable attributes{};
+};
+
 struct GameState {
     std::vector<OverlayId> overlay_stack;
     int32_t hud_view = 0;           // 0 cards, 1-5 vendors, 6 prestige
@@ -75,6 +101,10 @@ struct GameState {
     CameraShakeState camera_shake;
     float trial_screen_effect = 0;
     bool warband_power_tip_flag = false;
+    std::map<uint64_t, Unit> camp_units;
+    std::map<uint64_t, Unit> battle_units;
+    std::map<uint64_t, Card> warband;
+    std::vector<Card> card_offer;  // while the card offer is open
 };
 
 extern GameState game_state;

@@ -1,6 +1,6 @@
 // Five small tables: the intro slides, the trait keywords that descriptions
 // highlight, the six vendors, the three spells and the word lists enemy
-// chieftains are named from. PROVISIONAL records; the table work fills them in.
+// chieftains are named from.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -39,3 +39,11 @@ void build_trait_keywords();
 void init_vendor_definitions();
 void init_spell_definitions();
 void fill_enemy_chieftain_names();
+
+// The localised names of the unit kinds whose definitions carry every bit of
+// the mask, each kind once, in ascending kind order, joined by ", ".
+std::string unit_kinds_in_category(uint32_t mask);
+// "unit-category-containing" + ": " + unit_kinds_in_category(mask).
+std::string category_contents_text(uint32_t mask);
+// The rage keyword's explanation from a sample orc warrior's attributes.
+std::string rage_description();

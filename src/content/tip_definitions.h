@@ -1,5 +1,4 @@
-// The sixteen contextual tips. PROVISIONAL record; the tip-table work fills
-// it in.
+// The sixteen contextual tips: when each is shown, where, and what it says.
 #pragma once
 #include <cstdint>
 #include <map>

@@ -1,9 +1,86 @@
-// PROVISIONAL: resets the table to default rows only; the real builder
-// replaces this whole file.
 #include "content/trial_definitions.h"
 
+#include "battle/game_state.h"
 #include "content/game_content.h"
+#include "platform/localisation.h"
+#include "platform/strings.h"
+
+namespace {
+
+// Every trial is measured the same way: the run is won once level 60 is won.
+void trial_progress(TrialProgress& out, int32_t) {
+    out.text = format_positional(translate("challenge-progress"),
+                                 {std::to_string(game_state.highest_level), "60"});
+    out.fraction = float(game_state.highest_level - 1) / 60.0f;
+}
+
+AttributeModifier restriction(uint32_t tags, int32_t kind, AttributeKind attribute, ModifierOperation operation,
+                              double value, uint8_t inverted = 0) {
+    AttributeModifier m;
+    m.target_tags = tags;
+    m.target_kind = kind;
+    m.attribute = attribute;
+    m.operation = operation;
+    m.values = {value};
+    m.inverted = inverted;
+    return m;
+}
+
+std::string value_text(double value) { return format_number_short(value, 2); }
+std::string percent_text(double value) { return format_number_short(value, 2) + "%"; }
+
+}  // namespace
 
 void build_trial_definitions() {
-    for (TrialDefinition& row : game_content.trial_definitions) row = TrialDefinition{};
+    auto& trials = game_content.trial_definitions;
+    for (TrialDefinition& row : trials) row = TrialDefinition{};
+    const uint32_t player = unit_tag_player_side, enemy = unit_tag_enemy;
+    const int32_t player_kind = 1, shaman_kind = 3;
+
+    trials[0].key = "artillery-master";
+    trials[0].description_values = {value_text(4)};
+    trials[0].restrictions = {restriction(0, player_kind, attribute_player_fireball_attack_speed, modifier_multiplier, 4.0)};
+
+    trials[1].key = "berserk-mode";
+    trials[1].description_values = {percent_text(30), percent_text(100)};
+    trials[1].restrictions = {restriction(player, 0, attribute_health, modifier_multiplier, 0.3),
+                              restriction(player, 0, attribute_life_steal, modifier_flat, 1.0)};
+
+    trials[2].key = "chibi-swarm";
+    trials[2].description_values = {percent_text(25), percent_text(25), value_text(4)};
+    trials[2].restrictions = {restriction(enemy, 0, attribute_damage, modifier_multiplier, 0.25),
+                              restriction(enemy, 0, attribute_health, modifier_multiplier, 0.25),
+                              restriction(enemy, 0, attribute_scale, modifier_multiplier, 0.5),
+                              restriction(0, player_kind, attribute_spawn_unit_multiplier, modifier_multiplier, 4.0),
+                              restriction(0, player_kind, attribute_spell_regeneration_speed, modifier_multiplier, 4.0)};
+
+    trials[3].key = "exterminator";
+    trials[3].description_values = {value_text(4)};
+    trials[3].restrictions = {restriction(enemy, 0, attribute_cell_division, modifier_flat, 1.0),
+                              restriction(0, shaman_kind, attribute_projectile_chain_count, modifier_flat, 4.0)};
+
+    trials[4].key = "collateral-damage";
+    trials[4].enabled = 0;
+    trials[4].restrictions = {restriction(0, player_kind, attribute_player_fireball_damage, modifier_multiplier, 3.0),
+                              restriction(0, player_kind, attribute_fireball_hit_friendly_units, modifier_flat, 1.0)};
+
+    trials[5].key = "cleansing-fire";
+    trials[5].restrictions = {restriction(enemy, 0, attribute_damage, modifier_multiplier, 2.0, 1),
+                              restriction(0, player_kind, attribute_fireball_hit_enemy_units, modifier_flat, -1.0),
+                              restriction(0, player_kind, attribute_fireball_hit_friendly_units, modifier_flat, 1.0),
+                              restriction(0, player_kind, attribute_fireball_healing, modifier_flat, 1.0),
+                              restriction(0, player_kind, attribute_player_fireball_damage, modifier_flat, 20.0)};
+
+    trials[6].key = "action-star";
+    trials[6].enabled = 0;
+    trials[6].restrictions = {restriction(player, 0, attribute_damage, modifier_multiplier, 3.0),
+                              restriction(enemy, 0, attribute_damage, modifier_multiplier, 3.0)};
+
+    trials[7].key = "drunken-master";
+
+    for (TrialDefinition& row : trials) {
+        row.icon = "wip-challenge";
+        row.progress = trial_progress;
+        row.rewards = {restriction(player, 0, attribute_damage, modifier_multiplier, 1.05)};
+    }
 }

@@ -1,5 +1,4 @@
 // The eight trials: side runs under changed rules with a permanent reward.
-// PROVISIONAL record; the trial-table work fills it in.
 #pragma once
 #include <cstdint>
 #include <string>
