@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <sys/stat.h>
@@ -159,6 +158,13 @@ std::string locale_for_game_language(std::string_view language, std::string_view
 
 // ---------------------------------------------------------------- statistics
 
+// The member's value, or null. Looked up on const values so both iterators
+// have one type (mixed ones make C++20 comparisons ambiguous).
+static const rapidjson::Value* find_member(const rapidjson::Value& object, const char* name) {
+    auto it = object.FindMember(name);
+    return it != object.MemberEnd() ? &it->value : nullptr;
+}
+
 static bool is_stat_name(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
@@ -182,17 +188,17 @@ static bool read_stats_file() {
     if (doc.HasParseError() || !doc.IsObject()) return false;
     std::map<std::string, int32_t> stats;
     std::set<std::string> achievements;
-    if (auto it = doc.FindMember("stats"); it != doc.MemberEnd()) {
-        if (!it->value.IsObject()) return false;
-        for (auto& m : it->value.GetObject()) {
+    if (const rapidjson::Value* list = find_member(doc, "stats")) {
+        if (!list->IsObject()) return false;
+        for (auto& m : list->GetObject()) {
             std::string_view name(m.name.GetString(), m.name.GetStringLength());
             if (!is_stat_name(name) || !m.value.IsInt()) return false;
             stats[std::string(name)] = m.value.GetInt();
         }
     }
-    if (auto it = doc.FindMember("achievements"); it != doc.MemberEnd()) {
-        if (!it->value.IsArray()) return false;
-        for (auto& v : it->value.GetArray()) {
+    if (const rapidjson::Value* list = find_member(doc, "achievements")) {
+        if (!list->IsArray()) return false;
+        for (auto& v : list->GetArray()) {
             if (!v.IsString()) return false;
             std::string_view name(v.GetString(), v.GetStringLength());
             if (!is_stat_name(name)) return false;
@@ -433,23 +439,22 @@ bool parse_steam_news(uint32_t app_id, std::string_view body, NewsItem& out) {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag>(body.data(), body.size());
     if (doc.HasParseError() || !doc.IsObject()) return false;
-    auto appnews = doc.FindMember("appnews");
-    if (appnews == doc.MemberEnd() || !appnews->value.IsObject()) return false;
-    auto items = appnews->value.FindMember("newsitems");
-    if (items == appnews->value.MemberEnd() || !items->value.IsArray() || items->value.Empty()) return false;
-    const rapidjson::Value& first = items->value[0];
+    const rapidjson::Value* appnews = find_member(doc, "appnews");
+    if (!appnews || !appnews->IsObject()) return false;
+    const rapidjson::Value* items = find_member(*appnews, "newsitems");
+    if (!items || !items->IsArray() || items->Empty()) return false;
+    const rapidjson::Value& first = (*items)[0];
     if (!first.IsObject()) return false;
-    auto gid = first.FindMember("gid");
-    auto title = first.FindMember("title");
-    if (gid == first.MemberEnd() || title == first.MemberEnd()) return false;
-    if (!gid->value.IsString() || !title->value.IsString()) return false;
-    if (gid->value.GetStringLength() == 0 || title->value.GetStringLength() == 0) return false;
+    const rapidjson::Value* gid = find_member(first, "gid");
+    const rapidjson::Value* title = find_member(first, "title");
+    if (!gid || !title || !gid->IsString() || !title->IsString()) return false;
+    if (gid->GetStringLength() == 0 || title->GetStringLength() == 0) return false;
     out.app_id = app_id;
-    out.gid.assign(gid->value.GetString(), gid->value.GetStringLength());
-    out.title.assign(title->value.GetString(), title->value.GetStringLength());
-    auto url = first.FindMember("url");
-    if (url != first.MemberEnd() && url->value.IsString())
-        out.url.assign(url->value.GetString(), url->value.GetStringLength());
+    out.gid.assign(gid->GetString(), gid->GetStringLength());
+    out.title.assign(title->GetString(), title->GetStringLength());
+    const rapidjson::Value* url = find_member(first, "url");
+    if (url && url->IsString())
+        out.url.assign(url->GetString(), url->GetStringLength());
     else
         out.url.clear();
     return true;
