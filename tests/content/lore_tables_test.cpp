@@ -42,7 +42,9 @@ TEST_F(ContentTables, TrialsEnabledProgressAndRewards) {
         EXPECT_EQ(reward.attribute, attribute_damage);
         EXPECT_EQ(reward.operation, modifier_multiplier);
         EXPECT_EQ(reward.values, std::vector<double>{1.05});
-        if (i >= 4) EXPECT_TRUE(trials[size_t(i)].description_values.empty()) << i;
+        if (i >= 4) {
+            EXPECT_TRUE(trials[size_t(i)].description_values.empty()) << i;
+        }
     }
     EXPECT_TRUE(trials[7].restrictions.empty());
     EXPECT_EQ(trials[2].description_values, (std::vector<std::string>{"25%", "25%", "4"}));
