@@ -1,0 +1,18 @@
+// An Ogg Vorbis sound, loaded and validated as the sound table does.
+#include "audio/sound_table.h"
+#include "fuzz_target.h"
+#include "platform/asset_pak.h"
+#include "platform/message_box.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = [] {
+        set_message_sink([](const std::string&, const std::string&) {});
+        asset_source_mode = 1;  // loose files
+        return true;
+    }();
+    (void)ready;
+    std::string path = fuzz_temp_file(data, size, ".ogg");
+    load_sound(path);
+    reset_sound_table();
+    return 0;
+}
