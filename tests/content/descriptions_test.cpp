@@ -8,9 +8,8 @@
 #include "battle/attributes.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
-#include "platform/asset_pak.h"
-#include "platform/fatal_error.h"
 #include "platform/localisation.h"
+#include "shipped_languages.h"
 #include "ui/tag_placeholders.h"
 
 namespace {
@@ -77,14 +76,7 @@ TEST_F(Descriptions, TagPlaceholdersSkipOtherNames) {
 // Every key the vocabulary and the attribute names can produce has an English
 // text in the shipped archive, so no description shows a bare key.
 TEST(EnglishTexts, VocabularyKeysAreTranslated) {
-    close_asset_paks();
-    reset_localisation_for_tests();
-    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
-    set_fatal_exit_hook([](int code, const std::string& text) { throw FatalErrorStop{code, text}; });
-    EXPECT_NO_THROW(load_languages());
-    set_fatal_exit_hook(nullptr);
-    set_language();
+    ASSERT_TRUE(load_shipped_languages());
 
     std::vector<std::string> keys;
     for (int32_t kind = 0; kind < attribute_kind_count; ++kind) {
@@ -100,6 +92,5 @@ TEST(EnglishTexts, VocabularyKeysAreTranslated) {
     for (int32_t b = 0; b <= 9; ++b) keys.push_back(bloodline_name(b));
     for (const std::string& key : keys) EXPECT_TRUE(has_translation(key)) << key;
 
-    close_asset_paks();
-    reset_localisation_for_tests();
+    unload_shipped_languages();
 }

@@ -15,6 +15,7 @@
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
 #include "platform/localisation.h"
+#include "shipped_languages.h"
 #include "progression/upgrades.h"
 
 namespace {
@@ -579,14 +580,7 @@ TEST_F(UpgradeTable, DescriptionPlaceholdersShowTheCurrentState) {
 // description uses exactly the placeholders its row fills, so no "{name}"
 // is left standing in a tooltip.
 TEST_F(UpgradeTable, ShippedEnglishTextsFitTheRows) {
-    close_asset_paks();
-    reset_localisation_for_tests();
-    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
-    set_fatal_exit_hook([](int code, const std::string& text) { throw FatalErrorStop{code, text}; });
-    EXPECT_NO_THROW(load_languages());
-    set_fatal_exit_hook(nullptr);
-    set_language();
+    ASSERT_TRUE(load_shipped_languages());
 
     for (int row = 0; row < upgrade_definition_count; ++row) {
         const ContentDefinition& d = rows()[row];
@@ -608,8 +602,7 @@ TEST_F(UpgradeTable, ShippedEnglishTextsFitTheRows) {
     }
     EXPECT_EQ(fill(upgrade_row_goldcaller, "value2"), "Plunder Advance");
 
-    close_asset_paks();
-    reset_localisation_for_tests();
+    unload_shipped_languages();
 }
 
 }  // namespace
