@@ -1,11 +1,12 @@
 // The sprite atlas record of the content: atlas size, decoded pixels and the
-// named animations every sprite is drawn by. Provisional: the frame and
-// animation records are complete for drawing; the atlas reader fills the
-// record from the packed atlas description and image.
+// named animations every sprite is drawn by, and the reader of the packed
+// atlas ("<base>-cache.cmeta" description + "<base>-cache.png" image). The
+// game only reads the cache; tools/assetgen writes it.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/draw_types.h"
@@ -36,3 +37,38 @@ struct SpriteAtlas {
     int32_t reserved = -1;
     SpriteAnimationLibrary sprite_animations;
 };
+
+// Records of the three trailing sections of the description. The reader only
+// checks their form; they are built and then dropped.
+struct AtlasCacheGroup {
+    std::string name, label;
+    int32_t value = 0;
+    bool flag = false;
+    std::vector<std::string> members;
+};
+struct AtlasCacheLink {
+    std::string from;
+    uint32_t index = 0;
+    std::string to;
+    uint32_t a = 0, b = 0;
+};
+
+// Resets the record, reads and parses the description through the asset
+// sources and, with `decode`, reads and decodes the image to RGBA8, whose size
+// must equal the description's. False on any failure; the record then holds no
+// pixels, and after a failed parse no animations.
+bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode);
+
+// Parses a whole description. False on any missing line, failed conversion or
+// bad counted string; `animations` may then hold what was read before.
+bool parse_atlas_cache_meta(std::string_view text, uint32_t& width, uint32_t& height,
+                            SpriteAnimationLibrary& animations, std::vector<AtlasCacheGroup>& groups,
+                            std::vector<AtlasCacheLink>& links, std::vector<int64_t>& values);
+
+// A line holding a byte count n, then exactly n raw bytes, then LF or CR LF.
+// A count larger than the bytes left fails before anything is allocated.
+bool read_cmeta_counted_string(std::string_view text, size_t& position, std::string& out);
+
+// The description of an atlas with the given animations and empty trailing
+// sections, in the layout the reader expects (used by the asset generator).
+std::string format_atlas_cache_meta(uint32_t width, uint32_t height, const SpriteAnimationLibrary& animations);

@@ -9,9 +9,20 @@
 
 #include "platform/asset_pak.h"
 
+// One animation for the sprite atlas: every frame an RGBA8 image of the same
+// size, rows top to bottom.
+struct AtlasPicture {
+    std::string name;
+    uint32_t width = 0, height = 0;
+    uint32_t frame_ms = 100;  // duration of each frame
+    std::vector<std::vector<uint8_t>> frames;
+};
+
 struct AssetGenContext {
     std::string assets_dir;      // the hand-written inputs ("assets/" of the source tree)
     std::vector<PakFile> files;  // everything generated so far, by archive name
+    // Pictures generators hand to the atlas generator, which runs after them.
+    std::vector<AtlasPicture> atlas_pictures;
 };
 
 // Adds one archive entry. A name that is empty, too long, holds a zero byte or
@@ -23,3 +34,5 @@ std::string asset_input_path(const AssetGenContext& ctx, const std::string& rela
 // One function per asset family; each returns false after printing why.
 bool gen_languages(AssetGenContext& ctx);
 bool gen_cursor(AssetGenContext& ctx);
+bool gen_fonts(AssetGenContext& ctx);  // glyph tables; the faces go to atlas_pictures
+bool gen_atlas(AssetGenContext& ctx);  // packs atlas_pictures, the sprite list and "white"

@@ -20,6 +20,8 @@ struct GeneratorRow {
 static const GeneratorRow generators[] = {
     {"languages", gen_languages},
     {"cursor", gen_cursor},
+    {"fonts", gen_fonts},
+    {"atlas", gen_atlas},  // after every generator that hands it pictures
     // -- add further generators below this line --
 };
 

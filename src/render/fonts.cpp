@@ -1,0 +1,241 @@
+#include "render/fonts.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/asset_pak.h"
+#include "platform/fatal_error.h"
+#include "platform/strings.h"
+#include "render/sprite_batch.h"
+
+std::vector<FontFace> font_faces;
+std::array<GlyphMap, 3> font_slots;
+std::array<double, 3> font_default_advance = {0.25, 0.25, 0.25};
+UvRect default_font_face_rect = {0, 0, 1, 1};
+
+namespace {
+
+const GlyphMap& slot_map(int slot) { return font_slots[slot >= 0 && slot <= 2 ? slot : 0]; }
+double slot_default_advance(int slot) { return font_default_advance[slot >= 0 && slot <= 2 ? slot : 0]; }
+
+// The next comma-separated field of a row, or false when the row has ended.
+bool next_field(std::string_view row, size_t& pos, std::string& field) {
+    if (pos > row.size()) return false;
+    size_t comma = row.find(',', pos);
+    if (comma == std::string_view::npos) comma = row.size();
+    field.assign(row.substr(pos, comma - pos));
+    pos = comma + 1;
+    return true;
+}
+
+}  // namespace
+
+bool is_zero_width_code_point(uint32_t cp) {
+    return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x1DC0 && cp <= 0x1DFF) ||
+           cp == 0x200C || cp == 0x200D || (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+           (cp >= 0xFE20 && cp <= 0xFE2F);
+}
+
+void clear_glyph_map(GlyphMap& slot) { slot.clear(); }
+
+void parse_font_atlas_csv(GlyphMap& out, std::string_view text, int32_t face_width, int32_t face_height,
+                          int32_t face_index) {
+    if (text.empty()) fatal_error(0, "NM1J23H21");
+    const double W = face_width == 0 ? 1.0 : double(face_width);
+    const double H = face_height == 0 ? 1.0 : double(face_height);
+    size_t pos = 0;
+    bool header = true;
+    bool has_font_index = false;
+    std::string field;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view row = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+        if (header) {
+            size_t commas = 0;
+            for (char c : row) commas += c == ',';
+            has_font_index = commas >= 10;
+            header = false;
+            continue;
+        }
+        if (row.empty()) continue;
+        Glyph g;
+        g.face_index = face_index;
+        size_t at = 0;
+        if (has_font_index) {
+            if (!next_field(row, at, field)) fatal_error(0, "JNK816751");
+            g.font_index = int32_t(std::strtol(field.c_str(), nullptr, 10));
+        }
+        if (!next_field(row, at, field)) fatal_error(0, "JNK816751");
+        g.code_point = int32_t(std::strtol(field.c_str(), nullptr, 10));
+        if (!next_field(row, at, field)) fatal_error(0, "JNK816752");
+        g.advance = float(std::strtod(field.c_str(), nullptr));
+        double v[8];
+        for (int i = 0; i < 8; ++i) {
+            if (!next_field(row, at, field)) fatal_error(0, i < 4 ? "JNK816753" : "JNK816754");
+            v[i] = std::strtod(field.c_str(), nullptr);
+        }
+        g.plane_left = float(v[0]);
+        g.plane_bottom = float(v[1]);
+        g.plane_right = float(v[2]);
+        g.plane_top = float(v[3]);
+        g.left_u = float((v[4] + 2) / W);
+        g.right_u = float((v[6] - 2) / W);
+        g.top_v = float(1 - (v[7] - 2) / H);
+        g.bottom_v = float(1 - (v[5] + 2) / H);
+        out.emplace(g.code_point, g);  // the first row of a code point wins
+    }
+}
+
+void set_font_default_advance(int slot) {
+    if (slot < 0 || slot > 2) slot = 0;
+    auto it = font_slots[slot].find('l');
+    if (it != font_slots[slot].end()) font_default_advance[slot] = it->second.advance;
+}
+
+void load_font_atlas(int slot, int32_t texture_id, int32_t face_width, int32_t face_height, UvRect face_uv,
+                     const char* csv_path, bool fallback) {
+    std::string text;
+    if (!read_asset_text(text, csv_path ? csv_path : "msdfatlas.csv")) {
+        fatal_error(0, "Error 6354HH1 loading font data.");
+    }
+    font_faces.push_back(FontFace{texture_id, face_width, face_height, face_uv});
+    GlyphMap glyphs;
+    parse_font_atlas_csv(glyphs, text, face_width, face_height, int32_t(font_faces.size() - 1));
+    if (glyphs.empty()) fatal_error(0, "Error 6354HH2 loading font data.");
+    if (!fallback) {
+        if (slot < 0 || slot > 2) slot = 0;
+        for (const auto& [cp, g] : glyphs) font_slots[slot][cp] = g;
+        set_font_default_advance(slot);
+        return;
+    }
+    for (int s = 0; s < 3; ++s) {
+        for (const auto& [cp, g] : glyphs) font_slots[s].emplace(cp, g);  // never replaces
+        set_font_default_advance(s);
+    }
+}
+
+void load_game_fonts(const SpriteAnimationLibrary& atlas, int32_t texture_id) {
+    font_faces.clear();
+    for (int s = 0; s < 3; ++s) {
+        clear_glyph_map(font_slots[s]);
+        font_default_advance[s] = 0.25;
+    }
+    static const char* const faces[] = {"regular", "bold", "italic", "fallback"};
+    default_font_face_rect = UvRect{0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        std::string name = std::string("msdfatlas-") + faces[i];
+        auto it = atlas.find(name);
+        UvRect uv{0, 0, 1, 1};
+        int32_t w = 0, h = 0;
+        if (it != atlas.end()) {
+            if (!it->second.frames.empty()) uv = it->second.frames[0].uv;
+            w = int32_t(it->second.width);
+            h = int32_t(it->second.height);
+        }
+        if (i == 0) default_font_face_rect = uv;
+        std::string csv = name + ".csv";
+        load_font_atlas(i == 3 ? 0 : i, texture_id, w, h, uv, csv.c_str(), i == 3);
+    }
+}
+
+TextExtent measure_plain_text(std::string_view text, float size, int slot) {
+    const GlyphMap& glyphs = slot_map(slot);
+    const float fallback_advance = float(double(size) * slot_default_advance(slot));
+    TextExtent e;
+    float pen = 0;
+    bool found = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        uint32_t cp = utf8_next_code_point(text, pos);
+        if (cp == 9 || cp == 10 || cp == 13) cp = 32;
+        const bool zero = is_zero_width_code_point(cp);
+        auto it = glyphs.find(int32_t(cp));
+        if (it == glyphs.end()) {
+            if (!zero) pen += fallback_advance;
+            continue;
+        }
+        const Glyph& g = it->second;
+        float l = pen + g.plane_left * size, b = g.plane_bottom * size;
+        float r = pen + g.plane_right * size, t = g.plane_top * size;
+        if (!found) {
+            e.left = l, e.bottom = b, e.right = r, e.top = t;
+            found = true;
+        } else {
+            e.left = std::min(e.left, l);
+            e.bottom = std::min(e.bottom, b);
+            e.right = std::max(e.right, r);
+            e.top = std::max(e.top, t);
+        }
+        if (!zero) pen += g.advance * size;
+    }
+    e.advance_width = pen;
+    if (found) {
+        e.ink_width = e.right - e.left;
+        e.ink_height = e.top - e.bottom;
+    } else {
+        e.top = size;
+        e.ink_height = size;
+    }
+    return e;
+}
+
+void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
+                     Vec2* measure, uint32_t max_chars, int slot) {
+    if (max_chars > 0) {
+        size_t n = utf8_length(text);
+        if (n > max_chars) size = size * double(max_chars) / double(n);
+    }
+    if (measure) {
+        TextExtent e = measure_plain_text(text, float(size), slot);
+        *measure = Vec2{e.advance_width, e.ink_height};
+        return;
+    }
+    const GlyphMap& glyphs = slot_map(slot);
+    const float fsize = float(size);
+    float pen = position.x;
+    if (centred && !text.empty()) pen -= measure_plain_text(text, fsize, slot).advance_width / 2;
+    const float baseline = lowered ? float(double(position.y) - 0.35 * size) : position.y;
+    const float fallback_advance = float(size * slot_default_advance(slot));
+
+    save_draw_flags();
+    draw_flags |= draw_flag_text;
+    std::vector<uint32_t> saved_textures = bound_textures;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        uint32_t cp = utf8_next_code_point(text, pos);
+        if (cp == 13) continue;
+        if (cp == 9 || cp == 10) cp = 32;
+        const bool zero = is_zero_width_code_point(cp);
+        auto it = glyphs.find(int32_t(cp));
+        if (it == glyphs.end()) {
+            if (!zero) pen += fallback_advance;
+            continue;
+        }
+        const Glyph& g = it->second;
+        const bool known_face = g.face_index >= 0 && size_t(g.face_index) < font_faces.size();
+        FontFace face = known_face ? font_faces[size_t(g.face_index)] : FontFace{-1, 512, 512, default_font_face_rect};
+        if (known_face && face.texture_id >= 0) bound_textures.assign(3, uint32_t(face.texture_id));
+        // The 2.0 shift lands on the same texel under the batch pipelines'
+        // wrapping sampler.
+        UvRect uv{face.uv.u + 2.0f + g.left_u * face.uv.w, face.uv.v + 2.0f + g.top_v * face.uv.h,
+                  (g.right_u - g.left_u) * face.uv.w, (g.bottom_v - g.top_v) * face.uv.h};
+        if (current_batch) {
+            Vec2 half{(g.plane_right - g.plane_left) * fsize / 2, (g.plane_top - g.plane_bottom) * fsize / 2};
+            Vec3 centre{pen + g.plane_left * fsize + half.x, baseline + g.plane_bottom * fsize + half.y, position.z};
+            emit_quad(centre, half, colour, uv, 0.0f);
+        }
+        if (!zero) pen += g.advance * fsize;
+    }
+    bound_textures = std::move(saved_textures);
+    restore_draw_flags();
+}
+
+void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, float shadow_dx,
+                              float shadow_dy, Colour shadow_colour, bool centred, bool lowered, int slot) {
+    draw_plain_text(Vec3{position.x + shadow_dx, position.y + shadow_dy, position.z}, size, shadow_colour, text,
+                    centred, lowered, nullptr, 0, slot);
+    draw_plain_text(position, size, colour, text, centred, lowered, nullptr, 0, slot);
+}

@@ -1,0 +1,77 @@
+// Distance-field fonts and plain text. Every face is an atlas animation
+// ("msdfatlas-regular", "-bold", "-italic", "-fallback") whose first frame is
+// the face's rectangle; a glyph table per face gives each glyph's metrics in
+// em and its rectangle inside the face. Three font slots (0 regular, 1 bold,
+// 2 italic; any other number means 0) map code points to glyphs; the fallback
+// face only fills gaps in all three. Plain text is one colour on one line:
+// sizes are drawing units per em, y upward, the given y is the baseline.
+// Main thread only.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+#include "render/draw_types.h"
+#include "render/sprite_atlas.h"
+
+struct Glyph {
+    int32_t font_index = 0;  // first column when the table has one; not used for drawing
+    int32_t face_index = 0;  // position of its face in font_faces
+    int32_t code_point = 0;
+    float advance = 0;  // em
+    float plane_left = 0, plane_bottom = 0, plane_right = 0, plane_top = 0;  // em, y upward
+    float left_u = 0, top_v = 0, right_u = 0, bottom_v = 0;  // fractions of the face, v downward
+};
+
+struct FontFace {
+    int32_t texture_id = -1;
+    int32_t width = 0, height = 0;  // pixels
+    UvRect uv;                      // of the face in its texture
+};
+
+using GlyphMap = std::unordered_map<int32_t, Glyph>;
+
+extern std::vector<FontFace> font_faces;
+extern std::array<GlyphMap, 3> font_slots;
+extern std::array<double, 3> font_default_advance;  // em; 0.25 until an "l" glyph is loaded
+// The rectangle of the face drawn for glyphs whose face index is unknown
+// (texture -1, 512 x 512 pixels).
+extern UvRect default_font_face_rect;
+
+struct TextExtent {
+    float advance_width = 0;
+    float left = 0, bottom = 0, right = 0, top = 0;
+    float ink_width = 0, ink_height = 0;
+};
+
+// Reads a glyph table through the asset sources and merges it into a slot
+// (later files replace earlier glyphs) or, in fallback mode, into every slot
+// where a code point is missing. Loading faults are fatal errors.
+void load_font_atlas(int slot, int32_t texture_id, int32_t face_width, int32_t face_height, UvRect face_uv,
+                     const char* csv_path = nullptr, bool fallback = false);
+// Parses one glyph table into `out`; within one table the first row of a code
+// point wins. An empty table and a row cut short are fatal errors.
+void parse_font_atlas_csv(GlyphMap& out, std::string_view text, int32_t face_width, int32_t face_height,
+                          int32_t face_index);
+void set_font_default_advance(int slot);
+void clear_glyph_map(GlyphMap& slot);
+// Empties the faces and slots and loads the four faces from the atlas's
+// "msdfatlas-*" animations and their tables, as start-up does.
+void load_game_fonts(const SpriteAnimationLibrary& atlas, int32_t texture_id);
+
+// True for combining marks and joiners, which draw but never advance.
+bool is_zero_width_code_point(uint32_t cp);
+
+TextExtent measure_plain_text(std::string_view text, float size, int slot);
+// With max_chars > 0 a text of more code points shrinks to fit that count's
+// size. With `measure` set, it receives (advance width, ink height) and
+// nothing is drawn. Centred: x is the middle of the advance; lowered: the
+// baseline moves down by 0.35 x size.
+void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
+                     Vec2* measure = nullptr, uint32_t max_chars = 0, int slot = 0);
+void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, float shadow_dx,
+                              float shadow_dy, Colour shadow_colour, bool centred, bool lowered, int slot = 0);

@@ -1,0 +1,196 @@
+#include "render/sprite_atlas.h"
+
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/asset_pak.h"
+
+namespace {
+
+// One line from `position`: up to the next LF (consumed) or the end of the
+// text, one CR before the LF dropped. Fails at the end of the text.
+bool read_line(std::string_view text, size_t& position, std::string& line) {
+    if (position >= text.size()) return false;
+    size_t end = text.find('\n', position);
+    size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    size_t stop = end;
+    if (end < text.size() && stop > position && text[stop - 1] == '\r') --stop;
+    line.assign(text.substr(position, stop - position));
+    position = next;
+    return true;
+}
+
+bool read_u32_line(std::string_view text, size_t& position, uint32_t& value) {
+    std::string line;
+    unsigned v = 0;
+    if (!read_line(text, position, line) || std::sscanf(line.c_str(), "%u", &v) != 1) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool read_cmeta_counted_string(std::string_view text, size_t& position, std::string& out) {
+    uint32_t n = 0;
+    if (!read_u32_line(text, position, n)) return false;
+    // Checked before sizing the output, so a hostile count never allocates.
+    if (text.size() - position < n) return false;
+    out.assign(text.substr(position, n));
+    position += n;
+    if (position < text.size() && text[position] == '\n') {
+        position += 1;
+        return true;
+    }
+    if (position + 1 < text.size() && text[position] == '\r' && text[position + 1] == '\n') {
+        position += 2;
+        return true;
+    }
+    return false;
+}
+
+bool parse_atlas_cache_meta(std::string_view text, uint32_t& width, uint32_t& height,
+                            SpriteAnimationLibrary& animations, std::vector<AtlasCacheGroup>& groups,
+                            std::vector<AtlasCacheLink>& links, std::vector<int64_t>& values) {
+    size_t pos = 0;
+    std::string line;
+    if (!read_line(text, pos, line) || line != "ASSET_ATLAS_CACHE") return false;
+    if (!read_line(text, pos, line)) return false;
+    unsigned w = 0, h = 0;
+    if (!read_line(text, pos, line) || std::sscanf(line.c_str(), "%u %u", &w, &h) != 2) return false;
+    width = w;
+    height = h;
+
+    uint32_t count = 0;
+    if (!read_u32_line(text, pos, count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        if (!read_cmeta_counted_string(text, pos, name)) return false;
+        SpriteAnimation anim;
+        unsigned loop = 0, second = 0, aw = 0, ah = 0;
+        if (!read_line(text, pos, line) || std::sscanf(line.c_str(), "%u %u %u %u", &loop, &second, &aw, &ah) != 4)
+            return false;
+        anim.loop_length = loop;
+        anim.second_word = second;
+        anim.width = aw;
+        anim.height = ah;
+        uint32_t frames = 0;
+        if (!read_u32_line(text, pos, frames)) return false;
+        // Every frame needs a line of at least 18 bytes, so a count the text
+        // cannot hold fails before reserving.
+        if (frames > (text.size() - pos) / 18 + 1) return false;
+        anim.frames.reserve(frames);
+        for (uint32_t f = 0; f < frames; ++f) {
+            double u, v, fw, fh;
+            unsigned dur, tx, ty, tw, th;
+            if (!read_line(text, pos, line) ||
+                std::sscanf(line.c_str(), "%lf %lf %lf %lf %u %u %u %u %u", &u, &v, &fw, &fh, &dur, &tx, &ty, &tw,
+                            &th) != 9)
+                return false;
+            SpriteFrame frame;
+            frame.uv = UvRect{float(u), float(v), float(fw), float(fh)};
+            frame.duration = dur;
+            frame.trim_x = tx;
+            frame.trim_y = ty;
+            frame.width = tw;
+            frame.height = th;
+            anim.frames.push_back(frame);
+        }
+        animations[name] = std::move(anim);  // a repeated name replaces the earlier one
+    }
+
+    if (!read_u32_line(text, pos, count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        AtlasCacheGroup g;
+        int value = 0;
+        uint32_t flag = 0, n = 0;
+        if (!read_cmeta_counted_string(text, pos, g.name) || !read_cmeta_counted_string(text, pos, g.label))
+            return false;
+        if (!read_line(text, pos, line) || std::sscanf(line.c_str(), "%d", &value) != 1) return false;
+        if (!read_u32_line(text, pos, flag) || !read_u32_line(text, pos, n)) return false;
+        g.value = value;
+        g.flag = flag != 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            std::string member;
+            if (!read_cmeta_counted_string(text, pos, member)) return false;
+            g.members.push_back(std::move(member));
+        }
+        groups.push_back(std::move(g));
+    }
+
+    if (!read_u32_line(text, pos, count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        AtlasCacheLink l;
+        unsigned a = 0, b = 0;
+        if (!read_cmeta_counted_string(text, pos, l.from) || !read_u32_line(text, pos, l.index) ||
+            !read_cmeta_counted_string(text, pos, l.to))
+            return false;
+        if (!read_line(text, pos, line) || std::sscanf(line.c_str(), "%u %u", &a, &b) != 2) return false;
+        l.a = a;
+        l.b = b;
+        links.push_back(std::move(l));
+    }
+
+    if (!read_u32_line(text, pos, count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        long long v = 0;
+        if (!read_line(text, pos, line) || std::sscanf(line.c_str(), "%lld", &v) != 1) return false;
+        values.push_back(int64_t(v));
+    }
+    return true;  // anything after the fourth section is ignored
+}
+
+bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode) {
+    atlas.width = atlas.height = 0;
+    atlas.pixels.clear();
+    atlas.pixels.shrink_to_fit();
+    atlas.reserved = -1;
+    atlas.sprite_animations.clear();
+
+    std::string meta;
+    if (!read_asset_text(meta, base + "-cache.cmeta")) return false;
+    uint32_t w = 0, h = 0;
+    SpriteAnimationLibrary animations;
+    std::vector<AtlasCacheGroup> groups;
+    std::vector<AtlasCacheLink> links;
+    std::vector<int64_t> values;
+    if (!parse_atlas_cache_meta(meta, w, h, animations, groups, links, values)) return false;
+    atlas.width = w;
+    atlas.height = h;
+    atlas.sprite_animations = std::move(animations);
+    if (!decode) return true;
+
+    std::vector<uint8_t> file;
+    read_asset(base + "-cache.png", file);  // a failed read leaves it empty and decoding fails
+    if (file.empty() || file.size() > size_t(INT32_MAX)) return false;
+    int iw = 0, ih = 0, channels = 0;
+    stbi_uc* rgba = stbi_load_from_memory(file.data(), int(file.size()), &iw, &ih, &channels, 4);
+    std::vector<uint8_t>().swap(file);
+    if (!rgba) return false;
+    bool ok = uint32_t(iw) == w && uint32_t(ih) == h;
+    if (ok) atlas.pixels.assign(rgba, rgba + size_t(iw) * size_t(ih) * 4);
+    stbi_image_free(rgba);
+    return ok;
+}
+
+std::string format_atlas_cache_meta(uint32_t width, uint32_t height, const SpriteAnimationLibrary& animations) {
+    std::string out = "ASSET_ATLAS_CACHE\n1\n";
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%u %u\n%zu\n", width, height, animations.size());
+    out += buf;
+    for (const auto& [name, anim] : animations) {
+        out += std::to_string(name.size()) + "\n" + name + "\n";
+        std::snprintf(buf, sizeof buf, "%u %u %u %u\n%zu\n", anim.loop_length, anim.second_word, anim.width,
+                      anim.height, anim.frames.size());
+        out += buf;
+        for (const SpriteFrame& f : anim.frames) {
+            std::snprintf(buf, sizeof buf, "%.9g %.9g %.9g %.9g %u %u %u %u %u\n", double(f.uv.u), double(f.uv.v),
+                          double(f.uv.w), double(f.uv.h), f.duration, f.trim_x, f.trim_y, f.width, f.height);
+            out += buf;
+        }
+    }
+    out += "0\n0\n0\n";
+    return out;
+}
