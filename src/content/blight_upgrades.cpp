@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "battle/game_state.h"
-#include "content/content_text.h"
+#include "render/rich_text.h"
 #include "content/game_content.h"
 #include "content/upgrade_definitions.h"
 #include "platform/localisation.h"
@@ -41,10 +41,7 @@ AttributeModifier with_transform(AttributeModifier modifier, ModifierTransform t
 }
 
 // The amber of the description values, F3AC67 at full alpha.
-std::string in_amber(const std::string& text) {
-    static const float amber[4] = {0.9529412f, 0.6745098f, 0.40392157f, 1.0f};
-    return content_color_markup(text, amber);
-}
+std::string in_amber(const std::string& text) { return color_markup_amber(text, 1.0f); }
 
 void fill_blight_rows() {
     set_blight_row(60, {
