@@ -65,11 +65,14 @@ TEST_F(FrameDriver, LongFramesAreCutIntoTenthSecondSteps) {
 TEST_F(FrameDriver, FastSimulationRunsFixedStepsAndFlagsOnlyTheLast) {
     updates_per_frame = 4;
     sim_fixed_dt = 0.1;
-    frame_rate_cap = 60;  // ignored in fast simulation: no wait
+    frame_rate_cap = 1;  // ignored in fast simulation: a capped second frame would wait a whole second
     fake_now += 5'000'000'000ull;  // a long real gap does not matter
     uint64_t before = now_ns();
     run_frame();
-    EXPECT_LT(now_ns() - before, 10'000'000u);
+    steps.clear();
+    last_flags.clear();
+    run_frame();
+    EXPECT_LT(now_ns() - before, 500'000'000u);
     EXPECT_EQ(steps, (std::vector<double>{0.1, 0.1, 0.1, 0.1}));
     EXPECT_EQ(last_flags, (std::vector<bool>{false, false, false, true}));
     EXPECT_TRUE(last_update_of_frame);
@@ -77,20 +80,20 @@ TEST_F(FrameDriver, FastSimulationRunsFixedStepsAndFlagsOnlyTheLast) {
 }
 
 TEST_F(FrameDriver, CappedFramesArePacedFromLimiterExit) {
-    frame_rate_cap = 100;  // 10 ms
+    // Long periods keep the check meaningful on a busy machine.
+    frame_rate_cap = 4;  // 250 ms
     uint64_t first = now_ns();
     run_frame();  // first capped frame primes without waiting
-    EXPECT_LT(now_ns() - first, 5'000'000u);
+    EXPECT_LT(now_ns() - first, 125'000'000u);
     uint64_t second = now_ns();
     run_frame();
-    uint64_t waited = now_ns() - second;
-    EXPECT_GE(waited, 9'000'000u);
+    EXPECT_GE(now_ns() - second, 240'000'000u);
     frame_rate_cap = 0;  // switching the cap off unprimes: the next capped frame does not wait
     run_frame();
-    frame_rate_cap = 100;
+    frame_rate_cap = 4;
     uint64_t third = now_ns();
     run_frame();
-    EXPECT_LT(now_ns() - third, 5'000'000u);
+    EXPECT_LT(now_ns() - third, 125'000'000u);
 }
 
 TEST_F(FrameDriver, DeferredReleasesWaitThreeCountdowns) {
