@@ -76,7 +76,7 @@ TEST_F(FrameDriver, FastSimulationRunsFixedStepsAndFlagsOnlyTheLast) {
     EXPECT_EQ(steps, (std::vector<double>{0.1, 0.1, 0.1, 0.1}));
     EXPECT_EQ(last_flags, (std::vector<bool>{false, false, false, true}));
     EXPECT_TRUE(last_update_of_frame);
-    EXPECT_EQ(renders, 1);
+    EXPECT_EQ(renders, 2);  // one render per frame
 }
 
 TEST_F(FrameDriver, CappedFramesArePacedFromLimiterExit) {
