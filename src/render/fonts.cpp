@@ -28,6 +28,23 @@ bool next_field(std::string_view row, size_t& pos, std::string& field) {
     return true;
 }
 
+// The next glyph of a text by the shared character rules: tab and line feed
+// (and, unless drawing, carriage return) read as a space; a code point
+// without a glyph moves the pen by the default advance. Null when there is no
+// glyph to place (or, drawing, for a carriage return); `zero` tells whether
+// the glyph keeps the pen still.
+const Glyph* next_glyph(const GlyphMap& glyphs, std::string_view text, size_t& pos, bool drawing,
+                        float fallback_advance, float& pen, bool& zero) {
+    uint32_t cp = utf8_next_code_point(text, pos);
+    if (cp == 13 && drawing) return nullptr;
+    if (cp == 9 || cp == 10 || cp == 13) cp = 32;
+    zero = is_zero_width_code_point(cp);
+    auto it = glyphs.find(int32_t(cp));
+    if (it != glyphs.end()) return &it->second;
+    if (!zero) pen += fallback_advance;
+    return nullptr;
+}
+
 }  // namespace
 
 bool is_zero_width_code_point(uint32_t cp) {
@@ -149,15 +166,10 @@ TextExtent measure_plain_text(std::string_view text, float size, int slot) {
     bool found = false;
     size_t pos = 0;
     while (pos < text.size()) {
-        uint32_t cp = utf8_next_code_point(text, pos);
-        if (cp == 9 || cp == 10 || cp == 13) cp = 32;
-        const bool zero = is_zero_width_code_point(cp);
-        auto it = glyphs.find(int32_t(cp));
-        if (it == glyphs.end()) {
-            if (!zero) pen += fallback_advance;
-            continue;
-        }
-        const Glyph& g = it->second;
+        bool zero = false;
+        const Glyph* found_glyph = next_glyph(glyphs, text, pos, false, fallback_advance, pen, zero);
+        if (!found_glyph) continue;
+        const Glyph& g = *found_glyph;
         float l = pen + g.plane_left * size, b = g.plane_bottom * size;
         float r = pen + g.plane_right * size, t = g.plane_top * size;
         if (!found) {
@@ -205,16 +217,10 @@ void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view
     std::vector<uint32_t> saved_textures = bound_textures;
     size_t pos = 0;
     while (pos < text.size()) {
-        uint32_t cp = utf8_next_code_point(text, pos);
-        if (cp == 13) continue;
-        if (cp == 9 || cp == 10) cp = 32;
-        const bool zero = is_zero_width_code_point(cp);
-        auto it = glyphs.find(int32_t(cp));
-        if (it == glyphs.end()) {
-            if (!zero) pen += fallback_advance;
-            continue;
-        }
-        const Glyph& g = it->second;
+        bool zero = false;
+        const Glyph* found_glyph = next_glyph(glyphs, text, pos, true, fallback_advance, pen, zero);
+        if (!found_glyph) continue;
+        const Glyph& g = *found_glyph;
         const bool known_face = g.face_index >= 0 && size_t(g.face_index) < font_faces.size();
         FontFace face = known_face ? font_faces[size_t(g.face_index)] : FontFace{-1, 512, 512, default_font_face_rect};
         if (known_face && face.texture_id >= 0) bound_textures.assign(3, uint32_t(face.texture_id));
