@@ -214,7 +214,10 @@ void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view
 
     save_draw_flags();
     draw_flags |= draw_flag_text;
-    std::vector<uint32_t> saved_textures = bound_textures;
+    // Copied only when a glyph's face changes the bound ids: the usual face is
+    // the atlas, already bound, and the copy would cost an allocation per word.
+    std::vector<uint32_t> saved_textures;
+    bool textures_saved = false;
     size_t pos = 0;
     while (pos < text.size()) {
         bool zero = false;
@@ -223,7 +226,16 @@ void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view
         const Glyph& g = *found_glyph;
         const bool known_face = g.face_index >= 0 && size_t(g.face_index) < font_faces.size();
         FontFace face = known_face ? font_faces[size_t(g.face_index)] : FontFace{-1, 512, 512, default_font_face_rect};
-        if (known_face && face.texture_id >= 0) bound_textures.assign(3, uint32_t(face.texture_id));
+        if (known_face && face.texture_id >= 0) {
+            const uint32_t id = uint32_t(face.texture_id);
+            const bool already = bound_textures.size() == 3 && bound_textures[0] == id && bound_textures[1] == id &&
+                                 bound_textures[2] == id;
+            if (!already) {
+                if (!textures_saved) saved_textures = bound_textures;
+                textures_saved = true;
+                bound_textures.assign(3, id);
+            }
+        }
         // The 2.0 shift lands on the same texel under the batch pipelines'
         // wrapping sampler.
         UvRect uv{face.uv.u + 2.0f + g.left_u * face.uv.w, face.uv.v + 2.0f + g.top_v * face.uv.h,
@@ -235,7 +247,7 @@ void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view
         }
         if (!zero) pen += g.advance * fsize;
     }
-    bound_textures = std::move(saved_textures);
+    if (textures_saved) bound_textures = std::move(saved_textures);
     restore_draw_flags();
 }
 
