@@ -211,6 +211,14 @@ void close_device_locked_out() {
     if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// Replaces the engine record but keeps the voice places (with their
+// generations) and the test faults of the one before.
+void install_engine(AudioEngine fresh) {
+    fresh.voices = std::move(engine.voices);
+    fresh.faults = engine.faults;
+    engine = std::move(fresh);
+}
+
 }  // namespace
 
 bool create_audio_engine(float master_volume, const AudioEngineOptions& options) {
@@ -224,20 +232,20 @@ bool create_audio_engine(float master_volume, const AudioEngineOptions& options)
         fresh.channels = std::clamp(options.manual_channels, 1, audio_max_output_channels);
         fresh.sample_rate = std::clamp(options.manual_sample_rate, 8000, 384000);
         std::lock_guard lock(engine_lock);
-        engine = std::move(fresh);
+        install_engine(std::move(fresh));
         return true;
     }
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_line(std::string("Audio: no audio driver, running silent: ") + SDL_GetError());
         std::lock_guard lock(engine_lock);
-        engine = std::move(fresh);
+        install_engine(std::move(fresh));
         return false;
     }
     fresh.sdl_audio_started = true;
     {
         std::lock_guard lock(engine_lock);
-        engine = std::move(fresh);
+        install_engine(std::move(fresh));
     }
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};
@@ -271,8 +279,14 @@ void destroy_audio_engine() {
     close_device_locked_out();
     std::lock_guard lock(engine_lock);
     auto faults = engine.faults;
+    // Keep each place's generation: an id from before must not name a voice
+    // of the next engine.
+    std::vector<uint16_t> generations;
+    for (const MixVoice& v : engine.voices) generations.push_back(v.generation);
     engine = AudioEngine{};
     engine.faults = faults;
+    engine.voices.resize(generations.size());
+    for (size_t i = 0; i < generations.size(); ++i) engine.voices[i].generation = generations[i];
 }
 
 bool audio_engine_exists() {

@@ -105,6 +105,12 @@ TEST_F(MixerTest, FlushEndsEveryBufferAndDestroyEndsTheVoice) {
     VoiceId w = create_voice(44100, nullptr, nullptr);
     EXPECT_NE(w, v);
     EXPECT_FALSE(voice_start(v));
+    // Nor does a voice of the next engine.
+    manual_engine();
+    VoiceId x = create_voice(44100, nullptr, nullptr);
+    ASSERT_NE(x, 0u);
+    EXPECT_FALSE(voice_start(v));
+    EXPECT_FALSE(voice_start(w));
 }
 
 TEST_F(MixerTest, QueueAndInputLimitsAreRefused) {
