@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -38,7 +41,8 @@ std::string fatal_code(F f) {
 
 class FontTest : public DrawTest {
 protected:
-    std::string dir = std::string(QM_BUILD_DIR) + "/fonts_test";
+    // One folder per process: ctest runs the cases of this fixture at the same time.
+    std::string dir = std::string(QM_BUILD_DIR) + "/fonts_test-" + std::to_string(getpid());
     void SetUp() override {
         DrawTest::SetUp();
         ensure_directory(dir);
@@ -48,6 +52,7 @@ protected:
     void TearDown() override {
         reset_fonts();
         asset_source_mode = 0;
+        std::filesystem::remove_all(dir);
         DrawTest::TearDown();
     }
     static void reset_fonts() {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <stb_image_write.h>
 
 #include <string>
@@ -115,12 +118,16 @@ TEST(AtlasCacheMeta, WrittenDescriptionReadsBack) {
 
 class AtlasLoad : public ::testing::Test {
 protected:
-    std::string dir = std::string(QM_BUILD_DIR) + "/atlas_load_test";
+    // One folder per process: ctest runs the cases of this fixture at the same time.
+    std::string dir = std::string(QM_BUILD_DIR) + "/atlas_load_test-" + std::to_string(getpid());
     void SetUp() override {
         ensure_directory(dir);
         asset_source_mode = 1;
     }
-    void TearDown() override { asset_source_mode = 0; }
+    void TearDown() override {
+        asset_source_mode = 0;
+        std::filesystem::remove_all(dir);
+    }
     void write_png(const std::string& path, int w, int h) {
         std::vector<uint8_t> px(size_t(w) * h * 4, 200);
         stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4);
