@@ -18,6 +18,7 @@
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
+#include "render/batch_pipelines.h"
 #include "render/renderer.h"
 
 namespace {
@@ -52,6 +53,8 @@ int run_game_window() {
     window_height = 480;
     window_aspect = 854.0f / 480.0f;
     if (!init_graphics()) return 1;
+    load_graphics_assets();
+    create_batch_pipelines();
 
     frame_callbacks.update_game_frame = update_game_frame;
     frame_callbacks.render_frame = render_frame;

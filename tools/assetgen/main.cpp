@@ -22,6 +22,7 @@ static const GeneratorRow generators[] = {
     {"cursor", gen_cursor},
     {"fonts", gen_fonts},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
+    {"shaders", gen_shaders},
     // -- add further generators below this line --
 };
 

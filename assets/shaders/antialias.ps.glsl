@@ -1,0 +1,30 @@
+#version 330 core
+// Antialias pass: a light cross blur weighted by the mask (not drawn with in
+// this game).
+in vec2 v_uv;
+uniform sampler2D scene_colour;
+uniform sampler2D scene_mask;
+layout(std140) uniform FrameValues {
+    vec4 unused_block[4];
+    vec4 zeroed;
+    float unused0, unused1, unused2;
+    float battle_time;
+    uint window_width;
+    uint window_height;
+    int visible_width;
+    int visible_height;
+    uint trial_effect_flag;
+    float trial_screen_effect;
+};
+out vec4 out_colour;
+
+void main() {
+    vec2 texel = 1.0 / vec2(float(window_width), float(window_height));
+    vec4 sum = texture(scene_colour, v_uv) * 4.0;
+    sum += texture(scene_colour, v_uv + vec2(texel.x, 0.0));
+    sum += texture(scene_colour, v_uv - vec2(texel.x, 0.0));
+    sum += texture(scene_colour, v_uv + vec2(0.0, texel.y));
+    sum += texture(scene_colour, v_uv - vec2(0.0, texel.y));
+    float edge = texture(scene_mask, v_uv).r;
+    out_colour = mix(texture(scene_colour, v_uv), sum / 8.0, edge);
+}

@@ -1,0 +1,42 @@
+// The texture store: GL textures by integer id. Each id's texture is recorded
+// in the fixed view slot id + 9 that draws bind from; pixels go up through a
+// pixel-unpack staging buffer with the 256-byte row pitch of the upload
+// format, one fence per upload, and finished uploads are retired lazily on
+// the next upload. Replaced textures wait in deferred_releases so frames in
+// flight can still sample them. Main thread only, after load_graphics_assets.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct PendingUpload {
+    int32_t texture_id = 0;
+    uint64_t fence_value = 0;
+    void* fence = nullptr;         // GLsync signalled when the copy has run
+    uint32_t staging_buffer = 0;   // GL pixel-unpack buffer
+};
+
+struct TextureStore {
+    std::map<int32_t, uint32_t> textures;  // id -> GL texture name
+    std::map<int32_t, std::pair<uint32_t, uint32_t>> sizes;  // id -> width, height
+    std::vector<PendingUpload> pending_uploads;
+    uint64_t upload_fence_value = 1;  // the value the next upload signals
+};
+extern TextureStore texture_store;
+
+// Bytes per staging row: width x 4 rounded up to a multiple of 256.
+constexpr uint64_t texture_row_pitch(uint32_t width) { return (uint64_t(width) * 4 + 255) / 256 * 256; }
+
+// Makes sure texture `id` exists at this size (RGBA8) and its view is written.
+// A zero side does nothing; another size replaces the texture in the same slot.
+void create_texture(uint32_t width, uint32_t height, int32_t id);
+// Copies width x height RGBA8 pixels (rows tightly packed, first row first)
+// into the top-left of texture `id`. Does nothing for null pixels, zero sides,
+// an unknown id or pixels larger than the texture. Does not wait.
+void upload_texture(const uint8_t* pixels, uint32_t width, uint32_t height, int32_t id);
+// Waits for the id's pending uploads, hands the texture to deferred_releases
+// and forgets the id.
+void release_texture(int32_t id);
+void write_texture_srv(int32_t id);
+// GL texture name of an id, 0 when it has none.
+uint32_t texture_for_id(int32_t id);
