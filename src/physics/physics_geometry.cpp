@@ -24,18 +24,22 @@ b2Rot b2MakeRot(float radians) { return {std::cos(radians), std::sin(radians)}; 
 
 float b2Rot_GetAngle(b2Rot q) { return std::atan2(q.s, q.c); }
 
-uint64_t b2StoreBodyId(b2BodyId id) {
+namespace {
+// Body and shape ids share one layout: index, world, generation.
+template <typename Id>
+uint64_t store_id(Id id) {
     return (uint64_t(uint32_t(id.index1)) << 32) | (uint64_t(id.world0) << 16) | uint64_t(id.generation);
 }
-b2BodyId b2LoadBodyId(uint64_t x) {
+template <typename Id>
+Id load_id(uint64_t x) {
     return {int32_t(uint32_t(x >> 32)), uint16_t(x >> 16), uint16_t(x)};
 }
-uint64_t b2StoreShapeId(b2ShapeId id) {
-    return (uint64_t(uint32_t(id.index1)) << 32) | (uint64_t(id.world0) << 16) | uint64_t(id.generation);
-}
-b2ShapeId b2LoadShapeId(uint64_t x) {
-    return {int32_t(uint32_t(x >> 32)), uint16_t(x >> 16), uint16_t(x)};
-}
+}  // namespace
+
+uint64_t b2StoreBodyId(b2BodyId id) { return store_id(id); }
+b2BodyId b2LoadBodyId(uint64_t x) { return load_id<b2BodyId>(x); }
+uint64_t b2StoreShapeId(b2ShapeId id) { return store_id(id); }
+b2ShapeId b2LoadShapeId(uint64_t x) { return load_id<b2ShapeId>(x); }
 
 b2Polygon b2MakeOffsetBox(float halfWidth, float halfHeight, b2Vec2 center, b2Rot rotation) {
     b2Polygon box{};

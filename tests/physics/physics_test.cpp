@@ -78,6 +78,8 @@ TEST_F(PhysicsTest, DestroyedObjectsGoStaleAndTheirIdsAreNeverHandedOutAgain) {
         ASSERT_EQ(b2Body_GetShapes(body, &shape, 1), 1);
         EXPECT_TRUE(seen_bodies.insert(b2StoreBodyId(body)).second);
         EXPECT_TRUE(seen_shapes.insert(b2StoreShapeId(shape)).second);
+        EXPECT_TRUE(B2_ID_EQUALS(b2LoadBodyId(b2StoreBodyId(body)), body));
+        EXPECT_TRUE(B2_ID_EQUALS(b2LoadShapeId(b2StoreShapeId(shape)), shape));
         if (round % 2) {
             b2DestroyBody(body);
         } else {
