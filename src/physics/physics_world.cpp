@@ -36,8 +36,12 @@ using V = qb2::b2Vec2;
 constexpr float k_step_translation_limit = 0.9f * b2_maxTranslation;
 constexpr int k_max_worlds = 128;
 constexpr int k_max_steps_per_sub_step = 16;
-constexpr int k_velocity_iterations = 6;
-constexpr int k_position_iterations = 2;
+// Solver passes per 2.4.1 step: sub-stepping already repeats the solve, so
+// split steps take fewer passes than a single whole step.
+constexpr int k_velocity_iterations_whole = 8;
+constexpr int k_position_iterations_whole = 3;
+constexpr int k_velocity_iterations_split = 4;
+constexpr int k_position_iterations_split = 2;
 // Separation at which a cast counts as touching.
 constexpr float k_cast_tolerance = 0.1f * b2_linearSlop;
 constexpr int k_cast_max_iterations = 30;
@@ -705,7 +709,10 @@ void b2World_Step(b2WorldId worldId, float timeStep, int subStepCount) {
     float needed = std::ceil(fastest * timeStep / k_step_translation_limit);
     if (needed > float(steps)) steps = int(std::min(needed, float(steps * k_max_steps_per_sub_step)));
     float h = timeStep / float(steps);
-    for (int i = 0; i < steps; ++i) w->world->Step(h, k_velocity_iterations, k_position_iterations);
+    bool split = steps > 1;
+    int velocity_iterations = split ? k_velocity_iterations_split : k_velocity_iterations_whole;
+    int position_iterations = split ? k_position_iterations_split : k_position_iterations_whole;
+    for (int i = 0; i < steps; ++i) w->world->Step(h, velocity_iterations, position_iterations);
 }
 
 int b2World_GetBodyCount(b2WorldId worldId) {
