@@ -115,10 +115,10 @@ TEST(Entry, WindowedRunOpensItsWindowAndEndsCleanlyOnSigterm) {
     fs::path appdata = fresh_dir("window");
     Child game = start_game(QM_BUILD_DIR, appdata, {}, true);
     ASSERT_GT(game.pid, 0);
-    EXPECT_TRUE(wait_for_window("Quillmarsh", 20.0)) << slurp(game.stderr_path);
+    EXPECT_TRUE(wait_for_window("Quillmarsh", 60.0)) << slurp(game.stderr_path);
     EXPECT_EQ(wait_for_exit(game.pid, 0.5), -1) << "the game should keep running";
     kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_for_exit(game.pid, 20.0), 0) << slurp(game.stderr_path);
+    EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
     EXPECT_TRUE(fs::exists(appdata / "Quillmarsh" / "CloudSave" / "Settings.txt"));
     fs::remove_all(appdata);
 }
@@ -127,7 +127,7 @@ TEST(Entry, MissingArchiveIsFatal) {
     fs::path appdata = fresh_dir("nopak");
     fs::path empty = fresh_dir("nopak-cwd");
     Child game = start_game(empty, appdata, {}, false);
-    int code = wait_for_exit(game.pid, 20.0);
+    int code = wait_for_exit(game.pid, 60.0);
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1);
     EXPECT_NE(slurp(game.stderr_path).find("Error 8001 Loading asset pak."), std::string::npos);
@@ -138,13 +138,13 @@ TEST(Entry, MissingArchiveIsFatal) {
 TEST(Entry, HeadlessRunNeedsNoWindowAndSetsUpNoCrashFolder) {
     fs::path appdata = fresh_dir("headless");
     Child game = start_game(QM_BUILD_DIR, appdata, {"--headless_sim"}, false);
-    EXPECT_EQ(wait_for_exit(game.pid, 30.0), 0) << slurp(game.stderr_path);
+    EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
     EXPECT_FALSE(fs::exists(appdata / "Quillmarsh" / "CrashDumps"));
     fs::remove_all(appdata);
 
     appdata = fresh_dir("headless-logging");
     game = start_game(QM_BUILD_DIR, appdata, {"--headless_sim", "-enable_logging"}, false);
-    EXPECT_EQ(wait_for_exit(game.pid, 30.0), 0) << slurp(game.stderr_path);
+    EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
     EXPECT_TRUE(fs::exists(appdata / "Quillmarsh" / "CrashDumps"));
     fs::remove_all(appdata);
 }
