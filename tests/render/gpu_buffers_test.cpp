@@ -34,8 +34,11 @@ protected:
         ASSERT_TRUE(init_gpu_buffer_allocator());
     }
     void TearDown() override {
-        gpu_buffer_device = {};
+        // Release what the test left waiting (replaced rings own heap memory).
+        for (const DeferredRelease& entry : deferred_releases)
+            if (entry.release) entry.release(entry.object);
         deferred_releases.clear();
+        gpu_buffer_device = {};
     }
 };
 
