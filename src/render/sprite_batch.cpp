@@ -176,18 +176,6 @@ void pop_scissor_rect() {
     scissor_rect = scissor_stack.empty() ? Rect{} : scissor_stack.back();
 }
 
-bool draw_flag_stack_top_is(const std::vector<uint32_t>& stack, uint32_t value) {
-    return !stack.empty() && stack.back() == value;
-}
-
-bool draw_flag_stack_contains(const std::vector<uint32_t>& stack, uint32_t value) {
-    return std::find(stack.begin(), stack.end(), value) != stack.end();
-}
-
-void pop_draw_flags(std::vector<uint32_t>& stack) {
-    if (!stack.empty()) stack.pop_back();
-}
-
 bool reserve_batch_vertices(SpriteBatch& batch, uint64_t n) {
     if (n > batch.capacity) {
         if (n > max_batch_vertices) return false;

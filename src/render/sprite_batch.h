@@ -92,11 +92,22 @@ void restore_draw_flags();
 void push_scissor_rect(Rect rect);
 void pop_scissor_rect();
 
-// Helpers over any stack of 32-bit values (the interface's overlay stack);
-// they never touch draw_flags.
-bool draw_flag_stack_top_is(const std::vector<uint32_t>& stack, uint32_t value);
-bool draw_flag_stack_contains(const std::vector<uint32_t>& stack, uint32_t value);
-void pop_draw_flags(std::vector<uint32_t>& stack);
+// Helpers over any stack of 32-bit values or ids (the interface's overlay
+// stack); they never touch draw_flags.
+template <typename T>
+bool draw_flag_stack_top_is(const std::vector<T>& stack, T value) {
+    return !stack.empty() && stack.back() == value;
+}
+template <typename T>
+bool draw_flag_stack_contains(const std::vector<T>& stack, T value) {
+    for (const T& v : stack)
+        if (v == value) return true;
+    return false;
+}
+template <typename T>
+void pop_draw_flags(std::vector<T>& stack) {
+    if (!stack.empty()) stack.pop_back();
+}
 
 // Sets the vertex count to n, growing the array to the next power of two when
 // needed. Callers write vertices old count .. n - 1 themselves and must call

@@ -224,14 +224,14 @@ TEST_F(SpriteBatchTest, FlagAndScissorStacksRestore) {
     EXPECT_EQ(scissor_rect.w, 0);
 
     std::vector<uint32_t> overlays{3, 7};
-    EXPECT_TRUE(draw_flag_stack_top_is(overlays, 7));
-    EXPECT_FALSE(draw_flag_stack_top_is(overlays, 3));
-    EXPECT_TRUE(draw_flag_stack_contains(overlays, 3));
+    EXPECT_TRUE(draw_flag_stack_top_is(overlays, 7u));
+    EXPECT_FALSE(draw_flag_stack_top_is(overlays, 3u));
+    EXPECT_TRUE(draw_flag_stack_contains(overlays, 3u));
     pop_draw_flags(overlays);
     pop_draw_flags(overlays);
     pop_draw_flags(overlays);
-    EXPECT_FALSE(draw_flag_stack_top_is(overlays, 3));
-    EXPECT_FALSE(draw_flag_stack_contains(overlays, 3));
+    EXPECT_FALSE(draw_flag_stack_top_is(overlays, 3u));
+    EXPECT_FALSE(draw_flag_stack_contains(overlays, 3u));
 }
 
 TEST_F(SpriteBatchTest, PartialQuadLeavesTheSweptSectorEmpty) {
