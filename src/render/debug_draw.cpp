@@ -147,20 +147,8 @@ void draw_debug_text(std::string_view text, Vec3 position, double size, Colour c
         for (int k = 0; k < 6; ++k) {
             const FontVertex& corner = text_quads[q * 4 + corner_order[k]];
             float cx = float(corner.x * scale), cy = float((top - corner.y) * scale);
-            SpriteVertex& out = batch->vertices[start + uint64_t(k)];
-            out.position[0] = float(double(position.x + cx) + dx);
-            out.position[1] = float(double(position.y + cy) + dy);
-            out.position[2] = position.z;
-            out.colour[0] = colour.r;
-            out.colour[1] = colour.g;
-            out.colour[2] = colour.b;
-            out.colour[3] = colour.a;
-            out.uv[0] = u;
-            out.uv[1] = v;
-            out.normal[0] = 0.0f;
-            out.normal[1] = 0.0f;
-            out.normal[2] = -1.0f;
-            out.flags = flags;
+            set_sprite_vertex(batch->vertices[start + uint64_t(k)], float(double(position.x + cx) + dx),
+                              float(double(position.y + cy) + dy), position.z, colour, u, v, flags);
         }
     }
     close_draw_command();

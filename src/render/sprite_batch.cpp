@@ -32,23 +32,6 @@ constexpr float uv_inset = 1.1920929e-7f;
 // Commands address vertices with 32 bits.
 constexpr uint64_t max_batch_vertices = std::numeric_limits<uint32_t>::max();
 
-inline void set_vertex(SpriteVertex& out, float x, float y, float z, const Colour& c, float u, float v,
-                       uint32_t flags) {
-    out.position[0] = x;
-    out.position[1] = y;
-    out.position[2] = z;
-    out.colour[0] = c.r;
-    out.colour[1] = c.g;
-    out.colour[2] = c.b;
-    out.colour[3] = c.a;
-    out.uv[0] = u;
-    out.uv[1] = v;
-    out.normal[0] = 0.0f;
-    out.normal[1] = 0.0f;
-    out.normal[2] = -1.0f;
-    out.flags = flags;
-}
-
 // Row vector (x, y, z, 1) times the current transform, divided by w.
 inline void apply_transform(float& x, float& y, float& z) {
     const auto& m = current_transform.m;
@@ -276,7 +259,7 @@ void emit_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float angle, Ve
         if (transformed) apply_transform(px[c], py[c], pz[c]);
     }
     SpriteVertex base;
-    set_vertex(base, 0, 0, 0, colour, 0, 0, uint32_t(draw_flags));
+    set_sprite_vertex(base, 0, 0, 0, colour, 0, 0, uint32_t(draw_flags));
     auto make = [&](SpriteVertex* out) {
         for (int i = 0; i < 6; ++i) {
             const int c = corner_of_vertex[i];
@@ -374,12 +357,12 @@ void emit_partial_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float f
         else if (su >= 1.0f) su = 1.0f - edge_u;
         if (sv <= 0.0f) sv = edge_v;
         else if (sv >= 1.0f) sv = 1.0f - edge_v;
-        set_vertex(out, centre.x + p.x, centre.y + p.y, centre.z, colour, uv.u + uv.w * su, uv.v + uv.h * sv,
+        set_sprite_vertex(out, centre.x + p.x, centre.y + p.y, centre.z, colour, uv.u + uv.w * su, uv.v + uv.h * sv,
                    flags);
     };
 
     SpriteVertex middle;
-    set_vertex(middle, centre.x, centre.y, centre.z, colour, uv.u + uv.w * 0.5f, uv.v + uv.h * 0.5f, flags);
+    set_sprite_vertex(middle, centre.x, centre.y, centre.z, colour, uv.u + uv.w * 0.5f, uv.v + uv.h * 0.5f, flags);
     SpriteVertex triangles[24];
     int count = 0;
     for (int i = 0; i < 8; ++i) {

@@ -26,6 +26,24 @@ static_assert(sizeof(SpriteVertex) == 52);
 static_assert(offsetof(SpriteVertex, colour) == 12 && offsetof(SpriteVertex, uv) == 28 &&
               offsetof(SpriteVertex, normal) == 36 && offsetof(SpriteVertex, flags) == 48);
 
+// Fills a vertex with the constant normal (0, 0, -1).
+inline void set_sprite_vertex(SpriteVertex& out, float x, float y, float z, const Colour& c, float u, float v,
+                              uint32_t flags) {
+    out.position[0] = x;
+    out.position[1] = y;
+    out.position[2] = z;
+    out.colour[0] = c.r;
+    out.colour[1] = c.g;
+    out.colour[2] = c.b;
+    out.colour[3] = c.a;
+    out.uv[0] = u;
+    out.uv[1] = v;
+    out.normal[0] = 0.0f;
+    out.normal[1] = 0.0f;
+    out.normal[2] = -1.0f;
+    out.flags = flags;
+}
+
 struct DrawCommand {
     uint32_t first_vertex = 0;  // within its own batch
     uint32_t vertex_count = 0;  // a multiple of 3
