@@ -23,16 +23,16 @@ struct BlightRow {
     uint8_t work_in_progress = 0;
 };
 
-void set_blight_row(int32_t row, BlightRow spec) {
+void set_blight_row(int32_t row, BlightRow fields) {
     ContentDefinition& definition = game_content.upgrade_definitions[row];
     definition.vendor = 5;
-    definition.key = spec.key;
+    definition.key = fields.key;
     definition.kept_over_prestige = 1;
-    definition.modifiers = std::move(spec.modifiers);
-    definition.blight_costs = std::move(spec.blight_costs);
-    definition.max_level = spec.max_level;
-    definition.cost_growth = spec.cost_growth;
-    definition.work_in_progress = spec.work_in_progress;
+    definition.modifiers = std::move(fields.modifiers);
+    definition.blight_costs = std::move(fields.blight_costs);
+    definition.max_level = fields.max_level;
+    definition.cost_growth = fields.cost_growth;
+    definition.work_in_progress = fields.work_in_progress;
 }
 
 AttributeModifier with_transform(AttributeModifier modifier, ModifierTransform transform) {

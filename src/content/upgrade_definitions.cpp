@@ -50,19 +50,19 @@ struct GoldRow {
     uint8_t excluded_in_trials = 0;
 };
 
-void set_gold_row(int32_t row, GoldRow spec) {
+void set_gold_row(int32_t row, GoldRow fields) {
     ContentDefinition& definition = game_content.upgrade_definitions[row];
-    definition.vendor = spec.vendor;
-    definition.key = spec.key;
-    definition.modifiers = std::move(spec.modifiers);
-    definition.gold_costs = std::move(spec.gold_costs);
-    definition.max_level = spec.max_level;
-    definition.display_order = spec.display_order;
-    definition.prerequisites = std::move(spec.prerequisites);
-    definition.cost_growth = spec.cost_growth;
-    definition.enabled = spec.enabled;
-    definition.kept_over_prestige = spec.kept_over_prestige;
-    definition.excluded_in_trials = spec.excluded_in_trials;
+    definition.vendor = fields.vendor;
+    definition.key = fields.key;
+    definition.modifiers = std::move(fields.modifiers);
+    definition.gold_costs = std::move(fields.gold_costs);
+    definition.max_level = fields.max_level;
+    definition.display_order = fields.display_order;
+    definition.prerequisites = std::move(fields.prerequisites);
+    definition.cost_growth = fields.cost_growth;
+    definition.enabled = fields.enabled;
+    definition.kept_over_prestige = fields.kept_over_prestige;
+    definition.excluded_in_trials = fields.excluded_in_trials;
 }
 
 // An effect whose line the descriptions leave out while its total is 0.
