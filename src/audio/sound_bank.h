@@ -1,8 +1,10 @@
-// Sound ids of every sound the game plays, filled once at start-up by the
-// sound bank, and the three music playlists. PROVISIONAL: only the storage;
-// the sound-bank work names the entries and loads them.
+// The sound bank: the fixed list of the game's 214 Ogg Vorbis files, the
+// sound-id table that start-up fills from them, and the three music playlists.
+// Every other part of the game plays sounds by reading an entry of the table.
 #pragma once
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 inline constexpr int sound_id_count = 214;
@@ -10,6 +12,24 @@ inline constexpr int sound_id_count = 214;
 struct SoundIdTables {
     int32_t ids[sound_id_count] = {};  // 0 plays nothing (headless runs)
 };
+
+// A named entry: a single file or a variant group whose files sit side by
+// side in the table (the users pick one of them at random).
+struct SoundBankEntry {
+    std::string_view name;
+    int32_t first;  // position in the sound-id table
+    int32_t count;  // files of the entry
+};
+
+// Entries in table order; together they cover positions 0..213 exactly once.
+std::span<const SoundBankEntry> sound_bank_entries();
+
+// The archive path of every table position, exactly as the files are named
+// (some contain spaces). Position i of this list fills ids[i].
+std::span<const std::string_view> sound_bank_paths();
+
+// The entry with this name, or nullptr.
+const SoundBankEntry* find_sound_bank_entry(std::string_view name);
 
 struct MusicPlaylist {
     std::vector<int32_t> tracks;

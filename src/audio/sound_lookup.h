@@ -7,6 +7,4 @@
 // The id stored in game_content's sound-id table for one file of a named
 // entry; 0 (no sound) while the bank is not loaded, as in a headless run, and
 // for an unknown entry or variant.
-// PROVISIONAL: knows only the entries the unit table copies; the sound bank
-// replaces it with its full table of entry names.
 int32_t sound_id_of(std::string_view entry, int32_t variant);
