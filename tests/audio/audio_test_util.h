@@ -1,9 +1,8 @@
-// Shared by the audio tests: Ogg Vorbis fixtures made at test time with
-// libvorbisenc, a clean engine and sound table per test, and captured
-// message boxes.
+// Shared by the audio tests: Ogg Vorbis fixtures made at test time with the
+// asset generator's encoder, a clean engine and sound table per test, and
+// captured message boxes.
 #pragma once
 #include <gtest/gtest.h>
-#include <vorbis/vorbisenc.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -21,81 +20,20 @@
 #include "audio/decode_thread.h"
 #include "audio/sound_table.h"
 #include "audio/sound_voice.h"
+#include "../../tools/assetgen/ogg_vorbis_encode.h"
 #include "platform/asset_pak.h"
 #include "platform/message_box.h"
 
 // Encodes `frames` frames of `channels` channels; sample(frame, channel)
-// gives each value in -1..1. The last page's granule position is the exact
-// frame count, so decoders report the exact length.
+// gives each value in -1..1. Decoders report the exact frame count.
 inline std::string encode_ogg(int channels, int rate, long frames,
                               const std::function<float(long, int)>& sample) {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.1f) != 0) {
-        vorbis_info_clear(&vi);
-        ADD_FAILURE() << "vorbisenc rejected " << channels << " ch at " << rate;
-        return {};
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1234);
-    std::string out;
-    ogg_page og;
-    auto take = [&](ogg_page& page) {
-        out.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
-        out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
-    };
-    ogg_packet header, header_comm, header_code;
-    vorbis_analysis_headerout(&vd, &vc, &header, &header_comm, &header_code);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &header_comm);
-    ogg_stream_packetin(&os, &header_code);
-    while (ogg_stream_flush(&os, &og)) take(og);
-
-    long done = 0;
-    bool eos = false;
-    while (!eos) {
-        long n = std::min(frames - done, 1024L);
-        if (n > 0) {
-            float** buffer = vorbis_analysis_buffer(&vd, int(n));
-            for (long i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c) buffer[c][i] = sample(done + i, c);
-            vorbis_analysis_wrote(&vd, int(n));
-            done += n;
-        } else {
-            vorbis_analysis_wrote(&vd, 0);
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og)) {
-                    take(og);
-                    if (ogg_page_eos(&og)) eos = true;
-                }
-            }
-        }
-        if (n <= 0 && !eos) {
-            while (ogg_stream_flush(&os, &og)) {
-                take(og);
-                if (ogg_page_eos(&og)) eos = true;
-            }
-            eos = true;
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    std::vector<float> interleaved;
+    for (long i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) interleaved.push_back(sample(i, c));
+    std::string ogg = encode_ogg_vorbis(interleaved, channels, rate, 0.1f, 1234);
+    if (ogg.empty()) ADD_FAILURE() << "vorbisenc rejected " << channels << " ch at " << rate;
+    return ogg;
 }
 
 inline std::function<float(long, int)> sine(double hz, int rate, float amplitude = 0.5f) {

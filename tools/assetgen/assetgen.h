@@ -37,3 +37,4 @@ bool gen_cursor(AssetGenContext& ctx);
 bool gen_fonts(AssetGenContext& ctx);  // glyph tables; the faces go to atlas_pictures
 bool gen_atlas(AssetGenContext& ctx);  // packs atlas_pictures, the sprite list and "white"
 bool gen_shaders(AssetGenContext& ctx);
+bool gen_sounds(AssetGenContext& ctx);  // every file of the sound bank

@@ -23,6 +23,7 @@ static const GeneratorRow generators[] = {
     {"fonts", gen_fonts},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
+    {"sounds", gen_sounds},
     // -- add further generators below this line --
 };
 
