@@ -108,6 +108,12 @@ struct BandPass {
     }
 };
 
+// A partial at `ratio` times a tone of `hz`; silent where it would reach the
+// top of the band and fold back as a stray lower tone.
+double partial(double phase, double ratio, double hz) {
+    return ratio * hz < 0.45 * sound_rate ? std::sin(ratio * phase) : 0.0;
+}
+
 // Adds a plucked tone (a few harmonics under an exponential decay) to `out`;
 // with `wrap` its tail continues at the start, so a loop's last notes ring
 // into its first ones without a seam.
@@ -177,11 +183,15 @@ std::vector<float> make_voice(Draws& character, Draws& noise, double pitch, doub
         double t = seconds_at(i), x = t / seconds;
         double f = hz * (from + (to - from) * std::pow(x, 0.7)) * (1 + 0.03 * std::sin(two_pi * vibrato * t));
         phase += two_pi * f / sound_rate;
+        // A buzz whose harmonics near 700 Hz ring louder, like an open vowel.
         double tone = 0;
-        for (int k = 1; k <= 5; ++k) tone += std::sin(k * phase) * (k == 2 || k == 3 ? 0.8 : 1.0) / k;
+        for (int k = 1; k * f < 0.45 * sound_rate && k <= 12; ++k) {
+            double formant = (k * f - 700) / 350;
+            tone += std::sin(k * phase) * (1 + 2 * std::exp(-formant * formant)) / k;
+        }
         lp += 0.2f * (noise.noise() - lp);
         double env = std::min(1.0, t / 0.015) * (swell ? std::sin(M_PI * x) : std::pow(1 - x, 0.8));
-        s[i] = float(env * (0.8 * tone + 0.6 * lp));
+        s[i] = float(env * (tone + 0.4 * lp));
     }
     return s;
 }
@@ -196,9 +206,10 @@ std::vector<float> make_spell(Draws& character, double pitch) {
     double phase = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         double t = seconds_at(i), x = t / seconds;
-        phase += two_pi * hz * std::pow(sweep, x) / sound_rate;
-        double tone = std::sin(phase) + 0.4 * std::sin(2 * phase);
-        double high = (std::sin(3 * phase) + 0.7 * std::sin(4.02 * phase) + 0.5 * std::sin(5.97 * phase)) *
+        double f = hz * std::pow(sweep, x);
+        phase += two_pi * f / sound_rate;
+        double tone = std::sin(phase) + 0.4 * partial(phase, 2, f);
+        double high = (partial(phase, 3, f) + 0.7 * partial(phase, 4.02, f) + 0.5 * partial(phase, 5.97, f)) *
                       0.5 * (1 + std::sin(two_pi * tremolo * t));
         double env = std::min(1.0, t / 0.04) * std::pow(1 - x, 1.5);
         s[i] = float(env * (tone + shimmer * high));
@@ -214,7 +225,7 @@ std::vector<float> make_coins(Draws& character, double pitch) {
         double f = start == 0 ? hz : hz * 1.335;
         for (size_t i = frames_for(start); i < s.size(); ++i) {
             double t = seconds_at(i) - start, p = two_pi * f * t;
-            double ring = std::sin(p) + 0.4 * std::sin(2 * p) + 0.5 * std::sin(2.76 * p) + 0.25 * std::sin(4.1 * p);
+            double ring = std::sin(p) + 0.4 * partial(p, 2, f) + 0.5 * partial(p, 2.76, f) + 0.25 * partial(p, 4.1, f);
             s[i] += float(std::min(1.0, t / 0.001) * std::exp(-9 * t) * ring);
         }
     }
@@ -243,8 +254,8 @@ std::vector<float> make_whoosh(std::string_view entry, Draws& character, Draws& 
     for (size_t i = 0; i < s.size(); ++i) {
         double x = seconds_at(i) / seconds;
         double env = std::pow(std::sin(M_PI * std::pow(x, 0.8)), 2);
-        double crackle = heavy && noise.unit() < 0.004 ? noise.noise() * 4 : 0;
-        s[i] = float(env * (filter.run(noise.noise(), from * std::pow(to / from, x), 0.7f) + crackle));
+        double crackle = heavy && noise.unit() < 0.0015 ? noise.noise() * 4 : 0;
+        s[i] = float(env * (filter.run(noise.noise(), from * std::pow(to / from, x), 0.3f) + crackle));
     }
     return s;
 }
@@ -327,29 +338,41 @@ std::vector<float> render_loop(size_t frames, SampleFn sample) {
     return raw;
 }
 
-// Wind: noise through a band whose centre and loudness drift slowly.
+// Two one-pole low-passes in a row: steep enough that noise loses its hiss.
+struct SoftLowPass {
+    float a = 0, b = 0;
+    float run(float x, float coeff) {
+        a += coeff * (x - a);
+        b += coeff * (a - b);
+        return b;
+    }
+};
+
+// Wind: softened noise through a band whose centre and loudness drift slowly,
+// over a low rumble.
 std::vector<float> make_wind(Draws& noise) {
     BandPass gusts;
-    float rumble = 0;
+    SoftLowPass air, rumble;
     return render_loop(frames_for(ambient_seconds), [&](double x) {
         double centre = 520 + 260 * std::sin(two_pi * x) + 120 * std::sin(two_pi * 3 * x + 1);
         double level = 0.6 + 0.3 * std::sin(two_pi * 2 * x + 0.5) + 0.1 * std::sin(two_pi * 5 * x);
         float n = noise.noise();
-        rumble += one_pole(180) * (n - rumble);
-        return float(level * gusts.run(n, centre, 0.35f) + 0.8 * rumble);
+        float soft = air.run(n, one_pole(1500));
+        return float(level * gusts.run(soft, centre, 0.3f) + 2 * rumble.run(n, one_pole(200)));
     });
 }
 
-// Forest: a soft, dark bed of leaves and far-off air, with birds chirping.
+// Forest: a soft, dark bed of air and rustling leaves, with birds chirping
+// over it.
 std::vector<float> make_forest(Draws& noise) {
     BandPass leaves;
-    float bed = 0;
+    SoftLowPass bed, hush;
     std::vector<float> s = render_loop(frames_for(ambient_seconds), [&](double x) {
         float n = noise.noise();
-        bed += one_pole(450) * (n - bed);
         double rustle = 0.5 + 0.5 * std::sin(two_pi * 3 * x);
-        return float(1.5 * bed + 0.12 * rustle * leaves.run(n, 2200, 0.8f));
+        return float(bed.run(n, one_pole(400)) + 0.3 * rustle * leaves.run(hush.run(n, one_pole(3000)), 1800, 0.8f));
     });
+    normalise(s, 0.3f);
     for (int bird = 0; bird < 7; ++bird) {
         double start = noise.between(0, ambient_seconds), hz = noise.between(2600, 3600);
         bool up = noise.unit() < 0.5;
