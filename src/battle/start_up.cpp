@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "content/game_assets.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
@@ -41,6 +42,7 @@ void start_up_after_pak() {
     if (!headless_mode) load_game_cursor();
     init_content_tables();
     apply_hidewip_blanking(command_line_args);
+    load_game_assets();
     if (!headless_mode && !news_request_pending && !news_is_new) {
         if (uint32_t app_id = news_app_id()) news_request_pending = request_steam_news(app_id);
     }

@@ -328,6 +328,9 @@ void present_frame() {
         log_line("Present failed with GL error " + std::to_string(e));
         present_failure_logged = true;
     }
+    // Start-up time as the player sees it, for the log and the start-up benchmark.
+    if (frame_counter == 1)
+        log_line("First frame presented after " + std::to_string((now_ns() - start_time_ns) / 1000000) + " ms.");
     ++frame_counter;
     frame_fences[frame_index] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (!frame_fences[frame_index]) fatal_error(int32_t(glGetError()), "8902N7DD");

@@ -30,11 +30,14 @@ struct AssetGenContext {
 bool add_file(AssetGenContext& ctx, std::string name, std::string bytes);
 // Path of a hand-written input under the assets folder.
 std::string asset_input_path(const AssetGenContext& ctx, const std::string& relative);
+// PNG file bytes of an RGBA8 image (rows top to bottom); empty on failure.
+std::string encode_png(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba);
 
 // One function per asset family; each returns false after printing why.
 bool gen_languages(AssetGenContext& ctx);
 bool gen_cursor(AssetGenContext& ctx);
 bool gen_fonts(AssetGenContext& ctx);  // glyph tables; the faces go to atlas_pictures
+bool gen_terrain(AssetGenContext& ctx);  // tilesets, tile images and maps; the images go to atlas_pictures
 bool gen_atlas(AssetGenContext& ctx);  // packs atlas_pictures, the sprite list and "white"
 bool gen_shaders(AssetGenContext& ctx);
 bool gen_sounds(AssetGenContext& ctx);  // every file of the sound bank

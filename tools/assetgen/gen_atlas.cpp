@@ -217,6 +217,16 @@ void collect_content_sprites(std::vector<SpriteSpec>& out) {
 
 }  // namespace
 
+std::string encode_png(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+        },
+        &png, int(width), int(height), 4, rgba.data(), int(width * 4));
+    return png;
+}
+
 bool gen_atlas(AssetGenContext& ctx) {
     std::vector<SpriteSpec> specs;
     if (!read_sprite_list(ctx, specs)) return false;
@@ -290,12 +300,7 @@ bool gen_atlas(AssetGenContext& ctx) {
         library[p.name] = std::move(anim);
     }
 
-    std::string png;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
-        },
-        &png, aw, ah, 4, image.data(), aw * 4);
+    std::string png = encode_png(uint32_t(aw), uint32_t(ah), image);
     if (png.empty()) {
         std::fprintf(stderr, "assetgen: atlas: PNG encoding failed\n");
         return false;

@@ -21,6 +21,7 @@ static const GeneratorRow generators[] = {
     {"languages", gen_languages},
     {"cursor", gen_cursor},
     {"fonts", gen_fonts},
+    {"terrain", gen_terrain},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
     {"sounds", gen_sounds},
