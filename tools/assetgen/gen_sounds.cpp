@@ -2,8 +2,8 @@
 // synthesised from the entry's name. Effects are short mono clips (hits,
 // deaths, spells, coins, clicks, whooshes); music tracks and the ambient beds
 // run a little over five seconds so the game streams them, and loop cleanly.
-// Placeholders, so everything is mono at a low rate and the lowest quality:
-// the archive stays small and the whole set encodes in about a second.
+// Placeholders, so everything is mono at a low rate and low quality: the
+// archive stays small and the whole set takes about a second on a few cores.
 //
 // Same bytes every run: the noise comes from a seed made of the file's path,
 // each stream has a fixed serial number, and the files are encoded on worker
@@ -66,8 +66,8 @@ SoundFamily family_of(std::string_view entry) {
     return SoundFamily::spell;
 }
 
-// One file to make. `character` draws the entry's shape (shared by all its
-// variants); `noise` is the file's own.
+// One file to make. Its shape is drawn from a seed made of the entry's name,
+// so the variants of one entry are alike; its noise from one made of its path.
 struct SoundJob {
     std::string_view entry;
     std::string_view path;
@@ -279,7 +279,7 @@ std::vector<float> make_stinger(bool victory) {
 // pad and a kick. Each track has its own key, mode, progression and tempo;
 // four bars at 120 to 160 beats a minute last 6 to 8 seconds.
 std::vector<float> make_music(int track) {
-    int root = (track * 7) % 12 - 17;  // semitones from A4: keys around A2 .. G#3
+    int root = (track * 7) % 12 - 17;  // semitones from A4: keys from E3 to D#4
     bool minor = track % 2 == 1, alternate = track % 4 >= 2;
     double beat = 60.0 / (120 + (track * 11) % 41);
     struct Chord {
