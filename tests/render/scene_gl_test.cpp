@@ -348,7 +348,8 @@ TEST_F(SceneGl, EachFaceLineIsLegibleInsideItsMeasuredBox) {
         EXPECT_GT(ink.matched, ink.expected * 85 / 100);
         EXPECT_LT(ink.extra, ink.expected * 15 / 100);
         for (const GlyphInk& g : ink.glyphs) {
-            if (g.expected >= 8) EXPECT_GE(g.drawn * 10, g.expected * 7) << "glyph " << g.code_point;
+            if (g.expected < 8) continue;  // dots and commas: too few pixels to judge
+            EXPECT_GE(g.drawn * 10, g.expected * 7) << "glyph " << g.code_point;
         }
 
         // All ink within the measured box; around it (to the line's
@@ -438,6 +439,13 @@ TEST_F(SceneGl, NineSlicePanelKeepsItsBorderAtBothSizes) {
         for (int i = 0; i < border; ++i) {
             Rgb want = texel_over_background(fx + uint32_t(i), fy + uint32_t(H / 2));
             EXPECT_TRUE(near(at(frame, L + i, T + h / 2), want, 3)) << "left edge " << i;
+        }
+        // Just inside the border the stretched middle is already the flat
+        // fill: the frame of the picture stays within the border.
+        for (int i = border + 1; i < border + 4; ++i) {
+            Rgb want = texel_over_background(fx + uint32_t(W / 2), fy + uint32_t(H / 2));
+            EXPECT_TRUE(near(at(frame, L + i, T + h / 2), want, 3)) << "inside the left edge " << i;
+            EXPECT_TRUE(near(at(frame, L + w / 2, T + h - 1 - i), want, 3)) << "inside the bottom edge " << i;
         }
         // The middle is the panel's flat fill.
         EXPECT_TRUE(near(at(frame, L + w / 2, T + h / 3), texel_over_background(fx + W / 2, fy + H / 2), 3));

@@ -119,8 +119,11 @@ std::vector<uint8_t> paint_frame(const SpriteSpec& s, int frame) {
     const float wave = std::sin(phase * 6.2831853f);
     const int w = s.width, h = s.height;
     if (s.family == "panel" || s.family == "button" || s.family == "bar") {
-        // Flat middle, framed border: nine-slice friendly.
-        int border = std::max(2, std::min(w, h) / 10);
+        // Flat middle, framed border: nine-slice friendly. A panel stretches
+        // as a nine-slice whose border is 5% of its natural size, so its frame
+        // (outline included) must lie inside that or the stretch smears it.
+        int border = s.family == "panel" ? std::max(2, int(0.05f * float(std::min(w, h))) - 1)
+                                         : std::max(2, std::min(w, h) / 10);
         for (int y = 1; y < h - 1; ++y)
             for (int x = 1; x < w - 1; ++x) {
                 int d = std::min({x - 1, y - 1, w - 2 - x, h - 2 - y});
