@@ -1,5 +1,10 @@
 #include "audio/sound_bank.h"
 
+#include <string>
+
+#include "audio/sound_table.h"
+#include "content/game_content.h"
+
 namespace {
 
 constexpr SoundBankEntry entries[] = {
@@ -324,4 +329,10 @@ const SoundBankEntry* find_sound_bank_entry(std::string_view name) {
     for (const SoundBankEntry& e : entries)
         if (e.name == name) return &e;
     return nullptr;
+}
+
+void load_sound_bank() {
+    std::span<const std::string_view> paths = sound_bank_paths();
+    for (size_t i = 0; i < paths.size() && i < size_t(sound_id_count); ++i)
+        game_content.sound_id_tables.ids[i] = load_sound(std::string(paths[i]));
 }

@@ -31,6 +31,13 @@ std::span<const std::string_view> sound_bank_paths();
 // The entry with this name, or nullptr.
 const SoundBankEntry* find_sound_bank_entry(std::string_view name);
 
+// Start-up, windowed runs only, before the content tables copy ids from the
+// table: loads every file of the list through load_sound and stores its id in
+// game_content's sound-id table. A file that fails costs one message naming
+// its path and leaves its entry on a failed slot, which plays nothing; the
+// other files still load.
+void load_sound_bank();
+
 struct MusicPlaylist {
     std::vector<int32_t> tracks;
     uint32_t next_track = 0;  // round-robin position, kept for the whole run

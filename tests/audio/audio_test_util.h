@@ -18,10 +18,12 @@
 
 #include "audio/audio_engine.h"
 #include "audio/decode_thread.h"
+#include "audio/sound_play.h"
 #include "audio/sound_table.h"
 #include "audio/sound_voice.h"
 #include "../../tools/assetgen/ogg_vorbis_encode.h"
 #include "platform/asset_pak.h"
+#include "platform/frame_driver.h"
 #include "platform/message_box.h"
 
 // Encodes `frames` frames of `channels` channels; sample(frame, channel)
@@ -121,6 +123,56 @@ protected:
             out.insert(out.end(), chunk.begin(), chunk.end());
         }
         return out;
+    }
+};
+
+// The playing layer over a manual engine at 8 kHz, with the game's audio step
+// and the mixer run side by side.
+class SoundPlayTest : public AudioTest {
+protected:
+    static constexpr int rate = 8000;
+
+    void SetUp() override {
+        AudioTest::SetUp();
+        reset_sound_play();
+        updates_per_frame = 0;
+        manual_engine(rate);
+    }
+    void TearDown() override {
+        reset_sound_play();
+        updates_per_frame = 0;
+        AudioTest::TearDown();
+    }
+
+    // A quarter-second tone, short enough for the shared cache.
+    static int32_t short_sound(const std::string& name) {
+        return load_fixture(name, 1, rate, rate / 4, sine(300, rate));
+    }
+
+    // Runs the game's audio step and the mixer side by side, `seconds` long,
+    // in updates of 1024 frames; returns the mixed output (stereo).
+    static std::vector<float> run(double seconds) {
+        const uint32_t block = 1024;
+        std::vector<float> out, chunk(2 * block);
+        for (double t = 0; t < seconds; t += double(block) / rate) {
+            update_audio(double(block) / rate);
+            mix_audio_frames(chunk.data(), block);
+            out.insert(out.end(), chunk.begin(), chunk.end());
+        }
+        return out;
+    }
+
+    static double peak(const std::vector<float>& out) {
+        double p = 0;
+        for (float s : out) p = std::max(p, double(std::fabs(s)));
+        return p;
+    }
+
+    static uint64_t samples_played(int32_t handle) {
+        PlayingSound* entry = find_handled_sound(handle);
+        VoiceState state;
+        if (!entry || !entry->instance->voice || !voice_get_state(entry->instance->voice, state)) return 0;
+        return state.samples_played;
     }
 };
 

@@ -1,0 +1,58 @@
+#include "audio/sound_bank.h"
+
+#include <unistd.h>
+
+#include <set>
+
+#include "audio_test_util.h"
+#include "content/game_content.h"
+#include "platform/files.h"
+
+namespace {
+
+class SoundBankTest : public AudioTest {
+protected:
+    std::string pak_path;
+
+    void TearDown() override {
+        close_asset_paks();
+        if (!pak_path.empty()) erase_file(pak_path);
+        game_content.sound_id_tables = {};
+        AudioTest::TearDown();
+    }
+
+    // An archive holding one small sound at every path of the bank but `missing`.
+    void open_bank_archive(std::string_view missing) {
+        std::string tone = encode_ogg(1, 8000, 400, sine(300, 8000));
+        std::vector<PakFile> files;
+        for (std::string_view path : sound_bank_paths())
+            if (path != missing) files.push_back({std::string(path), tone});
+        pak_path = temp_file_path("bank.pak");
+        ASSERT_TRUE(write_whole_file(pak_path, build_pak_image(files)));
+        ASSERT_TRUE(open_asset_pak(pak_path));
+        asset_source_mode = 0;
+    }
+};
+
+TEST_F(SoundBankTest, EveryFileGetsItsOwnSlotAndOneMissingFileCostsOneMessage) {
+    const std::string_view missing = "sounds/sfx/weapons/throw/air whoosh tiny g.ogg";
+    open_bank_archive(missing);
+    load_sound_bank();
+
+    std::set<int32_t> ids(std::begin(game_content.sound_id_tables.ids), std::end(game_content.sound_id_tables.ids));
+    EXPECT_EQ(ids.size(), size_t(sound_id_count));
+    EXPECT_EQ(ids.count(0), 0u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error loading file (ogg_1): " + std::string(missing));
+
+    const SoundBankEntry* whoosh = find_sound_bank_entry("throw_whoosh");
+    ASSERT_NE(whoosh, nullptr);
+    int32_t failed = game_content.sound_id_tables.ids[whoosh->first + 1];
+    int32_t kept = game_content.sound_id_tables.ids[whoosh->first];
+    EXPECT_EQ(sound_slots[failed].state, sound_slot_failed);
+    EXPECT_EQ(sound_slots[kept].state, sound_slot_loaded);
+    for (int32_t id : ids)
+        if (id != failed) EXPECT_EQ(sound_slots[id].state, sound_slot_loaded) << id;
+}
+
+}  // namespace
