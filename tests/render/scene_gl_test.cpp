@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "battle/game_state.h"
+#include "content/game_assets.h"
+#include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
@@ -44,7 +46,6 @@ namespace {
 // One drawing unit is one pixel: the virtual area is the window, its centre
 // the origin, y upward.
 constexpr int width = 960, height = 540;
-constexpr int32_t atlas_id = 0;
 constexpr Colour background{0.1f, 0.12f, 0.16f, 1};
 constexpr Colour text_colour{1, 1, 1, 1};
 
@@ -53,6 +54,8 @@ struct Rgb {
 };
 using Pixels = std::vector<uint8_t>;
 
+// The decoded atlas image, read again for the pixels the frame should show:
+// start-up hands its own copy to the GPU and drops it.
 SpriteAtlas atlas;
 SpriteBatch scene_batch;
 EffectSystem scene_effects;
@@ -72,6 +75,8 @@ bool near(Rgb a, Rgb b, int tolerance) {
 }
 Rgb bytes(Colour c) { return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)}; }
 const Rgb background_rgb = bytes(background);
+
+const SpriteAnimation& sprite(const char* name) { return game_content.sprite_atlas.sprite_animations.at(name); }
 
 // A texel of the atlas over the background, as the blend writes it.
 Rgb texel_over_background(uint32_t x, uint32_t y) {
@@ -130,12 +135,12 @@ constexpr float spawn_half_w = 50, spawn_half_h = 10, drift_x = 20, drift_up = 7
 void draw_scene() {
     clear_sprite_batch(scene_batch);
     current_batch = &scene_batch;
-    bound_textures.assign(3, uint32_t(atlas_id));
+    bound_textures.assign(3, uint32_t(game_content.atlas_texture_id));
     draw_flags = draw_flag_no_depth;  // painter's order, as the interface draws
     reset_current_sprite();
     fill_rect(background, 0);
 
-    for (const Panel& p : panels) set_sprite_nine_slice(atlas.sprite_animations.at("panel"), p.position, p.size);
+    for (const Panel& p : panels) set_sprite_nine_slice(sprite("panel"), p.position, p.size);
 
     for (const TextLine& l : face_lines)
         draw_plain_text({l.x, l.baseline, 0}, l.size, text_colour, l.text, false, false, nullptr, 0, l.slot);
@@ -145,14 +150,14 @@ void draw_scene() {
     measure_rich_text(block);
     draw_rich_text(block, rich_position);
 
-    const SpriteAnimation& hero = atlas.sprite_animations.at(animated_name);
+    const SpriteAnimation& hero = sprite(animated_name);
     reset_current_sprite();
     set_sprite_frame(hero, frame_index_at_time(hero, scene_time, true), true);
     current_sprite.position = {animated_centre.x, animated_centre.y, 0};
     draw_sprite();
     float x = 110;
     for (const char* name : parade) {
-        const SpriteAnimation& a = atlas.sprite_animations.at(name);
+        const SpriteAnimation& a = sprite(name);
         reset_current_sprite();
         set_sprite_frame_at_time(a, scene_time);
         current_sprite.position = {x, -10, 0};
@@ -175,7 +180,7 @@ void run_emitter() {
     headless_mode = false;
     updates_per_frame = 0;
     EffectEmitter e = init_effect_emitter();
-    e.instance.animation = atlas.sprite_animations.at("spark");
+    e.instance.animation = sprite("spark");
     e.instance.lifetime = 1.0;
     e.instance.position = {emitter_at.x, emitter_at.y, 0};
     e.instance.velocity_curve.base = {{0, 0}, true, {-drift_x, 30}, {drift_x, drift_up}};
@@ -321,14 +326,9 @@ protected:
         load_graphics_assets();
         create_batch_pipelines();
 
-        // The atlas and fonts as start-up loads them: one texture for the
-        // atlas, the solid-fill texel inside "white", the four faces.
+        headless_mode = false;
+        load_game_assets();  // the atlas texture, white_texel and the four faces
         ASSERT_TRUE(load_atlas_cache("atlas", atlas, true));
-        create_texture(atlas.width, atlas.height, atlas_id);
-        upload_texture(atlas.pixels.data(), atlas.width, atlas.height, atlas_id);
-        const SpriteFrame& w = atlas.sprite_animations.at("white").frames.at(0);
-        white_texel = {w.uv.u + w.uv.w / 2, w.uv.v + w.uv.h / 2, 0, 0};
-        load_game_fonts(atlas.sprite_animations, atlas_id);
 
         run_emitter();
         scene_drawer = draw_scene;
@@ -408,7 +408,7 @@ TEST_F(SceneGl, RichTextRunsShowTheirMarkedColours) {
 }
 
 TEST_F(SceneGl, NineSlicePanelKeepsItsBorderAtBothSizes) {
-    const SpriteAnimation& panel = atlas.sprite_animations.at("panel");
+    const SpriteAnimation& panel = sprite("panel");
     const int W = int(panel.width), H = int(panel.height);
     uint32_t fx, fy;
     frame_origin(panel.frames.at(0), fx, fy);
@@ -453,7 +453,7 @@ TEST_F(SceneGl, NineSlicePanelKeepsItsBorderAtBothSizes) {
 }
 
 TEST_F(SceneGl, AnimatedSpriteShowsTheFrameOfItsTime) {
-    const SpriteAnimation& hero = atlas.sprite_animations.at(animated_name);
+    const SpriteAnimation& hero = sprite(animated_name);
     ASSERT_GE(hero.frames.size(), 2u);
     const double later = (hero.frames[0].duration + 10) / 1000.0;
     const size_t first_index = frame_index_at_time(hero, 0.0, true), later_index = frame_index_at_time(hero, later, true);
