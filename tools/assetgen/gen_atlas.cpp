@@ -221,6 +221,10 @@ void collect_content_sprites(std::vector<SpriteSpec>& out) {
 }  // namespace
 
 std::string encode_png(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
+    // One filter for every row instead of a per-row choice: the game decodes
+    // the atlas at start-up, and "sub" rows decode about a fifth faster for a
+    // few percent more bytes (and encode in half the time).
+    stbi_write_force_png_filter = 1;
     std::string png;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {

@@ -1,9 +1,9 @@
 // The three battlefield terrains: per terrain a Tiled tileset "maps/<key>.tsj"
 // with its tile image "maps/<key>.png" (also handed to the atlas under the
 // same name, since the game draws tiles from the atlas) and a Tiled map
-// "maps/<key>.json". The map is one long strip of 40 px tiles, wide enough for
-// the twenty level fields of a terrain zone at the largest zoom and taller
-// than the view: ground with patches and ponds, two decoration layers that
+// "maps/<key>.json". The map is a strip of 40 px tiles taller than the view
+// at the largest zoom; the battlefield repeats its columns sideways, so the
+// layout wraps without a seam. Ground with patches and ponds, two decoration layers that
 // share no cell, obstacles with collision shapes, blocking borders with a few
 // passable gates, and named landmark objects. Each terrain has its own palette
 // and its own decorations. Deterministic: every choice comes from a hash of
@@ -26,8 +26,9 @@ constexpr int tile_count = tileset_columns * tileset_rows;
 constexpr int tile_margin = 1, tile_spacing = 2;
 constexpr int image_width = 2 * tile_margin + tileset_columns * tile_px + (tileset_columns - 1) * tile_spacing;
 constexpr int image_height = 2 * tile_margin + tileset_rows * tile_px + (tileset_rows - 1) * tile_spacing;
-// 20 fields of 960 px at zoom 1.6 plus a margin, and 960 px of height.
-constexpr int map_columns = 800, map_rows = 24;
+// Over six level fields before the strip repeats; 960 px high, more than the
+// 864 px the view shows at the largest zoom.
+constexpr int map_columns = 160, map_rows = 24;
 constexpr int border_rows = 2;
 
 // Local tile ids of the tileset (gid = id + 1).
@@ -105,12 +106,14 @@ uint32_t hash(uint32_t a, uint32_t b = 0, uint32_t c = 0) {
 }
 float unit(uint32_t h) { return float(h >> 8) / float(1u << 24); }
 
-// Smooth value noise in [0, 1) over the map grid, `scale` cells per lattice step.
+// Smooth value noise in [0, 1) over the map grid, `scale` cells per lattice
+// step, repeating every map_columns cells sideways.
 float value_noise(uint32_t seed, float x, float y, float scale) {
-    x /= scale, y /= scale;
+    const int period = std::max(1, int(map_columns / scale));
+    x = x * float(period) / float(map_columns), y /= scale;
     const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     const float fx = x - x0, fy = y - y0;
-    auto at = [&](int i, int j) { return unit(hash(seed, uint32_t(i), uint32_t(j))); };
+    auto at = [&](int i, int j) { return unit(hash(seed, uint32_t(((i % period) + period) % period), uint32_t(j))); };
     auto s = [](float t) { return t * t * (3 - 2 * t); };
     const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * s(fx);
     const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * s(fx);
@@ -395,13 +398,14 @@ MapLayers lay_out_map(const TerrainStyle& s, uint32_t seed) {
             if (row < border_rows || row >= map_rows - border_rows) {
                 const bool top = row < border_rows;
                 m.border[i] = gid((top ? tile_border_top : tile_border_bottom) + int((h >> 6) % 2));
-                // Every 96 columns a gate: passable quarters override the blocked border.
-                if (col % 96 == 40 || col % 96 == 41) m.blockers[i] = gid(tile_gate);
+                // Every 80 columns a gate: passable quarters override the blocked border.
+                if (col % 80 == 40 || col % 80 == 41) m.blockers[i] = gid(tile_gate);
                 continue;
             }
             // A meandering band of the second ground plus noise patches, and
             // pools where the noise peaks away from the middle of the field.
-            const float centre = map_rows * 0.5f + 4.0f * std::sin(col * 0.045f + unit(seed) * 6.0f);
+            const float centre =
+                map_rows * 0.5f + 4.0f * std::sin(float(col) * 12.566371f / map_columns + unit(seed) * 6.0f);
             const float band = 1.0f - std::min(1.0f, std::abs(row + 0.5f - centre) / 1.6f);
             const float n = value_noise(seed, float(col), float(row), 5.0f);
             const float p = std::max(n, band * 0.85f + 0.15f * n);
@@ -470,17 +474,18 @@ std::string tile_layer(int id, const std::string& name, const std::vector<uint32
 }
 
 std::string map_json(const TerrainStyle& s, const MapLayers& m, uint32_t seed) {
-    // Landmarks stand in the upper band, one per level field at zoom 1; tile
-    // objects take their type from their tile's class when they have none.
+    // Landmarks stand in the upper band, about one per level field at zoom 1;
+    // tile objects take their type from their tile's class when they have none.
     std::string objects;
-    for (int k = 0; k < 20; ++k) {
-        const int x = k * 960 + 200 + int(hash(seed, 9, uint32_t(k)) % 400);
+    const int landmarks = map_columns * tile_px / 1000;
+    for (int k = 0; k < landmarks; ++k) {
+        const int x = k * 1000 + 200 + int(hash(seed, 9, uint32_t(k)) % 400);
         const int y = (border_rows + 2) * tile_px + int(hash(seed, 10, uint32_t(k)) % 60);
         objects += std::string(k ? ",\n" : "\n") + "   {\"id\":" + std::to_string(k + 1) + ",\"name\":\"landmark-" +
                    std::to_string(k) + "\",\"gid\":" + std::to_string(gid(tile_landmark)) + ",\"x\":" + std::to_string(x) +
                    ",\"y\":" + std::to_string(y) + ",\"width\":40,\"height\":40,\"rotation\":0,\"visible\":true}";
     }
-    objects += ",\n   {\"id\":21,\"name\":\"battle-band\",\"type\":\"area\",\"x\":0,\"y\":" +
+    objects += ",\n   {\"id\":" + std::to_string(landmarks + 1) + ",\"name\":\"battle-band\",\"type\":\"area\",\"x\":0,\"y\":" +
                std::to_string(border_rows * tile_px) + ",\"width\":" + std::to_string(map_columns * tile_px) +
                ",\"height\":" + std::to_string((map_rows - 2 * border_rows) * tile_px) + ",\"rotation\":0,\"visible\":true}";
     return std::string("{\"type\":\"map\",\"version\":\"1.10\",\"orientation\":\"orthogonal\",\"renderorder\":\"right-down\",") +
