@@ -136,7 +136,7 @@ void draw_scene() {
     clear_sprite_batch(scene_batch);
     current_batch = &scene_batch;
     bound_textures.assign(3, uint32_t(game_content.atlas_texture_id));
-    draw_flags = draw_flag_no_depth;  // painter's order, as the interface draws
+    draw_flags = draw_flag_no_depth;  // painter's order: later draws cover earlier ones
     reset_current_sprite();
     fill_rect(background, 0);
 
