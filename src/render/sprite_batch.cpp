@@ -84,6 +84,135 @@ void append_fan(SpriteBatch& batch, const SpriteVertex* poly, int n) {
     }
 }
 
+// Corner signs of a quad, in the order (+1, -1), (-1, -1), (+1, +1), (-1, +1);
+// its six vertices take corners 0, 1, 2, 2, 1, 3.
+constexpr float corner_x[4] = {1, -1, 1, -1};
+constexpr float corner_y[4] = {-1, -1, 1, 1};
+
+// The four finished corners of a quad: position and texture coordinates.
+struct QuadCorners {
+    float x[4], y[4], z[4];
+    float u[4], v[4];
+};
+
+// Writes the six vertices of a quad straight into `out`: corners 0, 1, 2, 2,
+// 1, 3, each field written once.
+inline void write_quad(SpriteVertex* out, const QuadCorners& q, const Colour& colour, uint32_t flags) {
+    auto corner = [&](SpriteVertex& v, int c) {
+        set_sprite_vertex(v, q.x[c], q.y[c], q.z[c], colour, q.u[c], q.v[c], flags);
+    };
+    corner(out[0], 0);
+    corner(out[1], 1);
+    corner(out[2], 2);
+    corner(out[3], 2);
+    corner(out[4], 1);
+    corner(out[5], 3);
+}
+
+// Room for `count` more vertices at the end of the batch, or null when the
+// array cannot grow.
+inline SpriteVertex* append_vertices(SpriteBatch& batch, uint64_t count) {
+    const uint64_t start = batch.vertex_count;
+    if (start + count <= batch.capacity) {
+        batch.vertex_count = start + count;
+        return batch.vertices + start;
+    }
+    return reserve_batch_vertices(batch, start + count) ? batch.vertices + start : nullptr;
+}
+
+// Cuts an unrotated quad to clip_rect, shrinking its texture rectangle in
+// proportion. False when nothing of it is left.
+inline bool clip_quad(Vec3& centre, Vec2& half, UvRect& uv) {
+    float L = centre.x - half.x, R = centre.x + half.x;
+    float B = centre.y - half.y, T = centre.y + half.y;
+    float cl = std::max(L, clip_rect.x), cr = std::min(R, clip_rect.x + clip_rect.w);
+    float cb = std::max(B, clip_rect.y), ct = std::min(T, clip_rect.y + clip_rect.h);
+    if (!(cl < cr) || !(cb < ct)) return false;
+    if (cl == L && cr == R && cb == B && ct == T) return true;
+    float width = R - L, height = T - B;
+    if (width > 0.0f && height > 0.0f) {
+        float left = (cl - L) / width, right = (cr - L) / width;
+        float top = 1.0f - (ct - B) / height, bottom = 1.0f - (cb - B) / height;
+        uv.u += uv.w * left;
+        uv.w *= right - left;
+        uv.v += uv.h * top;
+        uv.h *= bottom - top;
+    }
+    centre.x = (cl + cr) * 0.5f;
+    centre.y = (cb + ct) * 0.5f;
+    half.x = (cr - cl) * 0.5f;
+    half.y = (ct - cb) * 0.5f;
+    return true;
+}
+
+// True when the triangle clipper would keep every corner as it is: a clip
+// rectangle with area and each corner inside all four edges, by the same
+// distances the clipper computes.
+inline bool corners_inside_clip(const QuadCorners& q) {
+    const Rect clip = clip_rect;
+    if (!(clip.w > 0.0f) || !(clip.h > 0.0f)) return false;
+    bool inside = true;
+    for (int c = 0; c < 4; ++c) {
+        inside &= q.x[c] - clip.x >= 0.0f;
+        inside &= clip.x + clip.w - q.x[c] >= 0.0f;
+        inside &= q.y[c] - clip.y >= 0.0f;
+        inside &= clip.y + clip.h - q.y[c] >= 0.0f;
+    }
+    return inside;
+}
+
+// Element by element: for three ids this beats the memcmp call behind ==.
+bool same_textures(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// True when the current draw state may extend `last` instead of opening a
+// new command.
+inline bool continues_command(const DrawCommand& last) {
+    return draw_flags_depth_class(last.draw_flags) == draw_flags_depth_class(draw_flags) &&
+           same_textures(last.texture_ids, bound_textures) && same_rect(last.scissor, scissor_rect);
+}
+
+// Opens a command over the vertices from `start`; kept out of line so that
+// the usual close, which extends the last command, stays short.
+[[gnu::noinline]] void open_command(SpriteBatch& batch, uint32_t start, uint32_t added) {
+    // A close with nothing new under a changed state would only make a draw
+    // call that draws nothing.
+    if (added == 0) return;
+    DrawCommand& command = batch.commands.emplace_back();
+    command.first_vertex = start;
+    command.vertex_count = added;
+    command.texture_ids = bound_textures;
+    command.draw_flags = draw_flags;
+    command.scissor = scissor_rect;
+}
+
+// Covers the vertices since the open-command start: the last command grows
+// when the draw state still matches it, otherwise a new one opens.
+inline void close_command(SpriteBatch& batch) {
+    const uint32_t start = batch.open_command_start;
+    const uint32_t added = uint32_t(batch.vertex_count - start);
+    batch.open_command_start = uint32_t(batch.vertex_count);
+    if (!batch.commands.empty() && continues_command(batch.commands.back()))
+        batch.commands.back().vertex_count += added;
+    else
+        open_command(batch, start, added);
+}
+
+// A quad cut by the clip rectangle: its two triangles through the triangle
+// clipper, closing a command only when something is left.
+void emit_clipped_quad(SpriteBatch& batch, const QuadCorners& q, const Colour& colour, uint32_t flags) {
+    SpriteVertex quad[6];
+    write_quad(quad, q, colour, flags);
+    uint64_t before = batch.vertex_count;
+    emit_triangle(quad[0], quad[1], quad[2]);
+    emit_triangle(quad[3], quad[4], quad[5]);
+    if (batch.vertex_count != before) close_command(batch);
+}
+
 }  // namespace
 
 SpriteBatch::SpriteBatch(SpriteBatch&& other) noexcept
@@ -179,28 +308,7 @@ void clear_sprite_batch(SpriteBatch& batch) {
 }
 
 void close_draw_command() {
-    SpriteBatch* batch = current_batch;
-    if (!batch) return;
-    uint32_t start = batch->open_command_start;
-    uint32_t added = uint32_t(batch->vertex_count - start);
-    batch->open_command_start = uint32_t(batch->vertex_count);
-    if (!batch->commands.empty()) {
-        DrawCommand& last = batch->commands.back();
-        if (draw_flags_depth_class(last.draw_flags) == draw_flags_depth_class(draw_flags) &&
-            last.texture_ids == bound_textures && same_rect(last.scissor, scissor_rect)) {
-            last.vertex_count += added;
-            return;
-        }
-    }
-    // A close with nothing new under a changed state would only make a draw
-    // call that draws nothing.
-    if (added == 0) return;
-    DrawCommand& command = batch->commands.emplace_back();
-    command.first_vertex = start;
-    command.vertex_count = added;
-    command.texture_ids = bound_textures;
-    command.draw_flags = draw_flags;
-    command.scissor = scissor_rect;
+    if (current_batch) close_command(*current_batch);
 }
 
 void emit_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float angle, Vec2 pivot) {
@@ -208,84 +316,44 @@ void emit_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float angle, Ve
     if (!batch) return;
     const bool rotated = !(angle == 0.0f);
     const bool clipping = !clip_stack.empty();
+    if (clipping && !rotated && !clip_quad(centre, half, uv)) return;
 
-    if (clipping && !rotated) {
-        float L = centre.x - half.x, R = centre.x + half.x;
-        float B = centre.y - half.y, T = centre.y + half.y;
-        float cl = std::max(L, clip_rect.x), cr = std::min(R, clip_rect.x + clip_rect.w);
-        float cb = std::max(B, clip_rect.y), ct = std::min(T, clip_rect.y + clip_rect.h);
-        if (!(cl < cr) || !(cb < ct)) return;
-        if (cl != L || cr != R || cb != B || ct != T) {
-            float width = R - L, height = T - B;
-            if (width > 0.0f && height > 0.0f) {
-                float left = (cl - L) / width, right = (cr - L) / width;
-                float top = 1.0f - (ct - B) / height, bottom = 1.0f - (cb - B) / height;
-                uv.u += uv.w * left;
-                uv.w *= right - left;
-                uv.v += uv.h * top;
-                uv.h *= bottom - top;
-            }
-            centre.x = (cl + cr) * 0.5f;
-            centre.y = (cb + ct) * 0.5f;
-            half.x = (cr - cl) * 0.5f;
-            half.y = (ct - cb) * 0.5f;
-        }
-    }
-
-    // The four corners once, then six vertices in the order (+1, -1),
-    // (-1, -1), (+1, +1), (+1, +1), (-1, -1), (-1, +1) of corner signs.
-    static constexpr float corner_x[4] = {1, -1, 1, -1};
-    static constexpr float corner_y[4] = {-1, -1, 1, 1};
-    static constexpr int corner_of_vertex[6] = {0, 1, 2, 2, 1, 3};
+    QuadCorners q;
     const float u_left = uv.u + uv_inset, u_right = uv.u + uv.w - uv_inset;
     const float v_top = uv.v + uv_inset, v_bottom = uv.v + uv.h - uv_inset;
-    const float corner_u[4] = {u_right, u_left, u_right, u_left};
-    const float corner_v[4] = {v_bottom, v_bottom, v_top, v_top};
-
-    float sine = 0.0f, cosine = 1.0f;
-    if (rotated) scalar_sin_cos(angle, sine, cosine);
-    const bool transformed = !transform_stack.empty();
-    float px[4], py[4], pz[4];
-    for (int c = 0; c < 4; ++c) {
-        float ox = corner_x[c] * half.x, oy = corner_y[c] * half.y;
-        if (rotated) {
-            float dx = ox - pivot.x, dy = oy - pivot.y;
-            ox = dx * cosine - dy * sine + pivot.x;
-            oy = dx * sine + dy * cosine + pivot.y;
+    q.u[0] = u_right, q.u[1] = u_left, q.u[2] = u_right, q.u[3] = u_left;
+    q.v[0] = v_bottom, q.v[1] = v_bottom, q.v[2] = v_top, q.v[3] = v_top;
+    if (rotated) {
+        float sine, cosine;
+        scalar_sin_cos(angle, sine, cosine);
+        for (int c = 0; c < 4; ++c) {
+            float dx = corner_x[c] * half.x - pivot.x, dy = corner_y[c] * half.y - pivot.y;
+            q.x[c] = centre.x + (dx * cosine - dy * sine + pivot.x);
+            q.y[c] = centre.y + (dx * sine + dy * cosine + pivot.y);
         }
-        px[c] = centre.x + ox;
-        py[c] = centre.y + oy;
-        pz[c] = centre.z;
-        if (transformed) apply_transform(px[c], py[c], pz[c]);
+    } else {
+        const float left = centre.x - half.x, right = centre.x + half.x;
+        const float bottom = centre.y - half.y, top = centre.y + half.y;
+        q.x[0] = right, q.x[1] = left, q.x[2] = right, q.x[3] = left;
+        q.y[0] = bottom, q.y[1] = bottom, q.y[2] = top, q.y[3] = top;
     }
-    SpriteVertex base;
-    set_sprite_vertex(base, 0, 0, 0, colour, 0, 0, uint32_t(draw_flags));
-    auto make = [&](SpriteVertex* out) {
-        for (int i = 0; i < 6; ++i) {
-            const int c = corner_of_vertex[i];
-            out[i] = base;
-            out[i].position[0] = px[c];
-            out[i].position[1] = py[c];
-            out[i].position[2] = pz[c];
-            out[i].uv[0] = corner_u[c];
-            out[i].uv[1] = corner_v[c];
-        }
-    };
+    for (float& z : q.z) z = centre.z;
+    const bool transformed = !transform_stack.empty();
+    if (transformed)
+        for (int c = 0; c < 4; ++c) apply_transform(q.x[c], q.y[c], q.z[c]);
+    const uint32_t flags = uint32_t(draw_flags);
 
-    if (clipping && rotated && !transformed) {
-        SpriteVertex quad[6];
-        make(quad);
-        uint64_t before = batch->vertex_count;
-        emit_triangle(quad[0], quad[1], quad[2]);
-        emit_triangle(quad[3], quad[4], quad[5]);
-        if (batch->vertex_count != before) close_draw_command();
+    // A rotated quad wholly inside the clip rectangle would come out of the
+    // triangle clipper unchanged, so only one that crosses an edge takes it.
+    if (clipping && rotated && !transformed && !corners_inside_clip(q)) {
+        emit_clipped_quad(*batch, q, colour, flags);
         return;
     }
 
-    uint64_t start = batch->vertex_count;
-    if (!reserve_batch_vertices(*batch, start + 6)) return;
-    make(batch->vertices + start);
-    close_draw_command();
+    SpriteVertex* out = append_vertices(*batch, 6);
+    if (!out) return;
+    write_quad(out, q, colour, flags);
+    close_command(*batch);
 }
 
 void emit_triangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c) {
@@ -303,24 +371,28 @@ void emit_triangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVer
     const Rect clip = clip_rect;
     for (int edge = 0; edge < 4; ++edge) {
         const SpriteVertex* in = buffers[from];
+        float d[max_polygon];
+        int inside = 0;
+        for (int i = 0; i < n; ++i) {
+            d[i] = edge_distance(edge, in[i], clip);
+            inside += d[i] >= 0.0f;
+        }
+        if (inside == 0) return;
+        // Wholly inside this edge: the polygon passes through unchanged.
+        if (inside == n) continue;
         SpriteVertex* out = buffers[from ^ 1];
         int m = 0;
-        const SpriteVertex* prev = &in[n - 1];
-        float d_prev = edge_distance(edge, *prev, clip);
+        int prev = n - 1;
         for (int i = 0; i < n; ++i) {
-            const SpriteVertex& cur = in[i];
-            float d_cur = edge_distance(edge, cur, clip);
-            bool prev_in = d_prev >= 0.0f, cur_in = d_cur >= 0.0f;
+            bool prev_in = d[prev] >= 0.0f, cur_in = d[i] >= 0.0f;
             if (prev_in != cur_in && m < max_polygon) {
-                float diff = d_prev - d_cur;
-                float t = diff == 0.0f ? 0.0f : d_prev / diff;
-                out[m++] = lerp_vertex(*prev, cur, t);
+                float diff = d[prev] - d[i];
+                float t = diff == 0.0f ? 0.0f : d[prev] / diff;
+                out[m++] = lerp_vertex(in[prev], in[i], t);
             }
-            if (cur_in && m < max_polygon) out[m++] = cur;
-            prev = &cur;
-            d_prev = d_cur;
+            if (cur_in && m < max_polygon) out[m++] = in[i];
+            prev = i;
         }
-        if (m == 0) return;
         n = m;
         from ^= 1;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "render/sprite_submit.h"
 #include "render_fixture.h"
@@ -160,6 +162,53 @@ TEST_F(SpriteBatchTest, RotatedQuadUnderClipIsFannedButNotUnderTransform) {
     emit_quad({-50, -50, 0}, {10, 10}, red, {}, 1.0f);
     EXPECT_EQ(batch.vertex_count, 0u);
     EXPECT_TRUE(batch.commands.empty());
+}
+
+// A rotated quad wholly inside the clip rectangle skips the triangle clipper;
+// it must come out byte for byte as the clipper would have passed it.
+TEST_F(SpriteBatchTest, RotatedQuadInsideClipMatchesTheTriangleClipper) {
+    struct Case {
+        const char* name;
+        Vec3 centre;
+        Vec2 half;
+        float angle;
+        Vec2 pivot;
+        bool tight;  // clip rectangle through the quad's outermost corners
+    };
+    const Case cases[] = {
+        {"well inside", {10, -5, 0.5f}, {20, 12}, 0.3f, {}, false},
+        {"about a pivot", {-30, 20, 0}, {15, 25}, -2.1f, {4, -6}, false},
+        {"corners on the edges", {3.3f, -7.1f, 0}, {17, 9}, 1.1f, {2, 1}, true},
+        {"crossing an edge", {90, 0, 0}, {20, 20}, 0.5f, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_sprite_batch(batch);
+        emit_quad(c.centre, c.half, {0.1f, 0.2f, 0.3f, 0.4f}, {0.25f, 0.5f, 0.125f, 0.25f}, c.angle, c.pivot);
+        ASSERT_EQ(batch.vertex_count, 6u);
+        SpriteVertex quad[6];
+        std::copy(batch.vertices, batch.vertices + 6, quad);
+        Rect clip{-100, -100, 200, 200};
+        if (c.tight) {
+            Bounds b = bounds_of(batch, 0, 6);
+            clip = {b.min_x, b.min_y, b.max_x - b.min_x, b.max_y - b.min_y};
+        }
+        push_clip_rect(clip);
+
+        clear_sprite_batch(batch);
+        emit_triangle(quad[0], quad[1], quad[2]);
+        emit_triangle(quad[3], quad[4], quad[5]);
+        close_draw_command();
+        std::vector<SpriteVertex> clipped(batch.vertices, batch.vertices + batch.vertex_count);
+
+        clear_sprite_batch(batch);
+        emit_quad(c.centre, c.half, {0.1f, 0.2f, 0.3f, 0.4f}, {0.25f, 0.5f, 0.125f, 0.25f}, c.angle, c.pivot);
+        ASSERT_EQ(batch.vertex_count, clipped.size());
+        EXPECT_EQ(std::memcmp(batch.vertices, clipped.data(), clipped.size() * sizeof(SpriteVertex)), 0);
+        ASSERT_EQ(batch.commands.size(), 1u);
+        EXPECT_EQ(batch.commands[0].vertex_count, clipped.size());
+        pop_clip_rect();
+    }
 }
 
 TEST_F(SpriteBatchTest, RotationTurnsAboutThePivot) {
