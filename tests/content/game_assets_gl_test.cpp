@@ -12,6 +12,7 @@
 
 #include "content/game_assets.h"
 #include "content/game_content.h"
+#include "generated_archive.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
@@ -23,8 +24,6 @@
 #include "render/texture_store.h"
 
 namespace {
-
-const std::string generated_pak = std::string(QM_BUILD_DIR) + "/gamedata.pak";
 
 bool start_renderer(const std::string& pak) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
@@ -56,18 +55,6 @@ void load_windowed_and_stop(const std::string& pak) {
     _exit(0);
 }
 
-std::vector<PakFile> generated_files() {
-    close_asset_paks();
-    std::vector<PakFile> files;
-    if (!open_asset_pak(generated_pak)) return files;
-    for (const auto& [name, entry] : asset_pak_index) {
-        PakFile f{name, {}};
-        read_pak_file(name, f.bytes);
-        files.push_back(std::move(f));
-    }
-    close_asset_paks();
-    return files;
-}
 
 }  // namespace
 
@@ -99,7 +86,7 @@ TEST(GameAssetsGl, NormalRunUploadsTheAtlasAsTextureZeroAndLoadsTheFonts) {
 
 TEST(GameAssetsGl, BrokenAtlasImageOrGlyphTableStopsWithItsOwnCode) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::vector<PakFile> original = generated_files();
+    const std::vector<PakFile> original = generated_pak_files();
     ASSERT_FALSE(original.empty());
     auto without = [](const char* name) {
         return [name](std::vector<PakFile>& f) { std::erase_if(f, [&](const PakFile& p) { return p.name == name; }); };

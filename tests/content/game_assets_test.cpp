@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "content/game_content.h"
+#include "generated_archive.h"
 #include "content/tiled_map.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
@@ -33,21 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string generated_pak = std::string(QM_BUILD_DIR) + "/gamedata.pak";
-
-// Every entry of the generated archive, for modified copies.
-std::vector<PakFile> generated_files() {
-    close_asset_paks();
-    std::vector<PakFile> files;
-    if (!open_asset_pak(generated_pak)) return files;
-    for (const auto& [name, entry] : asset_pak_index) {
-        PakFile f{name, {}};
-        read_pak_file(name, f.bytes);
-        files.push_back(std::move(f));
-    }
-    close_asset_paks();
-    return files;
-}
 
 PakFile* find_file(std::vector<PakFile>& files, const std::string& name) {
     for (PakFile& f : files)
@@ -210,7 +196,7 @@ TEST(GameAssets, HeadlessLoadOfTheGeneratedArchive) {
 // removed or broken: each gives its own code, exactly one error message and
 // a non-zero exit.
 TEST(GameAssets, EachBrokenFileStopsTheStartUpWithItsOwnCode) {
-    const std::vector<PakFile> original = generated_files();
+    const std::vector<PakFile> original = generated_pak_files();
     ASSERT_FALSE(original.empty());
     const std::string springlands = "maps/om-terrain-springlands";
     struct Case {
