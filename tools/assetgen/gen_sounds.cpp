@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,16 @@ struct BandPass {
     }
 };
 
+// Two one-pole low-passes in a row: steep enough that noise loses its hiss.
+struct SoftLowPass {
+    float a = 0, b = 0;
+    float run(float x, float coeff) {
+        a += coeff * (x - a);
+        b += coeff * (a - b);
+        return b;
+    }
+};
+
 // A partial at `ratio` times a tone of `hz`; silent where it would reach the
 // top of the band and fold back as a stray lower tone.
 double partial(double phase, double ratio, double hz) {
@@ -196,13 +207,22 @@ std::vector<float> make_voice(Draws& character, Draws& noise, double pitch, doub
     return s;
 }
 
-// A tonal sweep with a trembling shimmer of high partials.
-std::vector<float> make_spell(Draws& character, double pitch) {
+bool name_has_any(std::string_view entry, std::initializer_list<std::string_view> words) {
+    for (std::string_view w : words)
+        if (entry.find(w) != std::string_view::npos) return true;
+    return false;
+}
+
+// A tonal sweep with a trembling shimmer of high partials. Dark magic sinks
+// low under a murmur of noise instead of rising.
+std::vector<float> make_spell(std::string_view entry, Draws& character, Draws& noise, double pitch) {
+    bool dark = name_has_any(entry, {"black_hole", "poison", "soul", "sacrifice", "rupture", "hide", "summon"});
     double seconds = character.between(0.5, 0.95);
-    double hz = character.between(350, 900) * pitch;
-    double sweep = character.unit() < 0.6 ? character.between(1.5, 2.2) : character.between(0.5, 0.7);
+    double hz = (dark ? character.between(150, 320) : character.between(350, 900)) * pitch;
+    double sweep = !dark && character.unit() < 0.6 ? character.between(1.5, 2.2) : character.between(0.45, 0.7);
     double tremolo = character.between(10, 22), shimmer = character.between(0.3, 0.8);
     std::vector<float> s(frames_for(seconds));
+    SoftLowPass murmur;
     double phase = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         double t = seconds_at(i), x = t / seconds;
@@ -212,7 +232,8 @@ std::vector<float> make_spell(Draws& character, double pitch) {
         double high = (partial(phase, 3, f) + 0.7 * partial(phase, 4.02, f) + 0.5 * partial(phase, 5.97, f)) *
                       0.5 * (1 + std::sin(two_pi * tremolo * t));
         double env = std::min(1.0, t / 0.04) * std::pow(1 - x, 1.5);
-        s[i] = float(env * (tone + shimmer * high));
+        double rumble = dark ? 3 * murmur.run(noise.noise(), one_pole(400)) : 0.0;
+        s[i] = float(env * (tone + shimmer * high + rumble));
     }
     return s;
 }
@@ -245,8 +266,7 @@ std::vector<float> make_click(Draws& noise, double pitch) {
 // Band-passed noise whose centre sweeps upward under a swelling envelope;
 // fire and heavy drags are longer, darker and crackle.
 std::vector<float> make_whoosh(std::string_view entry, Draws& character, Draws& noise, double pitch) {
-    bool heavy = entry.find("flame") != std::string_view::npos || entry.find("breath") != std::string_view::npos ||
-                 entry.find("dragging") != std::string_view::npos;
+    bool heavy = name_has_any(entry, {"flame", "breath", "dragging"});
     double seconds = character.between(0.3, 0.65) + (heavy ? 0.35 : 0.0);
     double from = character.between(250, 550) * pitch, to = character.between(1500, 3300) * pitch * (heavy ? 0.5 : 1);
     std::vector<float> s(frames_for(seconds));
@@ -338,16 +358,6 @@ std::vector<float> render_loop(size_t frames, SampleFn sample) {
     return raw;
 }
 
-// Two one-pole low-passes in a row: steep enough that noise loses its hiss.
-struct SoftLowPass {
-    float a = 0, b = 0;
-    float run(float x, float coeff) {
-        a += coeff * (x - a);
-        b += coeff * (a - b);
-        return b;
-    }
-};
-
 // Wind: softened noise through a band whose centre and loudness drift slowly,
 // over a low rumble.
 std::vector<float> make_wind(Draws& noise) {
@@ -419,7 +429,7 @@ std::vector<float> synthesise(const SoundJob& job) {
             break;
         case SoundFamily::whoosh: s = make_whoosh(job.entry, character, noise, pitch); break;
         case SoundFamily::hit: s = make_hit(character, noise, pitch); break;
-        case SoundFamily::spell: s = make_spell(character, pitch); break;
+        case SoundFamily::spell: s = make_spell(job.entry, character, noise, pitch); break;
     }
     if (!is_loop(job.family)) fade_ends(s, 0.003);  // a loop's ends meet each other
     normalise(s, peak);
