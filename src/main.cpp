@@ -3,8 +3,11 @@
 #include <SDL2/SDL.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 
+#include "audio/audio_engine.h"
+#include "audio/sound_play.h"
 #include "battle/game_update.h"
 #include "battle/start_up.h"
 #include "headless/headless.h"
@@ -55,6 +58,10 @@ int run_game_window() {
     if (!init_graphics()) return 1;
     load_graphics_assets();
     create_batch_pipelines();
+    // Without a device the engine still exists and the game runs silent.
+    create_audio_engine(0.75f);
+    std::atexit(shutdown_audio);
+    settings_apply_steps.apply_audio_volumes = apply_audio_volume_settings;
 
     frame_callbacks.update_game_frame = update_game_frame;
     frame_callbacks.render_frame = render_frame;

@@ -9,6 +9,7 @@
 #include "audio/decode_thread.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
+#include "platform/settings.h"
 
 std::vector<PlayingSound> fire_and_forget_sounds;
 std::unordered_map<int32_t, PlayingSound> handled_sounds;
@@ -263,6 +264,16 @@ void set_master_volume(double volume) {
         return;
     }
     set_audio_master_volume(float(volume));
+}
+
+void apply_audio_volume_settings() {
+    const SettingsOptions& o = settings_options;
+    set_master_volume(o.volume_master);
+    set_group_volume(sound_group_battlefield, double(o.volume_sfx) * double(group1_volume_factor));
+    set_group_volume(sound_group_camp, double(o.volume_sfx) * double(group2_volume_factor));
+    set_group_volume(sound_group_interface, o.volume_sfx);
+    set_group_volume(sound_group_music, o.volume_music);
+    set_group_volume(sound_group_ambient, o.volume_ambient);
 }
 
 void play_ambient_loop(int32_t sound_id, double volume, double lead_time) {

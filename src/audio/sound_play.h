@@ -92,6 +92,11 @@ PlayingSound* find_handled_sound(int32_t handle);
 // True when the handle is not in the table or its sound has ended.
 bool handled_sound_finished(int32_t handle);
 
+// The volume options of "Settings.txt": the master volume, then groups 1, 2
+// (each times its battle-view factor), 3, 5 and 4. Installed as the settings'
+// audio step, so it runs when the settings are applied at start-up.
+void apply_audio_volume_settings();
+
 // Replaces the ambient bed; an id outside 1..1023 keeps the current one.
 void play_ambient_loop(int32_t sound_id, double volume, double lead_time);
 

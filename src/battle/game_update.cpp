@@ -1,5 +1,7 @@
 #include "battle/game_update.h"
 
+#include "audio/music_playlists.h"
+#include "audio/sound_play.h"
 #include "battle/game_state.h"
 #include "platform/frame_driver.h"
 #include "platform/store.h"
@@ -7,6 +9,11 @@
 #include "render/debug_draw.h"
 
 VirtualRect game_visible_rect;
+
+namespace {
+// The pause state last applied to the paused sound groups.
+bool sound_groups_paused = false;
+}  // namespace
 
 void update_game_frame(double dt) {
     virtual_half_width = 480;
@@ -23,4 +30,14 @@ void update_game_frame(double dt) {
     bool paused = false;
     for (OverlayId id : game_state.overlay_stack) paused |= id == OVERLAY_PAUSE_MENU;
     if (game_mode == 1 && !paused) battle_time_total += dt;
+    if (presentation) {
+        advance_music();
+        // Interface clicks and the music go on under the pause menu.
+        if (paused != sound_groups_paused) {
+            for (int32_t group : {sound_group_battlefield, sound_group_camp, sound_group_ambient, sound_group_intro})
+                pause_sound_group(group, paused);
+            sound_groups_paused = paused;
+        }
+        update_audio(presentation_dt);
+    }
 }

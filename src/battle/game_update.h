@@ -1,7 +1,7 @@
 // One step of the game, called by the frame driver in sub-steps of at most
-// 0.1 s. Provisional: the battle tick, effects, transitions and music are not
-// built yet; the step keeps the virtual area, the store callbacks and the
-// debug shapes going.
+// 0.1 s. Provisional: the battle tick, effects and transitions are not built
+// yet; the step keeps the virtual area, the store callbacks, the debug shapes,
+// the music and the audio going.
 #pragma once
 #include "platform/app.h"
 

@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include "content/game_assets.h"
+#include "audio/music_playlists.h"
+#include "audio/sound_bank.h"
+#include "audio/sound_lookup.h"
+#include "audio/sound_play.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
@@ -27,6 +31,17 @@ void load_game_cursor() {
     if (game_cursor) SDL_SetCursor(game_cursor);
 }
 
+int32_t ambient_terrain = -1;
+
+void play_terrain_ambient(int32_t terrain) {
+    if (ambient_terrain == terrain) return;
+    if (terrain == 1)
+        play_ambient_loop(sound_id_of("ambient_forest", 0), 0.24, 10.0);
+    else
+        play_ambient_loop(sound_id_of("ambient_winter", 0), 0.15, 10.0);
+    ambient_terrain = terrain;
+}
+
 void start_up_after_pak() {
     if (headless_mode) {
         settings_options.disable_tutorial = 1;
@@ -39,11 +54,19 @@ void start_up_after_pak() {
     if (language.empty()) language = "en-US";
     current_language_code = normalise_language_tag(language);
     set_language();
-    if (!headless_mode) load_game_cursor();
+    if (!headless_mode) {
+        load_game_cursor();
+        // Before the content tables: unit definitions copy sound ids.
+        load_sound_bank();
+        build_music_playlists();
+    }
     init_content_tables();
     apply_hidewip_blanking(command_line_args);
     load_game_assets();
-    if (!headless_mode && !news_request_pending && !news_is_new) {
+    if (headless_mode) return;
+    switch_music_playlist(1);
+    play_terrain_ambient(0);
+    if (!news_request_pending && !news_is_new) {
         if (uint32_t app_id = news_app_id()) news_request_pending = request_steam_news(app_id);
     }
 }

@@ -2,9 +2,16 @@
 // and the headless runs: settings, language, cursor, sounds, content tables,
 // assets, music and news, in that order.
 #pragma once
+#include <cstdint>
 
 void start_up_after_pak();
 
 // Reads "cursor.cur" through the asset sources and makes it the game cursor;
 // fatal with "ASDN236A: Missing cursor file." or "ASDN236B: Error loading cursor file.".
 void load_game_cursor();
+
+// The terrain whose ambient bed is playing (-1 none yet). Changing terrain
+// starts the bed of the new one: the forest for terrain 1, winter otherwise.
+// The title screen counts as terrain 0.
+extern int32_t ambient_terrain;
+void play_terrain_ambient(int32_t terrain);

@@ -52,7 +52,7 @@ TEST_F(SoundBankTest, EveryFileGetsItsOwnSlotAndOneMissingFileCostsOneMessage) {
     EXPECT_EQ(sound_slots[failed].state, sound_slot_failed);
     EXPECT_EQ(sound_slots[kept].state, sound_slot_loaded);
     for (int32_t id : ids)
-        if (id != failed) EXPECT_EQ(sound_slots[id].state, sound_slot_loaded) << id;
+        EXPECT_EQ(sound_slots[id].state, id == failed ? sound_slot_failed : sound_slot_loaded) << id;
 }
 
 }  // namespace

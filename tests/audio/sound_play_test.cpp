@@ -8,6 +8,7 @@
 
 #include "audio_test_util.h"
 #include "platform/log.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -251,6 +252,24 @@ TEST_F(SoundPlayTest, ShutdownReleasesEverythingThenJoinsTheDecoderAndStopsTheEn
     mix_audio_frames(out.data(), 256);
     EXPECT_EQ(peak(out), 0.0);
     destroy_voice(v);
+}
+
+TEST_F(SoundPlayTest, VolumeSettingsSetTheMasterAndTheGroups) {
+    reset_settings_for_tests();
+    settings_options.volume_master = 0.1f;
+    settings_options.volume_sfx = 0.5f;
+    settings_options.volume_music = 0.25f;
+    settings_options.volume_ambient = 0.75f;
+    group1_volume_factor = 0.0f;
+    apply_audio_volume_settings();
+    EXPECT_FLOAT_EQ(audio_master_volume(), 0.1f);
+    struct Case {
+        int32_t group;
+        double volume;
+    } cases[] = {{sound_group_battlefield, 0.0}, {sound_group_camp, 0.5}, {sound_group_interface, 0.5},
+                 {sound_group_ambient, 0.75}, {sound_group_music, 0.25}, {sound_group_intro, 1.0}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(sound_group_volume(c.group), c.volume) << c.group;
+    reset_settings_for_tests();
 }
 
 TEST_F(SoundPlayTest, MasterVolumeThatTheEngineCannotTakeIsLoggedAndIgnored) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "audio/music_playlists.h"
+#include "audio/sound_play.h"
+#include "content/game_content.h"
+#include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
@@ -41,4 +45,22 @@ bool ends_with(const std::string& s, const std::string& tail) {
 TEST(StartUp, CursorFileErrorsHaveTheirOwnCodes) {
     EXPECT_TRUE(ends_with(cursor_failure({{"other.txt", "x"}}), "ASDN236A: Missing cursor file."));
     EXPECT_TRUE(ends_with(cursor_failure({{"cursor.cur", "not a cursor at all"}}), "ASDN236B: Error loading cursor file."));
+}
+
+TEST(StartUp, HeadlessRunLoadsNoSoundsAndBuildsNoPlaylists) {
+    close_asset_paks();
+    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
+    asset_source_mode = 0;
+    headless_mode = true;
+    testing::internal::CaptureStdout();  // the map reader's merge reports
+    start_up_after_pak();
+    testing::internal::GetCapturedStdout();
+    headless_mode = false;
+    close_asset_paks();
+
+    for (int32_t id : game_content.sound_id_tables.ids) ASSERT_EQ(id, 0);
+    for (const MusicPlaylist& list : game_content.music_playlists) EXPECT_TRUE(list.tracks.empty());
+    EXPECT_EQ(current_music_list, 0);
+    EXPECT_FALSE(ambient_loop.active);
+    EXPECT_EQ(next_sound_id, 1) << "nothing was loaded";
 }

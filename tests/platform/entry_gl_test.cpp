@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,17 +27,23 @@ struct Child {
     std::string stderr_path;
 };
 
-// Starts quillmarsh in `cwd` with APPDATA set; `display` false removes DISPLAY.
-Child start_game(const fs::path& cwd, const fs::path& appdata, std::vector<std::string> args, bool display) {
+// Starts quillmarsh in `cwd` with APPDATA and the `extra` variables (each
+// "NAME=value") set; `display` false removes DISPLAY.
+Child start_game(const fs::path& cwd, const fs::path& appdata, std::vector<std::string> args, bool display,
+                 std::vector<std::string> extra = {}) {
     Child child;
     child.stderr_path = (appdata / "stderr.txt").string();
+    extra.push_back("APPDATA=" + appdata.string());
+    auto replaced = [&](const std::string& s) {
+        if (!display && s.rfind("DISPLAY=", 0) == 0) return true;
+        for (const std::string& x : extra)
+            if (s.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) return true;
+        return false;
+    };
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string s = *e;
-        if (s.rfind("APPDATA=", 0) == 0 || (!display && s.rfind("DISPLAY=", 0) == 0)) continue;
-        env.push_back(s);
-    }
-    env.push_back("APPDATA=" + appdata.string());
+    for (char** e = environ; *e; ++e)
+        if (!replaced(*e)) env.emplace_back(*e);
+    env.insert(env.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -147,4 +155,50 @@ TEST(Entry, HeadlessRunNeedsNoWindowAndSetsUpNoCrashFolder) {
     EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
     EXPECT_TRUE(fs::exists(appdata / "Quillmarsh" / "CrashDumps"));
     fs::remove_all(appdata);
+}
+
+// SDL's disk driver writes the mixed output (32-bit float stereo) to a file in
+// real time: the title music must be in it, and nothing at master volume 0.
+TEST(Entry, WindowedRunPlaysTheTitleMusicAtTheSavedMasterVolume) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    struct Case {
+        const char* name;
+        const char* settings;  // null: a first start without a settings file
+        bool audible;
+    } cases[] = {{"audio", nullptr, true}, {"audio-muted", "volume_master 0\r\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path appdata = fresh_dir(c.name);
+        if (c.settings) {
+            fs::create_directories(appdata / "Quillmarsh" / "CloudSave");
+            std::ofstream(appdata / "Quillmarsh" / "CloudSave" / "Settings.txt", std::ios::binary) << c.settings;
+        }
+        const fs::path raw = appdata / "output.raw";
+        Child game = start_game(QM_BUILD_DIR, appdata, {}, true,
+                                {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw.string()});
+        ASSERT_GT(game.pid, 0);
+        // The first frame comes after start-up has started the music (other
+        // games may share the display, so the window title proves nothing);
+        // then a second and a half of frames keeps it fed.
+        const std::string log = (appdata / "Quillmarsh" / "log.txt").string();
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (slurp(log).find("First frame presented") == std::string::npos && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_NE(slurp(log).find("First frame presented"), std::string::npos) << slurp(game.stderr_path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(game.pid, SIGTERM);
+        EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
+
+        std::string bytes = slurp(raw.string());
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        ASSERT_GT(samples.size(), 48000u) << "at least half a second of output";
+        size_t loud = 0;
+        for (float s : samples) loud += std::fabs(s) > 0.01f;
+        if (c.audible)
+            EXPECT_GT(loud, 4800u) << "the title music";
+        else
+            EXPECT_EQ(loud, 0u);
+        fs::remove_all(appdata);
+    }
 }
