@@ -316,16 +316,20 @@ std::vector<Tile> paint_tiles(const TerrainStyle& s, uint32_t seed) {
 // into the margin and the gaps.
 std::vector<uint8_t> tileset_image(const std::vector<Tile>& tiles) {
     std::vector<uint8_t> image(size_t(image_width) * image_height * 4, 0);
-    for (int id = 0; id < tile_count; ++id) {
-        const int x0 = tile_margin + (id % tileset_columns) * (tile_px + tile_spacing);
-        const int y0 = tile_margin + (id / tileset_columns) * (tile_px + tile_spacing);
-        for (int y = -1; y <= tile_px; ++y)
-            for (int x = -1; x <= tile_px; ++x) {
+    auto place = [&](int id, int x0, int y0, int extrude) {
+        for (int y = -extrude; y < tile_px + extrude; ++y)
+            for (int x = -extrude; x < tile_px + extrude; ++x) {
                 const int sx = std::clamp(x, 0, tile_px - 1), sy = std::clamp(y, 0, tile_px - 1);
                 std::copy_n(&tiles[size_t(id)].px[(size_t(sy) * tile_px + sx) * 4], 4,
                             &image[(size_t(y0 + y) * image_width + x0 + x) * 4]);
             }
-    }
+    };
+    auto origin_x = [](int id) { return tile_margin + (id % tileset_columns) * (tile_px + tile_spacing); };
+    auto origin_y = [](int id) { return tile_margin + (id / tileset_columns) * (tile_px + tile_spacing); };
+    for (int id = 0; id < tile_count; ++id) place(id, origin_x(id), origin_y(id), 1);
+    // An animated cell steps by whole tile widths, not by the grid with its
+    // gaps, so the second pool frame also goes right after the first.
+    place(tile_pool + 1, origin_x(tile_pool) + tile_px, origin_y(tile_pool), 0);
     return image;
 }
 
