@@ -62,6 +62,8 @@ int run_game_window() {
     create_audio_engine(0.75f);
     std::atexit(shutdown_audio);
     settings_apply_steps.apply_audio_volumes = apply_audio_volume_settings;
+    window_callbacks.get_master_volume = [] { return audio_engine_exists() ? audio_master_volume() : 0.0f; };
+    window_callbacks.set_master_volume = [](float volume) { set_master_volume(volume); };
 
     frame_callbacks.update_game_frame = update_game_frame;
     frame_callbacks.render_frame = render_frame;
