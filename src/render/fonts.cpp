@@ -28,26 +28,40 @@ bool next_field(std::string_view row, size_t& pos, std::string& field) {
     return true;
 }
 
+// One step of the shared character rules: the glyph to place (null when
+// there is none) and whether it keeps the pen still.
+struct GlyphStep {
+    const Glyph* glyph;
+    bool zero;
+};
+
 // The next glyph of a text by the shared character rules: tab and line feed
 // (and, unless drawing, carriage return) read as a space; a code point
-// without a glyph moves the pen by the default advance. Null when there is no
-// glyph to place (or, drawing, for a carriage return); `zero` tells whether
-// the glyph keeps the pen still.
-const Glyph* next_glyph(const GlyphMap& glyphs, std::string_view text, size_t& pos, bool drawing,
-                        float fallback_advance, float& pen, bool& zero) {
-    uint32_t cp = utf8_next_code_point(text, pos);
-    if (cp == 13 && drawing) return nullptr;
+// without a glyph moves the pen by the default advance. A carriage return
+// while drawing gives no glyph and no advance.
+inline GlyphStep next_glyph(const GlyphMap& glyphs, std::string_view text, size_t& pos, bool drawing,
+                            float fallback_advance, float& pen) {
+    // ASCII, nearly all text, needs no decoder.
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    uint32_t cp;
+    if (lead < 0x80) {
+        cp = lead;
+        ++pos;
+    } else {
+        cp = utf8_next_code_point(text, pos);
+    }
+    if (cp == 13 && drawing) return {nullptr, false};
     if (cp == 9 || cp == 10 || cp == 13) cp = 32;
-    zero = is_zero_width_code_point(cp);
-    auto it = glyphs.find(int32_t(cp));
-    if (it != glyphs.end()) return &it->second;
-    if (!zero) pen += fallback_advance;
-    return nullptr;
+    const bool zero = is_zero_width_code_point(cp);
+    const Glyph* glyph = glyphs.lookup(int32_t(cp));
+    if (!glyph && !zero) pen += fallback_advance;
+    return {glyph, zero};
 }
 
 }  // namespace
 
 bool is_zero_width_code_point(uint32_t cp) {
+    if (cp < 0x300) return false;  // the common case first
     return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x1AB0 && cp <= 0x1AFF) || (cp >= 0x1DC0 && cp <= 0x1DFF) ||
            cp == 0x200C || cp == 0x200D || (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
            (cp >= 0xFE20 && cp <= 0xFE2F);
@@ -166,8 +180,7 @@ TextExtent measure_plain_text(std::string_view text, float size, int slot) {
     bool found = false;
     size_t pos = 0;
     while (pos < text.size()) {
-        bool zero = false;
-        const Glyph* found_glyph = next_glyph(glyphs, text, pos, false, fallback_advance, pen, zero);
+        const auto [found_glyph, zero] = next_glyph(glyphs, text, pos, false, fallback_advance, pen);
         if (!found_glyph) continue;
         const Glyph& g = *found_glyph;
         float l = pen + g.plane_left * size, b = g.plane_bottom * size;
@@ -220,8 +233,7 @@ void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view
     bool textures_saved = false;
     size_t pos = 0;
     while (pos < text.size()) {
-        bool zero = false;
-        const Glyph* found_glyph = next_glyph(glyphs, text, pos, true, fallback_advance, pen, zero);
+        const auto [found_glyph, zero] = next_glyph(glyphs, text, pos, true, fallback_advance, pen);
         if (!found_glyph) continue;
         const Glyph& g = *found_glyph;
         const bool known_face = g.face_index >= 0 && size_t(g.face_index) < font_faces.size();

@@ -33,7 +33,80 @@ struct FontFace {
     UvRect uv;                      // of the face in its texture
 };
 
-using GlyphMap = std::unordered_map<int32_t, Glyph>;
+// The glyphs of one font slot by code point. The map owns them; a flat table
+// points at those below 256, nearly all interface text, so that measuring
+// and drawing find a glyph without hashing. Nodes of an unordered_map never
+// move, so the table stays valid as glyphs are added; nothing is erased
+// except by clear().
+class GlyphMap {
+public:
+    using Map = std::unordered_map<int32_t, Glyph>;
+    static constexpr int32_t flat_size = 256;
+
+    GlyphMap() = default;
+    GlyphMap(const GlyphMap& other) : map_(other.map_) { index_all(); }
+    GlyphMap(GlyphMap&& other) noexcept : map_(std::move(other.map_)), flat_(other.flat_) { other.clear(); }
+    GlyphMap& operator=(const GlyphMap& other) {
+        if (this != &other) {
+            map_ = other.map_;
+            index_all();
+        }
+        return *this;
+    }
+    GlyphMap& operator=(GlyphMap&& other) noexcept {
+        if (this != &other) {
+            map_ = std::move(other.map_);
+            flat_ = other.flat_;
+            other.clear();
+        }
+        return *this;
+    }
+
+    // The glyph of a code point, or null.
+    const Glyph* lookup(int32_t cp) const {
+        if (uint32_t(cp) < uint32_t(flat_size)) return flat_[size_t(cp)];
+        auto it = map_.find(cp);
+        return it == map_.end() ? nullptr : &it->second;
+    }
+
+    Glyph& operator[](int32_t cp) {
+        auto [it, added] = map_.try_emplace(cp);
+        if (added) index(*it);
+        return it->second;
+    }
+    std::pair<Map::iterator, bool> emplace(int32_t cp, const Glyph& glyph) {
+        auto result = map_.emplace(cp, glyph);
+        if (result.second) index(*result.first);
+        return result;
+    }
+    void clear() {
+        map_.clear();
+        flat_.fill(nullptr);
+    }
+    size_t count(int32_t cp) const { return map_.count(cp); }
+    size_t size() const { return map_.size(); }
+    bool empty() const { return map_.empty(); }
+    const Glyph& at(int32_t cp) const { return map_.at(cp); }
+    Glyph& at(int32_t cp) { return map_.at(cp); }
+    Map::const_iterator find(int32_t cp) const { return map_.find(cp); }
+    Map::iterator find(int32_t cp) { return map_.find(cp); }
+    Map::const_iterator begin() const { return map_.begin(); }
+    Map::const_iterator end() const { return map_.end(); }
+    Map::iterator begin() { return map_.begin(); }
+    Map::iterator end() { return map_.end(); }
+
+private:
+    void index(Map::value_type& entry) {
+        if (uint32_t(entry.first) < uint32_t(flat_size)) flat_[size_t(entry.first)] = &entry.second;
+    }
+    void index_all() {
+        flat_.fill(nullptr);
+        for (auto& entry : map_) index(entry);
+    }
+
+    Map map_;
+    std::array<Glyph*, flat_size> flat_{};
+};
 
 extern std::vector<FontFace> font_faces;
 extern std::array<GlyphMap, 3> font_slots;
