@@ -35,12 +35,11 @@ struct GlyphStep {
     bool zero;
 };
 
-// The next glyph of a text by the shared character rules: tab and line feed
-// (and, unless drawing, carriage return) read as a space; a code point
-// without a glyph moves the pen by the default advance. A carriage return
-// while drawing gives no glyph and no advance.
-inline GlyphStep next_glyph(const GlyphMap& glyphs, std::string_view text, size_t& pos, bool drawing,
-                            float fallback_advance, float& pen) {
+// The next glyph of a text by the measuring rules: tab, line feed and
+// carriage return read as a space. Drawing skips carriage returns before
+// asking. Without a glyph the caller moves its pen by the default advance,
+// unless the code point is zero-width.
+inline GlyphStep next_glyph(const GlyphMap& glyphs, std::string_view text, size_t& pos) {
     // ASCII, nearly all text, needs no decoder.
     const unsigned char lead = static_cast<unsigned char>(text[pos]);
     uint32_t cp;
@@ -50,12 +49,9 @@ inline GlyphStep next_glyph(const GlyphMap& glyphs, std::string_view text, size_
     } else {
         cp = utf8_next_code_point(text, pos);
     }
-    if (cp == 13 && drawing) return {nullptr, false};
     if (cp == 9 || cp == 10 || cp == 13) cp = 32;
     const bool zero = is_zero_width_code_point(cp);
-    const Glyph* glyph = glyphs.lookup(int32_t(cp));
-    if (!glyph && !zero) pen += fallback_advance;
-    return {glyph, zero};
+    return {glyphs.lookup(int32_t(cp)), zero};
 }
 
 }  // namespace
@@ -180,8 +176,11 @@ TextExtent measure_plain_text(std::string_view text, float size, int slot) {
     bool found = false;
     size_t pos = 0;
     while (pos < text.size()) {
-        const auto [found_glyph, zero] = next_glyph(glyphs, text, pos, false, fallback_advance, pen);
-        if (!found_glyph) continue;
+        const auto [found_glyph, zero] = next_glyph(glyphs, text, pos);
+        if (!found_glyph) {
+            if (!zero) pen += fallback_advance;
+            continue;
+        }
         const Glyph& g = *found_glyph;
         float l = pen + g.plane_left * size, b = g.plane_bottom * size;
         float r = pen + g.plane_right * size, t = g.plane_top * size;
@@ -207,6 +206,85 @@ TextExtent measure_plain_text(std::string_view text, float size, int slot) {
     return e;
 }
 
+namespace {
+
+// Draws the glyphs of `text` with the pen starting at `pen` on `baseline`,
+// under the text flags and each glyph's face texture, and returns the
+// advance width measure_plain_text gives the text (carriage returns, skipped
+// here, count as spaces there).
+float draw_glyphs(float pen, float baseline, float z, double size, Colour colour, std::string_view text, int slot) {
+    const GlyphMap& glyphs = slot_map(slot);
+    const float fsize = float(size);
+    const float fallback_advance = float(size * slot_default_advance(slot));
+    float advance = 0;  // the measuring pen, from 0
+
+    save_draw_flags();
+    draw_flags |= draw_flag_text;
+    // Copied only when a glyph's face changes the bound ids: the usual face is
+    // the atlas, already bound, and the copy would cost an allocation per word.
+    std::vector<uint32_t> saved_textures;
+    bool textures_saved = false;
+    // The face of the last glyph and its texture rectangle: runs of glyphs
+    // share a face, so it is looked up and bound once per run.
+    int32_t face_index = -1;
+    bool face_known = false;
+    UvRect face_uv{};
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == '\r') {
+            ++pos;
+            const Glyph* space = glyphs.lookup(32);
+            advance += space ? space->advance * fsize : fallback_advance;
+            continue;
+        }
+        const auto [found_glyph, zero] = next_glyph(glyphs, text, pos);
+        if (!found_glyph) {
+            if (!zero) {
+                pen += fallback_advance;
+                advance += fallback_advance;
+            }
+            continue;
+        }
+        const Glyph& g = *found_glyph;
+        if (!face_known || g.face_index != face_index) {
+            face_index = g.face_index;
+            face_known = true;
+            const bool known_face = g.face_index >= 0 && size_t(g.face_index) < font_faces.size();
+            const FontFace face =
+                known_face ? font_faces[size_t(g.face_index)] : FontFace{-1, 512, 512, default_font_face_rect};
+            face_uv = face.uv;
+            if (known_face && face.texture_id >= 0) {
+                const uint32_t id = uint32_t(face.texture_id);
+                const bool already = bound_textures.size() == 3 && bound_textures[0] == id &&
+                                     bound_textures[1] == id && bound_textures[2] == id;
+                if (!already) {
+                    if (!textures_saved) saved_textures = bound_textures;
+                    textures_saved = true;
+                    bound_textures.assign(3, id);
+                }
+            }
+        }
+        // The 2.0 shift lands on the same texel under the batch pipelines'
+        // wrapping sampler.
+        UvRect uv{face_uv.u + 2.0f + g.left_u * face_uv.w, face_uv.v + 2.0f + g.top_v * face_uv.h,
+                  (g.right_u - g.left_u) * face_uv.w, (g.bottom_v - g.top_v) * face_uv.h};
+        if (current_batch) {
+            Vec2 half{(g.plane_right - g.plane_left) * fsize / 2, (g.plane_top - g.plane_bottom) * fsize / 2};
+            Vec3 centre{pen + g.plane_left * fsize + half.x, baseline + g.plane_bottom * fsize + half.y, z};
+            emit_quad(centre, half, colour, uv, 0.0f);
+        }
+        if (!zero) {
+            pen += g.advance * fsize;
+            advance += g.advance * fsize;
+        }
+    }
+    if (textures_saved) bound_textures = std::move(saved_textures);
+    restore_draw_flags();
+    return advance;
+}
+
+}  // namespace
+
 void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
                      Vec2* measure, uint32_t max_chars, int slot) {
     if (max_chars > 0) {
@@ -218,49 +296,14 @@ void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view
         *measure = Vec2{e.advance_width, e.ink_height};
         return;
     }
-    const GlyphMap& glyphs = slot_map(slot);
-    const float fsize = float(size);
     float pen = position.x;
-    if (centred && !text.empty()) pen -= measure_plain_text(text, fsize, slot).advance_width / 2;
+    if (centred && !text.empty()) pen -= measure_plain_text(text, float(size), slot).advance_width / 2;
     const float baseline = lowered ? float(double(position.y) - 0.35 * size) : position.y;
-    const float fallback_advance = float(size * slot_default_advance(slot));
+    draw_glyphs(pen, baseline, position.z, size, colour, text, slot);
+}
 
-    save_draw_flags();
-    draw_flags |= draw_flag_text;
-    // Copied only when a glyph's face changes the bound ids: the usual face is
-    // the atlas, already bound, and the copy would cost an allocation per word.
-    std::vector<uint32_t> saved_textures;
-    bool textures_saved = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const auto [found_glyph, zero] = next_glyph(glyphs, text, pos, true, fallback_advance, pen);
-        if (!found_glyph) continue;
-        const Glyph& g = *found_glyph;
-        const bool known_face = g.face_index >= 0 && size_t(g.face_index) < font_faces.size();
-        FontFace face = known_face ? font_faces[size_t(g.face_index)] : FontFace{-1, 512, 512, default_font_face_rect};
-        if (known_face && face.texture_id >= 0) {
-            const uint32_t id = uint32_t(face.texture_id);
-            const bool already = bound_textures.size() == 3 && bound_textures[0] == id && bound_textures[1] == id &&
-                                 bound_textures[2] == id;
-            if (!already) {
-                if (!textures_saved) saved_textures = bound_textures;
-                textures_saved = true;
-                bound_textures.assign(3, id);
-            }
-        }
-        // The 2.0 shift lands on the same texel under the batch pipelines'
-        // wrapping sampler.
-        UvRect uv{face.uv.u + 2.0f + g.left_u * face.uv.w, face.uv.v + 2.0f + g.top_v * face.uv.h,
-                  (g.right_u - g.left_u) * face.uv.w, (g.bottom_v - g.top_v) * face.uv.h};
-        if (current_batch) {
-            Vec2 half{(g.plane_right - g.plane_left) * fsize / 2, (g.plane_top - g.plane_bottom) * fsize / 2};
-            Vec3 centre{pen + g.plane_left * fsize + half.x, baseline + g.plane_bottom * fsize + half.y, position.z};
-            emit_quad(centre, half, colour, uv, 0.0f);
-        }
-        if (!zero) pen += g.advance * fsize;
-    }
-    if (textures_saved) bound_textures = std::move(saved_textures);
-    restore_draw_flags();
+float draw_text_run(Vec3 position, float size, Colour colour, std::string_view text, int slot) {
+    return draw_glyphs(position.x, position.y, position.z, size, colour, text, slot);
 }
 
 void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, float shadow_dx,

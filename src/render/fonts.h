@@ -84,6 +84,7 @@ public:
         flat_.fill(nullptr);
     }
     size_t count(int32_t cp) const { return map_.count(cp); }
+    bool contains(int32_t cp) const { return map_.contains(cp); }
     size_t size() const { return map_.size(); }
     bool empty() const { return map_.empty(); }
     const Glyph& at(int32_t cp) const { return map_.at(cp); }
@@ -146,5 +147,10 @@ TextExtent measure_plain_text(std::string_view text, float size, int slot);
 // baseline moves down by 0.35 x size.
 void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
                      Vec2* measure = nullptr, uint32_t max_chars = 0, int slot = 0);
+// draw_plain_text at the pen position and baseline, without centring,
+// lowering, measuring or a character limit; returns the advance width
+// measure_plain_text gives the text, so a layout can place word after word
+// from one pass over the glyphs.
+float draw_text_run(Vec3 position, float size, Colour colour, std::string_view text, int slot);
 void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, float shadow_dx,
                               float shadow_dy, Colour shadow_colour, bool centred, bool lowered, int slot = 0);

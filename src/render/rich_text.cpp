@@ -33,9 +33,12 @@ int hex_digit(char c) {
 enum class PendingState { none, word, space };
 
 void flush_text_run(std::vector<MarkupToken>& tokens, std::string& pending, PendingState& state) {
-    if (!pending.empty())
-        tokens.push_back(MarkupToken{state == PendingState::space ? MarkupTokenKind::space : MarkupTokenKind::word,
-                                     pending, {}});
+    if (!pending.empty()) {
+        // Built in place: words are short and fit in the string itself.
+        MarkupToken& token = tokens.emplace_back();
+        token.kind = state == PendingState::space ? MarkupTokenKind::space : MarkupTokenKind::word;
+        token.text.assign(pending);
+    }
     pending.clear();
     state = PendingState::none;
 }
@@ -69,17 +72,36 @@ struct Span {
     float x = 0, w = 0;
 };
 
-std::vector<Span> free_line_spans(float line_width, float cursor, float line_height,
-                                  const std::vector<TextObstacle>& obstacles) {
-    std::vector<Span> spans;
-    if (!(line_width > 0)) return spans;
+struct LineItem {
+    size_t first = 0, count = 0;
+    float span_x = 0, span_w = 0, width = 0;
+    bool fragment = false;
+    bool has_text = false;  // false for items that only consume spaces and colours
+    std::string fragment_text;
+};
+
+// Buffers one layout call reuses from line to line, so that laying out a
+// block allocates once rather than once per line.
+struct LayoutScratch {
+    std::vector<Span> spans, cut;
+    std::vector<LineItem> items;
+    std::string line_text;
+};
+
+// The free spans of a line into scratch.spans.
+void free_line_spans(LayoutScratch& scratch, float line_width, float cursor, float line_height,
+                     const std::vector<TextObstacle>& obstacles) {
+    std::vector<Span>& spans = scratch.spans;
+    spans.clear();
+    if (!(line_width > 0)) return;
     spans.push_back({0, line_width});
     for (const TextObstacle& o : obstacles) {
         if (!(o.w > 0 && o.h > 0)) continue;
         if (!(o.y < cursor + line_height && cursor < o.y + o.h)) continue;
         float a = std::max(0.0f, o.x), b = std::min(line_width, o.x + o.w);
         if (!(a < b)) continue;
-        std::vector<Span> cut;
+        std::vector<Span>& cut = scratch.cut;
+        cut.clear();
         for (const Span& s : spans) {
             float s0 = s.x, s1 = s.x + s.w;
             if (s1 <= a || s0 >= b) {
@@ -89,22 +111,24 @@ std::vector<Span> free_line_spans(float line_width, float cursor, float line_hei
             if (s0 < a) cut.push_back({s0, a - s0});
             if (s1 > b) cut.push_back({b, s1 - b});
         }
-        spans = std::move(cut);
+        std::swap(spans, cut);
     }
     std::erase_if(spans, [](const Span& s) { return !(s.w > 0); });
     std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.x < r.x; });
-    return spans;
 }
 
 struct LineFill {
     size_t used = 0;
-    std::string text;
+    bool has_text = false;
     float width = 0;
 };
 
-LineFill layout_text_line(const std::vector<MarkupToken>& tokens, size_t start, float size, int slot,
-                          float max_width) {
+// Fills a line into scratch.line_text.
+LineFill layout_text_line(LayoutScratch& scratch, const std::vector<MarkupToken>& tokens, size_t start, float size,
+                          int slot, float max_width) {
     LineFill r;
+    std::string& text = scratch.line_text;
+    text.clear();
     size_t i = start;
     while (i < tokens.size() && (tokens[i].kind == MarkupTokenKind::space ||
                                  tokens[i].kind == MarkupTokenKind::colour_push ||
@@ -117,19 +141,19 @@ LineFill layout_text_line(const std::vector<MarkupToken>& tokens, size_t start, 
         if (t.kind == MarkupTokenKind::colour_push || t.kind == MarkupTokenKind::colour_pop) continue;
         float tentative = continue_advance(t.text, size, slot, width);
         if (max_width > 0 && tentative > max_width) break;
-        r.text += t.text;
+        text += t.text;
         width = tentative;
     }
     r.used = i - start;
-    size_t keep = r.text.find_last_not_of(' ');
-    r.text.resize(keep == std::string::npos ? 0 : keep + 1);
-    r.width = r.text.empty() ? 0 : text_width(r.text, size, slot);
+    size_t keep = text.find_last_not_of(' ');
+    text.resize(keep == std::string::npos ? 0 : keep + 1);
+    r.has_text = !text.empty();
+    r.width = text.empty() ? 0 : text_width(text, size, slot);
     return r;
 }
 
-void extend_text_bounds(TextBounds& bounds, std::string_view text, float size, int slot, float pen_x,
-                        float baseline) {
-    TextExtent e = measure_plain_text(text, size, slot);
+// Adds a text's glyph box, measured with the pen at 0, moved to the pen.
+void extend_text_bounds(TextBounds& bounds, const TextExtent& e, float pen_x, float baseline) {
     float l = pen_x + e.left, b = baseline + e.bottom, r = pen_x + e.right, t = baseline + e.top;
     if (!bounds.has) {
         bounds = {true, l, b, r, t};
@@ -163,24 +187,23 @@ void place_glyphs(const std::vector<MarkupToken>& tokens, size_t first, size_t c
                 }
         }
         if (place) {
-            if (bounds) extend_text_bounds(*bounds, t.text, para.size, para.slot, origin.x + pen, baseline);
+            // One pass over the glyphs gives the advance: the measure that
+            // collects the bounds, or else the drawing itself.
+            float advance = 0;
+            if (bounds) {
+                const TextExtent e = measure_plain_text(t.text, para.size, para.slot);
+                extend_text_bounds(*bounds, e, origin.x + pen, baseline);
+                advance = e.advance_width;
+            }
             if (draw)
-                draw_plain_text(Vec3{origin.x + pen, baseline, origin.z}, para.size, stack.back(), t.text, false,
-                                false, nullptr, 0, para.slot);
-            pen += text_width(t.text, para.size, para.slot);
+                advance = draw_text_run(Vec3{origin.x + pen, baseline, origin.z}, para.size, stack.back(), t.text,
+                                        para.slot);
+            pen += advance;
             if (t.kind == MarkupTokenKind::word) word_placed = true;
         }
         apply_colour_token(t, stack);
     }
 }
-
-struct LineItem {
-    size_t first = 0, count = 0;
-    float span_x = 0, span_w = 0, width = 0;
-    bool fragment = false;
-    bool has_text = false;  // false for items that only consume spaces and colours
-    std::string fragment_text;
-};
 
 size_t lead_byte_length(std::string_view rest) {
     uint8_t c = uint8_t(rest[0]);
@@ -188,9 +211,9 @@ size_t lead_byte_length(std::string_view rest) {
     return std::min(n, rest.size());
 }
 
-float layout_text_block(const std::vector<MarkupToken>& tokens, const TextRun& para, float max_width,
-                        float max_height, const std::vector<TextObstacle>& obstacles, Vec3 origin, bool draw,
-                        TextBounds* bounds, float& cursor, uint64_t& lines) {
+float layout_text_block(LayoutScratch& scratch, const std::vector<MarkupToken>& tokens, const TextRun& para,
+                        float max_width, float max_height, const std::vector<TextObstacle>& obstacles, Vec3 origin,
+                        bool draw, TextBounds* bounds, float& cursor, uint64_t& lines) {
     const float L = 1.25f * para.size;
     const bool limited = max_height > 0;
     const bool centred = para.alignment != 0;
@@ -209,7 +232,8 @@ float layout_text_block(const std::vector<MarkupToken>& tokens, const TextRun& p
             while (j < n && tokens[j].kind != MarkupTokenKind::line_break) ++j;
             size_t k = i;
             while (k < j && tokens[k].kind == MarkupTokenKind::space) ++k;
-            std::string text;
+            std::string& text = scratch.line_text;
+            text.clear();
             for (size_t m = k; m < j; ++m)
                 if (tokens[m].kind == MarkupTokenKind::word || tokens[m].kind == MarkupTokenKind::space)
                     text += tokens[m].text;
@@ -230,7 +254,8 @@ float layout_text_block(const std::vector<MarkupToken>& tokens, const TextRun& p
     }
 
     size_t ti = 0, offset = 0;
-    std::vector<LineItem> items;
+    std::vector<LineItem>& items = scratch.items;
+    const std::vector<Span>& spans = scratch.spans;
     while (ti < n) {
         if (limited && max_height < cursor + L) break;
         if (offset == 0 && tokens[ti].kind == MarkupTokenKind::line_break) {
@@ -243,7 +268,7 @@ float layout_text_block(const std::vector<MarkupToken>& tokens, const TextRun& p
                                          tokens[ti].kind == MarkupTokenKind::colour_pop))
             apply_colour_token(tokens[ti++], stack);
         if (ti >= n) break;
-        std::vector<Span> spans = free_line_spans(max_width, cursor, L, obstacles);
+        free_line_spans(scratch, max_width, cursor, L, obstacles);
         if (spans.empty()) {
             if (!limited) break;
             cursor += L;
@@ -256,8 +281,8 @@ float layout_text_block(const std::vector<MarkupToken>& tokens, const TextRun& p
             for (;;) {
                 if (ti >= n) break;
                 if (offset == 0) {
-                    LineFill fill = layout_text_line(tokens, ti, para.size, para.slot, span.w);
-                    if (!fill.text.empty()) {
+                    LineFill fill = layout_text_line(scratch, tokens, ti, para.size, para.slot, span.w);
+                    if (fill.has_text) {
                         items.push_back({ti, fill.used, span.x, span.w, fill.width, false, true, {}});
                         ti += fill.used;
                         if (ti < n && tokens[ti].kind == MarkupTokenKind::line_break) {
@@ -316,10 +341,11 @@ float layout_text_block(const std::vector<MarkupToken>& tokens, const TextRun& p
                 if (!placing) continue;
                 const float baseline = origin.y - cursor;
                 if (bounds)
-                    extend_text_bounds(*bounds, it.fragment_text, para.size, para.slot, origin.x + pen, baseline);
+                    extend_text_bounds(*bounds, measure_plain_text(it.fragment_text, para.size, para.slot),
+                                       origin.x + pen, baseline);
                 if (draw)
-                    draw_plain_text(Vec3{origin.x + pen, baseline, origin.z}, para.size, stack.back(),
-                                    it.fragment_text, false, false, nullptr, 0, para.slot);
+                    draw_text_run(Vec3{origin.x + pen, baseline, origin.z}, para.size, stack.back(), it.fragment_text,
+                                  para.slot);
             } else if (placing) {
                 place_glyphs(tokens, it.first, it.count, para, origin, cursor, pen, stack, draw, bounds);
             } else {
@@ -336,16 +362,32 @@ float layout_text_block(const std::vector<MarkupToken>& tokens, const TextRun& p
 // Lays out every paragraph in order by the shared paragraph and spacing
 // rules; returns the widest line. `cursors` receives each paragraph's cursor
 // before it.
-float layout_paragraphs(const RichTextBlock& block, Vec3 origin, bool draw, TextBounds* bounds, float& cursor,
-                        uint64_t& lines, std::vector<float>* cursors) {
+void parse_markup_into(std::vector<MarkupToken>& tokens, std::string_view text);
+
+// The markup tokens of a block's paragraphs, each parsed when a pass first
+// needs it, so that the two passes of measuring parse it once.
+struct ParsedParagraphs {
+    std::vector<std::vector<MarkupToken>> tokens;
+    std::vector<bool> parsed;
+};
+
+float layout_paragraphs(const RichTextBlock& block, ParsedParagraphs& parsed, Vec3 origin, bool draw,
+                        TextBounds* bounds, float& cursor, uint64_t& lines, std::vector<float>* cursors) {
     float widest = 0;
     const float limit = block.max_height;
+    LayoutScratch scratch;
+    parsed.tokens.resize(block.paragraphs.size());
+    parsed.parsed.resize(block.paragraphs.size());
     for (size_t p = 0; p < block.paragraphs.size(); ++p) {
         const TextRun& para = block.paragraphs[p];
-        std::vector<MarkupToken> tokens = parse_text_markup(para.text);
+        if (!parsed.parsed[p]) {
+            parse_markup_into(parsed.tokens[p], para.text);
+            parsed.parsed[p] = true;
+        }
         if (cursors) (*cursors)[p] = cursor;
-        widest = std::max(widest, layout_text_block(tokens, para, block.max_width, block.max_height,
-                                                    block.obstacles, origin, draw, bounds, cursor, lines));
+        widest = std::max(widest, layout_text_block(scratch, parsed.tokens[p], para, block.max_width,
+                                                    block.max_height, block.obstacles, origin, draw, bounds, cursor,
+                                                    lines));
         if (p + 1 < block.paragraphs.size() && (!(limit > 0) || limit >= cursor + para.spacing))
             cursor += para.spacing;
         if (limit > 0 && cursor >= limit) {
@@ -359,9 +401,13 @@ float layout_paragraphs(const RichTextBlock& block, Vec3 origin, bool draw, Text
 
 }  // namespace
 
-std::vector<MarkupToken> parse_text_markup(std::string_view text) {
-    std::vector<MarkupToken> tokens;
-    tokens.reserve(64);
+namespace {
+
+void parse_markup_into(std::vector<MarkupToken>& tokens, std::string_view text) {
+    tokens.clear();
+    // A word and the space after it take at least two bytes, so one
+    // reservation covers ordinary text.
+    tokens.reserve(std::max<size_t>(64, text.size() / 2));
     std::string pending;
     PendingState state = PendingState::none;
     size_t pos = 0;
@@ -397,8 +443,15 @@ std::vector<MarkupToken> parse_text_markup(std::string_view text) {
             continue;
         }
         size_t start = pos;
-        uint32_t cp = utf8_next_code_point(text, pos);
-        if (pos <= start) pos = start + 1;
+        // ASCII, nearly all text, needs no decoder.
+        const unsigned char lead = static_cast<unsigned char>(text[pos]);
+        uint32_t cp = lead;
+        if (lead < 0x80) {
+            ++pos;
+        } else {
+            cp = utf8_next_code_point(text, pos);
+            if (pos <= start) pos = start + 1;
+        }
         if (cp == 9 || cp == 32) {
             if (state != PendingState::space) {
                 flush_text_run(tokens, pending, state);
@@ -419,6 +472,13 @@ std::vector<MarkupToken> parse_text_markup(std::string_view text) {
         }
     }
     flush_text_run(tokens, pending, state);
+}
+
+}  // namespace
+
+std::vector<MarkupToken> parse_text_markup(std::string_view text) {
+    std::vector<MarkupToken> tokens;
+    parse_markup_into(tokens, text);
     return tokens;
 }
 
@@ -441,7 +501,9 @@ void measure_rich_text(RichTextBlock& block) {
 
     float cursor = 0;
     std::vector<float> cursors(block.paragraphs.size(), 0.0f);
-    const float widest = layout_paragraphs(block, Vec3{}, false, nullptr, cursor, block.line_count, &cursors);
+    ParsedParagraphs parsed;
+    const float widest =
+        layout_paragraphs(block, parsed, Vec3{}, false, nullptr, cursor, block.line_count, &cursors);
 
     float obstacle_right = 0, obstacle_bottom = 0;
     for (const TextObstacle& o : block.obstacles) {
@@ -461,7 +523,8 @@ void measure_rich_text(RichTextBlock& block) {
     TextBounds bounds;
     float c2 = 0;
     uint64_t lines = 0;
-    layout_paragraphs(block, Vec3{0, block.height - 0.69f * first - 1, 0}, false, &bounds, c2, lines, nullptr);
+    layout_paragraphs(block, parsed, Vec3{0, block.height - 0.69f * first - 1, 0}, false, &bounds, c2, lines,
+                      nullptr);
     if (bounds.has) {
         block.has_ink = true;
         block.ink_left = bounds.left;
@@ -478,8 +541,9 @@ void draw_rich_text(const RichTextBlock& block, Vec3 position) {
     const float first = block.paragraphs.front().size;
     float cursor = 0;
     uint64_t lines = 0;
-    layout_paragraphs(block, Vec3{position.x, position.y + block.height - 0.69f * first - 1, position.z}, true,
-                      nullptr, cursor, lines, nullptr);
+    ParsedParagraphs parsed;
+    layout_paragraphs(block, parsed, Vec3{position.x, position.y + block.height - 0.69f * first - 1, position.z},
+                      true, nullptr, cursor, lines, nullptr);
 }
 
 std::string color_markup(std::string_view text, Colour colour) {
