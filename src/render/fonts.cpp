@@ -30,28 +30,35 @@ bool next_field(std::string_view row, size_t& pos, std::string& field) {
 
 // One step of the shared character rules: the glyph to place (null when
 // there is none) and whether it keeps the pen still.
+// The glyph step of one code point by the measuring rules: tab, line feed
+// and carriage return read as a space. Without a glyph the caller moves its
+// pen by the default advance, unless the code point is zero-width.
 struct GlyphStep {
     const Glyph* glyph;
     bool zero;
 };
 
-// The next glyph of a text by the measuring rules: tab, line feed and
-// carriage return read as a space. Drawing skips carriage returns before
-// asking. Without a glyph the caller moves its pen by the default advance,
-// unless the code point is zero-width.
-inline GlyphStep next_glyph(const GlyphMap& glyphs, std::string_view text, size_t& pos) {
-    // ASCII, nearly all text, needs no decoder.
-    const unsigned char lead = static_cast<unsigned char>(text[pos]);
-    uint32_t cp;
-    if (lead < 0x80) {
-        cp = lead;
-        ++pos;
-    } else {
-        cp = utf8_next_code_point(text, pos);
-    }
+inline GlyphStep glyph_step(const GlyphMap& glyphs, uint32_t cp) {
     if (cp == 9 || cp == 10 || cp == 13) cp = 32;
-    const bool zero = is_zero_width_code_point(cp);
-    return {glyphs.lookup(int32_t(cp)), zero};
+    return {glyphs.lookup(int32_t(cp)), is_zero_width_code_point(cp)};
+}
+
+// Calls visit(step, carriage return) for every code point of `text`. ASCII,
+// nearly all text, runs in an inner loop with no call in it, so the running
+// sums of the caller stay in registers instead of going through memory on
+// every glyph.
+template <typename Visit>
+inline void for_each_glyph(const GlyphMap& glyphs, std::string_view text, Visit&& visit) {
+    const size_t n = text.size();
+    size_t pos = 0;
+    while (pos < n) {
+        while (pos < n && static_cast<unsigned char>(text[pos]) < 0x80) {
+            const uint32_t cp = static_cast<unsigned char>(text[pos++]);
+            visit(glyph_step(glyphs, cp), cp == 13);
+        }
+        if (pos >= n) break;
+        visit(glyph_step(glyphs, utf8_next_code_point(text, pos)), false);
+    }
 }
 
 }  // namespace
@@ -171,34 +178,34 @@ void load_game_fonts(const SpriteAnimationLibrary& atlas, int32_t texture_id) {
 TextExtent measure_plain_text(std::string_view text, float size, int slot) {
     const GlyphMap& glyphs = slot_map(slot);
     const float fallback_advance = float(double(size) * slot_default_advance(slot));
-    TextExtent e;
     float pen = 0;
     bool found = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const auto [found_glyph, zero] = next_glyph(glyphs, text, pos);
-        if (!found_glyph) {
-            if (!zero) pen += fallback_advance;
-            continue;
+    float left = 0, bottom = 0, right = 0, top = 0;
+    for_each_glyph(glyphs, text, [&](GlyphStep step, bool) {
+        if (!step.glyph) {
+            if (!step.zero) pen += fallback_advance;
+            return;
         }
-        const Glyph& g = *found_glyph;
+        const Glyph& g = *step.glyph;
         float l = pen + g.plane_left * size, b = g.plane_bottom * size;
         float r = pen + g.plane_right * size, t = g.plane_top * size;
         if (!found) {
-            e.left = l, e.bottom = b, e.right = r, e.top = t;
+            left = l, bottom = b, right = r, top = t;
             found = true;
         } else {
-            e.left = std::min(e.left, l);
-            e.bottom = std::min(e.bottom, b);
-            e.right = std::max(e.right, r);
-            e.top = std::max(e.top, t);
+            left = std::min(left, l);
+            bottom = std::min(bottom, b);
+            right = std::max(right, r);
+            top = std::max(top, t);
         }
-        if (!zero) pen += g.advance * size;
-    }
+        if (!step.zero) pen += g.advance * size;
+    });
+    TextExtent e;
     e.advance_width = pen;
     if (found) {
-        e.ink_width = e.right - e.left;
-        e.ink_height = e.top - e.bottom;
+        e.left = left, e.bottom = bottom, e.right = right, e.top = top;
+        e.ink_width = right - left;
+        e.ink_height = top - bottom;
     } else {
         e.top = size;
         e.ink_height = size;
@@ -229,23 +236,20 @@ float draw_glyphs(float pen, float baseline, float z, double size, Colour colour
     int32_t face_index = -1;
     bool face_known = false;
     UvRect face_uv{};
-    size_t pos = 0;
-    while (pos < text.size()) {
-        if (text[pos] == '\r') {
-            ++pos;
-            const Glyph* space = glyphs.lookup(32);
-            advance += space ? space->advance * fsize : fallback_advance;
-            continue;
+    for_each_glyph(glyphs, text, [&](GlyphStep step, bool carriage_return) {
+        // Drawing skips a carriage return; measuring reads it as a space.
+        if (carriage_return) {
+            advance += step.glyph ? step.glyph->advance * fsize : fallback_advance;
+            return;
         }
-        const auto [found_glyph, zero] = next_glyph(glyphs, text, pos);
-        if (!found_glyph) {
-            if (!zero) {
+        if (!step.glyph) {
+            if (!step.zero) {
                 pen += fallback_advance;
                 advance += fallback_advance;
             }
-            continue;
+            return;
         }
-        const Glyph& g = *found_glyph;
+        const Glyph& g = *step.glyph;
         if (!face_known || g.face_index != face_index) {
             face_index = g.face_index;
             face_known = true;
@@ -273,17 +277,27 @@ float draw_glyphs(float pen, float baseline, float z, double size, Colour colour
             Vec3 centre{pen + g.plane_left * fsize + half.x, baseline + g.plane_bottom * fsize + half.y, z};
             emit_quad(centre, half, colour, uv, 0.0f);
         }
-        if (!zero) {
+        if (!step.zero) {
             pen += g.advance * fsize;
             advance += g.advance * fsize;
         }
-    }
+    });
     if (textures_saved) bound_textures = std::move(saved_textures);
     restore_draw_flags();
     return advance;
 }
 
 }  // namespace
+
+float plain_text_advance(std::string_view text, float size, int slot) {
+    const GlyphMap& glyphs = slot_map(slot);
+    const float fallback_advance = float(double(size) * slot_default_advance(slot));
+    float pen = 0;
+    for_each_glyph(glyphs, text, [&](GlyphStep step, bool) {
+        if (!step.zero) pen += step.glyph ? step.glyph->advance * size : fallback_advance;
+    });
+    return pen;
+}
 
 void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
                      Vec2* measure, uint32_t max_chars, int slot) {
@@ -297,7 +311,7 @@ void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view
         return;
     }
     float pen = position.x;
-    if (centred && !text.empty()) pen -= measure_plain_text(text, float(size), slot).advance_width / 2;
+    if (centred && !text.empty()) pen -= plain_text_advance(text, float(size), slot) / 2;
     const float baseline = lowered ? float(double(position.y) - 0.35 * size) : position.y;
     draw_glyphs(pen, baseline, position.z, size, colour, text, slot);
 }

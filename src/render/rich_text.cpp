@@ -16,12 +16,10 @@ struct TextBounds {
 // The advance of `text` continued from `pen`, with the same steps as
 // measuring the whole string, so a line can grow token by token.
 float continue_advance(std::string_view text, float size, int slot, float pen) {
-    return pen + measure_plain_text(text, size, slot).advance_width;
+    return pen + plain_text_advance(text, size, slot);
 }
 
-float text_width(std::string_view text, float size, int slot) {
-    return measure_plain_text(text, size, slot).advance_width;
-}
+float text_width(std::string_view text, float size, int slot) { return plain_text_advance(text, size, slot); }
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -31,6 +29,12 @@ int hex_digit(char c) {
 }
 
 enum class PendingState { none, word, space };
+
+// An ASCII byte that always joins a word: not a space, tab, line feed,
+// carriage return or brace.
+bool is_plain_word_byte(char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '{';
+}
 
 void flush_text_run(std::vector<MarkupToken>& tokens, std::string& pending, PendingState& state) {
     if (!pending.empty()) {
@@ -468,7 +472,13 @@ void parse_markup_into(std::vector<MarkupToken>& tokens, std::string_view text) 
                 flush_text_run(tokens, pending, state);
                 state = PendingState::word;
             }
-            pending.append(text.substr(start, pos - start));
+            // The rest of a run of plain ASCII word bytes goes in at once;
+            // a brace may open a tag and is looked at on its own.
+            size_t end = pos;
+            if (lead < 0x80)
+                while (end < text.size() && is_plain_word_byte(text[end])) ++end;
+            pending.append(text.substr(start, end - start));
+            pos = end;
         }
     }
     flush_text_run(tokens, pending, state);
