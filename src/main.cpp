@@ -40,6 +40,7 @@ void install_stop_signals() {
 
 int run_game_window() {
     open_asset_archive();
+    start_early_asset_decoding();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         show_message_box("Error", std::string("The game window could not be created: ") + SDL_GetError());
         return 1;

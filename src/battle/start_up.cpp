@@ -17,6 +17,7 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
+#include "render/sprite_atlas.h"
 
 void load_game_cursor() {
     std::string bytes;
@@ -41,6 +42,8 @@ void play_terrain_ambient(int32_t terrain) {
         play_ambient_loop(sound_id_of("ambient_winter", 0), 0.15, 10.0);
     ambient_terrain = terrain;
 }
+
+void start_early_asset_decoding() { start_atlas_image_decode("atlas"); }
 
 void start_up_after_pak() {
     if (headless_mode) {

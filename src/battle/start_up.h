@@ -6,6 +6,12 @@
 
 void start_up_after_pak();
 
+// Windowed runs, right after the archive opens: reads the files whose decoding
+// takes longest and decodes them on worker threads while the window and the
+// renderer are set up. start_up_after_pak takes the results where it loads
+// those files and reports their failures there, as it does without this.
+void start_early_asset_decoding();
+
 // Reads "cursor.cur" through the asset sources and makes it the game cursor;
 // fatal with "ASDN236A: Missing cursor file." or "ASDN236B: Error loading cursor file.".
 void load_game_cursor();

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
 #include "platform/asset_pak.h"
 
@@ -29,6 +31,51 @@ bool read_u32_line(std::string_view text, size_t& position, uint32_t& value) {
     if (!read_line(text, position, line) || std::sscanf(line.c_str(), "%u", &v) != 1) return false;
     value = v;
     return true;
+}
+
+struct DecodedImage {
+    bool ok = false;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // RGBA8
+};
+
+DecodedImage decode_png_rgba(const std::vector<uint8_t>& file) {
+    DecodedImage image;
+    if (file.empty() || file.size() > size_t(INT32_MAX)) return image;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* rgba = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 4);
+    if (!rgba) return image;
+    image.ok = true;
+    image.width = uint32_t(w);
+    image.height = uint32_t(h);
+    image.pixels.assign(rgba, rgba + size_t(w) * size_t(h) * 4);
+    stbi_image_free(rgba);
+    return image;
+}
+
+DecodedImage decode_atlas_image(const std::string& base) {
+    std::vector<uint8_t> file;
+    read_asset(base + "-cache.png", file);  // a failed read leaves it empty and decoding fails
+    return decode_png_rgba(file);
+}
+
+// The image decoded ahead on a worker; the worker touches nothing but `image`.
+// Joined when the atlas is loaded, or at exit when a failure came first.
+struct EarlyDecode {
+    std::string base;
+    std::thread worker;
+    DecodedImage image;
+    ~EarlyDecode() {
+        if (worker.joinable()) worker.join();
+    }
+};
+EarlyDecode early_decode;
+
+std::optional<DecodedImage> take_early_decode(const std::string& base) {
+    if (!early_decode.worker.joinable()) return std::nullopt;
+    early_decode.worker.join();
+    if (early_decode.base != base) return std::nullopt;
+    return std::move(early_decode.image);
 }
 
 }  // namespace
@@ -148,6 +195,8 @@ bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode) 
     atlas.pixels.shrink_to_fit();
     atlas.reserved = -1;
     atlas.sprite_animations.clear();
+    // A pending early decode of this image is used or dropped here, never later.
+    std::optional<DecodedImage> early = take_early_decode(base);
 
     std::string meta;
     if (!read_asset_text(meta, base + "-cache.cmeta")) return false;
@@ -162,17 +211,19 @@ bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode) 
     atlas.sprite_animations = std::move(animations);
     if (!decode) return true;
 
+    DecodedImage image = early ? std::move(*early) : decode_atlas_image(base);
+    if (!image.ok || image.width != w || image.height != h) return false;
+    atlas.pixels = std::move(image.pixels);
+    return true;
+}
+
+void start_atlas_image_decode(const std::string& base) {
+    if (early_decode.worker.joinable()) early_decode.worker.join();
+    early_decode.base = base;
+    early_decode.image = {};
     std::vector<uint8_t> file;
-    read_asset(base + "-cache.png", file);  // a failed read leaves it empty and decoding fails
-    if (file.empty() || file.size() > size_t(INT32_MAX)) return false;
-    int iw = 0, ih = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(file.data(), int(file.size()), &iw, &ih, &channels, 4);
-    std::vector<uint8_t>().swap(file);
-    if (!rgba) return false;
-    bool ok = uint32_t(iw) == w && uint32_t(ih) == h;
-    if (ok) atlas.pixels.assign(rgba, rgba + size_t(iw) * size_t(ih) * 4);
-    stbi_image_free(rgba);
-    return ok;
+    read_asset(base + "-cache.png", file);  // the reads stay on this thread
+    early_decode.worker = std::thread([file = std::move(file)] { early_decode.image = decode_png_rgba(file); });
 }
 
 std::string format_atlas_cache_meta(uint32_t width, uint32_t height, const SpriteAnimationLibrary& animations) {

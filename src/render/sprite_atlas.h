@@ -59,6 +59,12 @@ struct AtlasCacheLink {
 // pixels, and after a failed parse no animations.
 bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode);
 
+// Reads "<base>-cache.png" now and decodes it on a worker thread, so that the
+// next load_atlas_cache of this base with `decode` takes the pixels instead of
+// decoding them itself (the slowest step of the start-up). Failures surface
+// there, exactly as without the early decode.
+void start_atlas_image_decode(const std::string& base);
+
 // Parses a whole description. False on any missing line, failed conversion or
 // bad counted string; `animations` may then hold what was read before.
 bool parse_atlas_cache_meta(std::string_view text, uint32_t& width, uint32_t& height,

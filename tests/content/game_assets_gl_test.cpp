@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
+#include "render/sprite_atlas.h"
 #include "render/sprite_batch.h"
 #include "render/texture_store.h"
 
@@ -43,12 +44,15 @@ bool start_renderer(const std::string& pak) {
 // The child of a death test: a box under Xvfb would wait for a click, so
 // messages go to stderr; a second message ends the child with 99, which no
 // case expects.
-void load_windowed_and_stop(const std::string& pak) {
+// With `early`, the atlas image is decoded ahead on a worker, as the game's
+// start-up does.
+void load_windowed_and_stop(const std::string& pak, bool early) {
     set_message_sink([count = 0](const std::string&, const std::string& text) mutable {
         std::fprintf(stderr, "box: %s\n", text.c_str());
         if (++count > 1) _exit(99);
     });
     const bool started = start_renderer(pak);
+    if (started && early) start_atlas_image_decode("atlas");
     erase_file(pak);  // the child's own copy; the archive stays open
     if (!started) _exit(98);
     load_game_assets();
@@ -120,8 +124,10 @@ TEST(GameAssetsGl, BrokenAtlasImageOrGlyphTableStopsWithItsOwnCode) {
         std::vector<PakFile> files = original;
         c.change(files);
         ASSERT_TRUE(write_whole_file(pak, build_pak_image(files)));
-        EXPECT_EXIT(load_windowed_and_stop(pak), testing::ExitedWithCode(1),
-                    std::string("box: [^\n]*fix it: ") + c.code + "\n");
+        for (bool early : {false, true})
+            EXPECT_EXIT(load_windowed_and_stop(pak, early), testing::ExitedWithCode(1),
+                        std::string("box: [^\n]*fix it: ") + c.code + "\n")
+                << early;
     }
     erase_file(pak);
 }

@@ -158,3 +158,40 @@ TEST_F(AtlasLoad, ImageSizeMustMatchDescription) {
     EXPECT_FALSE(load_atlas_cache(base, atlas, false));
     EXPECT_TRUE(atlas.sprite_animations.empty());
 }
+
+// The start-up decodes the image on a worker ahead of the load; the load must
+// end exactly as one that decodes the image itself.
+TEST_F(AtlasLoad, EarlyDecodeEndsLikeALoadThatDecodes) {
+    const std::string base = dir + "/atlas", other = dir + "/other";
+    ASSERT_TRUE(write_whole_file(base + "-cache.cmeta", "ASSET_ATLAS_CACHE\nx\n8 4\n0\n0\n0\n0\n"));
+    ASSERT_TRUE(write_whole_file(other + "-cache.cmeta", "ASSET_ATLAS_CACHE\nx\n2 2\n0\n0\n0\n0\n"));
+    write_png(other + "-cache.png", 2, 2);
+    struct Case {
+        const char* what;
+        int png_height;  // 0: no image
+        bool loads;
+    };
+    const Case cases[] = {{"no image", 0, false}, {"image of another size", 8, false}, {"matching image", 4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((base + "-cache.png").c_str());
+        if (c.png_height) write_png(base + "-cache.png", 8, c.png_height);
+        for (bool early : {false, true}) {
+            SpriteAtlas atlas;
+            if (early) start_atlas_image_decode(base);
+            EXPECT_EQ(load_atlas_cache(base, atlas, true), c.loads) << early;
+            EXPECT_EQ(atlas.pixels.size(), c.loads ? 8u * 4 * 4 : 0u) << early;
+            if (c.loads) EXPECT_EQ(atlas.pixels[5], 200) << early;
+        }
+    }
+    // An early decode of another base is dropped, not taken: each load reads its own image.
+    SpriteAtlas atlas;
+    start_atlas_image_decode(base);
+    ASSERT_TRUE(load_atlas_cache(other, atlas, true));
+    EXPECT_EQ(atlas.pixels.size(), 2u * 2 * 4);
+    // A consumed early decode is gone: the next load decodes the file as it is now.
+    start_atlas_image_decode(base);
+    ASSERT_TRUE(load_atlas_cache(base, atlas, true));
+    write_png(base + "-cache.png", 8, 8);
+    EXPECT_FALSE(load_atlas_cache(base, atlas, true));
+}
