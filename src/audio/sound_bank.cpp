@@ -1,5 +1,6 @@
 #include "audio/sound_bank.h"
 
+#include <algorithm>
 #include <string>
 
 #include "audio/sound_table.h"
@@ -333,6 +334,6 @@ const SoundBankEntry* find_sound_bank_entry(std::string_view name) {
 
 void load_sound_bank() {
     std::span<const std::string_view> paths = sound_bank_paths();
-    for (size_t i = 0; i < paths.size() && i < size_t(sound_id_count); ++i)
-        game_content.sound_id_tables.ids[i] = load_sound(std::string(paths[i]));
+    std::vector<int32_t> ids = load_sounds(paths.first(std::min(paths.size(), size_t(sound_id_count))));
+    std::copy(ids.begin(), ids.end(), game_content.sound_id_tables.ids);
 }

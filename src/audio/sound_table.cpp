@@ -1,6 +1,9 @@
 #include "audio/sound_table.h"
 
+#include <algorithm>
 #include <climits>
+#include <set>
+#include <thread>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -44,7 +47,25 @@ bool sound_uses_shared_cache(int32_t sample_rate, int32_t length_frames) {
     return true;
 }
 
-int32_t load_sound(const std::string& path) {
+namespace {
+
+struct ProbedFile {
+    std::vector<uint8_t> bytes;
+    StreamInfo info;
+    bool ok = false;
+};
+
+ProbedFile read_and_probe(const std::string& path) {
+    ProbedFile file;
+    if (!path.empty()) read_asset(path, file.bytes);  // by asset_source_mode
+    file.ok = probe_ogg(file.bytes, file.info);
+    return file;
+}
+
+// load_sound's bookkeeping; `get_file` reads and probes the file, and runs
+// only for a path that gets a new slot.
+template <class GetFile>
+int32_t place_sound(const std::string& path, GetFile get_file) {
     if (auto it = sound_ids_by_path.find(path); it != sound_ids_by_path.end()) return it->second;
     int32_t id = next_sound_id++;
     if (id > max_sound_id) {
@@ -53,18 +74,16 @@ int32_t load_sound(const std::string& path) {
     }
     sound_ids_by_path[path] = id;
 
-    std::vector<uint8_t> bytes;
-    if (!path.empty()) read_asset(path, bytes);  // by asset_source_mode
-    StreamInfo info;
+    ProbedFile file = get_file();
     SoundSlot& slot = sound_slots[id];
-    if (probe_ogg(bytes, info)) {
-        slot.encoded_data = std::move(bytes);
+    if (file.ok) {
+        slot.encoded_data = std::move(file.bytes);
         {
             std::lock_guard lock(slot.lock);
-            slot.channels = info.channels;
-            slot.sample_rate = info.sample_rate;
-            slot.length_frames = info.length_frames;
-            slot.use_shared_cache = sound_uses_shared_cache(info.sample_rate, info.length_frames);
+            slot.channels = file.info.channels;
+            slot.sample_rate = file.info.sample_rate;
+            slot.length_frames = file.info.length_frames;
+            slot.use_shared_cache = sound_uses_shared_cache(file.info.sample_rate, file.info.length_frames);
         }
         slot.state = sound_slot_loaded;
     } else {
@@ -72,6 +91,35 @@ int32_t load_sound(const std::string& path) {
         show_message_box("", "Error loading file (ogg_1): " + path);
     }
     return id;
+}
+
+}  // namespace
+
+int32_t load_sound(const std::string& path) {
+    return place_sound(path, [&] { return read_and_probe(path); });
+}
+
+std::vector<int32_t> load_sounds(std::span<const std::string_view> paths) {
+    // Read here, in order; only the probing, the slow part, runs on workers.
+    std::vector<ProbedFile> files(paths.size());
+    std::set<std::string_view> seen;
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (!paths[i].empty() && seen.insert(paths[i]).second && !sound_ids_by_path.count(std::string(paths[i])))
+            read_asset(std::string(paths[i]), files[i].bytes);
+    std::atomic<size_t> next{0};
+    auto probe_some = [&] {
+        for (size_t i; (i = next++) < files.size();) files[i].ok = probe_ogg(files[i].bytes, files[i].info);
+    };
+    std::vector<std::thread> workers;
+    const unsigned worker_count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
+    for (unsigned k = 0; k < worker_count; ++k) workers.emplace_back(probe_some);
+    probe_some();
+    for (std::thread& w : workers) w.join();
+
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < paths.size(); ++i)
+        ids.push_back(place_sound(std::string(paths[i]), [&] { return std::move(files[i]); }));
+    return ids;
 }
 
 void reset_sound_table() {

@@ -2,7 +2,7 @@
 // start-up and kept encoded. Everything else names a sound by its id, the
 // index of its slot (1 to 1023; 0 means no sound).
 //
-// Locking: `encoded_data` and `state` are written only by load_sound, before
+// Locking: `encoded_data` and `state` are written only by load_sound(s), before
 // any sound plays or the decode thread exists, and are read without a lock
 // afterwards. Every other field is read and written under the slot's `lock`,
 // held only for short field accesses and copies, never across a decoder or
@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int32_t sound_slot_count = 1024;  // slot 0 is never used
@@ -50,6 +52,10 @@ inline bool valid_sound_id(int32_t id) { return id >= 1 && id <= max_sound_id; }
 // gets an id; its slot is failed and the player is told
 // "Error loading file (ogg_1): " + path.
 int32_t load_sound(const std::string& path);
+
+// load_sound for each path in order, with the same ids, slots and messages;
+// the files are probed on a few worker threads first.
+std::vector<int32_t> load_sounds(std::span<const std::string_view> paths);
 
 // True when a stream of this length goes into the shared cache.
 bool sound_uses_shared_cache(int32_t sample_rate, int32_t length_frames);
