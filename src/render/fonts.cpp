@@ -236,18 +236,28 @@ float draw_glyphs(float pen, float baseline, float z, double size, Colour colour
     int32_t face_index = -1;
     bool face_known = false;
     UvRect face_uv{};
-    for_each_glyph(glyphs, text, [&](GlyphStep step, bool carriage_return) {
+    // A plain loop rather than for_each_glyph: with the batch call in it the
+    // pens live in memory anyway, and one call site keeps the body inline.
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[pos]);
+        uint32_t cp = lead;
+        if (lead < 0x80)
+            ++pos;
+        else
+            cp = utf8_next_code_point(text, pos);
+        const GlyphStep step = glyph_step(glyphs, cp);
         // Drawing skips a carriage return; measuring reads it as a space.
-        if (carriage_return) {
+        if (cp == 13) {
             advance += step.glyph ? step.glyph->advance * fsize : fallback_advance;
-            return;
+            continue;
         }
         if (!step.glyph) {
             if (!step.zero) {
                 pen += fallback_advance;
                 advance += fallback_advance;
             }
-            return;
+            continue;
         }
         const Glyph& g = *step.glyph;
         if (!face_known || g.face_index != face_index) {
@@ -281,7 +291,7 @@ float draw_glyphs(float pen, float baseline, float z, double size, Colour colour
             pen += g.advance * fsize;
             advance += g.advance * fsize;
         }
-    });
+    }
     if (textures_saved) bound_textures = std::move(saved_textures);
     restore_draw_flags();
     return advance;
@@ -297,6 +307,20 @@ float plain_text_advance(std::string_view text, float size, int slot) {
         if (!step.zero) pen += step.glyph ? step.glyph->advance * size : fallback_advance;
     });
     return pen;
+}
+
+float plain_text_advance(std::string_view text, float size, int slot, float& pen) {
+    const GlyphMap& glyphs = slot_map(slot);
+    const float fallback_advance = float(double(size) * slot_default_advance(slot));
+    float own = 0, continued = pen;
+    for_each_glyph(glyphs, text, [&](GlyphStep step, bool) {
+        if (step.zero) return;
+        const float step_advance = step.glyph ? step.glyph->advance * size : fallback_advance;
+        own += step_advance;
+        continued += step_advance;
+    });
+    pen = continued;
+    return own;
 }
 
 void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,

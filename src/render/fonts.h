@@ -143,6 +143,9 @@ bool is_zero_width_code_point(uint32_t cp);
 TextExtent measure_plain_text(std::string_view text, float size, int slot);
 // The advance width alone of measure_plain_text, without the glyph box.
 float plain_text_advance(std::string_view text, float size, int slot);
+// The same, while also moving `pen` on by the same glyph steps, as measuring
+// a longer text that this one continues would.
+float plain_text_advance(std::string_view text, float size, int slot, float& pen);
 // With max_chars > 0 a text of more code points shrinks to fit that count's
 // size. With `measure` set, it receives (advance width, ink height) and
 // nothing is drawn. Centred: x is the middle of the advance; lowered: the

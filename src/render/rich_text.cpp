@@ -15,8 +15,10 @@ struct TextBounds {
 
 // The advance of `text` continued from `pen`, with the same steps as
 // measuring the whole string, so a line can grow token by token.
-float continue_advance(std::string_view text, float size, int slot, float pen) {
-    return pen + plain_text_advance(text, size, slot);
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
 }
 
 float text_width(std::string_view text, float size, int slot) { return plain_text_advance(text, size, slot); }
@@ -36,14 +38,32 @@ bool is_plain_word_byte(char c) {
     return static_cast<unsigned char>(c) < 0x80 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '{';
 }
 
-void flush_text_run(std::vector<MarkupToken>& tokens, std::string& pending, PendingState& state) {
-    if (!pending.empty()) {
-        // Built in place: words are short and fit in the string itself.
-        MarkupToken& token = tokens.emplace_back();
-        token.kind = state == PendingState::space ? MarkupTokenKind::space : MarkupTokenKind::word;
-        token.text.assign(pending);
-    }
-    pending.clear();
+// A markup token as the layout uses it: its text is a view into the
+// characters of its parsed paragraph.
+struct LayoutToken {
+    MarkupTokenKind kind = MarkupTokenKind::word;
+    std::string_view text;
+    Colour colour;
+};
+
+// One paragraph's tokens. The parse writes every token's text into `chars`,
+// reserved beforehand for the whole source (no token holds more bytes than
+// the source gave) and on the heap, so the views never move: a paragraph
+// costs two allocations rather than one string per word.
+struct ParsedParagraph {
+    bool parsed = false;
+    std::string chars;
+    std::vector<LayoutToken> tokens;
+};
+
+// Ends the pending run, the characters from `run_start` on, as a word or
+// space token.
+void flush_text_run(ParsedParagraph& out, size_t& run_start, PendingState& state) {
+    if (out.chars.size() > run_start)
+        out.tokens.push_back(
+            LayoutToken{state == PendingState::space ? MarkupTokenKind::space : MarkupTokenKind::word,
+                        std::string_view(out.chars).substr(run_start), {}});
+    run_start = out.chars.size();
     state = PendingState::none;
 }
 
@@ -128,7 +148,7 @@ struct LineFill {
 };
 
 // Fills a line into scratch.line_text.
-LineFill layout_text_line(LayoutScratch& scratch, const std::vector<MarkupToken>& tokens, size_t start, float size,
+LineFill layout_text_line(LayoutScratch& scratch, const std::vector<LayoutToken>& tokens, size_t start, float size,
                           int slot, float max_width) {
     LineFill r;
     std::string& text = scratch.line_text;
@@ -139,20 +159,30 @@ LineFill layout_text_line(LayoutScratch& scratch, const std::vector<MarkupToken>
                                  tokens[i].kind == MarkupTokenKind::colour_pop))
         ++i;
     float width = 0;
+    // The line's own measure, walked along with the tokens: for ASCII every
+    // byte is a code point, so the pen continued token by token up to the
+    // last word is the advance of the joined, trimmed text. Other text is
+    // measured again once joined, since a code point could span two tokens.
+    float line_pen = 0, last_word_pen = 0;
+    bool ascii = true;
     for (; i < tokens.size(); ++i) {
-        const MarkupToken& t = tokens[i];
+        const LayoutToken& t = tokens[i];
         if (t.kind == MarkupTokenKind::line_break) break;
         if (t.kind == MarkupTokenKind::colour_push || t.kind == MarkupTokenKind::colour_pop) continue;
-        float tentative = continue_advance(t.text, size, slot, width);
+        float continued = line_pen;
+        float tentative = width + plain_text_advance(t.text, size, slot, continued);
         if (max_width > 0 && tentative > max_width) break;
         text += t.text;
         width = tentative;
+        line_pen = continued;
+        if (t.kind == MarkupTokenKind::word) last_word_pen = line_pen;
+        ascii = ascii && is_ascii(t.text);
     }
     r.used = i - start;
     size_t keep = text.find_last_not_of(' ');
     text.resize(keep == std::string::npos ? 0 : keep + 1);
     r.has_text = !text.empty();
-    r.width = text.empty() ? 0 : text_width(text, size, slot);
+    r.width = text.empty() ? 0 : ascii ? last_word_pen : text_width(text, size, slot);
     return r;
 }
 
@@ -169,19 +199,19 @@ void extend_text_bounds(TextBounds& bounds, const TextExtent& e, float pen_x, fl
     bounds.top = std::max(bounds.top, t);
 }
 
-void apply_colour_token(const MarkupToken& t, std::vector<Colour>& stack) {
+void apply_colour_token(const LayoutToken& t, std::vector<Colour>& stack) {
     if (t.kind == MarkupTokenKind::colour_push) stack.push_back(t.colour);
     else if (t.kind == MarkupTokenKind::colour_pop && stack.size() > 1) stack.pop_back();
 }
 
-void place_glyphs(const std::vector<MarkupToken>& tokens, size_t first, size_t count, const TextRun& para,
+void place_glyphs(const std::vector<LayoutToken>& tokens, size_t first, size_t count, const TextRun& para,
                   Vec3 origin, float cursor, float pen_x, std::vector<Colour>& stack, bool draw, TextBounds* bounds) {
     float pen = pen_x;
     const float baseline = origin.y - cursor;
     bool word_placed = false;
     const size_t end = std::min(tokens.size(), first + count);
     for (size_t i = first; i < end; ++i) {
-        const MarkupToken& t = tokens[i];
+        const LayoutToken& t = tokens[i];
         bool place = t.kind == MarkupTokenKind::word;
         if (t.kind == MarkupTokenKind::space && word_placed) {
             for (size_t k = i + 1; k < end && tokens[k].kind != MarkupTokenKind::line_break; ++k)
@@ -215,7 +245,7 @@ size_t lead_byte_length(std::string_view rest) {
     return std::min(n, rest.size());
 }
 
-float layout_text_block(LayoutScratch& scratch, const std::vector<MarkupToken>& tokens, const TextRun& para,
+float layout_text_block(LayoutScratch& scratch, const std::vector<LayoutToken>& tokens, const TextRun& para,
                         float max_width, float max_height, const std::vector<TextObstacle>& obstacles, Vec3 origin,
                         bool draw, TextBounds* bounds, float& cursor, uint64_t& lines) {
     const float L = 1.25f * para.size;
@@ -308,8 +338,8 @@ float layout_text_block(LayoutScratch& scratch, const std::vector<MarkupToken>& 
                         break;
                     }
                 }
-                const std::string& word = tokens[ti].text;
-                std::string_view rest = std::string_view(word).substr(offset);
+                const std::string_view word = tokens[ti].text;
+                std::string_view rest = word.substr(offset);
                 size_t len = fit_text_width(rest, para.size, span.w, para.slot);
                 if (len == 0) len = lead_byte_length(rest);
                 LineItem item{ti, 0, span.x, span.w, 0, true, true, std::string(rest.substr(0, len))};
@@ -363,33 +393,29 @@ float layout_text_block(LayoutScratch& scratch, const std::vector<MarkupToken>& 
     return widest;
 }
 
+void parse_markup_into(ParsedParagraph& out, std::string_view text);
+
+// The paragraphs of a block, each parsed when a pass first needs it, so that
+// the two passes of measuring parse it once.
+using ParsedParagraphs = std::vector<ParsedParagraph>;
+
 // Lays out every paragraph in order by the shared paragraph and spacing
 // rules; returns the widest line. `cursors` receives each paragraph's cursor
 // before it.
-void parse_markup_into(std::vector<MarkupToken>& tokens, std::string_view text);
-
-// The markup tokens of a block's paragraphs, each parsed when a pass first
-// needs it, so that the two passes of measuring parse it once.
-struct ParsedParagraphs {
-    std::vector<std::vector<MarkupToken>> tokens;
-    std::vector<bool> parsed;
-};
-
 float layout_paragraphs(const RichTextBlock& block, ParsedParagraphs& parsed, Vec3 origin, bool draw,
                         TextBounds* bounds, float& cursor, uint64_t& lines, std::vector<float>* cursors) {
     float widest = 0;
     const float limit = block.max_height;
     LayoutScratch scratch;
-    parsed.tokens.resize(block.paragraphs.size());
-    parsed.parsed.resize(block.paragraphs.size());
+    parsed.resize(block.paragraphs.size());
     for (size_t p = 0; p < block.paragraphs.size(); ++p) {
         const TextRun& para = block.paragraphs[p];
-        if (!parsed.parsed[p]) {
-            parse_markup_into(parsed.tokens[p], para.text);
-            parsed.parsed[p] = true;
+        if (!parsed[p].parsed) {
+            parse_markup_into(parsed[p], para.text);
+            parsed[p].parsed = true;
         }
         if (cursors) (*cursors)[p] = cursor;
-        widest = std::max(widest, layout_text_block(scratch, parsed.tokens[p], para, block.max_width,
+        widest = std::max(widest, layout_text_block(scratch, parsed[p].tokens, para, block.max_width,
                                                     block.max_height, block.obstacles, origin, draw, bounds, cursor,
                                                     lines));
         if (p + 1 < block.paragraphs.size() && (!(limit > 0) || limit >= cursor + para.spacing))
@@ -407,19 +433,23 @@ float layout_paragraphs(const RichTextBlock& block, ParsedParagraphs& parsed, Ve
 
 namespace {
 
-void parse_markup_into(std::vector<MarkupToken>& tokens, std::string_view text) {
-    tokens.clear();
+void parse_markup_into(ParsedParagraph& out, std::string_view text) {
+    out.tokens.clear();
+    out.chars.clear();
+    out.chars.reserve(std::max<size_t>(text.size(), 16));
+    std::vector<LayoutToken>& tokens = out.tokens;
     // A word and the space after it take at least two bytes, so one
     // reservation covers ordinary text.
     tokens.reserve(std::max<size_t>(64, text.size() / 2));
-    std::string pending;
+    std::string& chars = out.chars;
+    size_t run_start = 0;
     PendingState state = PendingState::none;
     size_t pos = 0;
     while (pos < text.size()) {
         if (text[pos] == '{' && pos + 1 < text.size() && text[pos + 1] == '{') {
             size_t close = text.find("}}", pos + 2);
             if (close != std::string_view::npos) {
-                flush_text_run(tokens, pending, state);
+                flush_text_run(out, run_start, state);
                 std::string_view tag = text.substr(pos + 2, close - pos - 2);
                 pos = close + 2;
                 if (tag.size() == 14 && tag.substr(0, 6) == "color=") {
@@ -427,22 +457,22 @@ void parse_markup_into(std::vector<MarkupToken>& tokens, std::string_view text) 
                     bool ok = true;
                     for (int k = 0; k < 8; ++k) ok = ok && (d[k] = hex_digit(tag[6 + k])) >= 0;
                     if (ok)
-                        tokens.push_back(MarkupToken{MarkupTokenKind::colour_push, {},
+                        tokens.push_back(LayoutToken{MarkupTokenKind::colour_push, {},
                                                      Colour{float(d[0] * 16 + d[1]) / 255.0f,
                                                             float(d[2] * 16 + d[3]) / 255.0f,
                                                             float(d[4] * 16 + d[5]) / 255.0f,
                                                             float(d[6] * 16 + d[7]) / 255.0f}});
                 } else if (tag == "/color") {
-                    tokens.push_back(MarkupToken{MarkupTokenKind::colour_pop, {}, {}});
+                    tokens.push_back(LayoutToken{MarkupTokenKind::colour_pop, {}, {}});
                 }
                 continue;
             }
             // No closing pair: the brace is an ordinary word byte.
             if (state != PendingState::word) {
-                flush_text_run(tokens, pending, state);
+                flush_text_run(out, run_start, state);
                 state = PendingState::word;
             }
-            pending += '{';
+            chars += '{';
             ++pos;
             continue;
         }
@@ -458,18 +488,18 @@ void parse_markup_into(std::vector<MarkupToken>& tokens, std::string_view text) 
         }
         if (cp == 9 || cp == 32) {
             if (state != PendingState::space) {
-                flush_text_run(tokens, pending, state);
+                flush_text_run(out, run_start, state);
                 state = PendingState::space;
             }
-            pending += ' ';
+            chars += ' ';
         } else if (cp == 10) {
-            flush_text_run(tokens, pending, state);
-            tokens.push_back(MarkupToken{MarkupTokenKind::line_break, {}, {}});
+            flush_text_run(out, run_start, state);
+            tokens.push_back(LayoutToken{MarkupTokenKind::line_break, {}, {}});
         } else if (cp == 13) {
             // dropped
         } else {
             if (state != PendingState::word) {
-                flush_text_run(tokens, pending, state);
+                flush_text_run(out, run_start, state);
                 state = PendingState::word;
             }
             // The rest of a run of plain ASCII word bytes goes in at once;
@@ -477,18 +507,21 @@ void parse_markup_into(std::vector<MarkupToken>& tokens, std::string_view text) 
             size_t end = pos;
             if (lead < 0x80)
                 while (end < text.size() && is_plain_word_byte(text[end])) ++end;
-            pending.append(text.substr(start, end - start));
+            chars.append(text.substr(start, end - start));
             pos = end;
         }
     }
-    flush_text_run(tokens, pending, state);
+    flush_text_run(out, run_start, state);
 }
 
 }  // namespace
 
 std::vector<MarkupToken> parse_text_markup(std::string_view text) {
+    ParsedParagraph parsed;
+    parse_markup_into(parsed, text);
     std::vector<MarkupToken> tokens;
-    parse_markup_into(tokens, text);
+    tokens.reserve(parsed.tokens.size());
+    for (const LayoutToken& t : parsed.tokens) tokens.push_back(MarkupToken{t.kind, std::string(t.text), t.colour});
     return tokens;
 }
 
