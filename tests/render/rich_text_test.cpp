@@ -167,3 +167,52 @@ TEST(ColourMarkup, Digits) {
     EXPECT_EQ(color_markup_amber("a", 1), "{{color=F3AC67FF}}a{{/color}}");
     EXPECT_EQ(color_markup_rose("a", 1), "{{color=D4666DFF}}a{{/color}}");
 }
+
+// Lines of plain ASCII take their width from the walk over their tokens;
+// other lines are measured again once joined. With a non-ASCII glyph that
+// copies an ASCII one, both ways must place every glyph alike, to the bit,
+// under uneven advances that make the order of the sums matter.
+TEST_F(RichTextTest, AsciiLinesMeasureLikeJoinedText) {
+    for (int cp = 32; cp < 127; ++cp) {
+        Glyph& g = font_slots[0][cp];
+        g.advance = 0.31f + 0.07f * float(cp % 7);
+        g.plane_right = g.advance;
+    }
+    Glyph e_acute = font_slots[0]['e'];
+    e_acute.code_point = 0xE9;
+    font_slots[0][0xE9] = e_acute;
+
+    struct Case {
+        const char* name;
+        std::string text;
+        float max_width;
+    };
+    const Case cases[] = {
+        {"centred, wrapped", "the seven keen eels  met seventeen bees there   ", 97},
+        {"centred, one line", "  eerie\tgreetings, tree  ", 0},
+        {"coloured words", "see {{color=FF0000FF}}these{{/color}} eleven geese ", 61},
+    };
+    auto layout = [&](const std::string& text, float max_width) {
+        RichTextBlock block;
+        make_text_run(block, text, 13);
+        block.max_width = max_width;
+        block.paragraphs[0].alignment = 1;
+        measure_rich_text(block);
+        clear_sprite_batch(batch);
+        draw_rich_text(block, {7, 3, 0});
+        std::vector<float> out{block.width, block.height, block.ink_left, block.ink_right};
+        for (uint64_t i = 0; i < batch.vertex_count; ++i) {
+            out.push_back(vertex(i).position[0]);
+            out.push_back(vertex(i).position[1]);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string accented;
+        for (char ch : c.text) accented += ch == 'e' ? std::string("\xC3\xA9") : std::string(1, ch);
+        const std::vector<float> plain = layout(c.text, c.max_width);
+        EXPECT_GT(plain.size(), 4u);
+        EXPECT_EQ(plain, layout(accented, c.max_width));
+    }
+}
