@@ -43,7 +43,10 @@ void play_terrain_ambient(int32_t terrain) {
     ambient_terrain = terrain;
 }
 
-void start_early_asset_decoding() { start_atlas_image_decode("atlas"); }
+void start_early_asset_decoding() {
+    start_atlas_image_decode("atlas");
+    start_terrain_map_parse();
+}
 
 void start_up_after_pak() {
     if (headless_mode) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/game_content.h"
@@ -25,25 +26,78 @@ const SpriteFrame* first_frame(const SpriteAnimationLibrary& animations, const c
     return it == animations.end() || it->second.frames.empty() ? nullptr : &it->second.frames[0];
 }
 
-}  // namespace
+// The six terrain files as read, in loading order: the tilesets, then the maps.
+struct TerrainFiles {
+    std::array<std::string, 2 * terrain_keys.size()> text;
+    std::array<bool, 2 * terrain_keys.size()> read{};
+};
 
-void load_game_assets() {
+std::string terrain_file_path(size_t index) {
+    const size_t n = terrain_keys.size();
+    return std::string("maps/") + terrain_keys[index % n] + (index < n ? ".tsj" : ".json");
+}
+
+TerrainFiles read_terrain_files() {
+    TerrainFiles files;
+    for (size_t i = 0; i < files.text.size(); ++i) files.read[i] = read_asset_text(files.text[i], terrain_file_path(i));
+    return files;
+}
+
+// Builds the maps step by step in loading order and returns the code of the
+// first step that fails (nullptr when none does); `maps` then holds what was
+// built up to there.
+const char* parse_terrain_maps(const TerrainFiles& files, std::map<std::string, TiledMap>& maps) {
     // Lives only while the maps are read; each map keeps copies of its tilesets.
     std::map<std::string, TiledTileset> tilesets;
-    for (const char* key : terrain_keys) {
-        const std::string path = std::string("maps/") + key + ".tsj";
-        std::string text;
-        if (!read_asset_text(text, path)) fatal_error(0, "Error 76804W00 Loading game assets.");
-        if (!load_tileset_tsj(text, path, tilesets[key])) fatal_error(0, "Error 76804W01 Loading game assets.");
+    const size_t n = terrain_keys.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!files.read[i]) return "Error 76804W00 Loading game assets.";
+        if (!load_tileset_tsj(files.text[i], terrain_file_path(i), tilesets[terrain_keys[i]]))
+            return "Error 76804W01 Loading game assets.";
     }
-    for (const char* key : terrain_keys) {
-        std::string text;
-        if (!read_asset_text(text, std::string("maps/") + key + ".json"))
-            fatal_error(0, "Error 7680411G Loading game assets.");
-        if (!load_map_tmj(text, tilesets, game_content.terrain_maps[key]))
-            fatal_error(0, "Error 7680433H Loading game assets.");
+    for (size_t i = 0; i < n; ++i) {
+        if (!files.read[n + i]) return "Error 7680411G Loading game assets.";
+        if (!load_map_tmj(files.text[n + i], tilesets, maps[terrain_keys[i]]))
+            return "Error 7680433H Loading game assets.";
     }
+    return nullptr;
+}
 
+// The maps built ahead on a worker, which touches nothing but this record.
+// Joined by load_game_assets, or at exit when a failure came first.
+struct EarlyTerrainParse {
+    std::thread worker;
+    std::map<std::string, TiledMap> maps;
+    const char* failure = nullptr;
+    ~EarlyTerrainParse() {
+        if (worker.joinable()) worker.join();
+    }
+};
+EarlyTerrainParse early_terrain;
+
+}  // namespace
+
+void start_terrain_map_parse() {
+    if (early_terrain.worker.joinable()) early_terrain.worker.join();
+    early_terrain.maps.clear();
+    early_terrain.failure = nullptr;
+    early_terrain.worker = std::thread([files = read_terrain_files()] {
+        early_terrain.failure = parse_terrain_maps(files, early_terrain.maps);
+    });
+}
+
+void load_game_assets() {
+    std::map<std::string, TiledMap> maps;
+    const char* failure = nullptr;
+    if (early_terrain.worker.joinable()) {
+        early_terrain.worker.join();
+        maps = std::move(early_terrain.maps);
+        failure = early_terrain.failure;
+    } else {
+        failure = parse_terrain_maps(read_terrain_files(), maps);
+    }
+    for (auto& [key, map] : maps) game_content.terrain_maps[key] = std::move(map);
+    if (failure) fatal_error(0, failure);
     SpriteAtlas& atlas = game_content.sprite_atlas;
     if (!load_atlas_cache("atlas", atlas, !headless_mode)) fatal_error(0, "32N4A");
     if (!atlas.pixels.empty()) {

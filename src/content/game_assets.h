@@ -16,3 +16,8 @@ inline constexpr std::array<const char*, 3> terrain_keys = {"om-terrain-wastelan
 // and, in a normal run, the font slots. Relies on headless_mode and
 // asset_source_mode being set and, in a normal run, on the renderer running.
 void load_game_assets();
+
+// Reads the terrain tilesets and maps now and builds the maps on a worker
+// thread; the next load_game_assets takes them, and their failure codes, from
+// there instead of building them itself.
+void start_terrain_map_parse();

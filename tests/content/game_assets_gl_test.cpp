@@ -1,6 +1,7 @@
 // Start-up asset loading in a normal run, on a real GL context (Mesa under
-// Xvfb): the atlas becomes texture 0 and the fonts load; a broken atlas image
-// or glyph table stops the program with its own code after one message.
+// Xvfb): the atlas becomes texture 0 and the fonts load; a broken map, atlas
+// image or glyph table stops the program with its own code after one message,
+// also when the start-up decoded the files early on workers.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "battle/start_up.h"
 #include "content/game_assets.h"
 #include "content/game_content.h"
 #include "generated_archive.h"
@@ -20,7 +22,6 @@
 #include "platform/window.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
-#include "render/sprite_atlas.h"
 #include "render/sprite_batch.h"
 #include "render/texture_store.h"
 
@@ -44,15 +45,15 @@ bool start_renderer(const std::string& pak) {
 // The child of a death test: a box under Xvfb would wait for a click, so
 // messages go to stderr; a second message ends the child with 99, which no
 // case expects.
-// With `early`, the atlas image is decoded ahead on a worker, as the game's
-// start-up does.
+// With `early`, the atlas image and the maps are decoded ahead on workers, as
+// the game's start-up does.
 void load_windowed_and_stop(const std::string& pak, bool early) {
     set_message_sink([count = 0](const std::string&, const std::string& text) mutable {
         std::fprintf(stderr, "box: %s\n", text.c_str());
         if (++count > 1) _exit(99);
     });
     const bool started = start_renderer(pak);
-    if (started && early) start_atlas_image_decode("atlas");
+    if (started && early) start_early_asset_decoding();
     erase_file(pak);  // the child's own copy; the archive stays open
     if (!started) _exit(98);
     load_game_assets();
@@ -88,7 +89,7 @@ TEST(GameAssetsGl, NormalRunUploadsTheAtlasAsTextureZeroAndLoadsTheFonts) {
     set_message_sink({});
 }
 
-TEST(GameAssetsGl, BrokenAtlasImageOrGlyphTableStopsWithItsOwnCode) {
+TEST(GameAssetsGl, BrokenFileStopsWithItsOwnCode) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::vector<PakFile> original = generated_pak_files();
     ASSERT_FALSE(original.empty());
@@ -106,17 +107,31 @@ TEST(GameAssetsGl, BrokenAtlasImageOrGlyphTableStopsWithItsOwnCode) {
     const uint8_t rgba[2 * 2 * 4] = {};
     stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append((char*)data, size_t(size)); },
                            &small_png, 2, 2, 4, rgba, 2 * 4);
+    auto both = [](auto first, auto second) {
+        return [first, second](std::vector<PakFile>& f) {
+            first(f);
+            second(f);
+        };
+    };
+    enum Ways { direct = 1, early = 2, either = 3 };  // the headless test covers the maps' direct path
     struct Case {
         const char* what;
         std::function<void(std::vector<PakFile>&)> change;
         const char* code;
+        Ways ways;
     };
     const Case cases[] = {
-        {"atlas image missing", without("atlas-cache.png"), "32N4A"},
-        {"atlas image of another size", replaced("atlas-cache.png", small_png), "32N4A"},
-        {"glyph table missing", without("msdfatlas-bold.csv"), "Error 6354HH1 loading font data."},
+        {"tileset missing", without("maps/om-terrain-frostlands.tsj"), "Error 76804W00 Loading game assets.", early},
+        {"tileset corrupt, and a map missing after it",
+         both(replaced("maps/om-terrain-springlands.tsj", "{\"tilewidth\": 4"), without("maps/om-terrain-wastelands.json")),
+         "Error 76804W01 Loading game assets.", early},
+        {"map corrupt", replaced("maps/om-terrain-springlands.json", "{\"width\": 3"),
+         "Error 7680433H Loading game assets.", early},
+        {"atlas image missing", without("atlas-cache.png"), "32N4A", either},
+        {"atlas image of another size", replaced("atlas-cache.png", small_png), "32N4A", either},
+        {"glyph table missing", without("msdfatlas-bold.csv"), "Error 6354HH1 loading font data.", direct},
         {"glyph table without glyphs", replaced("msdfatlas-italic.csv", "cp,advance,l,b,r,t,al,ab,ar,at\n"),
-         "Error 6354HH2 loading font data."},
+         "Error 6354HH2 loading font data.", direct},
     };
     const std::string pak = testing::TempDir() + "qm-assets-gl-" + std::to_string(getpid()) + ".pak";
     for (const Case& c : cases) {
@@ -124,10 +139,11 @@ TEST(GameAssetsGl, BrokenAtlasImageOrGlyphTableStopsWithItsOwnCode) {
         std::vector<PakFile> files = original;
         c.change(files);
         ASSERT_TRUE(write_whole_file(pak, build_pak_image(files)));
-        for (bool early : {false, true})
-            EXPECT_EXIT(load_windowed_and_stop(pak, early), testing::ExitedWithCode(1),
-                        std::string("box: [^\n]*fix it: ") + c.code + "\n")
-                << early;
+        for (Ways way : {direct, early})
+            if (c.ways & way)
+                EXPECT_EXIT(load_windowed_and_stop(pak, way == early), testing::ExitedWithCode(1),
+                            std::string("box: [^\n]*fix it: ") + c.code + "\n")
+                    << (way == early ? "decoded early" : "decoded in the load");
     }
     erase_file(pak);
 }
