@@ -59,10 +59,12 @@ struct ParsedParagraph {
 // Ends the pending run, the characters from `run_start` on, as a word or
 // space token.
 void flush_text_run(ParsedParagraph& out, size_t& run_start, PendingState& state) {
-    if (out.chars.size() > run_start)
-        out.tokens.push_back(
-            LayoutToken{state == PendingState::space ? MarkupTokenKind::space : MarkupTokenKind::word,
-                        std::string_view(out.chars).substr(run_start), {}});
+    if (out.chars.size() > run_start) {
+        // Filled in place: a temporary copied in stalls on its fresh stores.
+        LayoutToken& token = out.tokens.emplace_back();
+        token.kind = state == PendingState::space ? MarkupTokenKind::space : MarkupTokenKind::word;
+        token.text = std::string_view(out.chars).substr(run_start);
+    }
     run_start = out.chars.size();
     state = PendingState::none;
 }
