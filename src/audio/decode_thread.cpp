@@ -13,6 +13,7 @@
 
 #include "audio/sound_table.h"
 #include "audio/sound_voice.h"
+#include "audio/vorbis_memory.h"
 #include "platform/log.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool stop_requested() {
 void close_decoder_state(DecoderState& state) {
     if (state.decoder) stb_vorbis_close(state.decoder);
     state.decoder = nullptr;
+    std::vector<char>().swap(state.decoder_memory);
     state.channels = 0;
     state.open = false;
 }
@@ -107,9 +109,8 @@ bool open_shared_decoder(SoundSlot& slot, DecoderState& state) {
     if (state.open && state.decoder) return true;
     bool usable = false;
     int32_t sample_rate = 0;
-    if (slot.state == sound_slot_loaded && !slot.encoded_data.empty() && slot.encoded_data.size() <= size_t(INT_MAX)) {
-        int error = 0;
-        state.decoder = stb_vorbis_open_memory(slot.encoded_data.data(), int(slot.encoded_data.size()), &error, nullptr);
+    if (slot.state == sound_slot_loaded) {
+        state.decoder = open_vorbis_in_memory(slot.encoded_data.data(), slot.encoded_data.size(), state.decoder_memory);
         if (state.decoder) {
             stb_vorbis_info info = stb_vorbis_get_info(state.decoder);
             state.channels = info.channels;

@@ -19,6 +19,7 @@ struct stb_vorbis;
 
 struct DecoderState {
     stb_vorbis* decoder = nullptr;
+    std::vector<char> decoder_memory;  // everything the decoder allocates lives here
     std::vector<float> scratch;  // channels * 2048 floats
     int32_t channels = 0;
     bool open = false;

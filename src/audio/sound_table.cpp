@@ -8,6 +8,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "audio/vorbis_memory.h"
 #include "platform/asset_pak.h"
 #include "platform/message_box.h"
 
@@ -26,9 +27,8 @@ struct StreamInfo {
 // Opens a decoder only to read the stream's shape, then closes it: start-up
 // keeps just the encoded bytes.
 bool probe_ogg(const std::vector<uint8_t>& bytes, StreamInfo& info) {
-    if (bytes.empty() || bytes.size() > size_t(INT_MAX)) return false;
-    int error = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &error, nullptr);
+    std::vector<char> memory;
+    stb_vorbis* v = open_vorbis_in_memory(bytes.data(), bytes.size(), memory);
     if (!v) return false;
     stb_vorbis_info vi = stb_vorbis_get_info(v);
     unsigned int length = stb_vorbis_stream_length_in_samples(v);

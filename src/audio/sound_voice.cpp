@@ -9,6 +9,7 @@
 
 #include "audio/decode_thread.h"
 #include "audio/sound_table.h"
+#include "audio/vorbis_memory.h"
 
 namespace {
 
@@ -87,10 +88,8 @@ std::unique_ptr<SoundInstance> create_sound_instance(int32_t sound_id, int32_t h
     }
 
     if (!shared) {
-        int error = 0;
         const std::vector<uint8_t>& data = slot.encoded_data;
-        if (data.size() <= size_t(INT_MAX))
-            instance->decoder = stb_vorbis_open_memory(data.data(), int(data.size()), &error, nullptr);
+        instance->decoder = open_vorbis_in_memory(data.data(), data.size(), instance->decoder_memory);
         stb_vorbis_info info{};
         if (instance->decoder) info = stb_vorbis_get_info(instance->decoder);
         if (!instance->decoder || info.channels <= 0 || info.sample_rate == 0) {
@@ -282,5 +281,6 @@ void destroy_sound_voice(SoundInstance& instance) {
     drop_voice(instance);
     if (instance.decoder) stb_vorbis_close(instance.decoder);
     instance.decoder = nullptr;
+    std::vector<char>().swap(instance.decoder_memory);
     instance.scratch.clear();
 }

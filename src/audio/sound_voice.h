@@ -35,6 +35,7 @@ struct SoundInstance {
     VoiceId voice = 0;  // 0 until created and after destruction
     std::deque<std::unique_ptr<SampleBuffer>> queued_buffers;  // oldest first
     stb_vorbis* decoder = nullptr;  // own decoder of a streamed sound
+    std::vector<char> decoder_memory;  // everything the decoder allocates lives here
     std::vector<float> scratch;     // decoder_channels * 2048 floats
     int32_t sound_id = 0;
     int32_t handle = 0;             // 0 for a fire-and-forget sound

@@ -81,6 +81,16 @@ TEST_F(SoundTableTest, UnusableFilesGetAnIdAFailedSlotAndTheExactMessage) {
     }
 }
 
+// A generated sound with one bit flipped in its setup header: the decoder used
+// to lose 128 KiB on it, which the sanitizer run of this test catches.
+TEST_F(SoundTableTest, DamagedSetupHeaderLosesNoMemory) {
+    const std::string path = std::string(QM_SOURCE_DIR) + "/fuzz/seeds/ogg/damaged_codebooks.ogg";
+    int32_t id = load_sound(path);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(sound_slots[id].state, sound_slot_failed);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 TEST_F(SoundTableTest, TableHoldsIds1To1023ThenGivesZero) {
     for (int i = 1; i <= max_sound_id; ++i) ASSERT_EQ(load_sound("no/such/file" + std::to_string(i)), i);
     EXPECT_EQ(messages.size(), size_t(max_sound_id));
