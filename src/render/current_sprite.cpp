@@ -27,8 +27,21 @@ uint32_t mix_cycle(uint64_t k) {
     return h;
 }
 
+// The period in seconds of a loop length. The division heads the chain of
+// frame selection, and a frame asks for few distinct lengths, so the last
+// one is kept.
+double loop_period(uint32_t loop_length) {
+    static uint32_t last_length = 0;
+    static double last_period = 0.0;
+    if (loop_length != last_length) {
+        last_length = loop_length;
+        last_period = loop_length / 1000.0;
+    }
+    return last_period;
+}
+
 size_t evenly_spaced_frame(const SpriteAnimation& animation, double t) {
-    double period = animation.loop_length / 1000.0;
+    const double period = loop_period(animation.loop_length);
     if (!(period > 0.0)) return 0;
     // t modulo the period, in [0, period). This runs for every animated
     // sprite of a frame, so whole cycles are counted with an integer
