@@ -28,11 +28,10 @@ bool next_field(std::string_view row, size_t& pos, std::string& field) {
     return true;
 }
 
-// One step of the shared character rules: the glyph to place (null when
-// there is none) and whether it keeps the pen still.
-// The glyph step of one code point by the measuring rules: tab, line feed
-// and carriage return read as a space. Without a glyph the caller moves its
-// pen by the default advance, unless the code point is zero-width.
+// One code point by the measuring rules (tab, line feed and carriage return
+// read as a space): its glyph, null when the slot has none, and whether it
+// keeps the pen still. Without a glyph the caller moves its pen by the
+// default advance, unless the code point is zero-width.
 struct GlyphStep {
     const Glyph* glyph;
     bool zero;

@@ -13,8 +13,6 @@ struct TextBounds {
     float left = 0, bottom = 0, right = 0, top = 0;
 };
 
-// The advance of `text` continued from `pen`, with the same steps as
-// measuring the whole string, so a line can grow token by token.
 bool is_ascii(std::string_view text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
