@@ -98,6 +98,7 @@ void load_game_assets() {
     }
     for (auto& [key, map] : maps) game_content.terrain_maps[key] = std::move(map);
     if (failure) fatal_error(0, failure);
+
     SpriteAtlas& atlas = game_content.sprite_atlas;
     if (!load_atlas_cache("atlas", atlas, !headless_mode)) fatal_error(0, "32N4A");
     if (!atlas.pixels.empty()) {
