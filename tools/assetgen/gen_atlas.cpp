@@ -283,6 +283,12 @@ bool gen_atlas(AssetGenContext& ctx) {
         if (ah < aw) ah *= 2;
         else aw *= 2;
     }
+    // The packer grows the atlas in powers of two; the empty rows below the
+    // lowest picture would only cost the game's start-up time to decode,
+    // clear and upload.
+    int used_height = 1;
+    for (const stbrp_rect& r : rects) used_height = std::max(used_height, int(r.y + r.h));
+    ah = std::min(ah, used_height);
 
     std::vector<uint8_t> image(size_t(aw) * ah * 4, 0);
     SpriteAnimationLibrary library;
