@@ -109,6 +109,23 @@ inline void write_quad(SpriteVertex* out, const QuadCorners& q, const Colour& co
     corner(out[5], 3);
 }
 
+// The six vertices of an unrotated, untransformed quad, written from its
+// box with the same corners and texture inset as write_quad.
+inline void write_box(SpriteVertex* out, Vec3 centre, Vec2 half, const UvRect& uv, const Colour& colour,
+                      uint32_t flags) {
+    const float left = centre.x - half.x, right = centre.x + half.x;
+    const float bottom = centre.y - half.y, top = centre.y + half.y;
+    const float u_left = uv.u + uv_inset, u_right = uv.u + uv.w - uv_inset;
+    const float v_top = uv.v + uv_inset, v_bottom = uv.v + uv.h - uv_inset;
+    const float z = centre.z;
+    set_sprite_vertex(out[0], right, bottom, z, colour, u_right, v_bottom, flags);
+    set_sprite_vertex(out[1], left, bottom, z, colour, u_left, v_bottom, flags);
+    set_sprite_vertex(out[2], right, top, z, colour, u_right, v_top, flags);
+    set_sprite_vertex(out[3], right, top, z, colour, u_right, v_top, flags);
+    set_sprite_vertex(out[4], left, bottom, z, colour, u_left, v_bottom, flags);
+    set_sprite_vertex(out[5], left, top, z, colour, u_left, v_top, flags);
+}
+
 // Room for `count` more vertices at the end of the batch, or null when the
 // array cannot grow.
 inline SpriteVertex* append_vertices(SpriteBatch& batch, uint64_t count) {
@@ -317,6 +334,17 @@ void emit_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float angle, Ve
     const bool rotated = !(angle == 0.0f);
     const bool clipping = !clip_stack.empty();
     if (clipping && !rotated && !clip_quad(centre, half, uv)) return;
+    const bool transformed = !transform_stack.empty();
+    const uint32_t flags = uint32_t(draw_flags);
+
+    if (!rotated && !transformed) {
+        // The common case, written straight from the box.
+        SpriteVertex* out = append_vertices(*batch, 6);
+        if (!out) return;
+        write_box(out, centre, half, uv, colour, flags);
+        close_command(*batch);
+        return;
+    }
 
     QuadCorners q;
     const float u_left = uv.u + uv_inset, u_right = uv.u + uv.w - uv_inset;
@@ -338,10 +366,8 @@ void emit_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float angle, Ve
         q.y[0] = bottom, q.y[1] = bottom, q.y[2] = top, q.y[3] = top;
     }
     for (float& z : q.z) z = centre.z;
-    const bool transformed = !transform_stack.empty();
     if (transformed)
         for (int c = 0; c < 4; ++c) apply_transform(q.x[c], q.y[c], q.z[c]);
-    const uint32_t flags = uint32_t(draw_flags);
 
     // A rotated quad wholly inside the clip rectangle would come out of the
     // triangle clipper unchanged, so only one that crosses an edge takes it.

@@ -211,6 +211,39 @@ TEST_F(SpriteBatchTest, RotatedQuadInsideClipMatchesTheTriangleClipper) {
     }
 }
 
+// Unrotated quads without a transform are written straight from their box;
+// under an identity transform they take the general corner path. Both must
+// give the same bytes, clipped or not.
+TEST_F(SpriteBatchTest, UnrotatedQuadsMatchTheGeneralPath) {
+    struct Case {
+        const char* name;
+        Vec3 centre;
+        Vec2 half;
+        UvRect uv;
+        bool clip;
+    };
+    const Case cases[] = {
+        {"plain", {10.5f, -3.25f, 0.5f}, {7.3f, 2.1f}, {0.25f, 0.5f, 0.125f, 0.0625f}, false},
+        {"cut by the clip", {95, -97, 1}, {11.1f, 6.7f}, {0.1f, 0.2f, 0.3f, 0.4f}, true},
+        {"inside the clip", {-13, 17, 0.25f}, {3.3f, 9.9f}, {0.7f, 0.1f, -0.2f, 0.3f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.clip) push_clip_rect({-100, -100, 200, 200});
+        clear_sprite_batch(batch);
+        emit_quad(c.centre, c.half, {0.1f, 0.2f, 0.3f, 0.4f}, c.uv, 0.0f);
+        ASSERT_EQ(batch.vertex_count, 6u);
+        std::vector<SpriteVertex> direct(batch.vertices, batch.vertices + 6);
+        push_transform(mat4_identity());
+        clear_sprite_batch(batch);
+        emit_quad(c.centre, c.half, {0.1f, 0.2f, 0.3f, 0.4f}, c.uv, 0.0f);
+        pop_transform();
+        ASSERT_EQ(batch.vertex_count, 6u);
+        EXPECT_EQ(std::memcmp(batch.vertices, direct.data(), 6 * sizeof(SpriteVertex)), 0);
+        if (c.clip) pop_clip_rect();
+    }
+}
+
 TEST_F(SpriteBatchTest, RotationTurnsAboutThePivot) {
     // Half a turn about a pivot at the quad's right edge moves the quad one
     // width to the right.
