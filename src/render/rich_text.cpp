@@ -44,6 +44,13 @@ struct LayoutToken {
     Colour colour;
 };
 
+// What filling one line took and gave.
+struct LineFill {
+    size_t used = 0;
+    bool has_text = false;
+    float width = 0;
+};
+
 // One paragraph's tokens. The parse writes every token's text into `chars`,
 // reserved beforehand for the whole source (no token holds more bytes than
 // the source gave) and on the heap, so the views never move: a paragraph
@@ -52,6 +59,16 @@ struct ParsedParagraph {
     bool parsed = false;
     std::string chars;
     std::vector<LayoutToken> tokens;
+    // The lines filled by the last layout, in order, with what each was
+    // filled from: both passes of measuring fill the same lines, so the
+    // second takes them from here instead of measuring them again.
+    struct FilledLine {
+        size_t start = 0;
+        float max_width = 0;
+        LineFill fill;
+    };
+    std::vector<FilledLine> filled;
+    size_t next_filled = 0;
 };
 
 // Ends the pending run, the characters from `run_start` on, as a word or
@@ -141,12 +158,6 @@ void free_line_spans(LayoutScratch& scratch, float line_width, float cursor, flo
     std::sort(spans.begin(), spans.end(), [](const Span& l, const Span& r) { return l.x < r.x; });
 }
 
-struct LineFill {
-    size_t used = 0;
-    bool has_text = false;
-    float width = 0;
-};
-
 // Fills a line into scratch.line_text.
 LineFill layout_text_line(LayoutScratch& scratch, const std::vector<LayoutToken>& tokens, size_t start, float size,
                           int slot, float max_width) {
@@ -184,6 +195,24 @@ LineFill layout_text_line(LayoutScratch& scratch, const std::vector<LayoutToken>
     r.has_text = !text.empty();
     r.width = text.empty() ? 0 : ascii ? last_word_pen : text_width(text, size, slot);
     return r;
+}
+
+// layout_text_line through the paragraph's record of filled lines: a line
+// filled before from the same token and width is taken from the record.
+LineFill fill_line(ParsedParagraph& parsed, LayoutScratch& scratch, size_t start, float size, int slot,
+                   float max_width) {
+    if (parsed.next_filled < parsed.filled.size()) {
+        const ParsedParagraph::FilledLine& line = parsed.filled[parsed.next_filled];
+        if (line.start == start && line.max_width == max_width) {
+            ++parsed.next_filled;
+            return line.fill;
+        }
+        parsed.filled.resize(parsed.next_filled);  // this layout went another way
+    }
+    const LineFill fill = layout_text_line(scratch, parsed.tokens, start, size, slot, max_width);
+    parsed.filled.push_back({start, max_width, fill});
+    ++parsed.next_filled;
+    return fill;
 }
 
 // Adds a text's glyph box, measured with the pen at 0, moved to the pen.
@@ -245,9 +274,11 @@ size_t lead_byte_length(std::string_view rest) {
     return std::min(n, rest.size());
 }
 
-float layout_text_block(LayoutScratch& scratch, const std::vector<LayoutToken>& tokens, const TextRun& para,
-                        float max_width, float max_height, const std::vector<TextObstacle>& obstacles, Vec3 origin,
-                        bool draw, TextBounds* bounds, float& cursor, uint64_t& lines) {
+float layout_text_block(LayoutScratch& scratch, ParsedParagraph& parsed, const TextRun& para, float max_width,
+                        float max_height, const std::vector<TextObstacle>& obstacles, Vec3 origin, bool draw,
+                        TextBounds* bounds, float& cursor, uint64_t& lines) {
+    const std::vector<LayoutToken>& tokens = parsed.tokens;
+    parsed.next_filled = 0;
     const float L = 1.25f * para.size;
     const bool limited = max_height > 0;
     const bool centred = para.alignment != 0;
@@ -315,7 +346,7 @@ float layout_text_block(LayoutScratch& scratch, const std::vector<LayoutToken>& 
             for (;;) {
                 if (ti >= n) break;
                 if (offset == 0) {
-                    LineFill fill = layout_text_line(scratch, tokens, ti, para.size, para.slot, span.w);
+                    LineFill fill = fill_line(parsed, scratch, ti, para.size, para.slot, span.w);
                     if (fill.has_text) {
                         items.push_back({ti, fill.used, span.x, span.w, fill.width, false, true, {}});
                         ti += fill.used;
@@ -415,7 +446,7 @@ float layout_paragraphs(const RichTextBlock& block, ParsedParagraphs& parsed, Ve
             parsed[p].parsed = true;
         }
         if (cursors) (*cursors)[p] = cursor;
-        widest = std::max(widest, layout_text_block(scratch, parsed[p].tokens, para, block.max_width,
+        widest = std::max(widest, layout_text_block(scratch, parsed[p], para, block.max_width,
                                                     block.max_height, block.obstacles, origin, draw, bounds, cursor,
                                                     lines));
         if (p + 1 < block.paragraphs.size() && (!(limit > 0) || limit >= cursor + para.spacing))
