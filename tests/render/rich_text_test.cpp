@@ -161,6 +161,35 @@ TEST_F(RichTextTest, ObstaclesSplitLines) {
     for (float x : xs) EXPECT_FALSE(x > 69 && x < 130) << x;
 }
 
+// The ink box comes from measuring's second pass, which reuses the lines the
+// first pass filled; it must still cover exactly what drawing lays out anew.
+TEST_F(RichTextTest, InkBoxMatchesTheDrawnGlyphs) {
+    RichTextBlock block;
+    make_text_run(block, "aaa bbbbbbbbbbbbbbbb cc\ndd eee", 20);
+    TextRun second = block.paragraphs[0];
+    second.text = "ff gggg";
+    second.size = 10;
+    block.paragraphs[0].spacing = 3;
+    block.paragraphs.push_back(second);
+    block.max_width = 90;
+    block.obstacles.push_back({40, 30, 30, 20});  // a hole in the second line
+    measure_rich_text(block);
+    ASSERT_TRUE(block.has_ink);
+    draw_rich_text(block, {0, 0, 0});
+    ASSERT_GT(batch.vertex_count, 0u);
+    float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
+    for (uint64_t i = 0; i < batch.vertex_count; ++i) {
+        left = std::min(left, vertex(i).position[0]);
+        right = std::max(right, vertex(i).position[0]);
+        bottom = std::min(bottom, vertex(i).position[1]);
+        top = std::max(top, vertex(i).position[1]);
+    }
+    EXPECT_NEAR(block.ink_left, left, 1e-3);
+    EXPECT_NEAR(block.ink_right, right, 1e-3);
+    EXPECT_NEAR(block.ink_bottom, bottom, 1e-3);
+    EXPECT_NEAR(block.ink_top, top, 1e-3);
+}
+
 TEST(ColourMarkup, Digits) {
     EXPECT_EQ(color_markup("x", {1, 1, 1, 0.5f}), "{{color=FFFFFF7F}}x{{/color}}");
     EXPECT_EQ(color_markup("", {2, -1, 0.999f, 0}), "{{color=FF00FE00}}{{/color}}");
