@@ -1,5 +1,6 @@
 #include "content/game_assets.h"
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -63,22 +64,28 @@ const char* parse_terrain_maps(const TerrainFiles& files, std::map<std::string, 
     return nullptr;
 }
 
-// The maps built ahead on a worker, which touches nothing but this record.
-// Joined by load_game_assets, or at exit when a failure came first.
+// The maps built ahead on a worker, which writes nothing but this record (it
+// reads the tile images from the archive). Joined by load_game_assets, or at
+// exit when a failure came first.
 struct EarlyTerrainParse {
     std::thread worker;
     std::map<std::string, TiledMap> maps;
     const char* failure = nullptr;
-    ~EarlyTerrainParse() {
-        if (worker.joinable()) worker.join();
-    }
 };
 EarlyTerrainParse early_terrain;
+
+void join_terrain_worker() {
+    if (early_terrain.worker.joinable()) early_terrain.worker.join();
+}
 
 }  // namespace
 
 void start_terrain_map_parse() {
-    if (early_terrain.worker.joinable()) early_terrain.worker.join();
+    // Registered after the archive's records exist, so at exit it runs before
+    // they are destroyed.
+    static const bool joins_at_exit = std::atexit(join_terrain_worker) == 0;
+    (void)joins_at_exit;
+    join_terrain_worker();
     early_terrain.maps.clear();
     early_terrain.failure = nullptr;
     early_terrain.worker = std::thread([files = read_terrain_files()] {
@@ -90,7 +97,7 @@ void load_game_assets() {
     std::map<std::string, TiledMap> maps;
     const char* failure = nullptr;
     if (early_terrain.worker.joinable()) {
-        early_terrain.worker.join();
+        join_terrain_worker();
         maps = std::move(early_terrain.maps);
         failure = early_terrain.failure;
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <unordered_set>
 
@@ -143,8 +144,13 @@ void close_asset_paks() {
     asset_paks.clear();
 }
 
+// The archives' streams are shared: a read seeks, then reads, as one step, so
+// the start-up's worker threads can read beside the main thread.
+static std::mutex pak_read_lock;
+
 template <class Bytes>
 static bool read_pak_file_into(std::string_view name, Bytes& out) {
+    std::lock_guard lock(pak_read_lock);
     auto it = asset_pak_index.find(name);
     if (it == asset_pak_index.end()) return false;
     const PakIndexEntry& found = it->second;

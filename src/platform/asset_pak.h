@@ -72,6 +72,7 @@ void open_asset_archive();
 // Closes every archive and empties the index (shutdown and tests).
 void close_asset_paks();
 
+// Safe beside each other on several threads while no archive opens or closes.
 bool read_pak_file(std::string_view name, std::vector<uint8_t>& out);
 bool read_pak_file(std::string_view name, std::string& out);
 // A path relative to the working folder (or absolute), returned as stored.

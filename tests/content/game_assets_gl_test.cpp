@@ -127,6 +127,8 @@ TEST(GameAssetsGl, BrokenFileStopsWithItsOwnCode) {
          "Error 76804W01 Loading game assets.", early},
         {"map corrupt", replaced("maps/om-terrain-springlands.json", "{\"width\": 3"),
          "Error 7680433H Loading game assets.", early},
+        {"tile image missing (the worker reads it from the archive)", without("maps/om-terrain-wastelands.png"),
+         "Error 7680433H Loading game assets.", early},
         {"atlas image missing", without("atlas-cache.png"), "32N4A", either},
         {"atlas image of another size", replaced("atlas-cache.png", small_png), "32N4A", either},
         {"glyph table missing", without("msdfatlas-bold.csv"), "Error 6354HH1 loading font data.", direct},

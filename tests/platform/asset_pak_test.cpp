@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "platform/fatal_error.h"
 #include "platform/message_box.h"
@@ -268,6 +270,23 @@ TEST_F(AssetPakTest, ReadRecoversAfterAFailedRead) {
     std::string out;
     EXPECT_FALSE(read_pak_file("b", out));
     EXPECT_EQ(read_text("a"), "12345");
+}
+
+// The start-up reads the archive from worker threads beside the main thread.
+TEST_F(AssetPakTest, ThreadsReadingAtOnceEachGetTheirOwnBytes) {
+    std::vector<PakFile> files;
+    for (char c = 'a'; c < 'e'; ++c) files.push_back({std::string(1, c), std::string(20000 + c, c)});
+    ASSERT_TRUE(open_asset_pak(dir.write("p.pak", build_pak_image(files))));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (const PakFile& f : files)
+        readers.emplace_back([&wrong, &f] {
+            std::string out;
+            for (int i = 0; i < 300; ++i)
+                if (!read_pak_file(f.name, out) || out != f.bytes) ++wrong;
+        });
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(WildcardMatch, FollowsTheAsteriskAndQuestionMarkRules) {
