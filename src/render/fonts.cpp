@@ -235,6 +235,9 @@ float draw_glyphs(float pen, float baseline, float z, double size, Colour colour
     int32_t face_index = -1;
     bool face_known = false;
     UvRect face_uv{};
+    // Glyph quads are closed once per run of one face: under one draw state
+    // that makes the commands a close after every glyph would.
+    bool unclosed = false;
     // A plain loop rather than for_each_glyph: with the batch call in it the
     // pens live in memory anyway, and one call site keeps the body inline.
     size_t pos = 0;
@@ -271,6 +274,8 @@ float draw_glyphs(float pen, float baseline, float z, double size, Colour colour
                 const bool already = bound_textures.size() == 3 && bound_textures[0] == id &&
                                      bound_textures[1] == id && bound_textures[2] == id;
                 if (!already) {
+                    if (unclosed) close_draw_command();  // the glyphs so far keep their textures
+                    unclosed = false;
                     if (!textures_saved) saved_textures = bound_textures;
                     textures_saved = true;
                     bound_textures.assign(3, id);
@@ -284,13 +289,15 @@ float draw_glyphs(float pen, float baseline, float z, double size, Colour colour
         if (current_batch) {
             Vec2 half{(g.plane_right - g.plane_left) * fsize / 2, (g.plane_top - g.plane_bottom) * fsize / 2};
             Vec3 centre{pen + g.plane_left * fsize + half.x, baseline + g.plane_bottom * fsize + half.y, z};
-            emit_quad(centre, half, colour, uv, 0.0f);
+            emit_quad_unclosed(centre, half, colour, uv);
+            unclosed = true;
         }
         if (!step.zero) {
             pen += g.advance * fsize;
             advance += g.advance * fsize;
         }
     }
+    if (unclosed) close_draw_command();
     if (textures_saved) bound_textures = std::move(saved_textures);
     restore_draw_flags();
     return advance;

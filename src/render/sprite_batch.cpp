@@ -219,6 +219,40 @@ inline void close_command(SpriteBatch& batch) {
         open_command(batch, start, added);
 }
 
+// Texture corners with the inset that keeps sampling inside the rectangle.
+inline void set_quad_uv(QuadCorners& q, const UvRect& uv) {
+    const float u_left = uv.u + uv_inset, u_right = uv.u + uv.w - uv_inset;
+    const float v_top = uv.v + uv_inset, v_bottom = uv.v + uv.h - uv_inset;
+    q.u[0] = u_right, q.u[1] = u_left, q.u[2] = u_right, q.u[3] = u_left;
+    q.v[0] = v_bottom, q.v[1] = v_bottom, q.v[2] = v_top, q.v[3] = v_top;
+}
+
+// Appends an unrotated quad, clipped and transformed by the draw state,
+// without closing a command. False when nothing was appended.
+inline bool append_unrotated(SpriteBatch& batch, Vec3 centre, Vec2 half, UvRect uv, const Colour& colour,
+                             uint32_t flags, bool clipping, bool transformed) {
+    if (clipping && !clip_quad(centre, half, uv)) return false;
+    SpriteVertex* out = append_vertices(batch, 6);
+    if (!out) return false;
+    if (!transformed) {
+        // The common case, written straight from the box.
+        write_box(out, centre, half, uv, colour, flags);
+        return true;
+    }
+    QuadCorners q;
+    set_quad_uv(q, uv);
+    const float left = centre.x - half.x, right = centre.x + half.x;
+    const float bottom = centre.y - half.y, top = centre.y + half.y;
+    q.x[0] = right, q.x[1] = left, q.x[2] = right, q.x[3] = left;
+    q.y[0] = bottom, q.y[1] = bottom, q.y[2] = top, q.y[3] = top;
+    for (int c = 0; c < 4; ++c) {
+        q.z[c] = centre.z;
+        apply_transform(q.x[c], q.y[c], q.z[c]);
+    }
+    write_quad(out, q, colour, flags);
+    return true;
+}
+
 // A quad cut by the clip rectangle: its two triangles through the triangle
 // clipper, closing a command only when something is left.
 void emit_clipped_quad(SpriteBatch& batch, const QuadCorners& q, const Colour& colour, uint32_t flags) {
@@ -331,47 +365,31 @@ void close_draw_command() {
 void emit_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float angle, Vec2 pivot) {
     SpriteBatch* batch = current_batch;
     if (!batch) return;
-    const bool rotated = !(angle == 0.0f);
     const bool clipping = !clip_stack.empty();
-    if (clipping && !rotated && !clip_quad(centre, half, uv)) return;
     const bool transformed = !transform_stack.empty();
     const uint32_t flags = uint32_t(draw_flags);
-
-    if (!rotated && !transformed) {
-        // The common case, written straight from the box.
-        SpriteVertex* out = append_vertices(*batch, 6);
-        if (!out) return;
-        write_box(out, centre, half, uv, colour, flags);
-        close_command(*batch);
+    if (angle == 0.0f) {
+        if (append_unrotated(*batch, centre, half, uv, colour, flags, clipping, transformed)) close_command(*batch);
         return;
     }
 
+    // Rotated (NaN counts as rotated).
     QuadCorners q;
-    const float u_left = uv.u + uv_inset, u_right = uv.u + uv.w - uv_inset;
-    const float v_top = uv.v + uv_inset, v_bottom = uv.v + uv.h - uv_inset;
-    q.u[0] = u_right, q.u[1] = u_left, q.u[2] = u_right, q.u[3] = u_left;
-    q.v[0] = v_bottom, q.v[1] = v_bottom, q.v[2] = v_top, q.v[3] = v_top;
-    if (rotated) {
-        float sine, cosine;
-        scalar_sin_cos(angle, sine, cosine);
-        for (int c = 0; c < 4; ++c) {
-            float dx = corner_x[c] * half.x - pivot.x, dy = corner_y[c] * half.y - pivot.y;
-            q.x[c] = centre.x + (dx * cosine - dy * sine + pivot.x);
-            q.y[c] = centre.y + (dx * sine + dy * cosine + pivot.y);
-        }
-    } else {
-        const float left = centre.x - half.x, right = centre.x + half.x;
-        const float bottom = centre.y - half.y, top = centre.y + half.y;
-        q.x[0] = right, q.x[1] = left, q.x[2] = right, q.x[3] = left;
-        q.y[0] = bottom, q.y[1] = bottom, q.y[2] = top, q.y[3] = top;
+    set_quad_uv(q, uv);
+    float sine, cosine;
+    scalar_sin_cos(angle, sine, cosine);
+    for (int c = 0; c < 4; ++c) {
+        float dx = corner_x[c] * half.x - pivot.x, dy = corner_y[c] * half.y - pivot.y;
+        q.x[c] = centre.x + (dx * cosine - dy * sine + pivot.x);
+        q.y[c] = centre.y + (dx * sine + dy * cosine + pivot.y);
+        q.z[c] = centre.z;
     }
-    for (float& z : q.z) z = centre.z;
     if (transformed)
         for (int c = 0; c < 4; ++c) apply_transform(q.x[c], q.y[c], q.z[c]);
 
     // A rotated quad wholly inside the clip rectangle would come out of the
     // triangle clipper unchanged, so only one that crosses an edge takes it.
-    if (clipping && rotated && !transformed && !corners_inside_clip(q)) {
+    if (clipping && !transformed && !corners_inside_clip(q)) {
         emit_clipped_quad(*batch, q, colour, flags);
         return;
     }
@@ -380,6 +398,13 @@ void emit_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float angle, Ve
     if (!out) return;
     write_quad(out, q, colour, flags);
     close_command(*batch);
+}
+
+void emit_quad_unclosed(const Vec3& centre, const Vec2& half_extents, const Colour& colour, const UvRect& uv) {
+    SpriteBatch* batch = current_batch;
+    if (!batch) return;
+    append_unrotated(*batch, centre, half_extents, uv, colour, uint32_t(draw_flags), !clip_stack.empty(),
+                     !transform_stack.empty());
 }
 
 void emit_triangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c) {

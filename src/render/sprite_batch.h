@@ -146,6 +146,10 @@ void close_draw_command();
 // their texture rectangle shrunk in proportion; rotated ones are cut into a
 // polygon unless a transform is pushed. `pivot` is relative to the centre.
 void emit_quad(Vec3 centre, Vec2 half_extents, Colour colour, UvRect uv, float angle, Vec2 pivot = {});
+// emit_quad without rotation, leaving the command open: a run of quads under
+// one draw state (the glyphs of a text) ends with one close_draw_command,
+// which makes the same commands as closing after each quad.
+void emit_quad_unclosed(const Vec3& centre, const Vec2& half_extents, const Colour& colour, const UvRect& uv);
 // Three finished vertices clipped against clip_rect and appended as a fan.
 // Draws nothing without a clip rectangle; does not close a command.
 void emit_triangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c);

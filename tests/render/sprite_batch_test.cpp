@@ -244,6 +244,48 @@ TEST_F(SpriteBatchTest, UnrotatedQuadsMatchTheGeneralPath) {
     }
 }
 
+// A run of quads left open and closed once must give the vertices and
+// commands of the same quads each closed by emit_quad.
+TEST_F(SpriteBatchTest, QuadsClosedOnceMatchQuadsClosedEach) {
+    struct Case {
+        const char* name;
+        bool clip, transform;
+    };
+    const Case cases[] = {{"plain", false, false}, {"clipped", true, false}, {"transformed", false, true}};
+    const Vec3 centres[3] = {{0, 0, 0.5f}, {90, 20, 0.5f}, {300, 0, 0.5f}};  // inside, cut, outside the clip
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.clip) push_clip_rect({-100, -100, 200, 200});
+        if (c.transform) push_transform(translation(3, -2, 0.25f));
+        auto run = [&](bool each) {
+            clear_sprite_batch(batch);
+            bound_textures = {0, 0, 0};
+            emit_quad({-50, 0, 0}, {5, 5}, red, {}, 0.0f);  // a command under other textures
+            bound_textures = {4, 4, 4};
+            for (const Vec3& centre : centres) {
+                if (each) emit_quad(centre, {20, 10}, red, {0.5f, 0.25f, 0.125f, 0.25f}, 0.0f);
+                else emit_quad_unclosed(centre, {20, 10}, red, {0.5f, 0.25f, 0.125f, 0.25f});
+            }
+            if (!each) close_draw_command();
+            std::vector<SpriteVertex> vertices(batch.vertices, batch.vertices + batch.vertex_count);
+            return std::make_pair(vertices, batch.commands);
+        };
+        const auto [each_vertices, each_commands] = run(true);
+        const auto [once_vertices, once_commands] = run(false);
+        ASSERT_EQ(once_vertices.size(), each_vertices.size());
+        EXPECT_EQ(std::memcmp(once_vertices.data(), each_vertices.data(), each_vertices.size() * sizeof(SpriteVertex)),
+                  0);
+        ASSERT_EQ(once_commands.size(), each_commands.size());
+        for (size_t i = 0; i < each_commands.size(); ++i) {
+            EXPECT_EQ(once_commands[i].first_vertex, each_commands[i].first_vertex);
+            EXPECT_EQ(once_commands[i].vertex_count, each_commands[i].vertex_count);
+            EXPECT_EQ(once_commands[i].texture_ids, each_commands[i].texture_ids);
+        }
+        if (c.transform) pop_transform();
+        if (c.clip) pop_clip_rect();
+    }
+}
+
 TEST_F(SpriteBatchTest, RotationTurnsAboutThePivot) {
     // Half a turn about a pivot at the quad's right edge moves the quad one
     // width to the right.
