@@ -228,8 +228,9 @@ inline void set_quad_uv(QuadCorners& q, const UvRect& uv) {
 }
 
 // Appends an unrotated quad, clipped and transformed by the draw state,
-// without closing a command. False when nothing was appended.
-inline bool append_unrotated(SpriteBatch& batch, Vec3 centre, Vec2 half, UvRect uv, const Colour& colour,
+// without closing a command. False when nothing was appended. Inlined into
+// both callers, which pass it their state in registers.
+[[gnu::always_inline]] inline bool append_unrotated(SpriteBatch& batch, Vec3 centre, Vec2 half, UvRect uv, const Colour& colour,
                              uint32_t flags, bool clipping, bool transformed) {
     if (clipping && !clip_quad(centre, half, uv)) return false;
     SpriteVertex* out = append_vertices(batch, 6);
