@@ -138,8 +138,9 @@ inline SpriteVertex* append_vertices(SpriteBatch& batch, uint64_t count) {
 }
 
 // Cuts an unrotated quad to clip_rect, shrinking its texture rectangle in
-// proportion. False when nothing of it is left.
-inline bool clip_quad(Vec3& centre, Vec2& half, UvRect& uv) {
+// proportion. False when nothing of it is left. Inlined, so that the quad
+// it edits stays in registers.
+[[gnu::always_inline]] inline bool clip_quad(Vec3& centre, Vec2& half, UvRect& uv) {
     float L = centre.x - half.x, R = centre.x + half.x;
     float B = centre.y - half.y, T = centre.y + half.y;
     float cl = std::max(L, clip_rect.x), cr = std::min(R, clip_rect.x + clip_rect.w);
