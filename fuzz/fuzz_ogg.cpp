@@ -1,4 +1,10 @@
 // An Ogg Vorbis sound, loaded and validated as the sound table does.
+//
+// The decoder's implementation is compiled into this target, where it takes
+// the place of the shared library's copy, so that the sanitizers also watch
+// the decoder's own reads and writes.
+#include <stb_vorbis.h>
+
 #include "audio/sound_table.h"
 #include "fuzz_target.h"
 #include "platform/asset_pak.h"

@@ -81,14 +81,19 @@ TEST_F(SoundTableTest, UnusableFilesGetAnIdAFailedSlotAndTheExactMessage) {
     }
 }
 
-// A generated sound with one bit flipped in its setup header: the decoder used
-// to lose 128 KiB on it, which the sanitizer run of this test catches.
-TEST_F(SoundTableTest, DamagedSetupHeaderLosesNoMemory) {
-    const std::string path = std::string(QM_SOURCE_DIR) + "/fuzz/seeds/ogg/damaged_codebooks.ogg";
-    int32_t id = load_sound(path);
-    ASSERT_NE(id, 0);
-    EXPECT_EQ(sound_slots[id].state, sound_slot_failed);
-    EXPECT_EQ(messages.size(), 1u);
+// Generated sounds damaged by the fuzzer: one made the decoder lose 128 KiB
+// (the sanitizer run catches that), one claims more comments than its file
+// could hold, which made the decoder's clean-up read through a null list
+// after growing its memory for seconds.
+TEST_F(SoundTableTest, DamagedHeadersFailCleanly) {
+    for (const char* name : {"damaged_codebooks.ogg", "huge_comment_count.ogg"}) {
+        const std::string path = std::string(QM_SOURCE_DIR) + "/fuzz/seeds/ogg/" + name;
+        messages.clear();
+        int32_t id = load_sound(path);
+        ASSERT_NE(id, 0) << name;
+        EXPECT_EQ(sound_slots[id].state, sound_slot_failed) << name;
+        EXPECT_EQ(messages.size(), 1u) << name;
+    }
 }
 
 TEST_F(SoundTableTest, TableHoldsIds1To1023ThenGivesZero) {
