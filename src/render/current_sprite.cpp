@@ -59,7 +59,9 @@ size_t evenly_spaced_frame(const SpriteAnimation& animation, double t) {
     if (r >= period) r -= period;
     double index = r / period * double(animation.frames.size());
     size_t last = animation.frames.size() - 1;
-    return index >= double(last) ? last : size_t(index);
+    // index is not negative and below `last` here, so the signed conversion,
+    // one instruction, gives what the unsigned one would.
+    return index >= double(last) ? last : size_t(int64_t(index));
 }
 
 // The mouse in drawing units, through the inverse of `m`. False when `m` is
