@@ -332,8 +332,18 @@ const SoundBankEntry* find_sound_bank_entry(std::string_view name) {
     return nullptr;
 }
 
-void load_sound_bank() {
+namespace {
+
+std::span<const std::string_view> table_paths() {
     std::span<const std::string_view> paths = sound_bank_paths();
-    std::vector<int32_t> ids = load_sounds(paths.first(std::min(paths.size(), size_t(sound_id_count))));
+    return paths.first(std::min(paths.size(), size_t(sound_id_count)));
+}
+
+}  // namespace
+
+void start_sound_bank_probe() { start_sound_probe(table_paths()); }
+
+void load_sound_bank() {
+    std::vector<int32_t> ids = load_sounds(table_paths());
     std::copy(ids.begin(), ids.end(), game_content.sound_id_tables.ids);
 }

@@ -37,6 +37,9 @@ const SoundBankEntry* find_sound_bank_entry(std::string_view name);
 // its path and leaves its entry on a failed slot, which plays nothing; the
 // other files still load.
 void load_sound_bank();
+// Reads and probes the bank's files on a worker now, for load_sound_bank to
+// take (the start-up calls it as soon as the archive is open).
+void start_sound_bank_probe();
 
 struct MusicPlaylist {
     std::vector<int32_t> tracks;

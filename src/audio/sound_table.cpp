@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <set>
 #include <thread>
 
@@ -99,12 +100,16 @@ int32_t load_sound(const std::string& path) {
     return place_sound(path, [&] { return read_and_probe(path); });
 }
 
-std::vector<int32_t> load_sounds(std::span<const std::string_view> paths) {
-    // Read here, in order; only the probing, the slow part, runs on workers.
+namespace {
+
+// Reads the files in order, each path once (with `skip_known`, none the table
+// holds already), then probes them on a few threads.
+std::vector<ProbedFile> read_and_probe_all(std::span<const std::string_view> paths, bool skip_known) {
     std::vector<ProbedFile> files(paths.size());
     std::set<std::string_view> seen;
     for (size_t i = 0; i < paths.size(); ++i)
-        if (!paths[i].empty() && seen.insert(paths[i]).second && !sound_ids_by_path.count(std::string(paths[i])))
+        if (!paths[i].empty() && seen.insert(paths[i]).second &&
+            !(skip_known && sound_ids_by_path.count(std::string(paths[i]))))
             read_asset(std::string(paths[i]), files[i].bytes);
     std::atomic<size_t> next{0};
     auto probe_some = [&] {
@@ -115,7 +120,50 @@ std::vector<int32_t> load_sounds(std::span<const std::string_view> paths) {
     for (unsigned k = 0; k < worker_count; ++k) workers.emplace_back(probe_some);
     probe_some();
     for (std::thread& w : workers) w.join();
+    return files;
+}
 
+// Files read and probed ahead on a worker, which writes nothing but this
+// record (it reads the archive). Taken by load_sounds, or joined at exit.
+struct EarlyProbe {
+    std::thread worker;
+    std::vector<std::string> paths;
+    std::vector<ProbedFile> files;
+};
+EarlyProbe early_probe;
+
+void join_probe_worker() {
+    if (early_probe.worker.joinable()) early_probe.worker.join();
+}
+
+// True, with the files, when the pending early probe was of exactly these paths.
+bool take_early_probe(std::span<const std::string_view> paths, std::vector<ProbedFile>& files) {
+    if (!early_probe.worker.joinable()) return false;
+    join_probe_worker();
+    if (!std::equal(paths.begin(), paths.end(), early_probe.paths.begin(), early_probe.paths.end())) return false;
+    files = std::move(early_probe.files);
+    return true;
+}
+
+}  // namespace
+
+void start_sound_probe(std::span<const std::string_view> paths) {
+    // Registered after the archive's records exist, so at exit it runs before
+    // they are destroyed.
+    static const bool joins_at_exit = std::atexit(join_probe_worker) == 0;
+    (void)joins_at_exit;
+    join_probe_worker();
+    early_probe.paths.assign(paths.begin(), paths.end());
+    early_probe.files.clear();
+    early_probe.worker = std::thread([owned = early_probe.paths] {
+        const std::vector<std::string_view> views(owned.begin(), owned.end());
+        early_probe.files = read_and_probe_all(views, false);
+    });
+}
+
+std::vector<int32_t> load_sounds(std::span<const std::string_view> paths) {
+    std::vector<ProbedFile> files;
+    if (!take_early_probe(paths, files)) files = read_and_probe_all(paths, true);
     std::vector<int32_t> ids;
     for (size_t i = 0; i < paths.size(); ++i)
         ids.push_back(place_sound(std::string(paths[i]), [&] { return std::move(files[i]); }));

@@ -56,6 +56,10 @@ int32_t load_sound(const std::string& path);
 // load_sound for each path in order, with the same ids, slots and messages;
 // the files are probed on a few worker threads first.
 std::vector<int32_t> load_sounds(std::span<const std::string_view> paths);
+// Reads and probes these files on a worker now; the next load_sounds of
+// exactly these paths takes them instead of reading them itself (any other
+// call drops them).
+void start_sound_probe(std::span<const std::string_view> paths);
 
 // True when a stream of this length goes into the shared cache.
 bool sound_uses_shared_cache(int32_t sample_rate, int32_t length_frames);

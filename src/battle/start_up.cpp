@@ -46,6 +46,7 @@ void play_terrain_ambient(int32_t terrain) {
 void start_early_asset_decoding() {
     start_atlas_image_decode("atlas");
     start_terrain_map_parse();
+    start_sound_bank_probe();
 }
 
 void start_up_after_pak() {

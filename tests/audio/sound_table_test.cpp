@@ -109,30 +109,40 @@ TEST_F(SoundTableTest, TableHoldsIds1To1023ThenGivesZero) {
 }
 
 // The start-up's batch load: the same ids, slots and messages, in the same
-// order, as one load_sound per path.
+// order, as one load_sound per path; also when the files were read and probed
+// ahead on a worker, and when an early probe of other paths is dropped.
 TEST_F(SoundTableTest, BatchLoadMatchesOneLoadPerPath) {
     const std::string good = write_temp_file("good.ogg", encode_ogg(2, 22050, 3000, sine(440, 22050)));
     const std::string other = write_temp_file("other.ogg", encode_ogg(1, 8000, 900, sine(200, 8000)));
     const std::string junk = write_temp_file("junk.ogg", std::string(4096, 'x'));
     const std::string missing = temp_file_path("missing.ogg");
-    const std::string known = write_temp_file("known.ogg", encode_ogg(1, 8000, 500, sine(300, 8000)));
-    const int32_t known_id = load_sound(known);
-    std::remove(known.c_str());  // already loaded: the batch must not read it again
-    messages.clear();
-    const std::string_view paths[] = {good, junk, other, known, missing, good, ""};
-    const std::vector<int32_t> ids = load_sounds(paths);
-    const std::vector<int32_t> expected = {2, 3, 4, known_id, 5, 2, 6};
-    EXPECT_EQ(ids, expected);
-    const std::vector<std::string> expected_messages = {"Error loading file (ogg_1): " + junk,
-                                                        "Error loading file (ogg_1): " + missing,
-                                                        "Error loading file (ogg_1): "};
-    EXPECT_EQ(messages, expected_messages);
-    EXPECT_EQ(sound_slots[2].state, sound_slot_loaded);
-    EXPECT_EQ(sound_slots[2].length_frames, 3000);
-    EXPECT_EQ(sound_slots[4].sample_rate, 8000);
-    EXPECT_EQ(sound_slots[4].length_frames, 900);
-    EXPECT_EQ(sound_slots[known_id].state, sound_slot_loaded);
-    for (int32_t id : {3, 5, 6}) EXPECT_EQ(sound_slots[id].state, sound_slot_failed) << id;
+    const std::string known_ogg = encode_ogg(1, 8000, 500, sine(300, 8000));
+    enum Early { none, same_paths, other_paths };
+    for (Early early : {none, same_paths, other_paths}) {
+        SCOPED_TRACE(early);
+        reset_sound_table();
+        const std::string known = write_temp_file("known.ogg", known_ogg);
+        const int32_t known_id = load_sound(known);
+        std::remove(known.c_str());  // already loaded: the batch must not need it again
+        messages.clear();
+        const std::string_view paths[] = {good, junk, other, known, missing, good, ""};
+        const std::string_view others[] = {other, junk};
+        if (early == same_paths) start_sound_probe(paths);
+        if (early == other_paths) start_sound_probe(others);
+        const std::vector<int32_t> ids = load_sounds(paths);
+        const std::vector<int32_t> expected = {2, 3, 4, known_id, 5, 2, 6};
+        EXPECT_EQ(ids, expected);
+        const std::vector<std::string> expected_messages = {"Error loading file (ogg_1): " + junk,
+                                                            "Error loading file (ogg_1): " + missing,
+                                                            "Error loading file (ogg_1): "};
+        EXPECT_EQ(messages, expected_messages);
+        EXPECT_EQ(sound_slots[2].state, sound_slot_loaded);
+        EXPECT_EQ(sound_slots[2].length_frames, 3000);
+        EXPECT_EQ(sound_slots[4].sample_rate, 8000);
+        EXPECT_EQ(sound_slots[4].length_frames, 900);
+        EXPECT_EQ(sound_slots[known_id].state, sound_slot_loaded);
+        for (int32_t id : {3, 5, 6}) EXPECT_EQ(sound_slots[id].state, sound_slot_failed) << id;
+    }
 
     // A full table gives 0 to new paths, silently, and still knows the old ones.
     while (next_sound_id <= max_sound_id) load_sound("filler" + std::to_string(next_sound_id));
