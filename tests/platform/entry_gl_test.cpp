@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 // After gtest: Xlib defines macros (None, Bool) that clash with its names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -75,10 +76,27 @@ int wait_for_exit(pid_t pid, double seconds) {
     return -1;
 }
 
-bool window_titled(Display* display, Window w, const char* title, int depth = 0) {
+// The process that made a window, from the _NET_WM_PID property SDL sets:
+// ctest runs several games on one display, so a title alone proves nothing.
+pid_t window_pid(Display* display, Window w) {
+    Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == 0) return -1;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = -1;
+    if (XGetWindowProperty(display, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success && data && format == 32 && count == 1)
+        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+}
+
+bool window_of(Display* display, Window w, const char* title, pid_t pid, int depth = 0) {
     char* name = nullptr;
     if (XFetchName(display, w, &name) && name) {
-        bool match = std::string(name) == title;
+        bool match = std::string(name) == title && window_pid(display, w) == pid;
         XFree(name);
         if (match) return true;
     }
@@ -86,18 +104,19 @@ bool window_titled(Display* display, Window w, const char* title, int depth = 0)
     unsigned count = 0;
     if (depth > 4 || !XQueryTree(display, w, &root, &parent, &children, &count)) return false;
     bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) found = window_titled(display, children[i], title, depth + 1);
+    for (unsigned i = 0; i < count && !found; ++i) found = window_of(display, children[i], title, pid, depth + 1);
     if (children) XFree(children);
     return found;
 }
 
-bool wait_for_window(const char* title, double seconds) {
+// Waits for a window titled `title` that process `pid` made.
+bool wait_for_window(const char* title, pid_t pid, double seconds) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     bool found = false;
     while (!found && std::chrono::steady_clock::now() < until) {
-        found = window_titled(display, DefaultRootWindow(display), title);
+        found = window_of(display, DefaultRootWindow(display), title, pid);
         if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     XCloseDisplay(display);
@@ -123,7 +142,7 @@ TEST(Entry, WindowedRunOpensItsWindowAndEndsCleanlyOnSigterm) {
     fs::path appdata = fresh_dir("window");
     Child game = start_game(QM_BUILD_DIR, appdata, {}, true);
     ASSERT_GT(game.pid, 0);
-    EXPECT_TRUE(wait_for_window("Quillmarsh", 60.0)) << slurp(game.stderr_path);
+    EXPECT_TRUE(wait_for_window("Quillmarsh", game.pid, 60.0)) << slurp(game.stderr_path);
     EXPECT_EQ(wait_for_exit(game.pid, 0.5), -1) << "the game should keep running";
     kill(game.pid, SIGTERM);
     EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
