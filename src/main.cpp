@@ -40,11 +40,12 @@ void install_stop_signals() {
 
 int run_game_window() {
     open_asset_archive();
-    start_early_asset_decoding();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         show_message_box("Error", std::string("The game window could not be created: ") + SDL_GetError());
         return 1;
     }
+    // After SDL_Init, which may start a helper process: no worker runs while it forks.
+    start_early_asset_decoding();
     main_window = SDL_CreateWindow("Quillmarsh", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 854, 480,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!main_window) {
