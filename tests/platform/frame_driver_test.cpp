@@ -80,20 +80,22 @@ TEST_F(FrameDriver, FastSimulationRunsFixedStepsAndFlagsOnlyTheLast) {
 }
 
 TEST_F(FrameDriver, CappedFramesArePacedFromLimiterExit) {
-    // Long periods keep the check meaningful on a busy machine.
-    frame_rate_cap = 4;  // 250 ms
+    // A long period keeps "waited" and "did not wait" far apart, so a busy
+    // machine (sanitizers, parallel tests) that stalls the process for a
+    // few hundred milliseconds cannot blur them.
+    frame_rate_cap = 2;  // 500 ms
     uint64_t first = now_ns();
     run_frame();  // first capped frame primes without waiting
-    EXPECT_LT(now_ns() - first, 125'000'000u);
+    EXPECT_LT(now_ns() - first, 400'000'000u);
     uint64_t second = now_ns();
     run_frame();
-    EXPECT_GE(now_ns() - second, 240'000'000u);
+    EXPECT_GE(now_ns() - second, 490'000'000u);
     frame_rate_cap = 0;  // switching the cap off unprimes: the next capped frame does not wait
     run_frame();
-    frame_rate_cap = 4;
+    frame_rate_cap = 2;
     uint64_t third = now_ns();
     run_frame();
-    EXPECT_LT(now_ns() - third, 125'000'000u);
+    EXPECT_LT(now_ns() - third, 400'000'000u);
 }
 
 TEST_F(FrameDriver, DeferredReleasesWaitThreeCountdowns) {
