@@ -109,10 +109,15 @@ bool window_of(Display* display, Window w, const char* title, pid_t pid, int dep
     return found;
 }
 
+// Other tests' windows come and go while the tree is walked; Xlib's default
+// handler would end this process on the BadWindow that a vanished window gives.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 // Waits for a window titled `title` that process `pid` made.
 bool wait_for_window(const char* title, pid_t pid, double seconds) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
+    XErrorHandler previous = XSetErrorHandler(ignore_x_error);
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     bool found = false;
     while (!found && std::chrono::steady_clock::now() < until) {
@@ -120,6 +125,7 @@ bool wait_for_window(const char* title, pid_t pid, double seconds) {
         if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     XCloseDisplay(display);
+    XSetErrorHandler(previous);
     return found;
 }
 
