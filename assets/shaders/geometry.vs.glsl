@@ -3,22 +3,9 @@
 // so each reads back as the row-vector matrix and points multiply from the
 // left. Interface-flagged vertices use the screen projection, which ignores
 // the camera; the depth is moved from the 0..1 range to GL's -1..1.
-layout(location = 0) in vec3 in_position;
-layout(location = 1) in vec4 in_colour;
-layout(location = 2) in vec2 in_uv;
-layout(location = 3) in vec3 in_normal;
-layout(location = 4) in uint in_flags;
+#include "sprite_vertex_inputs.glsl"
 
-layout(std140) uniform FrameMatrices {
-    mat4 view_projection;
-    mat4 inverse_view;
-    mat4 inverse_projection;
-    mat4 inverse_view_projection;
-    mat4 projection;
-    mat4 view;
-    mat4 identity_matrix;
-    mat4 screen_projection;
-};
+#include "frame_matrices.glsl"
 
 uniform uint root_flags;  // the command's low flag bits; shading reads the vertex's own
 

@@ -4,18 +4,7 @@ in vec2 v_uv;
 uniform sampler2D scene_colour;
 uniform sampler2D scene_mask;
 uniform sampler2D scene_depth;
-layout(std140) uniform FrameValues {
-    vec4 unused_block[4];
-    vec4 zeroed;
-    float unused0, unused1, unused2;
-    float battle_time;
-    uint window_width;
-    uint window_height;
-    int visible_width;
-    int visible_height;
-    uint trial_effect_flag;
-    float trial_screen_effect;
-};
+#include "frame_values.glsl"
 out vec4 out_colour;
 
 void main() {
