@@ -58,7 +58,9 @@ TEST_F(DecodeThreadTest, UndecodableSoundIsMarkedFailedAndItsInstanceFinishes) {
     // machine the decode thread can fail the slot before the play looks at it,
     // and then nothing is made at all. Both are right.
     auto instance = create_sound_instance(id, 0, false, 1, 0);
-    if (instance) EXPECT_EQ(instance->voice, 0u);
+    if (instance) {
+        EXPECT_EQ(instance->voice, 0u);
+    }
     ASSERT_TRUE(wait_decoded(id));
     {
         std::lock_guard lock(slot.lock);

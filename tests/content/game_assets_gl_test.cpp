@@ -141,11 +141,13 @@ TEST(GameAssetsGl, BrokenFileStopsWithItsOwnCode) {
         std::vector<PakFile> files = original;
         c.change(files);
         ASSERT_TRUE(write_whole_file(pak, build_pak_image(files)));
-        for (Ways way : {direct, early})
-            if (c.ways & way)
+        for (Ways way : {direct, early}) {
+            if (c.ways & way) {
                 EXPECT_EXIT(load_windowed_and_stop(pak, way == early), testing::ExitedWithCode(1),
                             std::string("box: [^\n]*fix it: ") + c.code + "\n")
                     << (way == early ? "decoded early" : "decoded in the load");
+            }
+        }
     }
     erase_file(pak);
 }

@@ -20,7 +20,9 @@ TEST(GeneratedAtlas, LoadsWithFacesSpritesAndGlyphs) {
     // Every sprite name of the unit table has an animation.
     init_content_tables();
     for (const UnitDefinition& u : game_content.unit_definitions)
-        if (u.kind != 0 && !u.sprite_key.empty()) EXPECT_TRUE(atlas.sprite_animations.count(u.sprite_key)) << u.sprite_key;
+        if (u.kind != 0 && !u.sprite_key.empty()) {
+            EXPECT_TRUE(atlas.sprite_animations.count(u.sprite_key)) << u.sprite_key;
+        }
     init_definition_tables();
 
     // "white" is opaque white at its first frame's centre.

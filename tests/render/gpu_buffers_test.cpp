@@ -60,7 +60,9 @@ TEST_F(GpuBuffersTest, BestFitTakesSmallestRemainderAndRemovesExhaustedRanges) {
         gpu_pool.free_list = {{0, 100}, {200, 50}};
         uint64_t offset = 0;
         EXPECT_EQ(allocate_gpu_range(c.request, offset), c.ok) << c.request;
-        if (c.ok) EXPECT_EQ(offset, c.offset) << c.request;
+        if (c.ok) {
+            EXPECT_EQ(offset, c.offset) << c.request;
+        }
         EXPECT_EQ(gpu_pool.free_list, c.left) << c.request;
     }
     // Equal remainders: the first range in offset order wins.

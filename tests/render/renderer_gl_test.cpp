@@ -258,7 +258,9 @@ TEST_F(RendererGl, EachMissingShaderStopsWithItsOwnCode) {
             text = stop.text;
         }
         EXPECT_NE(text.find(c.code), std::string::npos) << c.missing << ": " << text;
-        if (std::string(c.code) == "20939012") EXPECT_EQ(text.find("20939012C"), std::string::npos);
+        if (std::string(c.code) == "20939012") {
+            EXPECT_EQ(text.find("20939012C"), std::string::npos);
+        }
     }
     set_fatal_exit_hook(old_hook);
     set_message_sink(old_sink);

@@ -181,7 +181,9 @@ TEST_F(AtlasLoad, EarlyDecodeEndsLikeALoadThatDecodes) {
             if (early) start_atlas_image_decode(base);
             EXPECT_EQ(load_atlas_cache(base, atlas, true), c.loads) << early;
             EXPECT_EQ(atlas.pixels.size(), c.loads ? 8u * 4 * 4 : 0u) << early;
-            if (c.loads) EXPECT_EQ(atlas.pixels[5], 200) << early;
+            if (c.loads) {
+                EXPECT_EQ(atlas.pixels[5], 200) << early;
+            }
         }
     }
     // An early decode of another base is dropped, not taken: each load reads its own image.
