@@ -23,7 +23,7 @@
 
 namespace {
 
-struct SpriteSpec {
+struct SpriteListEntry {
     std::string name, family;
     int frames = 1, width = 64, height = 64;
 };
@@ -112,7 +112,7 @@ void draw_label(Canvas& cv, const std::string& text, Rgb colour) {
 }
 
 // One frame of a placeholder; `phase` in [0, 1) runs over the animation.
-std::vector<uint8_t> paint_frame(const SpriteSpec& s, int frame) {
+std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
     Canvas cv(s.width, s.height);
     Rgb c = family_colour(s.family, s.name);
     const float phase = s.frames > 1 ? float(frame) / float(s.frames) : 0.0f;
@@ -171,7 +171,7 @@ std::vector<uint8_t> paint_frame(const SpriteSpec& s, int frame) {
     return cv.px;
 }
 
-bool read_sprite_list(const AssetGenContext& ctx, std::vector<SpriteSpec>& out) {
+bool read_sprite_list(const AssetGenContext& ctx, std::vector<SpriteListEntry>& out) {
     std::string text;
     std::string path = asset_input_path(ctx, "sprites.txt");
     if (!read_whole_file(path, text)) {
@@ -190,16 +190,16 @@ bool read_sprite_list(const AssetGenContext& ctx, std::vector<SpriteSpec>& out) 
                          path.c_str(), line_number);
             return false;
         }
-        out.push_back(SpriteSpec{name, family, frames, w, h});
+        out.push_back(SpriteListEntry{name, family, frames, w, h});
     }
     return true;
 }
 
 // Sprite names the content tables draw, with a family each.
-void collect_content_sprites(std::vector<SpriteSpec>& out) {
+void collect_content_sprites(std::vector<SpriteListEntry>& out) {
     init_content_tables();
     auto add = [&](const std::string& name, const char* family, int frames, int w, int h) {
-        if (!name.empty()) out.push_back(SpriteSpec{name, family, frames, w, h});
+        if (!name.empty()) out.push_back(SpriteListEntry{name, family, frames, w, h});
     };
     for (const UnitDefinition& u : game_content.unit_definitions) {
         if (u.kind == 0) continue;
@@ -235,9 +235,9 @@ std::string encode_png(uint32_t width, uint32_t height, const std::vector<uint8_
 }
 
 bool gen_atlas(AssetGenContext& ctx) {
-    std::vector<SpriteSpec> specs;
-    if (!read_sprite_list(ctx, specs)) return false;
-    collect_content_sprites(specs);
+    std::vector<SpriteListEntry> entries;
+    if (!read_sprite_list(ctx, entries)) return false;
+    collect_content_sprites(entries);
 
     std::vector<AtlasPicture> pictures = std::move(ctx.atlas_pictures);
     ctx.atlas_pictures.clear();
@@ -249,7 +249,7 @@ bool gen_atlas(AssetGenContext& ctx) {
     white.frames.assign(1, std::vector<uint8_t>(4 * 4 * 4, 255));
     if (names.insert("white").second) pictures.push_back(std::move(white));
     // The sprite list comes first, so its line wins over a content name.
-    for (const SpriteSpec& s : specs) {
+    for (const SpriteListEntry& s : entries) {
         if (!names.insert(s.name).second) continue;
         AtlasPicture p;
         p.name = s.name;

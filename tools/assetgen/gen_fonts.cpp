@@ -16,14 +16,14 @@ namespace {
 
 const char* const font_dir = "/usr/share/fonts/truetype/dejavu/";
 
-struct FaceSpec {
+struct FaceSource {
     const char* face;  // suffix of the names
     const char* file;
     int em_pixels;
     bool wide_cover;  // the fallback: Latin, Greek, Cyrillic and combining marks
 };
 
-const FaceSpec face_specs[] = {
+const FaceSource face_sources[] = {
     {"regular", "DejaVuSans.ttf", 32, false},
     {"bold", "DejaVuSans-Bold.ttf", 32, false},
     {"italic", "DejaVuSans-Oblique.ttf", 32, false},
@@ -64,9 +64,9 @@ struct FaceResult {
     std::string error;
 };
 
-void build_face(const FaceSpec& spec, FaceResult& out) {
+void build_face(const FaceSource& source, FaceResult& out) {
     std::string ttf;
-    std::string path = std::string(font_dir) + spec.file;
+    std::string path = std::string(font_dir) + source.file;
     if (!read_whole_file(path, ttf)) {
         out.error = "cannot read " + path;
         return;
@@ -77,10 +77,10 @@ void build_face(const FaceSpec& spec, FaceResult& out) {
         out.error = "cannot parse " + path;
         return;
     }
-    const float em = float(spec.em_pixels);
+    const float em = float(source.em_pixels);
     const float scale = stbtt_ScaleForMappingEmToPixels(&font, em);
     std::vector<GlyphImage> glyphs;
-    for (int cp : face_code_points(spec.wide_cover)) {
+    for (int cp : face_code_points(source.wide_cover)) {
         int index = stbtt_FindGlyphIndex(&font, cp);
         if (index == 0 && cp != 32) continue;  // not in this font
         GlyphImage g;
@@ -112,7 +112,7 @@ void build_face(const FaceSpec& spec, FaceResult& out) {
     }
     const int face_height = (y + shelf + 4) & ~3;
     AtlasPicture& pic = out.picture;
-    pic.name = std::string("msdfatlas-") + spec.face;
+    pic.name = std::string("msdfatlas-") + source.face;
     pic.width = face_width;
     pic.height = uint32_t(face_height);
     pic.frames.assign(1, std::vector<uint8_t>(size_t(face_width) * face_height * 4, 0));
@@ -146,17 +146,17 @@ void build_face(const FaceSpec& spec, FaceResult& out) {
 }  // namespace
 
 bool gen_fonts(AssetGenContext& ctx) {
-    constexpr size_t n = std::size(face_specs);
+    constexpr size_t n = std::size(face_sources);
     FaceResult results[n];
     std::vector<std::thread> workers;
-    for (size_t i = 0; i < n; ++i) workers.emplace_back(build_face, std::cref(face_specs[i]), std::ref(results[i]));
+    for (size_t i = 0; i < n; ++i) workers.emplace_back(build_face, std::cref(face_sources[i]), std::ref(results[i]));
     for (std::thread& t : workers) t.join();
     for (size_t i = 0; i < n; ++i) {
         if (!results[i].error.empty()) {
             std::fprintf(stderr, "assetgen: fonts: %s\n", results[i].error.c_str());
             return false;
         }
-        if (!add_file(ctx, std::string("msdfatlas-") + face_specs[i].face + ".csv", std::move(results[i].csv)))
+        if (!add_file(ctx, std::string("msdfatlas-") + face_sources[i].face + ".csv", std::move(results[i].csv)))
             return false;
         ctx.atlas_pictures.push_back(std::move(results[i].picture));
     }
