@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         set_message_sink([](const std::string&, const std::string&) {});
-        set_fatal_exit_hook([](int code, const std::string& text) { throw FatalErrorStop{code, text}; });
+        set_fatal_exit_hook(throw_fatal_error_stop);
         return true;
     }();
     (void)ready;

@@ -49,3 +49,5 @@ FatalExitHook set_fatal_exit_hook(FatalExitHook hook) {
     exit_hook = std::move(hook);
     return old;
 }
+
+void throw_fatal_error_stop(int exit_code, const std::string& text) { throw FatalErrorStop{exit_code, text}; }

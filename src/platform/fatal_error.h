@@ -23,3 +23,6 @@ struct FatalErrorStop {
     int exit_code;
     std::string text;
 };
+
+// The hook tests and fuzz targets install: throws FatalErrorStop.
+[[noreturn]] void throw_fatal_error_stop(int exit_code, const std::string& text);

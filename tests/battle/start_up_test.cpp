@@ -23,7 +23,7 @@ std::string cursor_failure(const std::vector<PakFile>& files) {
     asset_source_mode = 0;
     std::string text;
     MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-    FatalExitHook old_hook = set_fatal_exit_hook([](int code, const std::string& t) { throw FatalErrorStop{code, t}; });
+    FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
     try {
         load_game_cursor();
     } catch (const FatalErrorStop& stop) {

@@ -13,7 +13,7 @@ inline bool load_shipped_languages() {
     reset_localisation_for_tests();
     if (!open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak")) return false;
     asset_source_mode = 0;
-    set_fatal_exit_hook([](int code, const std::string& text) { throw FatalErrorStop{code, text}; });
+    set_fatal_exit_hook(throw_fatal_error_stop);
     bool clean = true;
     try {
         load_languages();

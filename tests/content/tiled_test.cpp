@@ -286,7 +286,7 @@ TEST_F(Tiled, RemapMovesTextureCoordinatesIntoTheAtlas) {
     EXPECT_FLOAT_EQ(cell.uv[3], 0.125f);
 
     MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-    FatalExitHook old_hook = set_fatal_exit_hook([](int code, const std::string& t) { throw FatalErrorStop{code, t}; });
+    FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
     std::string text;
     try {
         remap_tiles_to_atlas(map, {});

@@ -393,7 +393,7 @@ TEST(MergeFileLists, AppendsOnlyNewNamesInOrder) {
 TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatal) {
     std::string shown;
     set_message_sink([&](const std::string&, const std::string& text) { shown = text; });
-    set_fatal_exit_hook([](int code, const std::string& text) { throw FatalErrorStop{code, text}; });
+    set_fatal_exit_hook(throw_fatal_error_stop);
     EXPECT_THROW(open_asset_archive(), FatalErrorStop);  // no gamedata.pak in this folder
     set_fatal_exit_hook(nullptr);
     set_message_sink(nullptr);

@@ -75,9 +75,7 @@ TEST(FatalError, ShowsTheCodeWithHexSuffixThenStops) {
         EXPECT_EQ(caption, "Error");
         shown.push_back(text);
     });
-    FatalExitHook old_hook = set_fatal_exit_hook([](int code, const std::string& text) {
-        throw FatalErrorStop{code, text};
-    });
+    FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
     const std::string sentence =
         "Sorry! A fatal error has occurred and the game is shutting down. Try in this order: Restarting the "
         "computer, reinstalling the game and updating drivers. If the issue persist, this error code may help "

@@ -178,7 +178,7 @@ namespace {
 std::string cloud_check_failure() {
     std::string text;
     MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-    FatalExitHook old_hook = set_fatal_exit_hook([](int code, const std::string& t) { throw FatalErrorStop{code, t}; });
+    FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
     try {
         check_cloud_save_access();
     } catch (const FatalErrorStop& stop) {

@@ -27,7 +27,7 @@ protected:
         close_asset_paks();
         asset_source_mode = 1;
         set_message_sink([this](const std::string&, const std::string& text) { shown = text; });
-        set_fatal_exit_hook([](int code, const std::string& text) { throw FatalErrorStop{code, text}; });
+        set_fatal_exit_hook(throw_fatal_error_stop);
     }
     void TearDown() override {
         set_fatal_exit_hook(nullptr);
@@ -230,7 +230,7 @@ TEST(ShippedLanguages, GeneratedArchiveLoadsWithoutErrors) {
     reset_localisation_for_tests();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
     asset_source_mode = 0;
-    set_fatal_exit_hook([](int code, const std::string& text) { throw FatalErrorStop{code, text}; });
+    set_fatal_exit_hook(throw_fatal_error_stop);
     set_message_sink([](const std::string&, const std::string&) {});
     EXPECT_NO_THROW(load_languages());
     set_fatal_exit_hook(nullptr);

@@ -27,7 +27,7 @@ std::string row(int cp, double advance = 0.5) {
 template <class F>
 std::string fatal_code(F f) {
     MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-    FatalExitHook old_hook = set_fatal_exit_hook([](int c, const std::string& t) { throw FatalErrorStop{c, t}; });
+    FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
     std::string code;
     try {
         f();

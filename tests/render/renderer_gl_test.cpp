@@ -239,7 +239,7 @@ TEST_F(RendererGl, EachMissingShaderStopsWithItsOwnCode) {
         {"geometry_pixel.ps.glsl", "98NC2384"},
     };
     std::string pak = std::string(QM_BUILD_DIR) + "/render_test_shaders.pak";
-    auto old_hook = set_fatal_exit_hook([](int code, const std::string& text) { throw FatalErrorStop{code, text}; });
+    auto old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
     auto old_sink = set_message_sink([](const std::string&, const std::string&) {});
     for (const Case& c : cases) {
         std::vector<PakFile> files;
