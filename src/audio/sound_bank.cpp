@@ -332,18 +332,10 @@ const SoundBankEntry* find_sound_bank_entry(std::string_view name) {
     return nullptr;
 }
 
-namespace {
-
-std::span<const std::string_view> table_paths() {
-    std::span<const std::string_view> paths = sound_bank_paths();
-    return paths.first(std::min(paths.size(), size_t(sound_id_count)));
-}
-
-}  // namespace
-
-void start_sound_bank_probe() { start_sound_probe(table_paths()); }
+void start_sound_bank_probe() { start_sound_probe(sound_bank_paths()); }
 
 void load_sound_bank() {
-    std::vector<int32_t> ids = load_sounds(table_paths());
+    // The path list holds exactly sound_id_count entries, one per id.
+    std::vector<int32_t> ids = load_sounds(sound_bank_paths());
     std::copy(ids.begin(), ids.end(), game_content.sound_id_tables.ids);
 }
