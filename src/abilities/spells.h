@@ -6,6 +6,12 @@
 
 #include "platform/math.h"
 
+// Provisional: empty until the spells are built; the game state already keeps
+// their lists.
+struct Blizzard {};
+struct BlizzardShard {};
+struct Well {};
+
 // Casts slot 0..2 when unlocked and cooled down, or makes it the pending targeted spell.
 void cast_spell_slot(int32_t slot);
 void cast_well_of_despair(Vec2 battlefield_point);

@@ -1,13 +1,43 @@
-// The single record of the running game. Provisional: it holds the members
-// that the platform, rendering, audio and content code read and write; the
-// battle simulation fills in the rest of it.
+// The single record of the running game: the saved progress, the player's
+// attributes, the camp and battle units, the physics worlds, the view and
+// level flow, every transient list of the battle and the session's interface
+// state. There is one global instance, game_state; further instances are
+// temporaries (the fresh record a session reset moves in, the copy a prestige
+// takes, the records saves are read into).
 #pragma once
+#include <array>
+#include <cfloat>
+#include <climits>
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "abilities/chests.h"
+#include "abilities/coins.h"
+#include "abilities/damage_links.h"
+#include "abilities/floating_texts.h"
+#include "abilities/gold_collectors.h"
+#include "abilities/player_fireball.h"
+#include "abilities/potion_areas.h"
+#include "abilities/spells.h"
+#include "abilities/totem_events.h"
 #include "battle/attributes.h"
+#include "battle/battle_statistics.h"
+#include "battle/chain_attacks.h"
+#include "battle/path_movers.h"
+#include "battle/projectiles.h"
+#include "battle/unit.h"
+#include "physics/physics.h"
+#include "progression/cards.h"
+#include "progression/prestige_tree.h"
+#include "progression/progression_services.h"
+#include "render/camera.h"
+#include "render/effects.h"
+#include "ui/onboarding.h"
 
 // Screens opened over the battle, last on top.
 enum OverlayId : int32_t {
@@ -28,86 +58,237 @@ enum OverlayId : int32_t {
     OVERLAY_UNLOCK_NOTICE = 15,
 };
 
-struct CameraShakeState {
+using UnitMap = std::map<int64_t, Unit>;
+
+// The interface state of one session.
+struct SessionUiState {
+    // A card draw was open when saved; the session start reopens it with these.
+    bool card_offer_open = false;
+    bool card_offer_free = false;
+    int32_t card_offer_kind = 0;
+    int32_t card_offer_value = 0;
+    std::vector<Card> card_queue;  // waiting to be played, front first
+    int32_t card_draw_state = 0;
+    bool card_draw_flag = false;
+    uint32_t collected_coin_kinds = 0;  // bit k: a coin of list k was credited
+    std::vector<OverlayId> overlay_stack;
+    std::vector<Card> card_hand;
+    bool card_offer_peek = false;
+    float peek_timers[2] = {0, 0};
+    int32_t hud_view = 1;  // 0 cards, 1-5 vendor views, 6 prestige view
+    int32_t previous_hud_view = 1;
+    double last_gold_time = std::numeric_limits<double>::lowest();  // battle_seconds of the last gold credit
+    float zone_fade = 0;
+    // Pan and scale of the prestige-tree screen.
+    float prestige_pan[2] = {0, -181};
+    float prestige_scale = 1.0f;
+    int32_t prestige_selected = 0;
+    float prestige_view_extra[4] = {0, 0, 0, 0};
+    CameraShake camera_shake;
+    // Views 1 to 5, the cards view, an open card offer, the prestige view.
+    std::vector<OnboardingMessage> onboarding_queues[4];
+    int32_t session_rules[16] = {};
+    int32_t feature_states[8] = {};  // new-or-seen states of the gated features
+    int32_t selected_building = 3;   // 0 hut, 1 barracks, 2 temple, 3 none
+    float hover_card_timer = 0;
+    bool hover_card_shown = false;
+    int64_t hover_unit_id = 0;
+    bool trial_flags[2] = {false, false};  // the second makes gold count toward trial_reward_gold
+    int32_t trials_page = 1;
+    int32_t viewed_trial = INT_MAX;
+    int32_t trials_tab = 0;
+    int32_t controls_page = 1;
+    int32_t mission_reward_choice = 0;
+    int64_t mission_reward_value = 0;
+    int64_t selected_unit_id = 0;  // friendly unit chosen for a chieftain ability
+    bool level_entry_active = false;
+    std::string level_entry_text;
+    int64_t level_list_scroll[3] = {0, 0, 0};
+};
+
+// The flash of trial 7.
+struct TrialFlash {
+    bool active = false;
+    float gap = 2.0f;
+    float left = 0;
+    float length = 0;
     float intensity = 0;
-    float duration = 0;
-    float elapsed = 0;
-    float offset_x = 0, offset_y = 0;
 };
 
-// A card of the warband, the offer or the hand.
-struct Card {
-    uint64_t id = 0;
-    int32_t kind = 0;              // 0 unit, 1 totem
-    int32_t definition_index = 0;  // unit definition row, or the totem kind
-    int32_t rarity = 0;
+// The view's scroll to the right of the field centre, following the front.
+struct FrontScroll {
+    float offset = 0;
+    float target = 0;
+    float velocity = 0;
 };
 
-// A unit in the battle or the base camp, referred to by id.
-struct Unit {
-    uint64_t id = 0;
-    int32_t kind = 0;              // 0 unit, 1 totem
-    int32_t definition_index = 0;  // unit definition row, or the totem kind
-    int32_t spawn_group = 0;
-    float position[2] = {};
-    bool selected = false;
-    bool placed = false;
-    float drag_target[2] = {};
-    bool returning = false;
-    int32_t move_timer = 0;
-    bool target_inside_placement_area = false;
-    uint64_t body = 0;  // physics body id, 0 = none
-    double health = 0;
-    AttributeTable attributes{};
+// The field's static collision chain.
+struct FieldChain {
+    b2BodyId body = b2_nullBodyId;
+    std::vector<b2Vec2> points;
+};
+
+// One of the four building spawn queues of the base camp.
+struct BuildingQueue {
+    bool ready = true;
+    std::vector<int64_t> cards;
+    double elapsed = 0;
+    double duration = 0;
+};
+
+// The timed arrival sequence.
+struct ArrivalSequence {
+    float arrival_countdown = 0;
+    float x = 0, y = 0;
+    int32_t loop_sound = 0;
+    int32_t implosion_sound = 0;
 };
 
 struct GameState {
-    std::vector<OverlayId> overlay_stack;
-    int32_t hud_view = 0;           // 0 cards, 1-5 vendors, 6 prestige
-    int32_t previous_hud_view = 1;
-    int32_t selected_camp_building = 3;  // 3 = none
-    int32_t feature_states[7] = {};      // new-or-seen state of HUD views 2-6 (index = view)
-    float spell_cooldown_timers[3] = {};
-    int32_t pending_spell_slot = 3;      // 3 = none
-    uint32_t fire_requested_bits = 0;
-    uint32_t fire_held_bits = 0;
-    uint32_t secondary_shot_held = 0;
+    SessionUiState ui;
+
+    // Progress and currencies.
+    int32_t max_level = 1;
+    int32_t current_level = 1;
+    bool auto_advance = true;
+    double gold = 0;
+    double trial_gold = 0;
+    double trial_reward_gold = 0;
+    double blight = 0;
+    std::vector<uint32_t> upgrade_levels = std::vector<uint32_t>(201, 0);  // by upgrade row
+    std::array<bool, 201> upgrade_flags{};
+    std::vector<PrestigePurchase> prestige_purchases;  // parallel to the prestige-tree nodes
+    int32_t session_seed = 0;
+    int32_t prestige_count = 0;
+    int32_t kill_buff_total = 0;
+    int32_t card_draw_count = 0;
+    int32_t card_play_count = 0;
+    int32_t card_reroll_count = 0;
+    int32_t fireball_tip_count = 0;
+    bool camp_hint_seen = false;
+    bool warpath_enabled = false;
+    bool oversurge_enabled = false;
+    bool oversurge_locked = false;
+    float oversurge_point[2] = {0, 0};  // fractions of the window
+    std::string mod_id;
+    std::string mod_title;
+    std::map<int64_t, Card> warband;
+    std::vector<Card> card_offer;
+    std::vector<Card> enshrined_cards;
+    float spell_cooldown_timers[3] = {86400, 86400, 86400};
+    CardChieftain chieftain;
+    double battlefield_x = 0;
+    int32_t trial_index = INT_MAX;  // INT_MAX: no trial running
+    bool trial_marks[8] = {};
+    int32_t mission_id = 0;
+    double mission_rewards[2] = {0, 0};
+    int32_t session_mode = 0;  // 0 normal, 1 trial, 2 mission
+    int32_t mission_phase = 0;
+    std::vector<Card> mission_deck;
+    std::set<int64_t> mission_card_ids;
+    std::vector<Card> mission_hand;
+    std::vector<Card> mission_hand_layout;
+    int32_t mission_hand_state = 0;
+    int32_t mission_counters[3] = {0, 0, 0};
+    double mission_result = 0;
+    bool warband_deployed = false;
+    int32_t level_kill_buff = 0;
+    int32_t losses_in_row = 0;
+    bool warband_power_tip_flag = false;  // the warband-power tip has been earned
+
+    // View, level flow and worlds.
+    float zoom = 1.0f;  // 1.0 to 1.6
+    float smoothed_zoom = 1.0f;
+    float zoom_velocity = 0;
+    float level_change_timer = 0;
+    int32_t level_change_delta = 1;
+    float zone_fade_timer = 0;
+    float banner_timer = 0;
+    float warpath_banner_timer = 0;
+    float retry_banner_timer = 0;
+    int64_t last_played_seconds = 0;
+    int64_t save_slot = -1;
+    b2WorldId battle_world = b2_nullWorldId;
+    b2WorldId camp_world = b2_nullWorldId;
+    b2WorldId coin_world = b2_nullWorldId;
+    b2BodyId field_body = b2_nullBodyId;
+    float camera_position[2] = {0, 0};
+    float camera_depth = -10;
+    float chieftain_ability_clock = FLT_MAX;
+    std::vector<DamageLink> damage_links;
+    std::vector<int64_t> chieftain_bound_units;
+    AchievementStats achievement_stats;
+    float level_end_delay = 0;
+    FrontScroll front_scroll;
+    std::string terrain_key;
+    AttributeTable player_attributes{};
+    UnitMap camp_units;
+    UnitMap battle_units;
+    std::array<std::vector<int64_t>, 36> placed_totems;  // by totem kind, ascending ids
+
+    // Input, abilities and battle lists.
+    int32_t fire_pressed = 0;  // bit sets of input sources
+    int32_t fire_held = 0;
+    int32_t secondary_shot_held = 0;
     bool shift_held = false;
+    int32_t pending_spell_slot = 3;  // 3 none
     bool camp_drag_active = false;
     float camp_drag_time = 0;
-    bool level_entry_active = false;
-    std::string level_entry_text;
-    std::vector<uint32_t> upgrade_levels = std::vector<uint32_t>(201, 0);
-    int32_t highest_level = 1;
-    int32_t current_level = 1;
-    uint64_t fireballs_shot = 0;
-    int32_t levels_lost_in_a_row = 0;
-    double run_battle_time = 0;
-    double gold = 0;
-    double blight = 0;
-    uint64_t cards_played = 0;
-    uint64_t card_draw_counter = 0;
-    uint32_t offering_kill_total = 0;
-    uint32_t level_offering_kills = 0;
-    int32_t session_kind = 0;        // 0 normal, 1 trial, 2 mission
-    int32_t current_trial = 8;       // larger than 7 = none
-    int32_t mission_hand_state = 0;
-    AttributeTable player_attributes{};  // read through their cached values
-    bool oversurge_lock_enabled = false;
-    bool oversurge_point_locked = false;
-    float oversurge_point[2] = {};
-    float camera_position[3] = {0, 0, -10};
-    float camera_zoom = 1.0f;
-    CameraShakeState camera_shake;
-    float trial_screen_effect = 0;
-    bool warband_power_tip_flag = false;
-    std::map<uint64_t, Unit> camp_units;
-    std::map<uint64_t, Unit> battle_units;
-    std::map<uint64_t, Card> warband;
-    std::vector<Card> card_offer;  // while the card offer is open
+    double fireball_clock = std::numeric_limits<double>::infinity();
+    std::vector<PlayerFireball> player_fireballs;
+    std::vector<Blizzard> blizzards;
+    std::vector<BlizzardShard> blizzard_shards;
+    int32_t blizzard_sound = 0;
+    TrialFlash trial_flash;
+    float inferno_timer = 0;
+    std::array<std::vector<Coin>, 5> coin_lists;
+    std::vector<Chest> chests;
+    std::vector<GoldCollector> collectors;
+    float bird_spawn_timer = std::numeric_limits<float>::infinity();
+    std::vector<Bird> birds;
+    std::vector<Projectile> projectiles;
+    std::vector<ChainAttack> chain_attacks;
+    std::vector<PotionArea> potion_areas;
+    BattleStatistics battle_statistics;
+    float coin_sound_time = -std::numeric_limits<float>::infinity();
+    int32_t wave_gold_value = 0;
+    int32_t warpath_ally_deaths = 0;
+    int32_t level_ally_deaths = 0;
+    bool warpath_active = false;
+    int32_t warpath_start_level = 0;
+    int32_t warpath_waves = 0;
+    int32_t warpath_wave_gold = 0;
+    std::vector<int32_t> warpath_wave_golds;
+    std::vector<int32_t> pending_chest_gold;
+    b2BodyId coin_arena_body = b2_nullBodyId;
+    FieldChain field_chain;
+    std::vector<FloatingText> floating_texts;
+    std::vector<Well> wells;
+    std::deque<TotemEvent> totem_event_queue;
+    std::deque<TotemEvent> totem_schedule;
+    std::deque<double> totem_activation_window;
+    float totem_timers[2] = {0, 0};
+    std::deque<SpawnRequest> spawn_requests;
+    std::map<uint64_t, PathMover> camp_paths;
+    std::array<BuildingQueue, 4> building_queues;
+    int32_t level_start_count = 0;
+    bool free_level_choice = false;
+    double battle_time = 0;  // advanced by battle_tick
+    double run_gold = 0;
+    std::vector<int32_t> unlock_notices;
+    EffectSystem battle_effects;
+    EffectSystem camp_effects;
+    ArrivalSequence arrival;
 };
 
 extern GameState game_state;
+
+// Constructs `record` with the defaults above (the player table empty).
+void init_game_state(GameState& record);
+// Releases every list and map of `record`, leaving it at its defaults.
+void destroy_game_state(GameState& record);
+// Member-wise deep copy: lists and maps copy their elements.
+void copy_game_state(GameState& target, const GameState& source);
 
 // Top-level mode: 0 title, 1 battle, 2 intro.
 extern int32_t game_mode;

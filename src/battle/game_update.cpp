@@ -28,7 +28,7 @@ void update_game_frame(double dt) {
         run_store_callbacks();
     }
     bool paused = false;
-    for (OverlayId id : game_state.overlay_stack) paused |= id == OVERLAY_PAUSE_MENU;
+    for (OverlayId id : game_state.ui.overlay_stack) paused |= id == OVERLAY_PAUSE_MENU;
     if (game_mode == 1 && !paused) battle_time_total += dt;
     if (presentation) {
         advance_music();

@@ -946,9 +946,9 @@ void format_offering_sum(std::string& out, const AttributeTable*) {
 }
 
 double scale_by_highest_level_div_30(double value) {
-    return value * double(game_state.highest_level / 30);
+    return value * double(game_state.max_level / 30);
 }
 
 double scale_by_offering_kills(double value) {
-    return value * double(game_state.offering_kill_total);
+    return value * double(game_state.kill_buff_total);
 }

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "battle/unit_init.h"
+#include "battle/units.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
 #include "platform/localisation.h"
@@ -127,8 +127,8 @@ std::string rage_description() {
     // unit draws from the shared generator is given back.
     const uint32_t saved_rng = game_rng_state;
     Unit sample;
-    sample.definition_index = 0;
-    init_unit(sample, 0);
+    sample.definition = 0;
+    init_unit(sample, b2_nullWorldId);
     game_rng_state = saved_rng;
     return format_positional(translate("rage-description"),
                              {signed_percent(sample.attributes[attribute_rage_attack_speed_increase].value, true),

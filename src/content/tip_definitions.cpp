@@ -13,20 +13,20 @@ namespace {
 constexpr float degrees(float d) { return d * 3.14159265358979f / 180.0f; }
 
 bool card_offer_open() {
-    for (OverlayId id : game_state.overlay_stack)
+    for (OverlayId id : game_state.ui.overlay_stack)
         if (id == OVERLAY_CARD_OFFER) return true;
     return false;
 }
 
 double player_attribute(AttributeKind kind) { return game_state.player_attributes[kind].value; }
 
-bool fireball_tip() { return game_state.run_battle_time > 5.0 || game_state.fireballs_shot > 0; }
-bool three_fireballs_shot() { return game_state.fireballs_shot >= 3; }
-bool lost_once() { return game_state.levels_lost_in_a_row >= 1; }
+bool fireball_tip() { return game_state.battle_time > 5.0 || game_state.fireball_tip_count > 0; }
+bool three_fireballs_shot() { return game_state.fireball_tip_count >= 3; }
+bool lost_once() { return game_state.losses_in_row >= 1; }
 bool next_draw_affordable() { return card_draw_price(next_card_draw_number()) <= game_state.gold; }
 bool portal_bought() { return player_attribute(attribute_portal) > 0; }
-bool lost_five() { return game_state.levels_lost_in_a_row >= 5; }
-bool prestige_tip() { return game_state.levels_lost_in_a_row >= 6 && game_state.highest_level > 20; }
+bool lost_five() { return game_state.losses_in_row >= 5; }
+bool prestige_tip() { return game_state.losses_in_row >= 6 && game_state.max_level > 20; }
 bool always() { return true; }
 bool trials_unlocked() { return game_state.upgrade_levels[75] != 0; }
 bool camp_unit_selected() {
@@ -35,7 +35,7 @@ bool camp_unit_selected() {
     return false;
 }
 bool buy_portal_tip() {
-    return game_state.levels_lost_in_a_row >= 3 && game_state.highest_level > 3 && game_state.hud_view == 1 &&
+    return game_state.losses_in_row >= 3 && game_state.max_level > 3 && game_state.ui.hud_view == 1 &&
            player_attribute(attribute_portal) == 0;
 }
 bool warband_power_tip() { return game_state.warband_power_tip_flag; }
@@ -46,18 +46,18 @@ bool duplicate_totem_offered() {
     if (!card_offer_open()) return false;
     int count[totem_definition_count] = {};
     for (const auto& [id, card] : game_state.warband)
-        if (card.kind == 1 && card.definition_index >= 0 && card.definition_index < totem_definition_count)
-            ++count[card.definition_index];
+        if (card.kind == 1 && card.variant >= 0 && card.variant < totem_definition_count)
+            ++count[card.variant];
     for (const Card& card : game_state.card_offer) {
-        if (card.kind != 1 || card.definition_index < 0 || card.definition_index >= totem_definition_count) continue;
-        if (++count[card.definition_index] > 1) return true;
+        if (card.kind != 1 || card.variant < 0 || card.variant >= totem_definition_count) continue;
+        if (++count[card.variant] > 1) return true;
     }
     return false;
 }
 
 std::string fireball_progress_text() {
-    if (game_state.fireballs_shot < 3)
-        return translate_with_argument("tip-fireball-progress", std::to_string(game_state.fireballs_shot) + "/3");
+    if (game_state.fireball_tip_count < 3)
+        return translate_with_argument("tip-fireball-progress", std::to_string(game_state.fireball_tip_count) + "/3");
     return translate("well-done");
 }
 

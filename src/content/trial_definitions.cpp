@@ -10,8 +10,8 @@ namespace {
 // Every trial is measured the same way: the run is won once level 60 is won.
 void trial_progress(TrialProgress& out, int32_t) {
     out.text = format_positional(translate("challenge-progress"),
-                                 {std::to_string(game_state.highest_level), "60"});
-    out.fraction = float(game_state.highest_level - 1) / 60.0f;
+                                 {std::to_string(game_state.max_level), "60"});
+    out.fraction = float(game_state.max_level - 1) / 60.0f;
 }
 
 AttributeModifier restriction(uint32_t tags, int32_t kind, AttributeKind attribute, ModifierOperation operation,

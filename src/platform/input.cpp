@@ -69,26 +69,26 @@ void find_binding(int32_t kind, int32_t code, int32_t& action, int32_t& slot) {
 
 float player_attribute(AttributeKind kind) { return float(game_state.player_attributes[kind].value); }
 
-bool in_battle_view() { return game_mode == 1 && game_state.overlay_stack.empty(); }
-bool in_cards_view() { return in_battle_view() && game_state.hud_view == 0; }
-bool in_vendor_view() { return in_battle_view() && game_state.hud_view >= 1 && game_state.hud_view <= 5; }
+bool in_battle_view() { return game_mode == 1 && game_state.ui.overlay_stack.empty(); }
+bool in_cards_view() { return in_battle_view() && game_state.ui.hud_view == 0; }
+bool in_vendor_view() { return in_battle_view() && game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5; }
 
 void mark_view_seen(int32_t view) {
-    if (view >= 2 && view <= 6) game_state.feature_states[view] = 2;
+    if (view >= 2 && view <= 6) game_state.ui.feature_states[view] = 2;
 }
 
 void remember_vendor_view() {
-    if (game_state.hud_view >= 1 && game_state.hud_view <= 5) game_state.previous_hud_view = game_state.hud_view;
+    if (game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5) game_state.ui.previous_hud_view = game_state.ui.hud_view;
 }
 
 void open_view(int32_t view) {
     remember_vendor_view();
-    game_state.hud_view = view;
+    game_state.ui.hud_view = view;
 }
 
 bool binding_capture_applies(int32_t kind, int32_t code) {
-    bool settings_shown = (game_mode == 1 && !game_state.overlay_stack.empty() &&
-                           game_state.overlay_stack.back() == OVERLAY_SETTINGS) ||
+    bool settings_shown = (game_mode == 1 && !game_state.ui.overlay_stack.empty() &&
+                           game_state.ui.overlay_stack.back() == OVERLAY_SETTINGS) ||
                           (game_mode == 0 && ui_state.settings_window_open);
     if (!settings_shown || ui_state.settings_tab != 1 || !binding_capture_waiting) return false;
     set_key_binding(binding_capture_action, binding_capture_slot, kind, code);
@@ -109,12 +109,12 @@ void intro_advance() {
 
 void escape_pressed() {
     if (game_mode == 1) {
-        auto& stack = game_state.overlay_stack;
+        auto& stack = game_state.ui.overlay_stack;
         if (stack.empty()) {
             stack.push_back(OVERLAY_PAUSE_MENU);
             return;
         }
-        if (stack.back() == OVERLAY_TRIALS) game_state.selected_camp_building = 3;
+        if (stack.back() == OVERLAY_TRIALS) game_state.ui.selected_building = 3;
         switch (stack.back()) {
             case 0: case 1: case 2: case 3: case 5: case 6: case 7:
                 stack.pop_back();
@@ -139,8 +139,8 @@ void escape_pressed() {
 
 // The typed level number of the level panel; true when the event ends here.
 bool level_entry_key(uint8_t code, bool pressed) {
-    if (!game_state.level_entry_active || !pressed) return false;
-    std::string& text = game_state.level_entry_text;
+    if (!game_state.ui.level_entry_active || !pressed) return false;
+    std::string& text = game_state.ui.level_entry_text;
     if ((code >= 48 && code <= 57) || (code >= 96 && code <= 105)) {
         if (in_battle_view()) text += char('0' + (code >= 96 ? code - 96 : code - 48));
         return true;
@@ -153,9 +153,9 @@ bool level_entry_key(uint8_t code, bool pressed) {
         errno = 0;
         char* end = nullptr;
         long level = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
-        if (!text.empty() && errno == 0 && *end == '\0' && level >= 1 && level <= game_state.highest_level) {
+        if (!text.empty() && errno == 0 && *end == '\0' && level >= 1 && level <= game_state.max_level) {
             go_to_level(int32_t(level));
-            game_state.level_entry_active = false;
+            game_state.ui.level_entry_active = false;
             text.clear();
         }
         return true;
@@ -333,14 +333,14 @@ std::string action_label_key(std::string_view setting_name) {
 }
 
 void clear_held_input() {
-    game_state.fire_requested_bits = 0;
-    game_state.fire_held_bits = 0;
+    game_state.fire_pressed = 0;
+    game_state.fire_held = 0;
     game_state.shift_held = false;
     left_button_down = right_button_down = middle_button_down = false;
 }
 
 void dispatch_shot_action(uint32_t bits) {
-    if (game_state.session_kind == 2 && game_state.mission_hand_state != 2) return;
+    if (game_state.session_mode == 2 && game_state.mission_hand_state != 2) return;
     if (game_state.pending_spell_slot != 3) {
         int32_t slot = game_state.pending_spell_slot;
         Vec2 point = world_to_screen();
@@ -355,21 +355,21 @@ void dispatch_shot_action(uint32_t bits) {
         game_state.pending_spell_slot = 3;
         return;
     }
-    if (player_attribute(attribute_oversurge) > 0 && game_state.oversurge_lock_enabled) {
-        game_state.fire_requested_bits = 0;
-        game_state.fire_held_bits = 0;
-        if (game_state.oversurge_point_locked) {
-            game_state.oversurge_point_locked = false;
+    if (player_attribute(attribute_oversurge) > 0 && game_state.oversurge_enabled) {
+        game_state.fire_pressed = 0;
+        game_state.fire_held = 0;
+        if (game_state.oversurge_locked) {
+            game_state.oversurge_locked = false;
         } else {
-            game_state.oversurge_point_locked = true;
+            game_state.oversurge_locked = true;
             game_state.oversurge_point[0] = float(window_to_virtual_x(mouse_x) / visible_virtual_area.w);
             game_state.oversurge_point[1] = float(window_to_virtual_y(mouse_y) / visible_virtual_area.h);
         }
         save_current_game();
         return;
     }
-    game_state.fire_requested_bits |= bits;
-    game_state.fire_held_bits |= bits;
+    game_state.fire_pressed |= bits;
+    game_state.fire_held |= bits;
 }
 
 void handle_action(bool pressed, int32_t action, int32_t slot) {
@@ -380,7 +380,7 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
             if (pressed) {
                 if (in_vendor_view()) dispatch_shot_action(bit);
             } else {
-                game_state.fire_held_bits &= ~bit;
+                game_state.fire_held &= ~bit;
             }
             break;
         case ACTION_SECONDARY_SHOOT:
@@ -393,11 +393,11 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
         case ACTION_PORTAL:
             if (pressed && in_battle_view() && player_attribute(attribute_portal) != 0) {
                 remember_vendor_view();
-                if (game_state.hud_view != 0) {
-                    game_state.hud_view = 0;
+                if (game_state.ui.hud_view != 0) {
+                    game_state.ui.hud_view = 0;
                 } else {
-                    game_state.hud_view = game_state.previous_hud_view;
-                    mark_view_seen(game_state.hud_view);
+                    game_state.ui.hud_view = game_state.ui.previous_hud_view;
+                    mark_view_seen(game_state.ui.hud_view);
                 }
             }
             break;
@@ -415,11 +415,11 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
         case 8:
             if (pressed && in_battle_view() && player_attribute(attribute_accursed_elf) != 0) {
                 remember_vendor_view();
-                if (game_state.hud_view == 6) {
-                    game_state.hud_view = game_state.previous_hud_view;
-                    mark_view_seen(game_state.hud_view);
+                if (game_state.ui.hud_view == 6) {
+                    game_state.ui.hud_view = game_state.ui.previous_hud_view;
+                    mark_view_seen(game_state.ui.hud_view);
                 } else {
-                    game_state.hud_view = 6;
+                    game_state.ui.hud_view = 6;
                     mark_view_seen(6);
                 }
             }
@@ -472,8 +472,8 @@ void handle_mouse_button_event(int32_t button, bool pressed) {
             if (pressed) {
                 if (ui_root(1)) return;
                 if (game_mode == 2) intro_advance();
-                if (!game_state.overlay_stack.empty() && game_state.overlay_stack.back() == OVERLAY_CARD_OFFER &&
-                    ui_state.card_offer_peek && game_state.hud_view == 0) {
+                if (!game_state.ui.overlay_stack.empty() && game_state.ui.overlay_stack.back() == OVERLAY_CARD_OFFER &&
+                    ui_state.card_offer_peek && game_state.ui.hud_view == 0) {
                     Vec2 cursor{float(window_to_virtual_x(mouse_x) + virtual_half_width),
                                 float(window_to_virtual_y(mouse_y) + virtual_half_height)};
                     clear_unit_selection();
@@ -484,14 +484,14 @@ void handle_mouse_button_event(int32_t button, bool pressed) {
             } else {
                 if (in_cards_view() && game_state.camp_drag_active && game_state.camp_drag_time >= 0.1f)
                     drop_dragged_camp_units();
-                if (game_state.session_kind == 2 && game_mode == 1) layout_card_hand();
+                if (game_state.session_mode == 2 && game_mode == 1) layout_card_hand();
                 bool slider_was_dragged = ui_state.dragged_slider != 0;
-                bool entry_was_active = game_state.level_entry_active;
+                bool entry_was_active = game_state.ui.level_entry_active;
                 ui_state.dragged_slider = 0;
-                game_state.level_entry_active = false;
+                game_state.ui.level_entry_active = false;
                 binding_capture_waiting = false;
                 bool consumed = !slider_was_dragged && ui_root(2);
-                if (entry_was_active && !game_state.level_entry_active) game_state.level_entry_text.clear();
+                if (entry_was_active && !game_state.ui.level_entry_active) game_state.ui.level_entry_text.clear();
                 game_state.camp_drag_active = false;
                 if (consumed) return;
                 handle_action(false, action, slot);

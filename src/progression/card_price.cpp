@@ -16,6 +16,6 @@ double card_draw_price(int64_t n) {
 }
 
 int64_t next_card_draw_number() {
-    if (game_state.card_draw_counter > game_state.cards_played) return 0;
-    return int64_t(game_state.cards_played - game_state.card_draw_counter);
+    if (game_state.card_draw_count > game_state.card_play_count) return 0;
+    return int64_t(game_state.card_play_count - game_state.card_draw_count);
 }

@@ -14,6 +14,11 @@ struct PrestigeTreeNode {
     std::vector<int32_t> links;  // indexes of linked nodes
 };
 
+// One bought-or-not entry per node of the layout, parallel to its node list.
+struct PrestigePurchase {
+    int32_t count = 0;  // 1 or more: bought
+};
+
 struct PrestigeTreeLink {
     int32_t from = 0;
     int32_t to = 0;

@@ -1,10 +1,31 @@
-// Progression operations the input handlers call. Provisional: cards, saves
-// and achievements are not built yet.
+// Progression operations the battle and the input handlers call. Provisional:
+// cards, saves and achievements are not built yet.
 #pragma once
 #include <cstdint>
+#include <deque>
+
+// One enemy ruptured at an achievement-clock time.
+struct RuptureMark {
+    double time = 0;
+    int64_t unit_id = 0;
+};
+
+// The per-battle record of the achievement checks, emptied at the start of a
+// battle. Provisional: only the rupture window is used yet.
+struct AchievementStats {
+    double times[2] = {0, 0};
+    bool flags[4] = {false, false, false, false};
+    double clock = 0;  // the achievement clock, seconds
+    std::deque<double> event_windows[5];
+    std::deque<RuptureMark> rupture_window;
+};
 
 void draw_cards();
 void save_current_game();
 void log_achievement_event(uint8_t kind);
 // Plays the mission hand card being dragged at the cursor.
 void layout_card_hand();
+// Sets an achievement (ids 0..27; others are ignored). Provisional: the last
+// id unlocked is kept for the tests; the store layer is not told yet.
+void unlock_achievement(int32_t achievement_id);
+extern int32_t last_unlocked_achievement;  // -1 none

@@ -8,9 +8,6 @@
 #include "platform/random.h"
 #include "render/current_sprite.h"
 
-EffectSystem battle_effects;
-EffectSystem camp_effects;
-
 namespace {
 
 float effect_random() { return float(rng_next_unit(effects_random_state)); }

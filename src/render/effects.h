@@ -99,9 +99,6 @@ struct EffectSystem {
     std::vector<EffectInstance> instances;
 };
 
-extern EffectSystem battle_effects;
-extern EffectSystem camp_effects;
-
 EffectInstance init_effect_instance();
 void destroy_effect_instance(EffectInstance& instance);
 EffectEmitter init_effect_emitter();

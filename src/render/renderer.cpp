@@ -283,15 +283,15 @@ void fill_frame_constants(FrameConstantBytes bytes) {
     write_frame_constant(bytes, at::window_height, window_height);
     write_frame_constant(bytes, at::visible_width, int32_t(visible.w));
     write_frame_constant(bytes, at::visible_height, int32_t(visible.h));
-    float zoom = (game_mode == 1 && game_state.hud_view >= 1 && game_state.hud_view <= 5) ? game_state.camera_zoom : 1.0f;
-    const float* eye = game_state.camera_position;
+    float zoom = (game_mode == 1 && game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5) ? game_state.zoom : 1.0f;
+    const float eye[3] = {game_state.camera_position[0], game_state.camera_position[1], game_state.camera_depth};
     build_camera_matrices(bytes, {eye[0], eye[1], eye[2]}, {eye[0], eye[1], 100.0f}, {0, 1, 0}, visible.w * zoom,
                           visible.h * zoom, visible.w, visible.h, 1.0f, 300.0f);
-    uint32_t trial_flag = game_mode == 1 && game_state.session_kind == 1 && game_state.current_trial == 7 ? 1 : 0;
+    uint32_t trial_flag = game_mode == 1 && game_state.session_mode == 1 && game_state.trial_index == 7 ? 1 : 0;
     write_frame_constant(bytes, at::trial_effect_flag, trial_flag);
     if (trial_flag) {
         write_frame_constant(bytes, at::battle_time, float(battle_time_total));
-        write_frame_constant(bytes, at::trial_screen_effect, game_state.trial_screen_effect);
+        write_frame_constant(bytes, at::trial_screen_effect, game_state.trial_flash.intensity);
     }
 }
 

@@ -36,7 +36,9 @@ TEST(PlayerAttributeBases, DefaultsSitOnTheirNamedKinds) {
         EXPECT_EQ(table[kind].base, table[kind].value) << kind;
         if (table[kind].base != 0) ++set_kinds;
         for (const Case& c : cases) {
-            if (attribute_name(kind) == c.name) EXPECT_EQ(table[kind].base, c.value) << c.name;
+            if (attribute_name(kind) == c.name) {
+                EXPECT_EQ(table[kind].base, c.value) << c.name;
+            }
         }
     }
     EXPECT_EQ(table[0].base, 0);

@@ -60,7 +60,7 @@ TEST_F(ContentTables, TrialsEnabledProgressAndRewards) {
         float fraction;
     } cases[] = {{1, 0.0f}, {31, 0.5f}, {61, 1.0f}};
     for (const Case& c : cases) {
-        game_state.highest_level = c.highest;
+        game_state.max_level = c.highest;
         TrialProgress progress;
         trials[0].progress(progress, 0);
         EXPECT_FLOAT_EQ(progress.fraction, c.fraction);
@@ -81,19 +81,20 @@ TEST_F(ContentTables, TipTriggersOnCraftedStates) {
         void (*setup)();
         std::vector<int> fire;
     } cases[] = {
-        {[] { game_state.run_battle_time = 5.01; }, {0, 2, 6}},
-        {[] { game_state.fireballs_shot = 1; }, {0, 2, 6}},
-        {[] { game_state.levels_lost_in_a_row = 1; }, {1, 2, 6, 10}},
-        {[] { game_state.levels_lost_in_a_row = 5; }, {1, 2, 4, 6, 10}},
-        {[] { game_state.levels_lost_in_a_row = 6; game_state.highest_level = 21; }, {1, 2, 4, 5, 6, 10}},
-        {[] { game_state.levels_lost_in_a_row = 3; game_state.highest_level = 4; game_state.hud_view = 1; }, {1, 2, 6, 9, 10}},
+        {[] { game_state.battle_time = 5.01; }, {0, 2, 6}},
+        {[] { game_state.fireball_tip_count = 1; }, {0, 2, 6}},
+        {[] { game_state.losses_in_row = 1; }, {1, 2, 6, 10}},
+        {[] { game_state.losses_in_row = 5; }, {1, 2, 4, 6, 10}},
+        {[] { game_state.losses_in_row = 6; game_state.max_level = 21; }, {1, 2, 4, 5, 6, 9, 10}},
+        {[] { game_state.losses_in_row = 3; game_state.max_level = 4; game_state.ui.hud_view = 1; }, {1, 2, 6, 9, 10}},
+        {[] { game_state.losses_in_row = 3; game_state.max_level = 4; game_state.ui.hud_view = 0; }, {1, 2, 6, 10}},
         {[] { game_state.player_attributes[attribute_portal].value = 1; }, {2, 3, 6}},
         {[] { game_state.upgrade_levels[75] = 1; }, {2, 6, 7}},
         {[] { game_state.camp_units[7].selected = true; }, {2, 6, 8}},
-        {[] { game_state.overlay_stack = {OVERLAY_PAUSE_MENU, OVERLAY_CARD_OFFER}; }, {2, 6, 13}},
+        {[] { game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU, OVERLAY_CARD_OFFER}; }, {2, 6, 13}},
         {[] { game_state.warband_power_tip_flag = true; }, {2, 6, 14}},
-        {[] { game_state.cards_played = 3; game_state.gold = card_draw_price(3); }, {2, 6}},
-        {[] { game_state.cards_played = 3; game_state.gold = card_draw_price(3) - 1; }, {6}},
+        {[] { game_state.card_play_count = 3; game_state.gold = card_draw_price(3); }, {2, 6}},
+        {[] { game_state.card_play_count = 3; game_state.gold = card_draw_price(3) - 1; }, {6}},
     };
     for (const Case& c : cases) {
         game_state = GameState{};
@@ -107,20 +108,28 @@ TEST_F(ContentTables, TipTriggersOnCraftedStates) {
 
 TEST_F(ContentTables, DuplicateTotemCountsOnlyOfferedTotems) {
     auto duplicate = [] { return game_content.tip_definitions[15].trigger(); };
-    game_state.overlay_stack = {OVERLAY_CARD_OFFER};
-    game_state.warband[1] = {1, 1, 5, 0};
-    game_state.warband[2] = {2, 1, 5, 0};
+    // A card of kind 0 (unit) or 1 (totem); a totem card's variant is its totem kind.
+    auto card = [](int64_t id, int32_t kind, int32_t variant) {
+        Card c;
+        c.id = id;
+        c.kind = kind;
+        c.variant = variant;
+        return c;
+    };
+    game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
+    game_state.warband[1] = card(1, 1, 5);
+    game_state.warband[2] = card(2, 1, 5);
     EXPECT_FALSE(duplicate());  // two owned, none offered
     game_state.warband.erase(2);
-    game_state.card_offer = {{10, 0, 5, 0}};  // a unit card of the same index is not a totem
+    game_state.card_offer = {card(10, 0, 5)};  // a unit card of the same index is not a totem
     EXPECT_FALSE(duplicate());
-    game_state.card_offer.push_back({11, 1, 5, 0});
+    game_state.card_offer.push_back(card(11, 1, 5));
     EXPECT_TRUE(duplicate());
-    game_state.overlay_stack.clear();
+    game_state.ui.overlay_stack.clear();
     EXPECT_FALSE(duplicate());
     game_state.warband.clear();
-    game_state.overlay_stack = {OVERLAY_CARD_OFFER};
-    game_state.card_offer = {{10, 1, 7, 0}, {11, 1, 7, 0}};  // the same totem offered twice
+    game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
+    game_state.card_offer = {card(10, 1, 7), card(11, 1, 7)};  // the same totem offered twice
     EXPECT_TRUE(duplicate());
 }
 
@@ -130,7 +139,7 @@ TEST_F(ContentTables, FireballTipProgressAndDismissal) {
     active_language_table["well-done"] = "Well done";
     const char* texts[] = {"Shot 0/3", "Shot 1/3", "Shot 2/3", "Well done"};
     for (int shots = 0; shots <= 3; ++shots) {
-        game_state.fireballs_shot = uint64_t(shots);
+        game_state.fireball_tip_count = uint64_t(shots);
         EXPECT_EQ(tip.placeholders.at("value")(), texts[shots]);
         EXPECT_EQ(tip.dismiss_condition(), shots >= 3);
     }

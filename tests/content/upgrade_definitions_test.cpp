@@ -526,15 +526,15 @@ TEST_F(UpgradeTable, TransformsFollowTheGameState) {
     };
     const Case cases[] = {{29, 3, 0.0}, {30, 1, 0.1}, {59, 2, 0.2}, {60, 1, 0.2}, {90, 3, 0.9}, {1, 3, 0.0}};
     for (const Case& c : cases) {
-        game_state.highest_level = c.highest_level;
+        game_state.max_level = c.highest_level;
         EXPECT_NEAR(summed(life_force, c.bought), c.health_percent, 1e-12)
             << "highest level " << c.highest_level << ", bought " << c.bought;
     }
 
     const AttributeModifier& offering = rows()[upgrade_row_offering].modifiers[0];
-    game_state.offering_kill_total = 0;
+    game_state.kill_buff_total = 0;
     EXPECT_EQ(summed(offering, 3), 0.0);
-    game_state.offering_kill_total = 50;
+    game_state.kill_buff_total = 50;
     EXPECT_NEAR(summed(offering, 2), 1.0, 1e-12);  // +100 % damage
     // Kills count only through the second modifier on every friendly unit.
     EXPECT_EQ(rows()[upgrade_row_offering].modifiers[1].attribute, attribute_each_kill_damage_buff);

@@ -105,62 +105,62 @@ TEST_F(Input, RebindingMovesAnInputBetweenActions) {
 }
 
 TEST_F(Input, FireBitsPerSlotAndHeldKeys) {
-    game_state.hud_view = 1;  // a vendor view
+    game_state.ui.hud_view = 1;  // a vendor view
     handle_mouse_button_event(0, true);
     handle_key_event(32, true);
-    EXPECT_EQ(game_state.fire_held_bits, 3u);
-    EXPECT_EQ(game_state.fire_requested_bits, 3u);
+    EXPECT_EQ(game_state.fire_held, 3u);
+    EXPECT_EQ(game_state.fire_pressed, 3u);
     handle_key_event(32, false);
-    EXPECT_EQ(game_state.fire_held_bits, 1u);  // the left button still fires
+    EXPECT_EQ(game_state.fire_held, 1u);  // the left button still fires
     handle_mouse_button_event(1, true);
     EXPECT_EQ(game_state.secondary_shot_held, 1u);
     clear_held_input();
-    EXPECT_EQ(game_state.fire_held_bits, 0u);
+    EXPECT_EQ(game_state.fire_held, 0u);
     EXPECT_EQ(game_state.secondary_shot_held, 1u);  // kept over a focus loss
     EXPECT_FALSE(left_button_down);
 }
 
 TEST_F(Input, EscapeOpensAndClosesOverlays) {
     handle_key_event(27, true);
-    EXPECT_EQ(game_state.overlay_stack, std::vector<OverlayId>{OVERLAY_PAUSE_MENU});
+    EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_PAUSE_MENU});
     handle_key_event(27, true);
-    EXPECT_TRUE(game_state.overlay_stack.empty());
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
 
-    game_state.overlay_stack = {OVERLAY_CARD_OFFER};
+    game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
     handle_key_event(27, true);
-    EXPECT_EQ(game_state.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}));
+    EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}));
     handle_key_event(27, true);
-    EXPECT_EQ(game_state.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
+    EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
 
-    game_state.overlay_stack = {OVERLAY_TRIALS};
-    game_state.selected_camp_building = 1;
+    game_state.ui.overlay_stack = {OVERLAY_TRIALS};
+    game_state.ui.selected_building = 1;
     handle_key_event(27, true);
-    EXPECT_TRUE(game_state.overlay_stack.empty());
-    EXPECT_EQ(game_state.selected_camp_building, 3);
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+    EXPECT_EQ(game_state.ui.selected_building, 3);
 }
 
 TEST_F(Input, TypedLevelNumber) {
-    game_state.highest_level = 20;
-    game_state.level_entry_active = true;
+    game_state.max_level = 20;
+    game_state.ui.level_entry_active = true;
     for (uint8_t key : {uint8_t('1'), uint8_t(98) /* numpad 2 */}) handle_key_event(key, true);
-    EXPECT_EQ(game_state.level_entry_text, "12");
+    EXPECT_EQ(game_state.ui.level_entry_text, "12");
     handle_key_event(13, true);
     EXPECT_EQ(game_state.current_level, 12);
-    EXPECT_FALSE(game_state.level_entry_active);
-    EXPECT_EQ(game_state.level_entry_text, "");
+    EXPECT_FALSE(game_state.ui.level_entry_active);
+    EXPECT_EQ(game_state.ui.level_entry_text, "");
 
-    game_state.level_entry_active = true;
+    game_state.ui.level_entry_active = true;
     handle_key_event('0', true);
     handle_key_event(13, true);
-    EXPECT_TRUE(game_state.level_entry_active);
-    EXPECT_EQ(game_state.level_entry_text, "0");
+    EXPECT_TRUE(game_state.ui.level_entry_active);
+    EXPECT_EQ(game_state.ui.level_entry_text, "0");
     handle_key_event(8, true);
     handle_key_event(8, true);  // on an empty text: nothing
-    EXPECT_EQ(game_state.level_entry_text, "");
+    EXPECT_EQ(game_state.ui.level_entry_text, "");
     // A digit while typing does not reach its binding (key 2 opens vendor 1).
-    game_state.hud_view = 0;
+    game_state.ui.hud_view = 0;
     handle_key_event('2', true);
-    EXPECT_EQ(game_state.hud_view, 0);
+    EXPECT_EQ(game_state.ui.hud_view, 0);
 }
 
 TEST_F(Input, RightReleaseCancelsAPendingSpellEvenWhenUnbound) {
@@ -173,19 +173,19 @@ TEST_F(Input, RightReleaseCancelsAPendingSpellEvenWhenUnbound) {
 
 TEST_F(Input, VendorKeysNeedTheirUnlockAttribute) {
     handle_key_event('2', true);  // vendor_1: always open
-    EXPECT_EQ(game_state.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, 1);
     handle_key_event('3', true);  // vendor_2 needs "alchemist"
-    EXPECT_EQ(game_state.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, 1);
     game_state.player_attributes[attribute_alchemist].value = 1;
     handle_key_event('3', true);
-    EXPECT_EQ(game_state.hud_view, 2);
-    EXPECT_EQ(game_state.feature_states[2], 2);
+    EXPECT_EQ(game_state.ui.hud_view, 2);
+    EXPECT_EQ(game_state.ui.feature_states[2], 2);
     game_state.player_attributes[attribute_portal].value = 1;
     handle_key_event('1', true);  // portal toggles the cards view
-    EXPECT_EQ(game_state.hud_view, 0);
-    EXPECT_EQ(game_state.previous_hud_view, 2);
+    EXPECT_EQ(game_state.ui.hud_view, 0);
+    EXPECT_EQ(game_state.ui.previous_hud_view, 2);
     handle_key_event('1', true);
-    EXPECT_EQ(game_state.hud_view, 2);
+    EXPECT_EQ(game_state.ui.hud_view, 2);
 }
 
 TEST_F(Input, StoredBindingsComeBackAtTheNextStart) {

@@ -43,18 +43,18 @@ SDL_Event key_event(uint32_t type, SDL_Keycode key, SDL_Scancode scan, uint16_t 
 TEST(Window, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     game_state = GameState{};
     game_mode = 1;
-    game_state.hud_view = 1;
+    game_state.ui.hud_view = 1;
     set_default_key_bindings();
     handle_window_event(key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
-    game_state.fire_requested_bits = 0;
+    game_state.fire_pressed = 0;
     handle_window_event(key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 1));  // auto-repeat
-    EXPECT_EQ(game_state.fire_requested_bits, 0u);
-    EXPECT_EQ(game_state.fire_held_bits, 2u);
+    EXPECT_EQ(game_state.fire_pressed, 0u);
+    EXPECT_EQ(game_state.fire_held, 2u);
     // Released while Alt is down: the release still reaches the game.
     handle_window_event(key_event(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT));
-    EXPECT_EQ(game_state.fire_held_bits, 0u);
+    EXPECT_EQ(game_state.fire_held, 0u);
     // Alt+Q is a system key: no spell press.
-    game_state.hud_view = 1;
+    game_state.ui.hud_view = 1;
     handle_window_event(key_event(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LALT));
     EXPECT_EQ(game_state.pending_spell_slot, 3);
     game_state = GameState{};

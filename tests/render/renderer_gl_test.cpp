@@ -170,8 +170,8 @@ TEST_F(RendererGl, ScissorAndHalfAlphaBlending) {
 
 TEST_F(RendererGl, InterfaceQuadsIgnoreTheCameraZoom) {
     game_mode = 1;
-    game_state.hud_view = 3;  // a vendor view: the scene is zoomed out by 1.2
-    game_state.camera_zoom = 1.2f;
+    game_state.ui.hud_view = 3;  // a vendor view: the scene is zoomed out by 1.2
+    game_state.zoom = 1.2f;
     scene_content = [] {
         quad(-60, 30, 20, 10, 10, white, draw_flag_interface);
         quad(60, 30, 20, 10, 10, white);

@@ -50,14 +50,14 @@ struct FrameConstantsTest : ::testing::Test {
         game_mode = 1;
         game_state = GameState{};
         battle_time_total = 12.5;
-        game_state.trial_screen_effect = 0.75f;
+        game_state.trial_flash.intensity = 0.75f;
     }
 };
 
 TEST_F(FrameConstantsTest, ValuesSitAtTheirOffsets) {
     namespace at = frame_constant_offset;
-    game_state.session_kind = 1;
-    game_state.current_trial = 7;
+    game_state.session_mode = 1;
+    game_state.trial_index = 7;
     fill_frame_constants(bytes());
     for (size_t i = 0; i < 16; ++i) EXPECT_EQ(image[at::zeroed_block + i], 0);
     EXPECT_EQ(read_frame_constant<uint32_t>(bytes(), at::window_width), 1280u);
@@ -72,7 +72,7 @@ TEST_F(FrameConstantsTest, ValuesSitAtTheirOffsets) {
     EXPECT_EQ(image[at::zeroed_block + 16], 0xAB);  // untouched bytes keep their values
 
     // Outside that trial the flag is 0 and the two fields keep their last values.
-    game_state.current_trial = 6;
+    game_state.trial_index = 6;
     battle_time_total = 99;
     fill_frame_constants(bytes());
     EXPECT_EQ(read_frame_constant<uint32_t>(bytes(), at::trial_effect_flag), 0u);
@@ -81,7 +81,7 @@ TEST_F(FrameConstantsTest, ValuesSitAtTheirOffsets) {
 
 TEST_F(FrameConstantsTest, ZoomAppliesOnlyInVendorViewsOfTheBattle) {
     namespace at = frame_constant_offset;
-    game_state.camera_zoom = 1.2f;
+    game_state.zoom = 1.2f;
     struct Case {
         int32_t mode, hud_view;
         float zoom;
@@ -89,7 +89,7 @@ TEST_F(FrameConstantsTest, ZoomAppliesOnlyInVendorViewsOfTheBattle) {
     const float visible = visible_virtual_rect().w;
     for (Case c : {Case{1, 3, 1.2f}, Case{1, 0, 1}, Case{0, 3, 1}, Case{1, 6, 1}}) {
         game_mode = c.mode;
-        game_state.hud_view = c.hud_view;
+        game_state.ui.hud_view = c.hud_view;
         fill_frame_constants(bytes());
         Mat4 p = read_frame_constant<Mat4>(bytes(), at::projection);
         EXPECT_NEAR(2 / p.m[0][0], visible * c.zoom, 1e-2) << c.mode << " " << c.hud_view;

@@ -1,0 +1,35 @@
+// Creating units and their physics bodies, the spawn queue, the warband's
+// cards and its deployment onto the battlefield.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "battle/game_state.h"
+
+// The unit of `map` under the current unit_id_counter; a default unit is
+// inserted there when there is none.
+Unit& get_or_create_unit(UnitMap& map);
+// Puts every member of `unit` at its construction value.
+void init_unit_record(Unit& unit);
+// A new battle unit (kind 0) under the next id, set up in battle_world.
+Unit& spawn_battle_unit(uint32_t definition, float x, float y, float angle, int32_t group);
+// Completes a unit whose id, kind, definition and position are set: its
+// attributes and health, its body in `world` (none without a world), its
+// per-kind random factors, home point and random phase.
+void init_unit(Unit& unit, b2WorldId world);
+void create_unit_body(b2WorldId world, Unit& unit);
+void destroy_unit_body(b2WorldId world, Unit& unit);
+// Sets the density of every shape of the body (negative counts as 0) and
+// recomputes its mass. A body without shapes is left alone.
+void set_body_density(b2BodyId body, float density);
+
+// Turns every queued spawn request into a battle unit, in queue order.
+void drain_spawn_queue();
+// Inserts a copy of `card` under the next card id and returns the stored card.
+Card& add_warband_card(std::map<int64_t, Card>& warband, const Card& card);
+// Puts the placed warband cards onto the battlefield of `level`.
+void deploy_warband(int32_t level);
+// The three phases of a wizard boss, their colours drawn in random order.
+std::vector<BossPhase> build_boss_phases();
+// Stops every battle unit's voice and the arrival sequence's two sounds.
+void stop_unit_sounds();

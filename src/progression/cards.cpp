@@ -1,0 +1,3 @@
+#include "progression/cards.h"
+
+void init_card(Card& card) { card = Card{}; }
