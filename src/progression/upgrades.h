@@ -9,3 +9,8 @@
 // rounded half away from zero and kept at 1 or more. A price below 1 stays as
 // it is. Both prices are 0 for a negative level or a row outside the table.
 void upgrade_cost(int32_t row, int32_t level, double& gold, double& blight);
+// The scaling step above on its own, for a buyer with an upgrade-cost value of
+// its own (the economy analysis): a list price of 1 or more times the factor,
+// rounded half away from zero and at least 1; a smaller price unchanged. A
+// NaN price or factor gives NaN.
+double scale_upgrade_price(double list_price, double upgrade_cost_factor);
