@@ -473,7 +473,7 @@ void handle_mouse_button_event(int32_t button, bool pressed) {
                 if (ui_root(1)) return;
                 if (game_mode == 2) intro_advance();
                 if (!game_state.ui.overlay_stack.empty() && game_state.ui.overlay_stack.back() == OVERLAY_CARD_OFFER &&
-                    ui_state.card_offer_peek && game_state.ui.hud_view == 0) {
+                    game_state.ui.card_offer_peek && game_state.ui.hud_view == 0) {
                     Vec2 cursor{float(window_to_virtual_x(mouse_x) + virtual_half_width),
                                 float(window_to_virtual_y(mouse_y) + virtual_half_height)};
                     clear_unit_selection();

@@ -14,7 +14,6 @@ struct UiState {
     bool delete_confirm_open = false;
     bool credits_open = false;
     bool save_slot_screen_open = false;
-    bool card_offer_peek = false;
     int32_t dragged_slider = 0;         // 0 = none
 };
 extern UiState ui_state;
