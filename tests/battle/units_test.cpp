@@ -35,7 +35,11 @@ TEST_F(Units, IdsAreConsecutiveAndNeverReused) {
     EXPECT_EQ(second, first + 1);
     destroy_unit_body(game_state.battle_world, game_state.battle_units.at(second));
     game_state.battle_units.erase(second);
-    init_game_state(game_state);  // a new session keeps counting
+    // A new session keeps counting.
+    for (auto& [id, unit] : game_state.battle_units) destroy_unit_body(game_state.battle_world, unit);
+    const b2WorldId world = game_state.battle_world;
+    init_game_state(game_state);
+    game_state.battle_world = world;
     EXPECT_EQ(spawn_battle_unit(1, 0, 0, 0, 1).id, second + 1);
     EXPECT_EQ(game_state.battle_units.begin()->second.id, second + 1);
 }
