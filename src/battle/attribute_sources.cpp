@@ -1,6 +1,7 @@
 #include "battle/attribute_sources.h"
 
 #include "battle/game_state.h"
+#include "battle/units.h"
 #include "content/game_content.h"
 
 namespace {
@@ -69,9 +70,9 @@ SourceTarget player_target() {
 
 SourceTarget unit_target(uint32_t definition) {
     SourceTarget target{false, 0, 0, source_unit_upgrade, source_unit_prestige, source_unit_totem_card};
-    if (definition < game_content.unit_definitions.size()) {
-        target.tags = game_content.unit_definitions[definition].tags;
-        target.kind = game_content.unit_definitions[definition].kind;
+    if (const UnitDefinition* row = find_unit_definition(definition)) {
+        target.tags = row->tags;
+        target.kind = row->kind;
     }
     return target;
 }
@@ -249,8 +250,7 @@ void recompute_player_attributes() {
 void recompute_unit_attributes(Unit& unit) {
     AttributeTable& table = unit.attributes;
     const SourceTarget target = unit_target(unit.definition);
-    const UnitDefinition* definition =
-        unit.definition < game_content.unit_definitions.size() ? &game_content.unit_definitions[unit.definition] : nullptr;
+    const UnitDefinition* definition = find_unit_definition(unit.definition);
     for (int32_t kind = 0; kind < attribute_kind_count; ++kind) {
         double base = definition ? definition->base_values[size_t(kind)] : 0.0;
         if (kind == attribute_totem_radius_and_range && definition && definition->kind == unit_kind_totem)

@@ -31,8 +31,8 @@ void erase_effect_at(std::vector<StatusEffect>& effects, size_t index) {
 double attribute_value(const Unit& unit, AttributeKind kind) { return unit.attributes[kind].value; }
 
 uint32_t unit_tags(const Unit& unit) {
-    return unit.definition < game_content.unit_definitions.size() ? game_content.unit_definitions[unit.definition].tags
-                                                                  : 0u;
+    const UnitDefinition* definition = find_unit_definition(unit.definition);
+    return definition ? definition->tags : 0u;
 }
 
 void recompute_if_dirty(Unit& unit) {
@@ -83,7 +83,7 @@ void remove_status_effects(Unit& unit, const std::vector<uint32_t>& keys, uint32
     bool density_removed = false;
     for (size_t i = 0; i < unit.status_effects.size();) {
         const StatusEffect& effect = unit.status_effects[i];
-        bool match = effect.code == code;
+        bool match = code != 0 && effect.code == code;
         for (uint32_t key : keys) match = match || (effect.removal_keys & key) != 0;
         if (!match) {
             ++i;
@@ -103,9 +103,9 @@ float strongest_effect_value(const Unit& unit) {
     for (const StatusEffect& effect : unit.status_effects)
         if (effect.density_override && effect.density > strongest) strongest = effect.density;
     if (strongest > 0) return strongest;
-    if (unit.definition >= game_content.unit_definitions.size() || !(unit.radius > 0)) return 0;
-    return game_content.unit_definitions[unit.definition].body_mass /
-           (std::numbers::pi_v<float> * unit.radius * unit.radius);
+    const UnitDefinition* definition = find_unit_definition(unit.definition);
+    if (!definition || !(unit.radius > 0)) return 0;
+    return definition->body_mass / (std::numbers::pi_v<float> * unit.radius * unit.radius);
 }
 
 void copy_status_effect(StatusEffect& destination, const StatusEffect& source) { destination = source; }

@@ -20,10 +20,6 @@ namespace {
 // Every velocity handed to a unit body is limited to this (m/s).
 constexpr float max_body_speed = 200.0f;
 
-const UnitDefinition* definition_of(uint32_t definition) {
-    return definition < game_content.unit_definitions.size() ? &game_content.unit_definitions[definition] : nullptr;
-}
-
 void free_body_user_data(b2BodyId body) {
     delete static_cast<UnitBodyUserData*>(b2Body_GetUserData(body));
     b2Body_SetUserData(body, nullptr);
@@ -55,7 +51,7 @@ uint32_t xorshift32(uint32_t v) {
 // A card or request from a damaged save may name a row that does not exist;
 // it is left out rather than spawned as a unit nobody can describe.
 bool spawnable(const char* what, int64_t id, int32_t kind, uint32_t definition, int32_t variant) {
-    if (!definition_of(definition)) {
+    if (!find_unit_definition(definition)) {
         log_line(std::string(what) + " " + std::to_string(id) + " names unit definition " +
                  std::to_string(definition) + ", which does not exist; it is skipped.");
         return false;
@@ -80,6 +76,10 @@ StatusEffect division_effect(uint32_t divisions) {
 }
 
 }  // namespace
+
+const UnitDefinition* find_unit_definition(uint32_t definition) {
+    return definition < game_content.unit_definitions.size() ? &game_content.unit_definitions[definition] : nullptr;
+}
 
 Unit& get_or_create_unit(UnitMap& map) {
     auto [it, inserted] = map.try_emplace(unit_id_counter);
@@ -116,7 +116,7 @@ void init_unit(Unit& unit, b2WorldId world) {
         unit.body = b2_nullBodyId;
         create_unit_body(world, unit);
     }
-    const UnitDefinition* definition = definition_of(unit.definition);
+    const UnitDefinition* definition = find_unit_definition(unit.definition);
     if (definition && definition->kind == unit_kind_dragon) {
         unit.kind6_factors[2] = float(1.0 + game_random_unit());
         unit.kind6_factors[1] = float(0.2 + 0.3 * game_random_unit());
@@ -132,7 +132,7 @@ void init_unit(Unit& unit, b2WorldId world) {
 }
 
 void create_unit_body(b2WorldId world, Unit& unit) {
-    const UnitDefinition* definition = definition_of(unit.definition);
+    const UnitDefinition* definition = find_unit_definition(unit.definition);
     if (!definition || definition->body_shape == body_shape_none || !b2World_IsValid(world)) return;
     b2BodyDef body_def = b2DefaultBodyDef();
     body_def.type = b2_dynamicBody;

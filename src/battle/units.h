@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "battle/game_state.h"
+#include "content/unit_definitions.h"
+
+// The row of unit_definitions, or null for a row that does not exist (a
+// damaged save, a unit not set up yet).
+const UnitDefinition* find_unit_definition(uint32_t definition);
 
 // The unit of `map` under the current unit_id_counter; a default unit is
 // inserted there when there is none.
