@@ -9,6 +9,7 @@ PACKAGES=(
   libvorbis-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  libjs-chart.js chromium
   clang libclang-rt-14-dev
 )
 

@@ -1,14 +1,10 @@
-// Provisional: report that the runner does not exist yet.
+// Provisional: the simulation runner does not exist yet. The analysis
+// report's command, run_headless_report, is in analysis_report.cpp.
 #include "headless/headless.h"
 
 #include <cstdio>
 
 int run_headless_simulation() {
     std::puts("Start-up finished. The headless simulation is not built yet.");
-    return 0;
-}
-
-int run_headless_report() {
-    std::puts("Start-up finished. The headless analysis report is not built yet.");
     return 0;
 }

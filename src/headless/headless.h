@@ -1,5 +1,5 @@
-// The two headless runners. Provisional: the simulation and the analysis
-// report are not built yet; each says so after the shared start-up ran.
+// The two headless runners. Provisional: the simulation is not built yet; it
+// says so after the shared start-up ran.
 #pragma once
 
 // Exit code: 0, 2 (bad or missing input) or 3 (output not written).

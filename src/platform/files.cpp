@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/fatal_error.h"
 #include "platform/strings.h"
@@ -153,6 +154,23 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
 }
 
 bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+
+bool same_file(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    struct stat sa, sb;
+    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // At least one is not there yet: compare where writing each would land.
+    // weakly_canonical resolves the part that exists and tidies the rest
+    // ("missing/../r.html" is "r.html").
+    auto resolved = [](const std::string& path) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(path, error);
+        if (error) return std::filesystem::path(path).lexically_normal();
+        std::filesystem::path canonical = std::filesystem::weakly_canonical(full, error);
+        return error ? full.lexically_normal() : canonical;
+    };
+    return resolved(a) == resolved(b);
+}
 
 bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
     out.clear();

@@ -35,6 +35,10 @@ inline bool write_whole_file(const std::string& path, std::string_view bytes) {
     return write_whole_file(path, bytes.data(), bytes.size());
 }
 bool erase_file(const std::string& path);
+// True when both paths name one file: the same device and inode when both
+// exist, else the same resolved folder and name ("r.html" and "./r.html", or
+// a name under a linked folder). Empty paths name no file.
+bool same_file(const std::string& a, const std::string& b);
 // Regular files only (no folders), sorted by name bytes. False for a missing
 // folder or a path naming a file.
 bool list_directory(const std::string& path, std::vector<DirEntry>& out);

@@ -20,6 +20,8 @@ struct AtlasPicture {
 
 struct AssetGenContext {
     std::string assets_dir;      // the hand-written inputs ("assets/" of the source tree)
+    // Debian's Chart.js build (package libjs-chart.js), inlined by the report pages.
+    std::string chart_library_path = "/usr/share/javascript/chart.js/chart.min.js";
     std::vector<PakFile> files;  // everything generated so far, by archive name
     // Pictures generators hand to the atlas generator, which runs after them.
     std::vector<AtlasPicture> atlas_pictures;
@@ -41,3 +43,4 @@ bool gen_terrain(AssetGenContext& ctx);  // tilesets, tile images and maps; the 
 bool gen_atlas(AssetGenContext& ctx);  // packs atlas_pictures, the sprite list and "white"
 bool gen_shaders(AssetGenContext& ctx);
 bool gen_sounds(AssetGenContext& ctx);  // every file of the sound bank
+bool gen_chartjs(AssetGenContext& ctx);  // "chart.min.js" for the report pages

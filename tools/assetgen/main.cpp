@@ -1,4 +1,5 @@
-// assetgen --assets DIR --out FILE: runs every generator and writes the archive.
+// assetgen --assets DIR --out FILE [--chartjs FILE]: runs every generator and
+// writes the archive.
 // The same inputs always give the same bytes (entries sorted by name, no time
 // stamps); the archive is replaced atomically so a failed run leaves the old one.
 #include <cstdio>
@@ -25,6 +26,7 @@ static const GeneratorRow generators[] = {
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
     {"sounds", gen_sounds},
+    {"chartjs", gen_chartjs},
     // -- add further generators below this line --
 };
 
@@ -48,7 +50,7 @@ std::string asset_input_path(const AssetGenContext& ctx, const std::string& rela
 }
 
 static int usage() {
-    std::fprintf(stderr, "usage: assetgen --assets DIR --out FILE\n");
+    std::fprintf(stderr, "usage: assetgen --assets DIR --out FILE [--chartjs FILE]\n");
     return 2;
 }
 
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
             ctx.assets_dir = argv[++i];
         } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out_path = argv[++i];
+        } else if (std::strcmp(argv[i], "--chartjs") == 0 && i + 1 < argc) {
+            ctx.chart_library_path = argv[++i];
         } else {
             return usage();
         }
