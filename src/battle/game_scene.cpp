@@ -1,4 +1,14 @@
 #include "battle/game_scene.h"
 
-// Provisional: nothing to draw until the battlefield and interface passes exist.
-void draw_game_scene() {}
+#include "render/current_sprite.h"
+#include "render/sprite_batch.h"
+#include "ui/ui_root.h"
+
+// Provisional: the battlefield is not drawn yet; only the interface paints.
+void draw_game_scene() {
+    save_draw_flags();
+    draw_flags |= draw_flag_interface;
+    ui_root(ui_paint);
+    restore_draw_flags();
+    reset_current_sprite();
+}

@@ -7,6 +7,7 @@
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
 #include "render/debug_draw.h"
+#include "ui/ui_root.h"
 
 VirtualRect game_visible_rect;
 
@@ -30,6 +31,9 @@ void update_game_frame(double dt) {
     bool paused = false;
     for (OverlayId id : game_state.ui.overlay_stack) paused |= id == OVERLAY_PAUSE_MENU;
     if (game_mode == 1 && !paused) battle_time_total += dt;
+    if (game_mode == 2) update_intro_timer(dt);
+    // The fades stand still under the pause menu, as the battle does.
+    if (presentation && !(game_mode == 1 && paused)) update_screen_transitions(presentation_dt);
     if (presentation) {
         advance_music();
         // Interface clicks and the music go on under the pause menu.

@@ -1,6 +1,7 @@
 // The 13 input actions, the bindings from mouse buttons and keys to them, the
 // names bindings are stored under in Settings.txt, and the two handlers the
-// window calls for every key and mouse-button change.
+// window calls for every key and mouse-button change. The handlers find the
+// binding and pass the input on to the game through input_callbacks.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -31,10 +32,14 @@ extern std::vector<KeyBinding> key_bindings;
 
 extern bool left_button_down, right_button_down, middle_button_down;
 
-// Key-binding capture armed by the controls screen.
-extern bool binding_capture_waiting;
-extern int32_t binding_capture_action;
-extern int32_t binding_capture_slot;
+// What the handlers call in the game; the entry sets them, a null entry is
+// skipped. `action` and `slot` are the binding the input matched, -1 none.
+struct InputCallbacks {
+    void (*key_event)(uint8_t code, bool pressed, int32_t action, int32_t slot) = nullptr;
+    void (*mouse_button_event)(int32_t button, bool pressed, int32_t action, int32_t slot) = nullptr;
+    void (*held_input_lost)() = nullptr;  // focus lost
+};
+extern InputCallbacks input_callbacks;
 
 void set_default_key_bindings();
 // Start-up: the defaults, replaced by the saved "bind_" entries when bindings were saved.
@@ -54,10 +59,9 @@ int32_t action_from_setting_name(std::string_view name);
 std::string action_label_key(std::string_view setting_name);
 
 void handle_key_event(uint8_t code, bool pressed);
+// Keeps the three button states, then hands the event to the game.
 void handle_mouse_button_event(int32_t button, bool pressed);
-void handle_action(bool pressed, int32_t action, int32_t slot);
-void dispatch_shot_action(uint32_t bits);
 
-// Focus lost: the fire bits, Shift and the three button states are cleared
-// (the secondary-shot bits stay).
+// Focus lost: the three button states are cleared and the game lets go of
+// what they held.
 void clear_held_input();

@@ -237,9 +237,15 @@ void handle_window_event(const SDL_Event& e) {
             // Other keys with Alt held are system keys that reach no binding, the
             // arrows excepted.
             if (alt && !(code >= 37 && code <= 40)) break;
-            if (code && !e.key.repeat) handle_key_event(code, true);
+            // Held keys repeat only for the arrows, and only while text is edited.
+            const bool arrow = code >= 37 && code <= 40;
+            const bool repeat_passes = arrow && window_callbacks.text_input_enabled && window_callbacks.text_input_enabled();
+            if (code && (!e.key.repeat || repeat_passes)) handle_key_event(code, true);
             break;
         }
+        case SDL_TEXTINPUT:
+            if (window_callbacks.typed_text) window_callbacks.typed_text(e.text.text);
+            break;
         case SDL_KEYUP: {
             // Releases arrive whatever modifier is held, so no key stays stuck down.
             uint8_t code = virtual_key_from_sdl(e.key.keysym.sym, e.key.keysym.scancode);

@@ -38,7 +38,10 @@ struct WindowCallbacks {
     float (*get_master_volume)() = nullptr;  // no audio: 0
     void (*set_master_volume)(float volume) = nullptr;
     bool (*ui_wheel)() = nullptr;            // the interface's event 7
-    void (*drag_active_slider)() = nullptr;
+    void (*drag_active_slider)() = nullptr;  // every mouse move that changes the position
+    void (*typed_text)(const char* text) = nullptr;  // UTF-8 text the keyboard typed
+    // While it returns true, held arrow keys repeat (a text field is being edited).
+    bool (*text_input_enabled)() = nullptr;
 };
 extern WindowCallbacks window_callbacks;
 

@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/keymap.h"
 #include "platform/settings.h"
+#include "ui/game_input.h"
 
 TEST(Window, SdlKeysBecomeVirtualKeyCodes) {
     struct Case {
@@ -45,6 +46,7 @@ TEST(Window, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     game_mode = 1;
     game_state.ui.hud_view = 1;
     set_default_key_bindings();
+    install_game_input();
     handle_window_event(key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
     game_state.fire_pressed = 0;
     handle_window_event(key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 1));  // auto-repeat
@@ -59,6 +61,46 @@ TEST(Window, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     EXPECT_EQ(game_state.pending_spell_slot, 3);
     game_state = GameState{};
     game_mode = 0;
+    input_callbacks = InputCallbacks{};
+    window_callbacks = WindowCallbacks{};
+}
+
+namespace {
+int key_presses = 0;
+std::string typed;
+bool editing_text = false;
+}  // namespace
+
+TEST(Window, ArrowRepeatsPassOnlyWhileTextIsEditedAndTypedTextGoesToTheGame) {
+    input_callbacks.key_event = [](uint8_t, bool pressed, int32_t, int32_t) { key_presses += pressed; };
+    window_callbacks.text_input_enabled = [] { return editing_text; };
+    window_callbacks.typed_text = [](const char* text) { typed += text; };
+    struct Case {
+        SDL_Keycode key;
+        SDL_Scancode scan;
+        bool editing;
+        int presses;  // of a press and two repeats
+    } cases[] = {
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, false, 1},
+        {SDLK_LEFT, SDL_SCANCODE_LEFT, true, 3},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN, true, 3},
+        {SDLK_a, SDL_SCANCODE_A, true, 1},  // only the arrows repeat
+    };
+    for (const Case& c : cases) {
+        key_presses = 0;
+        editing_text = c.editing;
+        handle_window_event(key_event(SDL_KEYDOWN, c.key, c.scan));
+        handle_window_event(key_event(SDL_KEYDOWN, c.key, c.scan, 0, 1));
+        handle_window_event(key_event(SDL_KEYDOWN, c.key, c.scan, 0, 1));
+        EXPECT_EQ(key_presses, c.presses) << SDL_GetKeyName(c.key) << (c.editing ? " while editing" : "");
+    }
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "ab", sizeof text.text.text);
+    handle_window_event(text);
+    EXPECT_EQ(typed, "ab");
+    input_callbacks = InputCallbacks{};
+    window_callbacks = WindowCallbacks{};
 }
 
 TEST(Window, AltEnterCyclesModes) {

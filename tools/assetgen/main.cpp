@@ -23,6 +23,7 @@ static const GeneratorRow generators[] = {
     {"cursor", gen_cursor},
     {"fonts", gen_fonts},
     {"terrain", gen_terrain},
+    {"widgets", gen_widgets},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
     {"sounds", gen_sounds},

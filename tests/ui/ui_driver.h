@@ -1,0 +1,71 @@
+// The interface test driver: plays the real windowed game as a person would.
+// It opens the game window in this process (one game per process: ctest runs
+// every test case in its own), feeds input only through SDL_PushEvent, so
+// each event takes the player's path (event loop, window layer, input
+// handlers, ui_root), and steps the game's own message loop on a fixed clock
+// of 1/60 s per frame with no limiter sleep. Positions are virtual units
+// (origin at the centre of the 960 x 540 area, y up).
+//
+// Each test gets a fresh APPDATA folder under build/ui-appdata/, and
+// screenshots go to build/ui-shots/<test>-<name>.png.
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct UiDriverOptions {
+    int width = 960, height = 540;  // window client pixels
+};
+
+// Starts the game (title screen, one frame run). Fails the test, and returns
+// false, when the window cannot be had.
+bool start_ui_driver(const UiDriverOptions& options = {});
+
+// Virtual units <-> window pixels of the driven window.
+int virtual_to_window_x(float x);
+int virtual_to_window_y(float y);
+
+// Input. Each call pushes its events and runs the loop until they are
+// handled and one frame has run after them.
+void move_to(float x, float y);
+void press(int button = SDL_BUTTON_LEFT);
+void release(int button = SDL_BUTTON_LEFT);
+void click(float x, float y, int button = SDL_BUTTON_LEFT);  // move, press, release
+// Holds the button at `from`, moves to `to` in `steps` moves, releases there.
+void drag(float from_x, float from_y, float to_x, float to_y, int steps = 4, int button = SDL_BUTTON_LEFT);
+void wheel(int notches);  // positive: away from the user
+void key_down(SDL_Keycode key, bool repeat = false);
+void key_up(SDL_Keycode key);
+void key(SDL_Keycode key);  // down and up
+void type_text(const char* utf8);
+void leave_window();
+void enter_window();
+
+void run_frames(int frames);
+// Runs frames until `condition` holds (checked before each frame); returns
+// the frames run, or -1 when it still fails after `max_frames`.
+int run_until(const std::function<bool()>& condition, int max_frames);
+// Frames run since the driver started.
+int64_t frames_run();
+
+// A read-back of the window: the frame as last presented (the current state
+// drawn again, without running the game), written as a PNG.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // rows top to bottom
+    std::string path;
+    // RGBA at a virtual point.
+    std::vector<int> pixel(float x, float y) const;
+    // Mean RGB (0..255) over a virtual rectangle given by its lower-left corner and size.
+    std::vector<double> mean(float x, float y, float w, float h) const;
+    // The same over window pixels [x0, x1) x [y0, y1), rows counted from the top.
+    std::vector<double> mean_pixels(int x0, int y0, int x1, int y1) const;
+};
+Screenshot screenshot(const std::string& name);
+
+// The name screenshots carry: "<Suite>.<Test>", with the value of the
+// environment variable QM_UI_SHOT_TAG appended when set (two runs of one script).
+std::string ui_test_name();
