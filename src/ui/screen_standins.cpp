@@ -28,7 +28,7 @@ bool draw_leave_quit_confirmation(int32_t, std::vector<OverlayId>&, bool) { retu
 bool draw_prestige_question(int32_t) { return false; }
 
 bool draw_title_menu(int32_t event) {
-    return draw_button(event, {0, -60, 8}, {220, 44}, 1.0f, translate("menu-play"), true, start_new_game_from_title,
+    return draw_button(event, {0, -60, 20}, {220, 44}, 1.0f, translate("menu-play"), true, start_new_game_from_title,
                        nullptr, false, 0);
 }
 

@@ -47,8 +47,8 @@ TEST(TextField, TypingAtTheCaretThroughEachFilter) {
         EXPECT_EQ(insert_typed_text(c.kind, state, c.typed), c.inserted) << c.what;
         EXPECT_EQ(state.text, c.text_after) << c.what;
         EXPECT_EQ(state.caret, c.caret_after) << c.what;
-        if (c.inserted) EXPECT_EQ(state.anchor, state.caret) << c.what;
-        else EXPECT_EQ(state.anchor, c.anchor) << c.what << ": a refused typing leaves the selection";
+        const int32_t anchor_after = c.inserted ? state.caret : c.anchor;  // a refusal leaves the selection
+        EXPECT_EQ(state.anchor, anchor_after) << c.what;
         EXPECT_TRUE(state.flag_a) << c.what;
     }
 }

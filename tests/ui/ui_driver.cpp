@@ -6,6 +6,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -172,13 +173,25 @@ bool start_ui_driver(const UiDriverOptions& options) {
     return true;
 }
 
+namespace {
+
+// The view of the 960 x 540 interface area in this window (the game's own
+// rectangle still has its start-up size before the first update).
+VirtualRect interface_view() {
+    const float aspect = float(window_width) / float(window_height);
+    if (aspect > 960.0f / 540.0f) return {-270.0f * aspect, -270.0f, 540.0f * aspect, 540.0f};
+    return {-480.0f, -480.0f / aspect, 960.0f, 960.0f / aspect};
+}
+
+}  // namespace
+
 int virtual_to_window_x(float x) {
-    const VirtualRect v = visible_virtual_area;
+    const VirtualRect v = interface_view();
     return int(std::floor((x - v.x) / v.w * float(window_width)));
 }
 
 int virtual_to_window_y(float y) {
-    const VirtualRect v = visible_virtual_area;
+    const VirtualRect v = interface_view();
     return int(std::floor((v.y + v.h - y) / v.h * float(window_height)));
 }
 
@@ -280,9 +293,26 @@ Screenshot screenshot(const std::string& name) {
     shot.rgba = read_window_pixels();
     shot.width = int(window_width);
     shot.height = int(window_height);
-    shot.path = (fs::path(QM_BUILD_DIR) / "ui-shots" / (ui_test_name() + "-" + name + ".png")).string();
-    EXPECT_TRUE(write_png(shot.path, shot.width, shot.height, shot.rgba)) << shot.path;
+    shot.path = write_ui_picture(name, shot.width, shot.height, shot.rgba);
     return shot;
+}
+
+std::string write_ui_picture(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba) {
+    const std::string path = (fs::path(QM_BUILD_DIR) / "ui-shots" / (ui_test_name() + "-" + name + ".png")).string();
+    EXPECT_TRUE(write_png(path, width, height, rgba)) << path;
+    return path;
+}
+
+std::vector<uint8_t> crop_pixels(const Screenshot& shot, int x, int y, int w, int h) {
+    std::vector<uint8_t> out(size_t(w) * size_t(h) * 4, 0);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const int sx = x + c, sy = y + r;
+            if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) continue;
+            std::copy_n(&shot.rgba[(size_t(sy) * size_t(shot.width) + size_t(sx)) * 4], 4,
+                        &out[(size_t(r) * size_t(w) + size_t(c)) * 4]);
+        }
+    return out;
 }
 
 std::vector<int> Screenshot::pixel(float x, float y) const {

@@ -65,6 +65,10 @@ struct Screenshot {
     std::vector<double> mean_pixels(int x0, int y0, int x1, int y1) const;
 };
 Screenshot screenshot(const std::string& name);
+// Window pixels [x, x + w) x [y, y + h) of a screenshot, rows from the top.
+std::vector<uint8_t> crop_pixels(const Screenshot& shot, int x, int y, int w, int h);
+// Writes any RGBA picture as build/ui-shots/<test>-<name>.png; returns its path.
+std::string write_ui_picture(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba);
 
 // The name screenshots carry: "<Suite>.<Test>", with the value of the
 // environment variable QM_UI_SHOT_TAG appended when set (two runs of one script).

@@ -1,0 +1,183 @@
+// The screen flow and the root's painting, played through the real window.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "battle/game_state.h"
+#include "content/game_content.h"
+#include "render/current_sprite.h"
+#include "render/renderer.h"
+#include "render/sprite_batch.h"
+#include "render/sprite_submit.h"
+#include "battle/game_scene.h"
+#include "ui/ui_root.h"
+#include "ui_driver.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The title's stand-in entry, centred at (0, -60).
+constexpr float play_x = 0, play_y = -60;
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A battlefield of one flat grey over the whole window, under the interface,
+// so that dimming and masking show in the pixels.
+SpriteBatch plain_batch;
+constexpr float plain_grey = 200.0f / 255.0f;
+void draw_plain_scene() {
+    clear_sprite_batch(plain_batch);
+    current_batch = &plain_batch;
+    bound_textures.assign(3, uint32_t(game_content.atlas_texture_id));
+    draw_flags = draw_flag_interface;
+    reset_current_sprite();
+    current_sprite.position = {-2000, -2000, 300};
+    current_sprite.size = {4000, 4000};
+    current_sprite.colour = {plain_grey, plain_grey, plain_grey, 1};
+    draw_sprite_top_left();
+    draw_flags = 0;
+    current_batch = nullptr;
+    SpriteBatch* batches[] = {&plain_batch};
+    submit_sprite_batch(batches);
+    draw_game_scene();
+}
+
+}  // namespace
+
+// A short script over the title: hover, press, release, the fade out.
+TEST(UiDriver, ScriptedTitleRun) {
+    ASSERT_TRUE(start_ui_driver());
+    screenshot("title");
+    move_to(play_x, play_y);
+    screenshot("hover");
+    press();
+    screenshot("pressed");
+    release();
+    EXPECT_TRUE(title_state.transition_running);
+    run_frames(30);
+    screenshot("fading");
+    EXPECT_NEAR(run_until([] { return game_mode == 2; }, 40), 29, 1);  // black after 60 frames of 1/60 s
+}
+
+TEST(UiDriver, TwoRunsOfOneScriptWriteIdenticalPictures) {
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    for (const char* tag : {"-run1", "-run2"}) {
+        std::vector<std::string> args = {exe, "--gtest_filter=UiDriver.ScriptedTitleRun"};
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("QM_UI_SHOT_TAG=", 0) != 0) env.emplace_back(*e);
+        env.push_back(std::string("QM_UI_SHOT_TAG=") + tag);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << tag << " failed";
+    }
+    const fs::path shots = fs::path(QM_BUILD_DIR) / "ui-shots";
+    for (const char* name : {"title", "hover", "pressed", "fading"}) {
+        const std::string a = file_bytes((shots / ("UiDriver.ScriptedTitleRun-run1-" + std::string(name) + ".png")).string());
+        const std::string b = file_bytes((shots / ("UiDriver.ScriptedTitleRun-run2-" + std::string(name) + ".png")).string());
+        ASSERT_FALSE(a.empty()) << name;
+        EXPECT_TRUE(a == b) << name << " differs between the two runs";
+    }
+}
+
+TEST(UiFlow, TheIntroSkipsSlideBySlideAndItsEndFadesIntoTheBattle) {
+    ASSERT_TRUE(start_ui_driver());
+    click(play_x, play_y);
+    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    const int32_t slides = int32_t(game_content.intro_slides.size());
+    ASSERT_GE(slides, 5);
+    EXPECT_EQ(intro_state.slide_index, 0);
+    screenshot("intro");
+
+    key(SDLK_SPACE);
+    EXPECT_EQ(intro_state.slide_index, 1);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(intro_state.slide_index, 2);
+    key(SDLK_RETURN);
+    EXPECT_EQ(intro_state.slide_index, 3);
+    click(100, 100);  // a click no screen takes
+    EXPECT_EQ(intro_state.slide_index, 4);
+    while (intro_state.slide_index + 1 < slides) key(SDLK_SPACE);
+
+    auto ending_fades = [] {
+        int n = 0;
+        for (const ScreenTransition& t : screen_transitions) n += t.callback == start_new_game_after_intro;
+        return n;
+    };
+    EXPECT_EQ(ending_fades(), 0);
+    key(SDLK_SPACE);
+    key(SDLK_SPACE);
+    EXPECT_EQ(ending_fades(), 1);
+
+    ASSERT_GE(run_until([] { return game_mode == 1; }, 70), 0);
+    const Screenshot black = screenshot("full-black");
+    const std::vector<double> mean = black.mean_pixels(0, 0, black.width, black.height);
+    int brightest = 0;
+    for (size_t i = 0; i < black.rgba.size(); i += 4)
+        brightest = std::max({brightest, int(black.rgba[i]), int(black.rgba[i + 1]), int(black.rgba[i + 2])});
+    EXPECT_LE(brightest, 1) << "mean " << mean[0];
+
+    game_state.gold = 7;  // a second session start would reset it
+    run_frames(70);
+    EXPECT_EQ(game_state.gold, 7);
+    EXPECT_TRUE(screen_transitions.empty());
+}
+
+TEST(UiPixels, OverlayBackdropsDimTheScene) {
+    ASSERT_TRUE(start_ui_driver());
+    scene_drawer = draw_plain_scene;
+    game_mode = 1;
+    struct Case {
+        std::vector<OverlayId> stack;
+        double fraction;  // of the plain grey left visible
+        const char* name;
+    };
+    const Case cases[] = {
+        {{}, 1.0, "plain"},
+        {{OVERLAY_PAUSE_MENU}, 0.15, "pause"},
+        {{OVERLAY_CARD_OFFER}, 0.35, "card-offer"},
+        {{OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}, 0.15, "offer-and-pause"},
+        {{OVERLAY_TRIALS}, 0.35, "trials"},
+    };
+    for (const Case& c : cases) {
+        game_state.overlay_stack = c.stack;
+        run_frames(1);
+        const Screenshot shot = screenshot(c.name);
+        const std::vector<double> mean = shot.mean(-400, -200, 800, 400);
+        EXPECT_NEAR(mean[0], 200.0 * c.fraction, 2.0) << c.name;
+    }
+}
+
+TEST(UiPixels, TheBandsOutsideTheVirtualAreaAreBlackEvenUnderTheModalQuestion) {
+    ASSERT_TRUE(start_ui_driver({1280, 1024}));
+    scene_drawer = draw_plain_scene;
+    game_mode = 1;
+    // 1280 x 1024 shows 960 x 768 virtual units: bands of 152 rows above and below.
+    for (const auto& stack : {std::vector<OverlayId>{}, std::vector<OverlayId>{OVERLAY_PRESTIGE_CONFIRM}}) {
+        game_state.overlay_stack = stack;
+        run_frames(1);
+        const Screenshot shot = screenshot(stack.empty() ? "bands" : "bands-modal");
+        EXPECT_LE(shot.mean_pixels(0, 0, 1280, 150)[0], 0.5);
+        EXPECT_LE(shot.mean_pixels(0, 1024 - 150, 1280, 1024)[0], 0.5);
+        EXPECT_NEAR(shot.mean_pixels(0, 160, 1280, 1024 - 160)[0], 200.0, 2.0);
+    }
+}
