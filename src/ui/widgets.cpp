@@ -329,7 +329,8 @@ bool draw_pager(int32_t event, Vec3 position, bool enabled, int32_t page_count, 
     make_text_run(block, text, 10);
     block.paragraphs.back().alignment = 1;
     measure_rich_text(block);
-    draw_rich_text(block, {position.x - 50, position.y + 5, position.z});
+    // Centred in the 100-unit block: the layout centres within the measured width.
+    draw_rich_text(block, {position.x - 50 + (100 - block.width) / 2, position.y + 5, position.z});
     return false;
 }
 

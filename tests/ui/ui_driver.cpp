@@ -284,6 +284,12 @@ int run_until(const std::function<bool()>& condition, int max_frames) {
 int64_t frames_run() { return frame_count - 1; }
 
 Screenshot screenshot(const std::string& name) {
+    Screenshot shot = capture_frame();
+    shot.path = write_ui_picture(name, shot.width, shot.height, shot.rgba);
+    return shot;
+}
+
+Screenshot capture_frame() {
     Screenshot shot;
     // The state as it stands, drawn again: what the last present showed,
     // with any input handled since.
@@ -293,7 +299,6 @@ Screenshot screenshot(const std::string& name) {
     shot.rgba = read_window_pixels();
     shot.width = int(window_width);
     shot.height = int(window_height);
-    shot.path = write_ui_picture(name, shot.width, shot.height, shot.rgba);
     return shot;
 }
 
@@ -305,6 +310,7 @@ std::string write_ui_picture(const std::string& name, int width, int height, con
 
 std::vector<uint8_t> crop_pixels(const Screenshot& shot, int x, int y, int w, int h) {
     std::vector<uint8_t> out(size_t(w) * size_t(h) * 4, 0);
+    for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;  // outside the window: opaque black
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
             const int sx = x + c, sy = y + r;

@@ -65,6 +65,8 @@ struct Screenshot {
     std::vector<double> mean_pixels(int x0, int y0, int x1, int y1) const;
 };
 Screenshot screenshot(const std::string& name);
+// The same read-back without writing a file.
+Screenshot capture_frame();
 // Window pixels [x, x + w) x [y, y + h) of a screenshot, rows from the top.
 std::vector<uint8_t> crop_pixels(const Screenshot& shot, int x, int y, int w, int h);
 // Writes any RGBA picture as build/ui-shots/<test>-<name>.png; returns its path.

@@ -89,7 +89,7 @@ Picture arrow(int size, bool right) {
         for (int x = 0; x < size; ++x) {
             float u = right ? x - (c - half * 0.8f) : (c + half * 0.8f) - x;  // 0 at the back edge
             float v = std::fabs(y - c);
-            if (u >= 0 && u <= 1.6f * half && v <= half * (1 - u / (1.6f * half))) p.set(x, y, {248, 242, 225});
+            if (u >= 0 && u <= 1.6f * half && v <= half * (1 - u / (1.6f * half))) p.set(x, y, {206, 200, 186});
         }
     return p;
 }
@@ -100,7 +100,7 @@ Picture cross(int size) {
         for (int x = 0; x < size; ++x) {
             const float a = std::fabs(float(x - y)), b = std::fabs(float(x + y - (size - 1)));
             const bool inside = x >= 2 && y >= 2 && x < size - 2 && y < size - 2;
-            if (inside && (a <= 1.2f || b <= 1.2f)) p.set(x, y, {250, 236, 220});
+            if (inside && (a <= 1.2f || b <= 1.2f)) p.set(x, y, {210, 196, 184});
         }
     return p;
 }
@@ -114,7 +114,7 @@ Picture tick(int size) {
                 const float dx = x1 - x0, dy = y1 - y0;
                 float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
                 const float ex = x - (x0 + t * dx), ey = y - (y0 + t * dy);
-                if (ex * ex + ey * ey <= 2.2f) p.set(x, y, {120, 230, 110});
+                if (ex * ex + ey * ey <= 2.2f) p.set(x, y, {100, 190, 90});
             }
     };
     stroke(size * 0.22f, size * 0.52f, size * 0.42f, size * 0.74f);
@@ -150,8 +150,8 @@ bool gen_widgets(AssetGenContext& ctx) {
     track.fill(2, 4, 118, 6, {70, 62, 54});
     add("settings-slider-background", track);
     Picture thumb(12, 20);
-    thumb.framed(1, {70, 50, 20}, {232, 196, 110});
-    thumb.fill(5, 4, 7, 16, {160, 120, 60});
+    thumb.framed(1, {70, 50, 20}, {184, 150, 84});
+    thumb.fill(5, 4, 7, 16, {120, 90, 44});
     add("settings-slider-thumb", thumb);
     Picture field(100, 20);
     field.framed(1, {130, 120, 100}, {28, 26, 30});
