@@ -159,7 +159,7 @@ TEST(UiPixels, OverlayBackdropsDimTheScene) {
         {{OVERLAY_TRIALS}, 0.35, "trials"},
     };
     for (const Case& c : cases) {
-        game_state.overlay_stack = c.stack;
+        game_state.ui.overlay_stack = c.stack;
         run_frames(1);
         const Screenshot shot = screenshot(c.name);
         const std::vector<double> mean = shot.mean(-400, -200, 800, 400);
@@ -173,7 +173,7 @@ TEST(UiPixels, TheBandsOutsideTheVirtualAreaAreBlackEvenUnderTheModalQuestion) {
     game_mode = 1;
     // 1280 x 1024 shows 960 x 768 virtual units: bands of 152 rows above and below.
     for (const auto& stack : {std::vector<OverlayId>{}, std::vector<OverlayId>{OVERLAY_PRESTIGE_CONFIRM}}) {
-        game_state.overlay_stack = stack;
+        game_state.ui.overlay_stack = stack;
         run_frames(1);
         const Screenshot shot = screenshot(stack.empty() ? "bands" : "bands-modal");
         EXPECT_LE(shot.mean_pixels(0, 0, 1280, 150)[0], 0.5);
