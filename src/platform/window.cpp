@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "platform/app.h"
 #include "platform/input.h"
@@ -74,6 +76,36 @@ static std::vector<DisplayMode> display_modes(int display) {
 }
 
 void build_resolution_list() { resolution_list = resolution_list_from_modes(display_modes(0)); }
+
+// True when `name` is one of the comma-separated driver names in `list`,
+// compared as SDL compares them (ignoring case).
+static bool driver_in_list(const char* name, const char* list) {
+    if (!list) return false;
+    std::string_view rest(list);
+    while (!rest.empty()) {
+        size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        if (item.size() == std::strlen(name) && SDL_strncasecmp(item.data(), name, item.size()) == 0) return true;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+std::string unseen_window_message(const char* driver, const char* requested_drivers, const char* display,
+                                  const char* wayland_display) {
+    if (!driver) return {};
+    const bool unseen = SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0;
+    if (!unseen || driver_in_list(driver, requested_drivers)) return {};
+    std::string where;
+    if (display && *display) where = std::string("the display DISPLAY=") + display + " does not answer";
+    if (wayland_display && *wayland_display)
+        where += (where.empty() ? "" : " and ") + std::string("the display WAYLAND_DISPLAY=") + wayland_display +
+                 " does not answer";
+    if (where.empty()) where = "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)";
+    return "The game window cannot be shown: " + where +
+           ". Start the game on a desktop, or with --headless_sim to run without a window.";
+}
 
 void alt_enter() {
     if (!main_window) return;
@@ -184,6 +216,22 @@ static int mouse_button_index(uint8_t sdl_button) {
     }
 }
 
+uint8_t game_key_code(const SDL_KeyboardEvent& key) {
+    const uint8_t code = virtual_key_from_sdl(key.keysym.sym, key.keysym.scancode);
+    // F10 is a system key: neither its press nor its release reaches the game.
+    if (code == VK_F10) return 0;
+    // Releases arrive whatever modifier is held, so no key stays stuck down.
+    if (key.type == SDL_KEYUP) return code;
+    if (code == VK_MENU) return code;  // held Alt repeats, as the system sends it
+    // Other keys with Alt held are system keys that reach no binding, the
+    // arrows excepted.
+    const bool arrow = code >= VK_LEFT && code <= VK_DOWN;
+    if ((key.keysym.mod & KMOD_ALT) && !arrow) return 0;
+    // Held keys repeat only for the arrows, and only while text is edited.
+    const bool repeat_passes = arrow && window_callbacks.text_input_enabled && window_callbacks.text_input_enabled();
+    return key.repeat && !repeat_passes ? 0 : code;
+}
+
 void handle_window_event(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
@@ -223,35 +271,20 @@ void handle_window_event(const SDL_Event& e) {
                     break;
             }
             break;
-        case SDL_KEYDOWN: {
-            uint8_t code = virtual_key_from_sdl(e.key.keysym.sym, e.key.keysym.scancode);
-            bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-            if (alt && code == VK_RETURN) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+            if (e.type == SDL_KEYDOWN && alt &&
+                virtual_key_from_sdl(e.key.keysym.sym, e.key.keysym.scancode) == VK_RETURN) {
                 if (!e.key.repeat) alt_enter();
                 break;
             }
-            if (code == VK_MENU) {
-                handle_key_event(code, true);  // held Alt repeats, as the system sends it
-                break;
-            }
-            // Other keys with Alt held are system keys that reach no binding, the
-            // arrows excepted.
-            if (alt && !(code >= 37 && code <= 40)) break;
-            // Held keys repeat only for the arrows, and only while text is edited.
-            const bool arrow = code >= 37 && code <= 40;
-            const bool repeat_passes = arrow && window_callbacks.text_input_enabled && window_callbacks.text_input_enabled();
-            if (code && (!e.key.repeat || repeat_passes)) handle_key_event(code, true);
+            if (uint8_t code = game_key_code(e.key)) handle_key_event(code, e.type == SDL_KEYDOWN);
             break;
         }
         case SDL_TEXTINPUT:
             if (window_callbacks.typed_text) window_callbacks.typed_text(e.text.text);
             break;
-        case SDL_KEYUP: {
-            // Releases arrive whatever modifier is held, so no key stays stuck down.
-            uint8_t code = virtual_key_from_sdl(e.key.keysym.sym, e.key.keysym.scancode);
-            if (code) handle_key_event(code, false);
-            break;
-        }
         case SDL_MOUSEMOTION:
             mouse_in_client = true;
             if (e.motion.x != mouse_x || e.motion.y != mouse_y) {

@@ -11,6 +11,7 @@
 struct SDL_Window;
 struct SDL_Cursor;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 extern SDL_Window* main_window;   // null in headless runs
 extern SDL_Cursor* game_cursor;   // null shows no cursor
@@ -58,6 +59,13 @@ std::vector<std::string> resolution_list_from_modes(const std::vector<DisplayMod
 // Rebuilds resolution_list from the primary display.
 void build_resolution_list();
 
+// When no display answers, SDL falls back to a video driver that shows
+// nothing ("offscreen", "dummy"). Unless the player asked for that driver
+// through SDL_VIDEODRIVER (`requested_drivers`), the message that ends such a
+// windowed start, naming the display tried; empty when the window can be seen.
+std::string unseen_window_message(const char* driver, const char* requested_drivers, const char* display,
+                                  const char* wayland_display);
+
 // Alt+Enter: toggles between windowed and the remembered full-screen mode.
 void alt_enter();
 void set_borderless_fullscreen(bool enter);
@@ -65,6 +73,10 @@ void set_exclusive_fullscreen(bool enter);
 // Brings the window to window_mode when a change is pending (message loop).
 void apply_pending_window_mode();
 
+// The virtual-key code one key press or release hands to handle_key_event, or
+// 0 when it reaches the game as no key event (auto-repeats, system keys).
+// Alt+Enter is the window's own and is decided before this.
+uint8_t game_key_code(const SDL_KeyboardEvent& key);
 // One SDL event -> the game (the window procedure).
 void handle_window_event(const SDL_Event& event);
 // Focus gained or lost: exclusive mode follows focus; background mute.

@@ -41,6 +41,26 @@ SDL_Event key_event(uint32_t type, SDL_Keycode key, SDL_Scancode scan, uint16_t 
 }
 }  // namespace
 
+TEST(Window, KeyEventsThatReachTheGame) {
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        uint8_t code;  // 0: no key event
+    } cases[] = {
+        {"space", key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE), 32},
+        {"auto-repeat", key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 1), 0},
+        {"release under Alt", key_event(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT), 32},
+        {"held Alt repeats", key_event(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT, 1), 18},
+        {"Alt+Q", key_event(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), 0},
+        {"Alt+Left", key_event(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_LALT), 37},
+        {"F9", key_event(SDL_KEYDOWN, SDLK_F9, SDL_SCANCODE_F9), 120},
+        {"F10 press", key_event(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10), 0},
+        {"F10 release", key_event(SDL_KEYUP, SDLK_F10, SDL_SCANCODE_F10), 0},
+        {"F11", key_event(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11), 122},
+    };
+    for (const Case& c : cases) EXPECT_EQ(game_key_code(c.event.key), c.code) << c.what;
+}
+
 TEST(Window, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     game_state = GameState{};
     game_mode = 1;
