@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <unistd.h>
 #include <unordered_set>
 
 #include "platform/fatal_error.h"
@@ -34,8 +35,14 @@ static bool read_exact(std::FILE* f, void* dst, size_t n) { return n == 0 || std
 constexpr uint64_t min_entry_bytes = 8 + 8 + 4 + 1;
 
 bool open_asset_pak(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path.c_str(), "rb"));
-    if (!stream) return false;
+    // A FIFO or device of that name is refused without waiting on it.
+    int fd = open_regular_file(path);
+    if (fd < 0) return false;
+    std::unique_ptr<std::FILE, FileCloser> stream(fdopen(fd, "rb"));
+    if (!stream) {
+        close(fd);
+        return false;
+    }
     std::FILE* f = stream.get();
     std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
 
@@ -209,12 +216,14 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
     size_t p = 0, n = 0;
     size_t star = std::string_view::npos, star_name = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
+        // An asterisk in the pattern is always a wildcard, also where the name
+        // holds an asterisk itself.
+        if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_name = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
         } else if (star != std::string_view::npos) {
             p = star + 1;
             n = ++star_name;  // the last asterisk swallows one more character

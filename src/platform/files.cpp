@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +17,10 @@
 #include "platform/strings.h"
 
 static std::atomic<int64_t> write_fault_after{-1};
+static void (*before_rename_hook)() = nullptr;
 
 void set_write_fault_after_bytes(int64_t bytes) { write_fault_after = bytes; }
+void set_before_rename_hook(void (*hook)()) { before_rename_hook = hook; }
 
 std::string path_join(std::string_view a, std::string_view b) {
     if (a.empty()) return std::string(b);
@@ -59,19 +62,30 @@ bool ensure_directory(const std::string& path) {
     return directory_exists(p);
 }
 
-std::string app_data_dir_path() {
-    const char* base = std::getenv("APPDATA");
-    std::string root;
-    if (base && *base) {
-        root = base;
-    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        root = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        root = path_join(home, ".local/share");
-    } else {
-        return {};
+// The first of APPDATA, XDG_DATA_HOME and HOME that is set gives the folder;
+// `variable` names it.
+static std::string app_data_dir_from(const char*& variable) {
+    for (const char* name : {"APPDATA", "XDG_DATA_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        variable = name;
+        const std::string root = std::string_view(name) == "HOME" ? path_join(value, ".local/share") : value;
+        return path_join(root, "Quillmarsh");
     }
-    return path_join(root, "Quillmarsh");
+    return {};
+}
+
+std::string app_data_dir_path() {
+    const char* variable = nullptr;
+    return app_data_dir_from(variable);
+}
+
+std::string app_data_dir_problem() {
+    const char* variable = nullptr;
+    const std::string dir = app_data_dir_from(variable);
+    if (dir.empty()) return "No application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset.";
+    if (ensure_directory(dir)) return {};
+    return "No application-data folder: " + dir + " (from " + variable + ") cannot be created.";
 }
 
 std::string app_data_dir_utf8() {
@@ -87,13 +101,26 @@ std::string cloud_save_dir() {
     return ensure_directory(dir) ? dir : std::string();
 }
 
+int open_regular_file(const std::string& path) {
+    if (path.empty()) return -1;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 bool read_whole_file(const std::string& path, std::string& out) {
     out.clear();
-    if (path.empty()) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_regular_file(path);
     if (fd < 0) return false;
     struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = fstat(fd, &st) == 0;
     if (ok && st.st_size > 0) {
         out.resize(size_t(st.st_size));
         size_t done = 0;
@@ -129,23 +156,80 @@ static bool write_all(int fd, const char* data, uint64_t size) {
     return true;
 }
 
+// The temporaries of `path` are its name, ".tmp-" and the six characters
+// mkstemp fills in.
+static constexpr std::string_view temporary_infix = ".tmp-";
+static constexpr size_t temporary_suffix_length = 6;
+
+static std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void remove_stale_temporaries(const std::string& path) {
+    if (path.empty()) return;
+    const std::string folder = folder_of(path);
+    const std::string prefix = path.substr(path.rfind('/') + 1) + std::string(temporary_infix);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + temporary_suffix_length || !name.starts_with(prefix)) continue;
+        const std::string candidate = path_join(folder, name);
+        int fd = open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A live writer holds the lock on its temporary until it has renamed
+        // it; one we can lock was left by a process that died before that.
+        // The name must still be the file we locked: never remove another.
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            lstat(candidate.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            unlink(candidate.c_str());
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// A temporary beside `path`, locked for as long as it is open so that no
+// other process takes it for a leftover.
+static int create_locked_temporary(const std::string& path, std::string& tmp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        tmp = path + std::string(temporary_infix) + "XXXXXX";
+        int fd = mkstemp(tmp.data());
+        if (fd < 0) return -1;
+        struct stat st;
+        // Between mkstemp and flock another process may have removed it as a
+        // leftover: then its link count is 0 and a new one is made.
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        close(fd);
+    }
+    return -1;
+}
+
 bool write_whole_file(const std::string& path, const void* data, uint64_t size) {
     if (path.empty() || (size != 0 && !data)) return false;
-    std::string tmp = path + ".tmp-XXXXXX";
-    int fd = mkstemp(tmp.data());
+    // Only a regular file is ever replaced: a FIFO, device or folder of that
+    // name is the player's, not ours.
+    struct stat target;
+    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    remove_stale_temporaries(path);
+    std::string tmp;
+    int fd = create_locked_temporary(path, tmp);
     if (fd < 0) return false;
     fchmod(fd, 0644);
     bool ok = write_all(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
+    if (ok && before_rename_hook) before_rename_hook();
     if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
-        return false;
-    }
+    if (!ok) unlink(tmp.c_str());
+    // Closing releases the lock, after the temporary's name is gone.
+    close(fd);
+    if (!ok) return false;
     // Make the rename itself durable.
-    std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
-    if (folder.empty()) folder = "/";
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
@@ -204,7 +288,10 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
 void check_cloud_save_access() {
     const std::string words = " while testing access to the saves folder. Directory: ";
     std::string base = app_data_dir_utf8();
-    if (base.empty()) fatal_error(0, "Error CW01" + words + "(unknown)");
+    if (base.empty()) {
+        const std::string tried = app_data_dir_path();
+        fatal_error(0, "Error CW01" + words + (tried.empty() ? "(unknown)" : tried));
+    }
     std::string folder = path_join(base, "CloudSave");
     auto fail = [&](const char* code) { fatal_error(0, std::string("Error ") + code + words + folder); };
     if (!ensure_directory(folder)) fail("CW02");

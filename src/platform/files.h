@@ -22,18 +22,30 @@ bool file_exists(const std::string& path);
 // $APPDATA, else $XDG_DATA_HOME, else ~/.local/share, joined with "Quillmarsh".
 // Empty when none can be found. Does not create the folder.
 std::string app_data_dir_path();
+// Why no application-data folder can be used: the variables tried, or the
+// folder that cannot be made. Empty when it can be used (it is created).
+std::string app_data_dir_problem();
 // As above, created if missing; empty on any failure.
 std::string app_data_dir_utf8();
 // The "CloudSave" folder under it, created if missing; empty on any failure.
 std::string cloud_save_dir();
 
+// Opens a file for reading without waiting (a FIFO would block the open) and
+// only when it is a regular file; -1 otherwise. The caller closes it.
+int open_regular_file(const std::string& path);
+// Regular files only: anything else is unreadable.
 bool read_whole_file(const std::string& path, std::string& out);
 // Writes to a temporary file in the same folder, fsyncs it and renames it over
-// the target, so a failure leaves the old content and no partial file.
+// the target, so a failure leaves the old content and no partial file. A
+// target that exists but is not a regular file is never replaced (false).
+// Leftover temporaries of the same name go first.
 bool write_whole_file(const std::string& path, const void* data, uint64_t size);
 inline bool write_whole_file(const std::string& path, std::string_view bytes) {
     return write_whole_file(path, bytes.data(), bytes.size());
 }
+// Removes the temporaries "<path>.tmp-XXXXXX" that a process killed between
+// writing and renaming left behind; one a live write holds is kept.
+void remove_stale_temporaries(const std::string& path);
 bool erase_file(const std::string& path);
 // True when both paths name one file: the same device and inode when both
 // exist, else the same resolved folder and name ("r.html" and "./r.html", or
@@ -49,3 +61,6 @@ void check_cloud_save_access();
 // Tests only: the next write_whole_file calls fail after writing this many
 // bytes of their temporary file (-1 turns the fault off).
 void set_write_fault_after_bytes(int64_t bytes);
+// Tests only: called after the temporary is written and synced, just before
+// it is renamed over the target (null: none).
+void set_before_rename_hook(void (*hook)());

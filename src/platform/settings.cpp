@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/stat.h>
+
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/input.h"
+#include "platform/log.h"
 
 SettingsOptions settings_options;
 int32_t window_mode = 0;
@@ -83,12 +86,15 @@ static bool is_quoted(const std::string& value) {
 }
 
 // The whole value must be one number; non-finite and out-of-range values are
-// refused like any other malformed value.
+// refused like any other malformed value. The conversion stops at a zero byte,
+// so the end is compared with the value's length: a zero byte and what follows
+// it are characters left after the number.
 static bool parse_float(const std::string& value, float& out) {
     errno = 0;
     char* end = nullptr;
     float v = std::strtof(value.c_str(), &end);
-    if (end == value.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end == value.c_str() || end != value.c_str() + value.size() || errno == ERANGE || !std::isfinite(v))
+        return false;
     out = v;
     return true;
 }
@@ -97,7 +103,9 @@ static bool parse_int(const std::string& value, int32_t& out) {
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(value.c_str(), &end, 10);
-    if (end == value.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    if (end == value.c_str() || end != value.c_str() + value.size() || errno == ERANGE || v < INT32_MIN ||
+        v > INT32_MAX)
+        return false;
     out = int32_t(v);
     return true;
 }
@@ -148,9 +156,13 @@ static void clamp_volume(float& v) { v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v)
 void load_settings() {
     const std::string path = settings_file_path();
     if (path.empty()) return;
+    remove_stale_temporaries(path);
     std::string content;
     if (!read_whole_file(path, content)) {
-        settings_file_unreadable = file_exists(path);
+        // Whatever stands there (an unreadable file, a FIFO, a device) is the
+        // player's: only a missing file is created at exit.
+        struct stat st;
+        settings_file_unreadable = lstat(path.c_str(), &st) == 0;
         print_line("Failed to open file for reading: " + path);
         print_line("Error: Could not open settings file for reading.");
         return;
@@ -204,6 +216,8 @@ bool save_settings() {
     if (path.empty()) return false;
     if (!write_whole_file(path, settings_file_text(local_time_text()))) {
         print_line("Error: Could not open settings file for writing.");
+        // A windowed run shows no standard output: the log keeps it.
+        log_line("Error: Could not open settings file for writing. File: " + path);
         return false;
     }
     // The player's file is now ours: later saves (the exit one too) may replace it.

@@ -301,7 +301,8 @@ TEST(WildcardMatch, FollowsTheAsteriskAndQuestionMarkRules) {
         {"a*b?c", "abxc", true},  {"a*b?c", "a123bxc", true}, {"a*b?c", "abc", false},
         {"a*b?c", "abxcd", false}, {"a*b*b?c", "abbbbxc", true}, {"?", "", false},
         {"abc", "abc", true},     {"abc", "abd", false},    {"a**", "a", true},
-        {"*a", "bab", false},     {"*ab", "aab", true},
+        {"*a", "bab", false},     {"*ab", "aab", true},     {"*b", "*ab", true},
+        {"a*", "a*", true},       {"a*c", "a*b", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;

@@ -1,5 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,10 +14,13 @@
 #include <regex>
 #include <thread>
 
+#include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
+#include "platform/settings.h"
+#include "platform/store.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +52,8 @@ protected:
 
 std::vector<std::string> files_in(const fs::path& dir) {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(dir))
+        if (!e.is_directory()) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -108,6 +119,140 @@ TEST_F(AppDataFolder, FailedWriteKeepsTheOldContentAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(fs::exists(root / "missing"));
 }
 
+// A process killed between writing and renaming leaves its temporary; the
+// next start of the program clears it and keeps the file's old content. A
+// temporary a live write holds, and names that are no temporary of the file,
+// stay.
+TEST_F(AppDataFolder, TemporaryOfAKilledWriteGoesAtTheNextStart) {
+    struct Case {
+        std::string folder, name;
+        std::function<void()> start;
+    };
+    const Case cases[] = {
+        {app() + "/CloudSave", "Settings.txt",
+         [] {
+             reset_settings_for_tests();
+             register_settings_keys();
+             load_settings();
+         }},
+        {app(), "store_stats.json",
+         [] {
+             reset_store_for_tests();
+             init_steam();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ensure_directory(c.folder));
+        const std::string path = c.folder + "/" + c.name;
+        const std::string old_text = c.name == "Settings.txt" ? "vsync 0\r\n" : "{\"stats\": {}}\n";
+        ASSERT_TRUE(write_whole_file(path, old_text));
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            set_before_rename_hook([] { raise(SIGKILL); });
+            write_whole_file(path, "new content");
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_EQ(files_in(c.folder).size(), 2u) << "the killed write left its temporary";
+
+        const std::string live = path + ".tmp-live00";  // a write still under way
+        std::ofstream(live) << "half";
+        int live_fd = open(live.c_str(), O_RDONLY);
+        ASSERT_EQ(flock(live_fd, LOCK_EX), 0);
+        for (const std::string& other : {path + ".tmp-short", c.folder + "/other.txt.tmp-123456"})
+            std::ofstream(other) << "not a temporary of the file";
+
+        testing::internal::CaptureStdout();
+        c.start();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(slurp(path), old_text);
+        std::vector<std::string> expected = {c.name, c.name + ".tmp-live00", c.name + ".tmp-short", "other.txt.tmp-123456"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files_in(c.folder), expected);
+
+        // Once its writer is gone, the next write of the file removes it too.
+        close(live_fd);
+        ASSERT_TRUE(write_whole_file(path, old_text));
+        EXPECT_FALSE(fs::exists(live));
+        reset_store_for_tests();
+        reset_settings_for_tests();
+    }
+}
+
+// A FIFO where a player or game file belongs: start-up neither blocks on it
+// (the alarm ends a blocked test) nor replaces it, and says what it says about
+// any unreadable file.
+TEST_F(AppDataFolder, FifoInPlaceOfAFileIsUnreadableAndStaysAFifo) {
+    struct Case {
+        std::string path;
+        std::function<std::string()> start_and_exit;  // what is reported
+        std::string message;
+    };
+    const std::string settings = app() + "/CloudSave/Settings.txt";
+    const std::string stats = app() + "/store_stats.json";
+    const std::string pak = (root / "gamedata.pak").string();
+    const Case cases[] = {
+        {settings,
+         [] {
+             reset_settings_for_tests();
+             testing::internal::CaptureStdout();
+             load_and_apply_settings();
+             save_settings_at_exit();
+             return testing::internal::GetCapturedStdout();
+         },
+         "Failed to open file for reading: " + settings + "\nError: Could not open settings file for reading.\n"},
+        {stats,
+         [&] {
+             reset_store_for_tests();
+             init_steam();
+             run_store_callbacks();
+             shutdown_steam();
+             return slurp(app() + "/log.txt");
+         },
+         "Failed to read store statistics: " + stats},
+        {pak,
+         [&] {
+             std::string text;
+             MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
+             FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
+             fs::path cwd = fs::current_path();
+             fs::current_path(root);
+             try {
+                 open_asset_archive();
+             } catch (const FatalErrorStop& stop) {
+                 text = stop.text;
+             }
+             fs::current_path(cwd);
+             set_message_sink(old_sink);
+             set_fatal_exit_hook(old_hook);
+             return text;
+         },
+         "Error 8001 Loading asset pak."},
+    };
+    alarm(60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(ensure_directory(fs::path(c.path).parent_path().string()));
+        ASSERT_EQ(mkfifo(c.path.c_str(), 0644), 0);
+        EXPECT_NE(c.start_and_exit().find(c.message), std::string::npos);
+        EXPECT_TRUE(fs::is_fifo(c.path));
+    }
+    // A save asked for later (the settings window) refuses to replace it too.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(save_settings());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Could not open settings file for writing.\n");
+    EXPECT_TRUE(fs::is_fifo(settings));
+    EXPECT_NE(slurp(app() + "/log.txt").find("Error: Could not open settings file for writing. File: " + settings),
+              std::string::npos);
+    alarm(0);
+    reset_settings_for_tests();
+    reset_store_for_tests();
+}
+
 TEST_F(AppDataFolder, ListDirectoryListsFilesSortedByBytes) {
     fs::create_directories(root / "list" / "sub");
     for (const char* name : {"b.txt", "B.txt", "a", "ab"}) std::ofstream(root / "list" / name) << name;
@@ -159,21 +304,6 @@ TEST_F(AppDataFolder, LogFromFourThreadsLosesAndInterleavesNothing) {
     EXPECT_EQ(count, 4 * per_thread);
 }
 
-TEST(Log, WithoutAnyDataFolderWritesOneLineToStandardError) {
-    std::string appdata = std::getenv("APPDATA") ? std::getenv("APPDATA") : "";
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    unsetenv("APPDATA");
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("HOME");
-    reset_log_for_tests();
-    testing::internal::CaptureStderr();
-    log_line("lost");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Environment variable APPDATA is not set.\n");
-    EXPECT_TRUE(cloud_save_dir().empty());
-    setenv("HOME", home.c_str(), 1);
-    if (!appdata.empty()) setenv("APPDATA", appdata.c_str(), 1);
-}
-
 namespace {
 std::string cloud_check_failure() {
     std::string text;
@@ -192,6 +322,57 @@ bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 }  // namespace
+
+// However many lines are lost, the log says once on standard error why it
+// cannot open: the variables tried, or the folder or file that failed. The
+// saves check names the same folder.
+TEST_F(AppDataFolder, LogThatCannotOpenSaysWhyOnce) {
+    const std::string under_file = (root / "file" / "Quillmarsh").string();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string printed;
+        std::string cw01_directory;  // empty: the saves check passes
+    } cases[] = {
+        {"no variable",
+         [] {
+             unsetenv("APPDATA");
+             unsetenv("XDG_DATA_HOME");
+             unsetenv("HOME");
+         },
+         "No application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset.\n", "(unknown)"},
+        {"folder under a file",
+         [&] {
+             std::ofstream(root / "file") << "x";
+             setenv("APPDATA", (root / "file").c_str(), 1);
+         },
+         "No application-data folder: " + under_file + " (from APPDATA) cannot be created.\n", under_file},
+        {"log file is a FIFO",
+         [&] {
+             ASSERT_TRUE(ensure_directory(app()));
+             ASSERT_EQ(mkfifo((app() + "/log.txt").c_str(), 0644), 0);
+         },
+         "Failed to open log file: " + app() + "/log.txt\n", ""},
+    };
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        reset_log_for_tests();
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) log_line("lost");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
+        const std::string failure = cloud_check_failure();
+        if (c.cw01_directory.empty())
+            EXPECT_EQ(failure, "");
+        else
+            EXPECT_TRUE(ends_with(failure, "Error CW01 while testing access to the saves folder. Directory: " +
+                                               c.cw01_directory))
+                << failure;
+        setenv("HOME", home.c_str(), 1);
+        setenv("APPDATA", root.c_str(), 1);
+    }
+}
 
 TEST_F(AppDataFolder, CloudSaveCheckLeavesNoProbeAndReportsItsCodes) {
     EXPECT_EQ(cloud_check_failure(), "");
