@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -24,6 +25,12 @@ int open_game_window(const GameWindowOptions& options) {
     open_asset_archive();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         show_message_box("Error", std::string("The game window could not be created: ") + SDL_GetError());
+        return 1;
+    }
+    const std::string unseen = unseen_window_message(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"),
+                                                     std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (!unseen.empty()) {
+        std::fprintf(stderr, "%s\n", unseen.c_str());
         return 1;
     }
     // After SDL_Init, which may start a helper process: no worker runs while it forks.
@@ -82,6 +89,7 @@ bool game_loop_pass() {
 void close_game_window() {
     wait_for_gpu();
     if (exclusive_active) set_exclusive_fullscreen(false);
+    shutdown_graphics();
 }
 
 int run_game_window(const volatile int& stop) {

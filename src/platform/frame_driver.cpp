@@ -88,6 +88,13 @@ void count_down_deferred_releases() {
     }
 }
 
+void release_all_deferred() {
+    std::vector<DeferredRelease> waiting;
+    waiting.swap(deferred_releases);
+    for (const DeferredRelease& entry : waiting)
+        if (entry.release) entry.release(entry.object);
+}
+
 void run_frame() {
     if (!headless_mode && updates_per_frame == 0 && frame_rate_cap >= 1)
         frame_limiter_wait();

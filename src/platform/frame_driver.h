@@ -34,6 +34,8 @@ void run_frame();
 double run_update();
 // Count every deferred release down once; release those that reached 0.
 void count_down_deferred_releases();
+// Shutdown, once the GPU is idle: releases every waiting object now.
+void release_all_deferred();
 // Exit handler: forgets the limiter's reference point.
 void destroy_frame_timer();
 

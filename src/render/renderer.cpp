@@ -10,6 +10,7 @@
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
+#include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
@@ -371,6 +372,8 @@ void wait_for_gpu() {
 void shutdown_graphics() {
     if (!gl_context) return;
     wait_for_gpu();
+    // What the last three frames gave up (old upload rings, grown pools) goes now.
+    release_all_deferred();
     set_sprite_back_end(nullptr);
     gpu_buffer_device = {};
     SDL_GL_DeleteContext(gl_context);

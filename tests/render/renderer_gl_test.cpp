@@ -192,6 +192,23 @@ TEST_F(RendererGl, FrameCounterRisesByOnePerPresent) {
     EXPECT_EQ(frame_counter, before + 2);
 }
 
+// A frame with more vertices than the upload ring holds grows the ring; the
+// old block waits three frames. A process that ends before that must still
+// free it (and every other waiting object) when the renderer shuts down.
+TEST_F(RendererGl, ShutdownRightAfterARingGrowthReleasesWhatWaits) {
+    scene_content = [] {
+        for (int i = 0; i < 400; ++i) quad(float(i % 20) * 8 - 80, float(i / 20) * 4 - 40, 3, 1, 0.5f, {1, 1, 1, 1});
+    };
+    render_frame();
+    ASSERT_FALSE(deferred_releases.empty()) << "the frame should have grown the upload ring";
+    shutdown_graphics();
+    EXPECT_TRUE(deferred_releases.empty());
+    // Back to a working renderer for the tests after this one in this process.
+    ASSERT_TRUE(init_graphics());
+    load_graphics_assets();
+    create_batch_pipelines();
+}
+
 TEST_F(RendererGl, TextureRecreatedInItsSlotAndUploadedIntoTheCorner) {
     create_texture(4, 4, 5);
     uint32_t first = shader_view_heap[first_texture_view_slot + 5];
