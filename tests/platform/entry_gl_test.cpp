@@ -168,6 +168,32 @@ TEST(Entry, MissingArchiveIsFatal) {
     fs::remove_all(empty);
 }
 
+// Without a display that answers SDL would fall back to a driver that shows
+// nothing and the game would run unseen for ever: it stops instead and names
+// the display it tried.
+TEST(Entry, WindowedStartWithoutAnAnsweringDisplayStopsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool display;
+        std::vector<std::string> extra;
+        const char* message;
+    } cases[] = {
+        {"display-unset", false, {}, "no display is set"},
+        {"display-silent", true, {"DISPLAY=:55"}, "the display DISPLAY=:55 does not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path appdata = fresh_dir(c.name);
+        Child game = start_game(QM_BUILD_DIR, appdata, {}, c.display, c.extra);
+        int code = wait_for_exit(game.pid, 60.0);
+        if (code == -1) kill(game.pid, SIGKILL);
+        EXPECT_NE(code, -1) << "the game should have stopped";
+        EXPECT_NE(code, 0);
+        EXPECT_NE(slurp(game.stderr_path).find(c.message), std::string::npos) << slurp(game.stderr_path);
+        fs::remove_all(appdata);
+    }
+}
+
 TEST(Entry, HeadlessRunNeedsNoWindowAndSetsUpNoCrashFolder) {
     fs::path appdata = fresh_dir("headless");
     Child game = start_game(QM_BUILD_DIR, appdata, {"--headless_sim"}, false);

@@ -61,6 +61,33 @@ TEST(Window, KeyEventsThatReachTheGame) {
     for (const Case& c : cases) EXPECT_EQ(game_key_code(c.event.key), c.code) << c.what;
 }
 
+TEST(Window, AWindowNobodyCanSeeIsRefusedUnlessAskedFor) {
+    struct Case {
+        const char* driver;
+        const char* requested;  // SDL_VIDEODRIVER
+        const char* display;
+        const char* wayland;
+        const char* says;       // null: the start goes on
+    } cases[] = {
+        {"x11", nullptr, ":0", nullptr, nullptr},
+        {"wayland", nullptr, nullptr, "wayland-0", nullptr},
+        {"offscreen", nullptr, ":55", nullptr, "the display DISPLAY=:55 does not answer"},
+        {"offscreen", nullptr, nullptr, "wayland-1", "the display WAYLAND_DISPLAY=wayland-1 does not answer"},
+        {"dummy", nullptr, nullptr, nullptr, "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)"},
+        {"offscreen", nullptr, "", nullptr, "no display is set"},
+        {"offscreen", "offscreen", nullptr, nullptr, nullptr},
+        {"dummy", "x11,DUMMY", nullptr, nullptr, nullptr},
+        {"dummy", "dummyx", nullptr, nullptr, "no display is set"},
+    };
+    for (const Case& c : cases) {
+        std::string message = unseen_window_message(c.driver, c.requested, c.display, c.wayland);
+        if (!c.says)
+            EXPECT_EQ(message, "") << c.driver;
+        else
+            EXPECT_NE(message.find(c.says), std::string::npos) << c.driver << ": " << message;
+    }
+}
+
 TEST(Window, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     game_state = GameState{};
     game_mode = 1;
