@@ -6,8 +6,12 @@ source scripts/setup.sh
 qm_install_packages
 qm_build build
 cd build   # the working folder that holds gamedata.pak
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless_"* && " $* " != *" -headless_sim "* ]]; then
-  echo "No display found: running the headless simulation instead."
+if [[ " $* " != *" --headless_"* && " $* " != *" -headless_sim "* ]] && ! qm_display_answers; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: running the headless simulation instead."
+  else
+    echo "The display ${DISPLAY:-${WAYLAND_DISPLAY}} does not answer: running the headless simulation instead."
+  fi
   exec ./quillmarsh --headless_sim "$@"
 fi
 exec ./quillmarsh "$@"

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libx11-dev libepoxy-dev libstb-dev rapidjson-dev zlib1g-dev libbox2d-dev
   libvorbis-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri x11-utils
   libjs-chart.js chromium
   clang libclang-rt-14-dev
 )
@@ -42,4 +42,16 @@ qm_build() {
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"
   fi
   cmake --build "$root/$dir" -j "$(nproc)"
+}
+
+# True when a display answers: an X server that replies at $DISPLAY, or a
+# Wayland socket at $WAYLAND_DISPLAY. A variable that names a display nobody
+# serves is not enough: the game would get no window.
+qm_display_answers() {
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    local socket=$WAYLAND_DISPLAY
+    [[ $socket == /* ]] || socket="${XDG_RUNTIME_DIR:-/nonexistent}/$socket"
+    [ -S "$socket" ] && return 0
+  fi
+  [ -n "${DISPLAY:-}" ] && timeout 5 xdpyinfo >/dev/null 2>&1
 }

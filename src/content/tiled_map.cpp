@@ -225,18 +225,20 @@ bool load_map_tmj(std::string_view text, const std::map<std::string, TiledTilese
         return false;
     }
     if (!doc.IsObject()) return false;
+    // Const iterators: comparing mutable ones is ambiguous under C++20 rules.
+    const rapidjson::Value& root = doc;
     json_get_string_member(doc, "orientation", out.orientation);
     json_get_int_member(doc, "width", out.width);
     json_get_int_member(doc, "height", out.height);
     json_get_int_member(doc, "tilewidth", out.tilewidth);
     json_get_int_member(doc, "tileheight", out.tileheight);
-    if (auto p = doc.FindMember("properties"); p != doc.MemberEnd()) read_tiled_properties(p->value, out.properties);
+    if (auto p = root.FindMember("properties"); p != root.MemberEnd()) read_tiled_properties(p->value, out.properties);
     // Bounded before anything is sized from it.
     if (out.width < 0 || out.height < 0 || int64_t(out.width) * out.height > tiled_max_cells) {
         std::fprintf(stderr, "Map size %d x %d is out of range.\n", out.width, out.height);
         return false;
     }
-    if (auto list = doc.FindMember("tilesets"); list != doc.MemberEnd() && list->value.IsArray()) {
+    if (auto list = root.FindMember("tilesets"); list != root.MemberEnd() && list->value.IsArray()) {
         for (const rapidjson::Value& entry : list->value.GetArray()) {
             std::string source;
             if (!json_get_string_member(entry, "source", source) || source.empty()) continue;
@@ -251,7 +253,7 @@ bool load_map_tmj(std::string_view text, const std::map<std::string, TiledTilese
             out.tilesets.push_back(std::move(copy));
         }
     }
-    if (auto layers = doc.FindMember("layers"); layers != doc.MemberEnd() && layers->value.IsArray()) {
+    if (auto layers = root.FindMember("layers"); layers != root.MemberEnd() && layers->value.IsArray()) {
         for (const rapidjson::Value& layer : layers->value.GetArray())
             if (layer.IsObject() && !read_layer(out, layer)) return false;
     }

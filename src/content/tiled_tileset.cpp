@@ -144,6 +144,8 @@ bool load_tileset_tsj(std::string_view text, const std::string& path, TiledTiles
         return false;
     }
     if (!doc.IsObject()) return false;
+    // Const iterators: comparing mutable ones is ambiguous under C++20 rules.
+    const rapidjson::Value& root = doc;
     TiledTileset t;
     t.path = path;
     json_get_int_member(doc, "firstgid", t.firstgid);
@@ -156,12 +158,12 @@ bool load_tileset_tsj(std::string_view text, const std::string& path, TiledTiles
     json_get_string_member(doc, "image", t.image);
     json_get_int_member(doc, "imagewidth", t.imagewidth);
     json_get_int_member(doc, "imageheight", t.imageheight);
-    if (auto it = doc.FindMember("properties"); it != doc.MemberEnd()) read_tiled_properties(it->value, t.properties);
+    if (auto it = root.FindMember("properties"); it != root.MemberEnd()) read_tiled_properties(it->value, t.properties);
     t.image_stem = image_stem_of(t.image);
     t.columns = derived_tileset_columns(t);
 
-    auto tiles = doc.FindMember("tiles");
-    if (tiles != doc.MemberEnd() && tiles->value.IsArray()) {
+    auto tiles = root.FindMember("tiles");
+    if (tiles != root.MemberEnd() && tiles->value.IsArray()) {
         for (const rapidjson::Value& tile : tiles->value.GetArray()) {
             int32_t id = -1;
             if (!json_get_int_member(tile, "id", id) || id < 0) continue;

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,26 @@ TEST(Entry, WindowedStartWithoutAnAnsweringDisplayStopsAndSaysWhy) {
         EXPECT_NE(code, 0);
         EXPECT_NE(slurp(game.stderr_path).find(c.message), std::string::npos) << slurp(game.stderr_path);
         fs::remove_all(appdata);
+    }
+}
+
+// ./run.sh picks the window only when the display answers; otherwise it runs
+// the headless start-up. Its check, with the display this test runs under.
+TEST(Entry, RunScriptChoosesTheWindowOnlyForADisplayThatAnswers) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    struct Case {
+        const char* environment;  // for env(1)
+        bool answers;
+    } cases[] = {
+        {"", true},
+        {"DISPLAY=:55", false},
+        {"-u DISPLAY", false},
+    };
+    for (const Case& c : cases) {
+        const std::string command = std::string("env -u WAYLAND_DISPLAY ") + c.environment + " bash -c 'source \"" +
+                                    QM_SOURCE_DIR + "/scripts/setup.sh\" && qm_display_answers'";
+        int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, c.answers) << command;
     }
 }
 
