@@ -173,6 +173,37 @@ static bool is_stat_name(std::string_view name) {
     return true;
 }
 
+bool parse_store_stats(std::string_view text, std::map<std::string, int32_t>& stats,
+                       std::set<std::string>& achievements) {
+    stats.clear();
+    achievements.clear();
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return false;
+    std::map<std::string, int32_t> read_stats;
+    std::set<std::string> read_achievements;
+    if (const rapidjson::Value* list = find_member(doc, "stats")) {
+        if (!list->IsObject()) return false;
+        for (auto& m : list->GetObject()) {
+            std::string_view name(m.name.GetString(), m.name.GetStringLength());
+            if (!is_stat_name(name) || !m.value.IsInt()) return false;
+            read_stats[std::string(name)] = m.value.GetInt();
+        }
+    }
+    if (const rapidjson::Value* list = find_member(doc, "achievements")) {
+        if (!list->IsArray()) return false;
+        for (auto& v : list->GetArray()) {
+            if (!v.IsString()) return false;
+            std::string_view name(v.GetString(), v.GetStringLength());
+            if (!is_stat_name(name)) return false;
+            read_achievements.emplace(name);
+        }
+    }
+    stats = std::move(read_stats);
+    achievements = std::move(read_achievements);
+    return true;
+}
+
 // Reads the statistics file into the store. A missing file is a first run; a
 // file we cannot understand fails, so it is never overwritten with less.
 static bool read_stats_file() {
@@ -183,31 +214,7 @@ static bool read_stats_file() {
     if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > stats_file_limit) return false;
     std::string text;
     if (!read_whole_file(store.stats_path, text)) return false;
-    rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
-    std::map<std::string, int32_t> stats;
-    std::set<std::string> achievements;
-    if (const rapidjson::Value* list = find_member(doc, "stats")) {
-        if (!list->IsObject()) return false;
-        for (auto& m : list->GetObject()) {
-            std::string_view name(m.name.GetString(), m.name.GetStringLength());
-            if (!is_stat_name(name) || !m.value.IsInt()) return false;
-            stats[std::string(name)] = m.value.GetInt();
-        }
-    }
-    if (const rapidjson::Value* list = find_member(doc, "achievements")) {
-        if (!list->IsArray()) return false;
-        for (auto& v : list->GetArray()) {
-            if (!v.IsString()) return false;
-            std::string_view name(v.GetString(), v.GetStringLength());
-            if (!is_stat_name(name)) return false;
-            achievements.emplace(name);
-        }
-    }
-    store.stats = std::move(stats);
-    store.achievements = std::move(achievements);
-    return true;
+    return parse_store_stats(text, store.stats, store.achievements);
 }
 
 static bool write_stats_file() {

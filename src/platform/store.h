@@ -11,6 +11,8 @@
 // Everything here runs on the main thread.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -91,6 +93,10 @@ bool store_set_achievement(std::string_view name);
 bool store_indicate_achievement_progress(std::string_view name, uint32_t current, uint32_t maximum);
 // Writes the statistics file (atomically); false when it could not be written.
 bool store_store_stats();
+// The text of "store_stats.json": {"stats": {name: int}, "achievements": [name]}.
+// False (and both outputs empty) for anything else.
+bool parse_store_stats(std::string_view text, std::map<std::string, int32_t>& stats,
+                       std::set<std::string>& achievements);
 
 // The app id whose news to show, from "-steam_news_appid" arguments; never 0.
 uint32_t news_app_id();
