@@ -19,8 +19,24 @@
 static std::atomic<int64_t> write_fault_after{-1};
 static void (*before_rename_hook)() = nullptr;
 
-void set_write_fault_after_bytes(int64_t bytes) { write_fault_after = bytes; }
 void set_before_rename_hook(void (*hook)()) { before_rename_hook = hook; }
+static std::atomic<int> write_fault_writes{-1};  // writes left to fault; -1: all
+
+void set_write_fault_after_bytes(int64_t bytes) { set_write_fault_after_bytes(bytes, -1); }
+
+void set_write_fault_after_bytes(int64_t bytes, int writes) {
+    write_fault_writes = writes;
+    write_fault_after = bytes;
+}
+
+// The fault that applies to the write starting now (-1: none).
+static int64_t take_write_fault() {
+    int64_t fault = write_fault_after.load();
+    if (fault < 0 || write_fault_writes.load() < 0) return fault;
+    if (write_fault_writes.fetch_sub(1) > 0) return fault;
+    write_fault_writes = 0;
+    return -1;
+}
 
 std::string path_join(std::string_view a, std::string_view b) {
     if (a.empty()) return std::string(b);
@@ -140,7 +156,7 @@ bool read_whole_file(const std::string& path, std::string& out) {
 }
 
 static bool write_all(int fd, const char* data, uint64_t size) {
-    int64_t fault = write_fault_after.load();
+    int64_t fault = take_write_fault();
     uint64_t limit = fault >= 0 ? std::min<uint64_t>(size, uint64_t(fault)) : size;
     uint64_t done = 0;
     while (done < limit) {
@@ -205,6 +221,10 @@ static int create_locked_temporary(const std::string& path, std::string& tmp) {
         close(fd);
     }
     return -1;
+}
+
+bool write_all_to_file(int fd, const void* data, uint64_t size) {
+    return write_all(fd, static_cast<const char*>(data), size);
 }
 
 bool write_whole_file(const std::string& path, const void* data, uint64_t size) {

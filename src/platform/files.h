@@ -58,9 +58,15 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out);
 // The start-up test that the saves folder is writable (codes CW01 to CW06).
 void check_cloud_save_access();
 
+// Writes all bytes to an open file, looping over short writes. It obeys the
+// test write fault below, so every writer of player files can be faulted.
+bool write_all_to_file(int fd, const void* data, uint64_t size);
+
 // Tests only: the next write_whole_file calls fail after writing this many
-// bytes of their temporary file (-1 turns the fault off).
+// bytes of their temporary file (-1 turns the fault off). With a count, only
+// that many writes fail; then the fault is off again.
 void set_write_fault_after_bytes(int64_t bytes);
+void set_write_fault_after_bytes(int64_t bytes, int writes);
 // Tests only: called after the temporary is written and synced, just before
 // it is renamed over the target (null: none).
 void set_before_rename_hook(void (*hook)());

@@ -1,0 +1,69 @@
+// Keeps a payload under a logical file name (such as "save0.gamesave") as
+// numbered revision files, "save0-T<number>.gamesave", each a 4-byte
+// little-endian CRC-32 of the payload followed by the payload, in every folder
+// of an ordered list. A write adds a new revision and keeps the 10 newest; a
+// read takes the newest revision in any folder whose CRC matches, so a torn or
+// damaged last write falls back to the one before it.
+//
+// Nothing is ever overwritten: a revision is written to a temporary file in
+// its folder, flushed, and then given its name only if that name is free. A
+// folder is locked while a process writes or prunes there, so two processes can
+// save into the same folders without losing a revision.
+//
+// Paths are UTF-8 and join with '/'; a '\' is an ordinary character of a name.
+// Failures are logged ("Failed to ...: " and the path) and reported as false.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One revision found on disk.
+struct RevisionEntry {
+    uint64_t number = 0;  // the bare logical name is revision 0
+    uint64_t folder = 0;  // index into the folder list
+    std::string path;
+};
+
+// What write_revision did in each folder.
+struct RevisionWriteReport {
+    uint32_t folders_written = 0;
+    std::vector<uint64_t> numbers;  // per folder: the revision number written, 0 where it failed
+};
+
+constexpr size_t revisions_kept = 10;
+
+// Writes one plain file in place (no checksum, no revision), making its folders.
+bool write_file_creating_dirs(std::string_view data, const std::string& path);
+// Creates the folder part of `path` with all its parents; true without one.
+bool ensure_parent_directory(const std::string& path);
+// "dir/save0.gamesave", 12 -> "dir/save0-T12.gamesave".
+std::string make_revision_path(const std::string& path, uint64_t number);
+// Whether `candidate` (a file name) is a revision of `base` (a file name), and
+// which one; `base` itself is revision 0.
+bool parse_revision_number(uint64_t& out, std::string_view candidate, std::string_view base);
+// The reflected CRC-32 of zlib (polynomial 0xEDB88320).
+uint32_t crc32(const void* bytes, uint64_t length);
+// The CRC prefix and payload of a revision file, in one buffer.
+std::string make_checksummed_bytes(std::string_view payload);
+// The payload of a revision file's bytes; false when shorter than the prefix
+// or when the CRC does not match.
+bool checksummed_payload(std::string_view file_bytes, std::string& payload);
+// Writes CRC + payload as the whole file at `path` (replacing it).
+bool write_checksummed_file(std::string_view payload, const std::string& path);
+// Every revision of `name` in every folder. A folder that cannot be listed is
+// passed over, unless `strict` is set and it exists: then false.
+bool collect_revisions(std::vector<RevisionEntry>& out, const std::string& name, const std::vector<std::string>& folders,
+                       bool strict);
+// Erases all but the 10 newest revisions of path's name in path's folder.
+void prune_revisions(const std::string& path);
+// A new revision of `name` in every folder, numbered by the wall clock in
+// milliseconds but always above every revision of the name already in the
+// folders. True only when every folder got it; `report` tells which did.
+bool write_revision(std::string_view payload, const std::string& name, const std::vector<std::string>& folders,
+                    RevisionWriteReport* report = nullptr);
+// The payload of the newest intact revision (on equal numbers, the earlier folder's).
+bool read_newest_revision(std::string& out, const std::string& name, const std::vector<std::string>& folders);
+// Erases every revision of `name`; false, erasing nothing, when an existing
+// folder cannot be listed.
+bool remove_all_revisions(const std::string& name, const std::vector<std::string>& folders);
