@@ -93,19 +93,23 @@ Publish publish_revision(const std::string& temp, const std::string& path, uint6
     }
 }
 
-void prune_locked(const SplitPath& where) {
-    std::vector<DirEntry> listed;
-    if (!list_directory(where.folder, listed)) return;
-    std::vector<RevisionEntry> found;
-    for (DirEntry& e : listed) {
-        uint64_t n = 0;
-        if (parse_revision_number(n, e.name, where.file)) found.push_back({n, 0, std::move(e.path)});
-    }
+// Erases all but the 10 highest-numbered of one folder's revisions of a name.
+void erase_oldest(std::vector<RevisionEntry>& found) {
     if (found.size() <= revisions_kept) return;
     std::sort(found.begin(), found.end(), [](const RevisionEntry& a, const RevisionEntry& b) { return a.number < b.number; });
     for (size_t i = 0; i + revisions_kept < found.size(); ++i) {
         if (!erase_file(found[i].path)) log_line("Failed to remove old revision: " + found[i].path);
     }
+}
+
+// The revisions of where.file among a folder's files (the bare name as 0).
+std::vector<RevisionEntry> revisions_among(std::vector<DirEntry>& listed, const std::string& file) {
+    std::vector<RevisionEntry> found;
+    for (DirEntry& e : listed) {
+        uint64_t n = 0;
+        if (parse_revision_number(n, e.name, file)) found.push_back({n, 0, std::move(e.path)});
+    }
+    return found;
 }
 
 // One folder's part of write_revision, under that folder's lock. `n` comes in
@@ -121,17 +125,13 @@ bool write_revision_in_folder(std::string_view file_bytes, const std::string& pa
     // left by a killed process. Another process may also have written since
     // the caller looked, so the number is raised above what is here now.
     std::vector<DirEntry> listed;
-    if (list_directory(where.folder, listed)) {
-        std::string temp_prefix = where.file + std::string(temp_marker);
-        for (const DirEntry& e : listed) {
-            uint64_t number = 0;
-            if (e.name.starts_with(temp_prefix)) {
-                erase_file(e.path);
-            } else if (parse_revision_number(number, e.name, where.file)) {
-                n = std::max(n, number_after(number));
-            }
-        }
+    list_directory(where.folder, listed);
+    std::string temp_prefix = where.file + std::string(temp_marker);
+    for (const DirEntry& e : listed) {
+        if (e.name.starts_with(temp_prefix)) erase_file(e.path);
     }
+    std::vector<RevisionEntry> present = revisions_among(listed, where.file);
+    for (const RevisionEntry& e : present) n = std::max(n, number_after(e.number));
     std::string temp = path + std::string(temp_marker) + "XXXXXX";
     int fd = mkstemp(temp.data());
     bool ok = fd >= 0;
@@ -152,7 +152,8 @@ bool write_revision_in_folder(std::string_view file_bytes, const std::string& pa
         return false;
     }
     sync_folder(where.folder);
-    prune_locked(where);
+    present.push_back({n, 0, make_revision_path(path, n)});
+    erase_oldest(present);
     close(lock);
     return true;
 }
@@ -268,7 +269,11 @@ void prune_revisions(const std::string& path) {
     SplitPath where = split_path(path);
     // Without a lock file (a folder we cannot write) pruning could not erase anything either.
     int lock = lock_folder(where.folder);
-    prune_locked(where);
+    std::vector<DirEntry> listed;
+    if (list_directory(where.folder, listed)) {
+        std::vector<RevisionEntry> found = revisions_among(listed, where.file);
+        erase_oldest(found);
+    }
     if (lock >= 0) close(lock);
 }
 

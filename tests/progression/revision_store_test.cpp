@@ -262,6 +262,12 @@ TEST_F(RevisionStore, WriteReadAndPrune) {
     ASSERT_TRUE(write_revision("newest", "save0.gamesave", {a.string()}, &report));
     EXPECT_EQ(revisions_in(a), (std::vector<uint64_t>{2, 3, 4, 5, 6, 7, 8, 9, 10, T}));
     EXPECT_FALSE(fs::exists(a / "save0.gamesave"));
+    // Pruning on its own does the same and leaves other names alone.
+    for (uint64_t n = 11; n <= 13; ++n) put(a / rev(n), make_checksummed_bytes("old"));
+    put(a / "save1-T1.gamesave", "other name");
+    prune_revisions((a / "save0.gamesave").string());
+    EXPECT_EQ(revisions_in(a), (std::vector<uint64_t>{5, 6, 7, 8, 9, 10, 11, 12, 13, T}));
+    EXPECT_TRUE(fs::exists(a / "save1-T1.gamesave"));
 
     // A name with folder parts keeps its revisions in that sub-folder.
     ASSERT_TRUE(write_revision("custom", "custom_save/my save.gamesave", folders));
