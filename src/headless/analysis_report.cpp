@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/strings.h"
+#include "progression/revision_store.h"
 
 namespace {
 
@@ -134,21 +135,6 @@ bool kind_changes(const AnalysisReport& report, int32_t kind) {
     for (uint32_t u = 0; u < uint32_t(analysed_unit_count); ++u)
         if (unit_kind_changes(report, kind, u)) return true;
     return false;
-}
-
-// Writes one whole file, making its folders first. Provisional: the revision
-// store's write_file_creating_dirs will take its place.
-bool write_file_creating_dirs(std::string_view data, const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash != 0 && !ensure_directory(path.substr(0, slash))) {
-        log_line("Failed to create directories for: " + path);
-        return false;
-    }
-    if (!write_whole_file(path, data)) {
-        log_line("Failed to write file: " + path);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -411,6 +411,14 @@ TEST_F(RevisionStore, ClockSetBackStillWritesTheNewest) {
     put(b / rev(T + 20), make_checksummed_bytes("elsewhere"));
     ASSERT_TRUE(write("later", &report));
     EXPECT_EQ(report.numbers, (std::vector<uint64_t>{T + 21, T + 21}));
+
+    // The last number of the range taken: that folder has no free name left.
+    put(a / rev(UINT64_MAX), make_checksummed_bytes("the end"));
+    EXPECT_FALSE(write("no room", &report));
+    EXPECT_EQ(report.numbers, (std::vector<uint64_t>{0, UINT64_MAX}));
+    EXPECT_NE(log_text().find("Failed to find a free revision filename for: " + (a / "save0.gamesave").string()),
+              std::string::npos);
+    EXPECT_FALSE(has_temporary(a));
 }
 
 // A child writes payloads 1, 2, 3 ... and reports each finished write; it is
