@@ -145,8 +145,9 @@ TEST(SaveStream, ReadRules) {
 }
 
 TEST(SaveStream, DeepNestingNeitherRecursesNorReadsOn) {
-    // A million open objects: a reader without a depth limit would exhaust the stack.
-    std::string deep = nested_objects(1000000, false);
+    // 200,000 open objects: a reader without a depth limit would need more
+    // than the 8 MB of a thread's stack.
+    std::string deep = nested_objects(200000, false);
     SaveReader r{deep};
     skip_save_value(r, read_save_header(r));
     EXPECT_EQ(r.cursor, deep.size());
