@@ -353,6 +353,20 @@ Rgb mark_disc(Sym mark) {
     }
 }
 
+// A symbol with its own dark outline, so thin blades and lines stand out from
+// the plate behind them.
+void draw_symbol_outlined(ArtCanvas& cv, const Place& pl, Sym s, float t = 0) {
+    ArtCanvas layer(cv.w, cv.h);
+    draw_symbol(layer, pl, s, t);
+    outline(layer);
+    for (size_t i = 0; i < cv.px.size(); i += 4) {
+        float a = layer.px[i + 3];
+        if (a <= 0) continue;
+        for (int k = 0; k < 3; ++k) cv.px[i + k] = layer.px[i + k] + cv.px[i + k] * (1 - a);
+        cv.px[i + 3] = a + cv.px[i + 3] * (1 - a);
+    }
+}
+
 // What one attribute looks like: its symbol and a small mark for how it acts.
 struct AttrIcon {
     Sym main = Sym::star, mark = Sym::none;
@@ -586,7 +600,7 @@ void paint_upgrade(ArtCanvas& cv, const ContentDefinition& d) {
     // second and third symbol (bottom right, top left) what else the row
     // changes, a badge (bottom left) whom it touches.
     bool multi = looks.size() > 1;
-    draw_symbol(cv, pl.moved(multi ? V2{-0.1f, -0.06f} : V2{0, 0.02f}, 0, multi ? 0.62f : 0.78f), looks[0].main);
+    draw_symbol_outlined(cv, pl.moved(multi ? V2{-0.1f, -0.06f} : V2{0, 0.02f}, 0, multi ? 0.62f : 0.78f), looks[0].main);
     if (looks[0].mark != Sym::none) {
         fill_circle(cv, pl, {0.56f, -0.56f}, 0.42f, {30, 26, 30});
         fill_circle(cv, pl, {0.56f, -0.56f}, 0.36f, mark_disc(looks[0].mark));
@@ -594,7 +608,7 @@ void paint_upgrade(ArtCanvas& cv, const ContentDefinition& d) {
     }
     if (multi) {
         fill_circle(cv, pl, {0.52f, 0.52f}, 0.44f, {30, 26, 30});
-        draw_symbol(cv, pl.moved({0.52f, 0.52f}, 0, 0.36f), looks[1].main);
+        draw_symbol_outlined(cv, pl.moved({0.52f, 0.52f}, 0, 0.36f), looks[1].main);
         if (looks[1].mark != Sym::none) draw_symbol(cv, pl.moved({0.8f, 0.18f}, 0, 0.18f), looks[1].mark);
     }
     if (looks.size() > 2) {

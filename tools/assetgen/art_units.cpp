@@ -765,9 +765,11 @@ std::vector<uint8_t> paint_card(const SpriteRequest& s, int frame) {
     ArtCanvas cv(s.width, s.height);
     std::vector<std::string> words = name_words(s.name);
     // Unit card art: a backdrop and the unit's figure facing up the card.
+    // "wip" stands for any unfinished art (the griffon's card names it too):
+    // it shows the placeholder, never one unit.
     std::string key;
     for (const UnitDefinition& u : game_content.unit_definitions)
-        if (u.kind != 0 && u.base_key == s.name) {
+        if (u.kind != 0 && u.base_key == s.name && s.name != "wip") {
             key = u.sprite_key;
             break;
         }
