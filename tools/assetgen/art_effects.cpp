@@ -27,7 +27,7 @@ Element element_of(const std::vector<std::string>& w) {
     };
     if (any({"ice", "frost", "frozen", "cryo", "blizzard", "snow", "freez"})) return {{150, 215, 255}, {245, 252, 255}};
     if (any({"heal", "regen", "vivify"})) return {{80, 220, 100}, {215, 255, 200}};
-    if (any({"lightning", "shock", "zap", "thunder", "spark"})) return {{120, 180, 255}, {235, 245, 255}};
+    if (any({"lightning", "shock", "zap", "thunder"})) return {{120, 180, 255}, {235, 245, 255}};
     if (any({"potion", "goo", "poison", "toxic", "acid", "flask"})) return {{110, 210, 60}, {220, 255, 170}};
     if (any({"laser", "blood", "red"})) return {{235, 40, 40}, {255, 200, 190}};
     if (any({"implosion", "despair", "shadow", "void", "black", "curse", "blight", "serpent"}))
