@@ -664,7 +664,8 @@ void paint_named_figure(ArtCanvas& cv, const std::string& name, int frame, int f
         bool variant_b = has_word(words, "b");
         draw_snake_part(cv, head ? Place{pl.centre, pl.scale, left} : pl, p, head, variant_b);
     } else if (has_word(words, "golem")) {
-        draw_golem(cv, Place{pl.centre, pl.scale, left}, p);
+        // Set back from the front edge: the fists punch forward.
+        draw_golem(cv, Place{pl.centre + V2{0.12f * pl.scale, 0}, pl.scale * 0.82f, left}, p);
     } else if (has_word(words, "grub")) {
         Place g = pl;
         g.scale = std::min(cv.w * 0.37f, cv.h * 0.85f);
@@ -698,7 +699,7 @@ void paint_named_figure(ArtCanvas& cv, const std::string& name, int frame, int f
         case Frame::skeleton: draw_skeleton_king(cv, Place{pl.centre, pl.scale, left}, p); break;
         default:
             // The shoulders sway with the step.
-            draw_humanoid(cv, pl.moved({-0.18f, 0}, 0.08f * p.stride, 1.08f), l, p);
+            draw_humanoid(cv, pl.moved({-0.14f, 0}, 0.08f * p.stride, 0.96f), l, p);
             break;
         }
     }

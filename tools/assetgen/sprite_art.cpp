@@ -9,6 +9,8 @@
 #include "content/game_content.h"
 #include "platform/files.h"
 
+#include <zlib.h>
+
 std::vector<uint8_t> paint_sprite(const SpriteRequest& s, int frame) {
     if (s.family == "unit" || s.family == "boss") return paint_unit(s, frame);
     if (s.family == "effect") return paint_effect(s, frame);
@@ -65,6 +67,42 @@ std::vector<std::string> label_lines(const std::string& name, size_t chars, size
     return lines;
 }
 
+// PNG bytes of an RGBA8 image, compressed for speed rather than size: the
+// sheets are for looking at, and stb's encoder would double the generator's
+// time for them.
+std::string quick_png(uint32_t w, uint32_t h, const std::vector<uint8_t>& rgba) {
+    std::string raw;
+    raw.reserve((size_t(w) * 4 + 1) * h);
+    for (uint32_t y = 0; y < h; ++y) {
+        raw += '\0';  // no filter
+        raw.append(reinterpret_cast<const char*>(&rgba[size_t(y) * w * 4]), size_t(w) * 4);
+    }
+    uLongf packed_size = compressBound(uLong(raw.size()));
+    std::string packed(packed_size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
+                  uLong(raw.size()), 1) != Z_OK)
+        return {};
+    packed.resize(packed_size);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&](const char* type, const std::string& data) {
+        auto be32 = [&](uint32_t v) {
+            for (int k = 3; k >= 0; --k) png += char((v >> (8 * k)) & 0xff);
+        };
+        be32(uint32_t(data.size()));
+        std::string body = std::string(type, 4) + data;
+        png += body;
+        be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string header;
+    for (uint32_t v : {w, h})
+        for (int k = 3; k >= 0; --k) header += char((v >> (8 * k)) & 0xff);
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter choice, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", "");
+    return png;
+}
+
 bool write_sheet(const std::string& path, const std::vector<SheetItem>& items) {
     if (items.empty()) return true;
     int cell_w = 0, sprite_h = 0;
@@ -98,7 +136,7 @@ bool write_sheet(const std::string& path, const std::vector<SheetItem>& items) {
             ty += 10;
         }
     }
-    std::string png = encode_png(uint32_t(sheet.w), uint32_t(sheet.h), sheet.rgba8());
+    std::string png = quick_png(uint32_t(sheet.w), uint32_t(sheet.h), sheet.rgba8());
     if (png.empty() || !write_whole_file(path, png)) {
         std::fprintf(stderr, "assetgen: cannot write the contact sheet \"%s\"\n", path.c_str());
         return false;
