@@ -4,7 +4,6 @@
 // tables use. Units, bosses, effects, icons, totems, upgrades and cards are
 // drawn by sprite_art.h from their names; panels, buttons and bars here get
 // flat middles with framed borders so they stretch as nine-slices.
-#include <stb_easy_font.h>
 #include <stb_image_write.h>
 #include <stb_rect_pack.h>
 
@@ -14,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "art_canvas.h"
 #include "assetgen.h"
 #include "content/game_content.h"
 #include "platform/files.h"
@@ -28,22 +28,14 @@ struct SpriteListEntry {
     int frames = 1, width = 64, height = 64;
 };
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-
 Rgb family_colour(const std::string& family, const std::string& name) {
     static const std::map<std::string, Rgb> colours = {
-        {"unit", {70, 130, 200}},  {"effect", {250, 190, 60}}, {"icon", {230, 200, 80}},
-        {"totem", {150, 90, 200}}, {"card", {200, 90, 70}},    {"panel", {96, 78, 60}},
-        {"button", {70, 120, 80}}, {"bar", {180, 50, 50}},     {"marker", {90, 220, 200}},
-        {"terrain", {80, 140, 60}}, {"upgrade", {220, 140, 60}}, {"trial", {120, 160, 220}},
+        {"panel", {96, 78, 60}}, {"button", {70, 120, 80}}, {"bar", {180, 50, 50}}, {"terrain", {80, 140, 60}},
     };
     auto it = colours.find(family);
     Rgb base = it != colours.end() ? it->second : Rgb{160, 160, 160};
     // Names of one family differ a little in hue so neighbours stay apart.
-    uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ uint8_t(c)) * 16777619u;
+    uint32_t h = name_hash(name);
     auto shift = [&](uint8_t v, int k) { return uint8_t(std::clamp(int(v) + int((h >> k) % 41) - 20, 0, 255)); };
     return {shift(base.r, 0), shift(base.g, 8), shift(base.b, 16)};
 }
@@ -62,53 +54,11 @@ std::string short_label(const std::string& name) {
     return label.empty() ? "?" : label;
 }
 
-struct Canvas {
-    int w, h;
-    std::vector<uint8_t> px;
-    Canvas(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * h_ * 4, 0) {}
-    void set(int x, int y, Rgb c, uint8_t a = 255) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        uint8_t* p = &px[(size_t(y) * w + x) * 4];
-        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = a;
-    }
-    bool opaque(int x, int y) const {
-        return x >= 0 && y >= 0 && x < w && y < h && px[(size_t(y) * w + x) * 4 + 3] != 0;
-    }
-};
-
-Rgb scaled(Rgb c, float f) {
-    auto s = [&](uint8_t v) { return uint8_t(std::clamp(int(float(v) * f), 0, 255)); };
-    return {s(c.r), s(c.g), s(c.b)};
-}
-
-// Adds a dark ring around everything opaque.
-void outline(Canvas& cv) {
-    Canvas copy = cv;
-    for (int y = 0; y < cv.h; ++y)
-        for (int x = 0; x < cv.w; ++x)
-            if (!copy.opaque(x, y) &&
-                (copy.opaque(x - 1, y) || copy.opaque(x + 1, y) || copy.opaque(x, y - 1) || copy.opaque(x, y + 1)))
-                cv.set(x, y, {24, 18, 14});
-}
-
-void draw_label(Canvas& cv, const std::string& text, Rgb colour) {
-    static char buffer[20000];
-    int quads = stb_easy_font_print(0, 0, const_cast<char*>(text.c_str()), nullptr, buffer, sizeof buffer);
-    int tw = stb_easy_font_width(const_cast<char*>(text.c_str()));
-    int th = 7;
+// The label centred, at the largest whole scale that fits.
+void draw_label(ArtCanvas& cv, const std::string& text, Rgb colour) {
+    int tw = text_width(text), th = 7;
     int scale = std::max(1, std::min((cv.w - 6) / std::max(tw, 1), (cv.h - 6) / (2 * th)));
-    int ox = (cv.w - tw * scale) / 2, oy = (cv.h - th * scale) / 2;
-    struct V {
-        float x, y, z;
-        unsigned char c[4];
-    };
-    const V* v = reinterpret_cast<const V*>(buffer);
-    for (int q = 0; q < quads; ++q) {
-        const V* k = v + q * 4;
-        int x0 = int(k[0].x), y0 = int(k[0].y), x1 = int(k[2].x), y1 = int(k[2].y);
-        for (int y = y0 * scale; y < y1 * scale; ++y)
-            for (int x = x0 * scale; x < x1 * scale; ++x) cv.set(ox + x, oy + y, colour);
-    }
+    draw_text(cv, (cv.w - tw * scale) / 2, (cv.h - th * scale) / 2, text, colour, scale);
 }
 
 // One frame of a placeholder; `phase` in [0, 1) runs over the animation.
@@ -116,7 +66,7 @@ std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
     static const std::set<std::string> drawn_art = {"unit", "boss", "effect", "icon", "upgrade", "totem",
                                                     "trial", "card", "marker"};
     if (drawn_art.count(s.family)) return paint_sprite(SpriteRequest{s.name, s.family, s.frames, s.width, s.height}, frame);
-    Canvas cv(s.width, s.height);
+    ArtCanvas cv(s.width, s.height);
     Rgb c = family_colour(s.family, s.name);
     const float phase = s.frames > 1 ? float(frame) / float(s.frames) : 0.0f;
     const float wave = std::sin(phase * 6.2831853f);
@@ -131,26 +81,26 @@ std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
             for (int x = 1; x < w - 1; ++x) {
                 int d = std::min({x - 1, y - 1, w - 2 - x, h - 2 - y});
                 Rgb col = d < border / 2 ? scaled(c, 1.45f) : d < border ? scaled(c, 0.7f) : c;
-                cv.set(x, y, col);
+                cv.over(x, y, col, 1);
             }
         outline(cv);
-        return cv.px;
+        return cv.rgba8();
     }
     if (s.family == "terrain") {
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) cv.set(x, y, ((x / 8 + y / 8) & 1) ? c : scaled(c, 0.85f));
-        return cv.px;
+            for (int x = 0; x < w; ++x) cv.over(x, y, ((x / 8 + y / 8) & 1) ? c : scaled(c, 0.85f), 1);
+        return cv.rgba8();
     }
     // Any other family: a framed plate that bobs, with a label.
     int bob = int(std::lround(wave * std::max(1, h / 16)));
     for (int y = 2; y < h - 2; ++y)
         for (int x = 2; x < w - 2; ++x) {
             float nx = (x + 0.5f - w / 2.0f) / (w / 2.0f - 2), ny = (y - bob + 0.5f - h / 2.0f) / (h / 2.0f - 2);
-            if (std::abs(nx) <= 0.9f && std::abs(ny) <= 0.95f) cv.set(x, y, scaled(c, 1.1f - 0.3f * (ny + 1) / 2));
+            if (std::abs(nx) <= 0.9f && std::abs(ny) <= 0.95f) cv.over(x, y, scaled(c, 1.1f - 0.3f * (ny + 1) / 2), 1);
         }
     outline(cv);
     if (w >= 20 && h >= 16) draw_label(cv, short_label(s.name), {255, 250, 235});
-    return cv.px;
+    return cv.rgba8();
 }
 
 bool read_sprite_list(const AssetGenContext& ctx, std::vector<SpriteListEntry>& out) {
