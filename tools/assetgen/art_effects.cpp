@@ -189,7 +189,10 @@ void draw_cone(ArtCanvas& cv, const Element& e, float t, uint32_t seed) {
         float spread = (0.12f + 0.8f * u) * H * 0.5f;
         float y = (hash01(seed, 40 + i) - 0.5f) * 2 * spread * 0.6f;
         float r = H * (0.08f + 0.22f * u);
-        fill_circle(cv, pl, {x, y}, r, mixed(e.core, e.edge, u), 0.85f - 0.5f * u);
+        // Hot and yellow at the mouth, orange, then dark red where it thins out.
+        Rgb c = u < 0.5f ? mixed(e.core, e.edge, u * 2) : mixed(e.edge, scaled(e.edge, 0.55f), (u - 0.5f) * 2);
+        fill_circle(cv, pl, {x, y}, r, c, 0.95f - 0.45f * u);
+        fill_circle(cv, pl, {x, y}, r * 0.5f, mixed(c, e.core, 0.5f), 0.6f - 0.4f * u);
     }
     fill_polygon(cv, pl, {{0, -H * 0.06f}, {W * 0.35f, -H * 0.18f}, {W * 0.35f, H * 0.18f}, {0, H * 0.06f}}, e.core, 0.8f);
     add_glow(cv, pl, {W * 0.15f, 0}, H * 0.4f, e.core, 0.6f);
