@@ -253,7 +253,7 @@ bool has_word_prefix(const std::vector<std::string>& words, const char* prefix) 
 int text_width(const std::string& text) { return stb_easy_font_width(const_cast<char*>(text.c_str())); }
 
 void draw_text(ArtCanvas& cv, int ox, int oy, const std::string& text, Rgb colour, int scale) {
-    static char buffer[60000];
+    thread_local char buffer[60000];  // sprites are painted on several threads
     int quads = stb_easy_font_print(0, 0, const_cast<char*>(text.c_str()), nullptr, buffer, sizeof buffer);
     struct Vtx {
         float x, y, z;

@@ -8,10 +8,12 @@
 #include <stb_rect_pack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "art_canvas.h"
 #include "assetgen.h"
@@ -195,17 +197,33 @@ bool gen_atlas(AssetGenContext& ctx) {
     if (names.insert("white").second) pictures.push_back(std::move(white));
     // The sprite list comes first, so its line wins over a content name.
     std::map<std::string, std::string> family_of;
-    for (const SpriteListEntry& s : entries) {
-        if (!names.insert(s.name).second) continue;
-        family_of[s.name] = s.family;
-        AtlasPicture p;
-        p.name = s.name;
-        p.width = uint32_t(s.width);
-        p.height = uint32_t(s.height);
-        p.frame_ms = s.family == "effect" ? 80 : s.family == "unit" || s.family == "boss" ? 150 : 120;
-        for (int f = 0; f < s.frames; ++f) p.frames.push_back(paint_frame(s, f));
-        pictures.push_back(std::move(p));
-    }
+    std::vector<const SpriteListEntry*> to_paint;
+    for (const SpriteListEntry& s : entries)
+        if (names.insert(s.name).second) {
+            family_of[s.name] = s.family;
+            to_paint.push_back(&s);
+        }
+    // Painting is most of the generator's time; each picture depends only on
+    // its own entry, so a few threads paint them into their fixed places and
+    // the result is the same as in one.
+    std::vector<AtlasPicture> painted(to_paint.size());
+    std::atomic<size_t> next{0};
+    auto paint_some = [&] {
+        for (size_t i; (i = next++) < to_paint.size();) {
+            const SpriteListEntry& s = *to_paint[i];
+            AtlasPicture& p = painted[i];
+            p.name = s.name;
+            p.width = uint32_t(s.width);
+            p.height = uint32_t(s.height);
+            p.frame_ms = s.family == "effect" ? 80 : s.family == "unit" || s.family == "boss" ? 150 : 120;
+            for (int f = 0; f < s.frames; ++f) p.frames.push_back(paint_frame(s, f));
+        }
+    };
+    std::vector<std::thread> painters;
+    for (unsigned t = 1; t < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++t) painters.emplace_back(paint_some);
+    paint_some();
+    for (std::thread& t : painters) t.join();
+    for (AtlasPicture& p : painted) pictures.push_back(std::move(p));
     if (!write_contact_sheets(ctx.contact_sheet_dir, pictures, family_of)) return false;
 
     // One rectangle per frame, two pixels of gutter against bleeding.
