@@ -47,7 +47,8 @@ void draw_symbol(ArtCanvas& cv, const Place& pl, Sym s, float t = 0) {
         }
         break;
     case Sym::sword:
-        fill_polygon(cv, pl, {{-0.55f, 0.47f}, {0.55f, -0.63f}, {0.78f, -0.78f}, {0.63f, -0.55f}, {-0.47f, 0.55f}}, steel);
+        fill_polygon(cv, pl, {{-0.58f, 0.44f}, {0.52f, -0.66f}, {0.8f, -0.8f}, {0.66f, -0.52f}, {-0.44f, 0.58f}}, steel);
+        fill_capsule(cv, pl, {-0.4f, 0.4f}, {0.6f, -0.6f}, 0.025f, 0.025f, {245, 248, 255});
         fill_capsule(cv, pl, {-0.7f, 0.3f}, {-0.3f, 0.7f}, 0.09f, 0.09f, gold);
         fill_capsule(cv, pl, {-0.5f, 0.5f}, {-0.8f, 0.8f}, 0.08f, 0.08f, wood);
         break;
