@@ -25,6 +25,8 @@ struct AssetGenContext {
     std::vector<PakFile> files;  // everything generated so far, by archive name
     // Pictures generators hand to the atlas generator, which runs after them.
     std::vector<AtlasPicture> atlas_pictures;
+    // Where the atlas generator writes its contact sheets; empty: none.
+    std::string contact_sheet_dir;
 };
 
 // Adds one archive entry. A name that is empty, too long, holds a zero byte or

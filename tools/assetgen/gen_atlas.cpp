@@ -1,25 +1,27 @@
 // "atlas-cache.png" and "atlas-cache.cmeta": packs with stb_rect_pack every
 // picture other generators handed over (the font faces), "white", one
-// placeholder animation per line of assets/sprites.txt and one per sprite name
-// the content tables use. The placeholder art is a coloured shape per family
-// with a dark outline and a short label; animated names move or pulse from
-// frame to frame, and panels get flat middles with framed borders so they
-// stretch as nine-slices.
-#include <stb_easy_font.h>
+// animation per line of assets/sprites.txt and one per sprite name the content
+// tables use. Units, bosses, effects, icons, totems, upgrades and cards are
+// drawn by sprite_art.h from their names; panels, buttons and bars here get
+// flat middles with framed borders so they stretch as nine-slices.
 #include <stb_image_write.h>
 #include <stb_rect_pack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <thread>
 
+#include "art_canvas.h"
 #include "assetgen.h"
 #include "content/game_content.h"
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "render/sprite_atlas.h"
+#include "sprite_art.h"
 
 namespace {
 
@@ -28,22 +30,14 @@ struct SpriteListEntry {
     int frames = 1, width = 64, height = 64;
 };
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-
 Rgb family_colour(const std::string& family, const std::string& name) {
     static const std::map<std::string, Rgb> colours = {
-        {"unit", {70, 130, 200}},  {"effect", {250, 190, 60}}, {"icon", {230, 200, 80}},
-        {"totem", {150, 90, 200}}, {"card", {200, 90, 70}},    {"panel", {96, 78, 60}},
-        {"button", {70, 120, 80}}, {"bar", {180, 50, 50}},     {"marker", {90, 220, 200}},
-        {"terrain", {80, 140, 60}}, {"upgrade", {220, 140, 60}}, {"trial", {120, 160, 220}},
+        {"panel", {96, 78, 60}}, {"button", {70, 120, 80}}, {"bar", {180, 50, 50}}, {"terrain", {80, 140, 60}},
     };
     auto it = colours.find(family);
     Rgb base = it != colours.end() ? it->second : Rgb{160, 160, 160};
     // Names of one family differ a little in hue so neighbours stay apart.
-    uint32_t h = 2166136261u;
-    for (char c : name) h = (h ^ uint8_t(c)) * 16777619u;
+    uint32_t h = name_hash(name);
     auto shift = [&](uint8_t v, int k) { return uint8_t(std::clamp(int(v) + int((h >> k) % 41) - 20, 0, 255)); };
     return {shift(base.r, 0), shift(base.g, 8), shift(base.b, 16)};
 }
@@ -62,58 +56,19 @@ std::string short_label(const std::string& name) {
     return label.empty() ? "?" : label;
 }
 
-struct Canvas {
-    int w, h;
-    std::vector<uint8_t> px;
-    Canvas(int w_, int h_) : w(w_), h(h_), px(size_t(w_) * h_ * 4, 0) {}
-    void set(int x, int y, Rgb c, uint8_t a = 255) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        uint8_t* p = &px[(size_t(y) * w + x) * 4];
-        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = a;
-    }
-    bool opaque(int x, int y) const {
-        return x >= 0 && y >= 0 && x < w && y < h && px[(size_t(y) * w + x) * 4 + 3] != 0;
-    }
-};
-
-Rgb scaled(Rgb c, float f) {
-    auto s = [&](uint8_t v) { return uint8_t(std::clamp(int(float(v) * f), 0, 255)); };
-    return {s(c.r), s(c.g), s(c.b)};
-}
-
-// Adds a dark ring around everything opaque.
-void outline(Canvas& cv) {
-    Canvas copy = cv;
-    for (int y = 0; y < cv.h; ++y)
-        for (int x = 0; x < cv.w; ++x)
-            if (!copy.opaque(x, y) &&
-                (copy.opaque(x - 1, y) || copy.opaque(x + 1, y) || copy.opaque(x, y - 1) || copy.opaque(x, y + 1)))
-                cv.set(x, y, {24, 18, 14});
-}
-
-void draw_label(Canvas& cv, const std::string& text, Rgb colour) {
-    static char buffer[20000];
-    int quads = stb_easy_font_print(0, 0, const_cast<char*>(text.c_str()), nullptr, buffer, sizeof buffer);
-    int tw = stb_easy_font_width(const_cast<char*>(text.c_str()));
-    int th = 7;
+// The label centred, at the largest whole scale that fits.
+void draw_label(ArtCanvas& cv, const std::string& text, Rgb colour) {
+    int tw = text_width(text), th = 7;
     int scale = std::max(1, std::min((cv.w - 6) / std::max(tw, 1), (cv.h - 6) / (2 * th)));
-    int ox = (cv.w - tw * scale) / 2, oy = (cv.h - th * scale) / 2;
-    struct V {
-        float x, y, z;
-        unsigned char c[4];
-    };
-    const V* v = reinterpret_cast<const V*>(buffer);
-    for (int q = 0; q < quads; ++q) {
-        const V* k = v + q * 4;
-        int x0 = int(k[0].x), y0 = int(k[0].y), x1 = int(k[2].x), y1 = int(k[2].y);
-        for (int y = y0 * scale; y < y1 * scale; ++y)
-            for (int x = x0 * scale; x < x1 * scale; ++x) cv.set(ox + x, oy + y, colour);
-    }
+    draw_text(cv, (cv.w - tw * scale) / 2, (cv.h - th * scale) / 2, text, colour, scale);
 }
 
 // One frame of a placeholder; `phase` in [0, 1) runs over the animation.
 std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
-    Canvas cv(s.width, s.height);
+    static const std::set<std::string> drawn_art = {"unit", "boss", "effect", "icon", "upgrade", "totem",
+                                                    "trial", "card", "marker"};
+    if (drawn_art.count(s.family)) return paint_sprite(SpriteRequest{s.name, s.family, s.frames, s.width, s.height}, frame);
+    ArtCanvas cv(s.width, s.height);
     Rgb c = family_colour(s.family, s.name);
     const float phase = s.frames > 1 ? float(frame) / float(s.frames) : 0.0f;
     const float wave = std::sin(phase * 6.2831853f);
@@ -128,47 +83,26 @@ std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
             for (int x = 1; x < w - 1; ++x) {
                 int d = std::min({x - 1, y - 1, w - 2 - x, h - 2 - y});
                 Rgb col = d < border / 2 ? scaled(c, 1.45f) : d < border ? scaled(c, 0.7f) : c;
-                cv.set(x, y, col);
+                cv.over(x, y, col, 1);
             }
         outline(cv);
-        return cv.px;
-    }
-    if (s.family == "effect") {
-        // A burst that grows and fades over the frames.
-        float cx = w / 2.0f, cy = h / 2.0f;
-        float r = (0.35f + 0.6f * phase) * std::min(w, h) / 2.0f;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                float dx = (x + 0.5f - cx) / r, dy = (y + 0.5f - cy) / r;
-                float d = std::sqrt(dx * dx + dy * dy);
-                if (d <= 1.0f) cv.set(x, y, scaled(c, 1.3f - 0.5f * d), uint8_t(255 * (1.0f - 0.6f * phase)));
-            }
-        return cv.px;
+        return cv.rgba8();
     }
     if (s.family == "terrain") {
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) cv.set(x, y, ((x / 8 + y / 8) & 1) ? c : scaled(c, 0.85f));
-        return cv.px;
+            for (int x = 0; x < w; ++x) cv.over(x, y, ((x / 8 + y / 8) & 1) ? c : scaled(c, 0.85f), 1);
+        return cv.rgba8();
     }
-    // Units, icons, totems and the rest: a shape per family that bobs, with a label.
+    // Any other family: a framed plate that bobs, with a label.
     int bob = int(std::lround(wave * std::max(1, h / 16)));
     for (int y = 2; y < h - 2; ++y)
         for (int x = 2; x < w - 2; ++x) {
             float nx = (x + 0.5f - w / 2.0f) / (w / 2.0f - 2), ny = (y - bob + 0.5f - h / 2.0f) / (h / 2.0f - 2);
-            bool in;
-            if (s.family == "unit" || s.family == "marker")
-                in = nx * nx + ny * ny <= 1.0f;
-            else if (s.family == "icon" || s.family == "upgrade")
-                in = std::abs(nx) + std::abs(ny) <= 1.0f;
-            else if (s.family == "totem")
-                in = std::abs(nx) <= 0.6f + 0.4f * ny && std::abs(ny) <= 1.0f;
-            else
-                in = std::abs(nx) <= 0.9f && std::abs(ny) <= 0.95f;
-            if (in) cv.set(x, y, scaled(c, 1.1f - 0.3f * (ny + 1) / 2));
+            if (std::abs(nx) <= 0.9f && std::abs(ny) <= 0.95f) cv.over(x, y, scaled(c, 1.1f - 0.3f * (ny + 1) / 2), 1);
         }
     outline(cv);
     if (w >= 20 && h >= 16) draw_label(cv, short_label(s.name), {255, 250, 235});
-    return cv.px;
+    return cv.rgba8();
 }
 
 bool read_sprite_list(const AssetGenContext& ctx, std::vector<SpriteListEntry>& out) {
@@ -195,27 +129,35 @@ bool read_sprite_list(const AssetGenContext& ctx, std::vector<SpriteListEntry>& 
     return true;
 }
 
-// Sprite names the content tables draw, with a family each.
+// Sprite names the content tables draw, with a family each and the size and
+// frames their art wants. The content tables must be built.
 void collect_content_sprites(std::vector<SpriteListEntry>& out) {
-    init_content_tables();
-    auto add = [&](const std::string& name, const char* family, int frames, int w, int h) {
-        if (!name.empty()) out.push_back(SpriteListEntry{name, family, frames, w, h});
+    auto add = [&](const SpriteRequest& r) {
+        if (!r.name.empty()) out.push_back(SpriteListEntry{r.name, r.family, r.frames, r.width, r.height});
+    };
+    auto add_effect = [&](const std::string& name) {
+        if (!name.empty()) add(effect_sprite_request(name));
     };
     for (const UnitDefinition& u : game_content.unit_definitions) {
         if (u.kind == 0) continue;
-        add(u.sprite_key, "unit", 4, 48, 48);
-        for (int i = 0; i <= u.skin_count && u.skin_count > 0; ++i)
-            add(u.sprite_key + std::to_string(i), "unit", 4, 48, 48);
-        add(u.base_key, "card", 1, 64, 80);
-        for (const std::string* e : {&u.death_effect, &u.projectile_effect, &u.impact_effect})
-            add(*e, "effect", 5, 32, 32);
-        add(u.beam_effect, "effect", 4, 64, 16);
-        add(u.area_attack_effect, "effect", 6, 96, 48);
+        if (!u.sprite_key.empty()) add(unit_sprite_request(u.sprite_key));
+        // The draw appends a skin number 0 .. skin count - 1 to these keys.
+        for (int i = 0; i < u.skin_count; ++i) add(unit_sprite_request(u.sprite_key + std::to_string(i)));
+        add(SpriteRequest{u.base_key, "card", 1, 64, 80});
+        for (const std::string* e : {&u.death_effect, &u.projectile_effect, &u.impact_effect, &u.beam_effect})
+            add_effect(*e);
+        if (!u.area_attack_effect.empty()) {
+            // Drawn scaled by area size / this native size, so it is made at that size.
+            SpriteRequest r = effect_sprite_request(u.area_attack_effect);
+            if (u.area_effect_size[0] > 0 && u.area_effect_size[1] > 0)
+                r.width = int(u.area_effect_size[0]), r.height = int(u.area_effect_size[1]);
+            add(r);
+        }
     }
-    for (const ContentDefinition& d : game_content.totem_definitions) add(d.key, "totem", 1, 48, 48);
-    for (const ContentDefinition& d : game_content.upgrade_definitions) add(d.key, "upgrade", 1, 40, 40);
-    for (const TrialDefinition& t : game_content.trial_definitions) add(t.icon, "trial", 1, 40, 40);
-    init_definition_tables();  // leave nothing behind for later generators
+    for (const SpellDefinition& spell : game_content.spell_definitions) add_effect(spell.placement_effect);
+    for (const ContentDefinition& d : game_content.totem_definitions) add(SpriteRequest{d.key, "totem", 1, 48, 48});
+    for (const ContentDefinition& d : game_content.upgrade_definitions) add(SpriteRequest{d.key, "upgrade", 1, 40, 40});
+    for (const TrialDefinition& t : game_content.trial_definitions) add(SpriteRequest{t.icon, "trial", 1, 40, 40});
 }
 
 }  // namespace
@@ -237,8 +179,13 @@ std::string encode_png(uint32_t width, uint32_t height, const std::vector<uint8_
 bool gen_atlas(AssetGenContext& ctx) {
     std::vector<SpriteListEntry> entries;
     if (!read_sprite_list(ctx, entries)) return false;
+    // The art reads the unit, upgrade and totem tables while it paints; they
+    // are reset on every way out, leaving nothing behind for later generators.
+    init_content_tables();
+    struct ResetTables {
+        ~ResetTables() { init_definition_tables(); }
+    } reset_tables;
     collect_content_sprites(entries);
-
     std::vector<AtlasPicture> pictures = std::move(ctx.atlas_pictures);
     ctx.atlas_pictures.clear();
     std::set<std::string> names;
@@ -249,16 +196,35 @@ bool gen_atlas(AssetGenContext& ctx) {
     white.frames.assign(1, std::vector<uint8_t>(4 * 4 * 4, 255));
     if (names.insert("white").second) pictures.push_back(std::move(white));
     // The sprite list comes first, so its line wins over a content name.
-    for (const SpriteListEntry& s : entries) {
-        if (!names.insert(s.name).second) continue;
-        AtlasPicture p;
-        p.name = s.name;
-        p.width = uint32_t(s.width);
-        p.height = uint32_t(s.height);
-        p.frame_ms = s.family == "effect" ? 60 : 120;
-        for (int f = 0; f < s.frames; ++f) p.frames.push_back(paint_frame(s, f));
-        pictures.push_back(std::move(p));
-    }
+    std::map<std::string, std::string> family_of;
+    std::vector<const SpriteListEntry*> to_paint;
+    for (const SpriteListEntry& s : entries)
+        if (names.insert(s.name).second) {
+            family_of[s.name] = s.family;
+            to_paint.push_back(&s);
+        }
+    // Painting is most of the generator's time; each picture depends only on
+    // its own entry, so a few threads paint them into their fixed places and
+    // the result is the same as in one.
+    std::vector<AtlasPicture> painted(to_paint.size());
+    std::atomic<size_t> next{0};
+    auto paint_some = [&] {
+        for (size_t i; (i = next++) < to_paint.size();) {
+            const SpriteListEntry& s = *to_paint[i];
+            AtlasPicture& p = painted[i];
+            p.name = s.name;
+            p.width = uint32_t(s.width);
+            p.height = uint32_t(s.height);
+            p.frame_ms = s.family == "effect" ? 80 : s.family == "unit" || s.family == "boss" ? 150 : 120;
+            for (int f = 0; f < s.frames; ++f) p.frames.push_back(paint_frame(s, f));
+        }
+    };
+    std::vector<std::thread> painters;
+    for (unsigned t = 1; t < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++t) painters.emplace_back(paint_some);
+    paint_some();
+    for (std::thread& t : painters) t.join();
+    for (AtlasPicture& p : painted) pictures.push_back(std::move(p));
+    if (!write_contact_sheets(ctx.contact_sheet_dir, pictures, family_of)) return false;
 
     // One rectangle per frame, two pixels of gutter against bleeding.
     std::vector<stbrp_rect> rects;

@@ -1,5 +1,6 @@
-// assetgen --assets DIR --out FILE [--chartjs FILE]: runs every generator and
-// writes the archive.
+// assetgen --assets DIR --out FILE [--chartjs FILE] [--contact-sheets DIR]: runs
+// every generator and writes the archive (and pictures of the sprite art to
+// look at).
 // The same inputs always give the same bytes (entries sorted by name, no time
 // stamps); the archive is replaced atomically so a failed run leaves the old one.
 #include <cstdio>
@@ -51,7 +52,7 @@ std::string asset_input_path(const AssetGenContext& ctx, const std::string& rela
 }
 
 static int usage() {
-    std::fprintf(stderr, "usage: assetgen --assets DIR --out FILE [--chartjs FILE]\n");
+    std::fprintf(stderr, "usage: assetgen --assets DIR --out FILE [--chartjs FILE] [--contact-sheets DIR]\n");
     return 2;
 }
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
             out_path = argv[++i];
         } else if (std::strcmp(argv[i], "--chartjs") == 0 && i + 1 < argc) {
             ctx.chart_library_path = argv[++i];
+        } else if (std::strcmp(argv[i], "--contact-sheets") == 0 && i + 1 < argc) {
+            ctx.contact_sheet_dir = argv[++i];
         } else {
             return usage();
         }
