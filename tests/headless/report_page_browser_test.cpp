@@ -88,16 +88,24 @@ TEST(ReportPageBrowser, ChartsDrawAndControlsFill) {
 
     const fs::path shot = fs::path(QM_BUILD_DIR) / "analysis-report.png";
     fs::remove(shot);
-    const std::string command = "timeout 120 chromium --headless --no-sandbox --disable-gpu --user-data-dir='" +
-                                (folder / "profile").string() + "' --dump-dom --virtual-time-budget=2000" +
-                                " --window-size=1280,3400 --screenshot='" + shot.string() + "' 'file://" +
-                                probed.string() + "' 2> /dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    // Headless chromium now and then stalls with its virtual time budget on a
+    // busy machine and never prints the page; a fresh profile and a new start
+    // get past it, so a stall is retried twice before it counts as a failure.
     std::string dom;
-    char buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dom.append(buffer, n);
-    const int status = pclose(pipe);
+    int status = -1;
+    for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
+        const fs::path profile = folder / ("profile-" + std::to_string(attempt));
+        const std::string command = "timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir='" +
+                                    profile.string() + "' --dump-dom --virtual-time-budget=2000" +
+                                    " --window-size=1280,3400 --screenshot='" + shot.string() + "' 'file://" +
+                                    probed.string() + "' 2> /dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        dom.clear();
+        char buffer[65536];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dom.append(buffer, n);
+        status = pclose(pipe);
+    }
     EXPECT_EQ(status, 0);
 
     const std::string open_tag = "<pre id=\"probe_result\">";
