@@ -431,7 +431,9 @@ TEST_F(RevisionStore, KilledWriterLosesNothingReported) {
     ASSERT_TRUE(write(numbered_payload(next++, size)));
     std::mt19937 rng(12345);
     int temporaries_seen = 0;
-    for (int round = 0; round < 100; ++round) {
+    // At least 100 kills; on a busy machine more, until one has landed inside
+    // a write, so the test always covers a torn temporary.
+    for (int round = 0; round < 100 || (temporaries_seen == 0 && round < 400); ++round) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const uint64_t first = next;
