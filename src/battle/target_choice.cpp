@@ -13,8 +13,7 @@ namespace {
 constexpr int32_t drunken_master_trial = 7;
 
 bool is_enemy_tagged(const Unit& unit) { return unit_tags(unit) & unit_tag_enemy; }
-bool is_player_side(const Unit& unit) { return (unit_tags(unit) & (unit_tag_player_side | unit_tag_enemy)) == unit_tag_player_side; }
-int32_t unit_kind_of(const Unit& unit) { return game_content.unit_definitions[unit.definition].kind; }
+int32_t unit_kind_of(const Unit& unit) { return unit_definition(unit).kind; }
 double attribute(const Unit& unit, int32_t kind) { return unit.attributes[kind].value; }
 bool is_wounded(const Unit& unit) { return attribute(unit, attribute_health) > unit.health; }
 
@@ -138,7 +137,7 @@ TargetChoice choose_healer_target(const Unit& unit, const UnitMap& units, int64_
 }
 
 void update_drunken_wander(Unit& unit, const UnitMap& units, double& interval) {
-    if (game_state.session_mode != 1 || game_state.trial_index != drunken_master_trial || !is_player_side(unit))
+    if (game_state.session_mode != 1 || game_state.trial_index != drunken_master_trial || !is_player_side_tags(unit_tags(unit)))
         return;
     if (game_random_unit() < 0.06) {
         const int64_t friend_id = nearest_unit({unit.x, unit.y}, unit.id, units, unit_tag_player_side);

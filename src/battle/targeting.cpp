@@ -14,6 +14,18 @@ uint32_t unit_tags(const Unit& unit) {
 
 bool unit_matches_mask(const Unit& unit, uint32_t mask) { return (unit_tags(unit) & mask) == mask; }
 
+const UnitDefinition& unit_definition(const Unit& unit) { return game_content.unit_definitions.at(unit.definition); }
+
+bool is_player_side_tags(uint32_t tags) {
+    return (tags & (unit_tag_player_side | unit_tag_enemy)) == unit_tag_player_side;
+}
+
+bool has_removal_key(const Unit& unit, uint32_t keys) {
+    for (const StatusEffect& effect : unit.status_effects)
+        if (effect.removal_keys & keys) return true;
+    return false;
+}
+
 namespace {
 
 float distance_squared(b2Vec2 point, const Unit& unit) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/game_state.h"
+#include "content/unit_definitions.h"
 #include "physics/physics.h"
 
 // Accepts or refuses a candidate; `user` is the caller's pointer.
@@ -16,6 +17,11 @@ using UnitPredicate = bool (*)(const Unit& candidate, const void* user);
 // A unit matches a mask when its definition's tags hold every bit of it.
 bool unit_matches_mask(const Unit& unit, uint32_t mask);
 uint32_t unit_tags(const Unit& unit);
+const UnitDefinition& unit_definition(const Unit& unit);
+// The player-side tag without the enemy tag; every other unit fights for the enemy.
+bool is_player_side_tags(uint32_t tags);
+// The unit carries a status effect with one of the removal `keys`.
+bool has_removal_key(const Unit& unit, uint32_t keys);
 
 // Nearest by squared distance, other than `own_id`; 0 when none.
 int64_t nearest_unit(b2Vec2 point, int64_t own_id, const UnitMap& units, uint32_t mask,

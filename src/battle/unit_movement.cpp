@@ -15,15 +15,7 @@ constexpr float pi = std::numbers::pi_v<float>;
 constexpr int32_t action_star_trial = 6;
 constexpr int32_t drunken_master_trial = 7;
 
-const UnitDefinition& definition_of(const Unit& unit) { return game_content.unit_definitions[unit.definition]; }
 double attribute(const Unit& unit, int32_t kind) { return unit.attributes[kind].value; }
-bool is_player_side(uint32_t tags) { return (tags & (unit_tag_player_side | unit_tag_enemy)) == unit_tag_player_side; }
-
-bool has_removal_key(const Unit& unit, uint32_t key) {
-    for (const StatusEffect& effect : unit.status_effects)
-        if (effect.removal_keys & key) return true;
-    return false;
-}
 
 float length(b2Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 b2Vec2 direction(b2Vec2 v) {
@@ -34,8 +26,6 @@ b2Vec2 rotate(b2Vec2 v, float radians) {
     const float c = std::cos(radians), s = std::sin(radians);
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
-// dt of 0 or less (the tick allows dt 0) counts as one 60 Hz frame.
-double usable_dt(double dt) { return dt > 0 ? dt : 1.0 / 60.0; }
 
 void set_capped_velocity(b2BodyId body, b2Vec2 velocity) {
     b2Body_SetLinearVelocity(body, cap_unit_velocity(velocity));
@@ -48,11 +38,6 @@ float terrain_centre_y() {
     if (found == game_content.terrain_maps.end()) return 0;
     return float(found->second.tileheight) * float(found->second.height) * 0.5f;
 }
-float level_slot_x(int32_t level) {
-    const int32_t index = ((level - 1) % 20 + 20) % 20;
-    return float(960.0 * game_state.zoom * index + game_state.battlefield_x);
-}
-int32_t slot_level() { return game_state.warpath_active ? game_state.warpath_start_level : game_state.current_level; }
 b2Vec2 provisional_battlefield_origin(int32_t) {
     const float w = 960.0f * game_state.zoom;
     return {level_slot_x(game_state.current_level) + w * 0.5f + game_state.front_scroll.offset, terrain_centre_y()};
@@ -66,7 +51,7 @@ float angle_towards(float angle, float wanted, float rate) {
 // The distance from `point` to the unit's body: to its capsule's segment when
 // it has one, else to its position.
 float distance_to_body(b2Vec2 point, const Unit& target) {
-    const UnitDefinition& definition = definition_of(target);
+    const UnitDefinition& definition = unit_definition(target);
     const b2Vec2 position = {target.x, target.y};
     if (definition.body_shape != body_shape_capsule) return length(position - point);
     const auto& c = definition.capsule_centres;
@@ -102,6 +87,15 @@ bool well_velocity(const Unit& unit, b2Vec2& velocity) {
 
 }  // namespace
 
+double usable_dt(double dt) { return dt > 0 ? dt : 1.0 / 60.0; }
+
+float level_slot_x(int32_t level) {
+    const int32_t index = ((level - 1) % 20 + 20) % 20;
+    return float(960.0 * game_state.zoom * index + game_state.battlefield_x);
+}
+
+int32_t slot_level() { return game_state.warpath_active ? game_state.warpath_start_level : game_state.current_level; }
+
 b2Vec2 cap_unit_velocity(b2Vec2 velocity) {
     const float l = length(velocity);
     if (!(l > unit_velocity_cap)) return velocity;
@@ -110,13 +104,13 @@ b2Vec2 cap_unit_velocity(b2Vec2 velocity) {
 
 uint64_t unit_collision_category(const UnitDefinition& definition) {
     const bool flying = definition.tags & unit_tag_flying;
-    if (is_player_side(definition.tags)) return flying ? 4 : 2;
+    if (is_player_side_tags(definition.tags)) return flying ? 4 : 2;
     return flying ? 16 : 8;
 }
 
 uint64_t unit_collision_mask(const UnitDefinition& definition) {
     const bool flying = definition.tags & unit_tag_flying;
-    if (is_player_side(definition.tags)) return flying ? 85 : 75;
+    if (is_player_side_tags(definition.tags)) return flying ? 85 : 75;
     return flying ? 21 : 11;
 }
 
@@ -202,7 +196,7 @@ void walk_along_home_angle(Unit& unit) {
 
 bool implosion_pull_velocity(const Unit& unit, const UnitMap& units, double dt, b2Vec2& velocity) {
     for (const auto& [id, king] : units) {
-        if (definition_of(king).kind != unit_kind_skeleton_king || !unit_is_live(king) || king.frozen ||
+        if (unit_definition(king).kind != unit_kind_skeleton_king || !unit_is_live(king) || king.frozen ||
             !(king.implosion_timer > 0))
             continue;
         // Only the first casting king pulls.
@@ -287,7 +281,7 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
 }
 
 void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int32_t>& well_counter) {
-    const UnitDefinition& definition = definition_of(unit);
+    const UnitDefinition& definition = unit_definition(unit);
     if (definition.own_behaviour || !b2Body_IsValid(unit.body)) return;
     dt = usable_dt(dt);
     const uint32_t tags = definition.tags;
@@ -343,7 +337,7 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
             set_capped_velocity(unit.body, {(spring * float(dt) + v) / pixels_per_metre, 0});
         }
     } else if (unit.dying) {
-        const float a = (is_player_side(tags) ? 2.0943952f : 1.0471976f) * (unit.y > cy + 58.0f * game_state.zoom ? 1 : -1);
+        const float a = (is_player_side_tags(tags) ? 2.0943952f : 1.0471976f) * (unit.y > cy + 58.0f * game_state.zoom ? 1 : -1);
         const float flee = float(attribute(unit, attribute_fleeing_speed)) / pixels_per_metre;
         set_capped_velocity(unit.body, b2Vec2{std::cos(a), std::sin(a)} * flee + knockback);
     } else if (rooted || card_phase) {

@@ -18,6 +18,12 @@ inline constexpr float unit_velocity_cap = 200.0f;  // m/s
 
 // Scales a velocity longer than 200 m/s down to 200 m/s.
 b2Vec2 cap_unit_velocity(b2Vec2 velocity);
+// A step of dt 0 or less (the tick allows dt 0) counts as one 60 Hz frame.
+double usable_dt(double dt);
+// The left edge (pixels) of a level's slot on the field strip, and the level
+// whose slot the battle is in (the warpath's first level while it runs).
+float level_slot_x(int32_t level);
+int32_t slot_level();
 
 // Category and mask of a unit body: player-side ground 2/75, player-side
 // flying 4/85, any other ground 8/11, any other flying 16/21. Player side

@@ -31,7 +31,6 @@ namespace {
 constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr int32_t battle_sound_group = 1;
 
-const UnitDefinition& definition_of(const Unit& unit) { return game_content.unit_definitions[unit.definition]; }
 double attribute(const Unit& unit, int32_t kind) { return unit.attributes[kind].value; }
 
 // Provisional until the battlefield view lands: every sound centred.
@@ -40,12 +39,6 @@ double pan_for_x(float) { return 0.0; }
 void play_battle_sound(const char* entry, int32_t variant, double volume, float x, double min_interval) {
     const int32_t key = sound_id_of(entry, 0) + 900000;
     play_sound_throttled(sound_id_of(entry, variant), key, battle_sound_group, volume, pan_for_x(x), min_interval);
-}
-
-bool has_removal_key(const Unit& unit, uint32_t key) {
-    for (const StatusEffect& effect : unit.status_effects)
-        if (effect.removal_keys & key) return true;
-    return false;
 }
 
 const Unit* find_unit(int64_t id) {
@@ -158,9 +151,7 @@ void detonate_frozen_unit(Unit& unit) {
 }
 
 void finish_entering(Unit& unit) {
-    const int32_t level = game_state.warpath_active ? game_state.warpath_start_level : game_state.current_level;
-    const double slot_x = 960.0 * game_state.zoom * (((level - 1) % 20 + 20) % 20) + game_state.battlefield_x;
-    if (!(unit.x > slot_x + 50)) return;
+    if (!(unit.x > level_slot_x(slot_level()) + 50)) return;
     unit.visible = true;
     spawn_teleport_in_effect(game_state.battle_effects, unit, battle_sound_group, pan_for_x(unit.x), 1.0f);
     unit.arrival_flash_timer = 0.4f;
@@ -170,7 +161,7 @@ void finish_entering(Unit& unit) {
 }  // namespace
 
 void update_unit(double dt, Unit& unit) {
-    const UnitDefinition& definition = definition_of(unit);
+    const UnitDefinition& definition = unit_definition(unit);
     const int32_t kind = definition.kind;
 
     unit.arrival_flash_timer -= float(dt);
@@ -200,7 +191,7 @@ void update_unit(double dt, Unit& unit) {
         unit.king_idle_time += float(dt);
         // Held at its home point; a dt of 0 counts as one 60 Hz frame, as in
         // the movement step, so the velocity stays finite.
-        const double step = dt > 0 ? dt : 1.0 / 60.0;
+        const double step = usable_dt(dt);
         const b2Vec2 body = b2Body_GetPosition(unit.body) * pixels_per_metre;
         const b2Vec2 offset = b2Vec2{unit.home_x, unit.home_y} - body;
         b2Body_SetLinearVelocity(unit.body, cap_unit_velocity(offset * float(1.0 / step / pixels_per_metre)));
@@ -238,7 +229,7 @@ void update_unit(double dt, Unit& unit) {
 }
 
 void on_enter_attack_range(Unit& unit) {
-    if (unit.reveal_timer <= 0 && unit.alive && definition_of(unit).kind == unit_kind_assassin) {
+    if (unit.reveal_timer <= 0 && unit.alive && unit_definition(unit).kind == unit_kind_assassin) {
         game_rng_state = rng_step(game_rng_state);
         const int32_t b = int32_t(game_rng_state & 1u);
         play_battle_sound("stealth_reveal", b, b == 0 ? 0.2 : 0.4, unit.x, 0.2);
@@ -283,7 +274,7 @@ void update_unit_hooks(Unit& unit, double dt) {
 
 void draw_flame_jets(const Unit& unit, float scale, float opacity) {
     if (!unit.alive || unit.dying || !(unit.flame_timer > 0)) return;
-    const UnitDefinition& definition = definition_of(unit);
+    const UnitDefinition& definition = unit_definition(unit);
     const auto& animations = game_content.sprite_atlas.sprite_animations;
     const auto found = animations.find(definition.flame_effect);
     if (found == animations.end() || found->second.width == 0) return;
