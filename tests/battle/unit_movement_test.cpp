@@ -227,3 +227,47 @@ TEST_F(UnitMovement, TwentyAgainstTwentyStayFiniteAndCapped) {
 }
 
 }  // namespace
+
+namespace {
+
+class CampWalking : public BattleTest {};
+
+TEST_F(CampWalking, WalkersArriveWithoutOvershootAndReleaseTheSettlers) {
+    auto walker = [&](int64_t id, float x, float dest_x, bool settling) -> Unit& {
+        Unit& u = game_state.camp_units[id];
+        u.id = id;
+        u.definition = player_melee();
+        u.x = x;
+        b2BodyDef body = b2DefaultBodyDef();
+        body.type = b2_dynamicBody;
+        body.position = {x / 20, 0};
+        u.body = b2CreateBody(game_state.battle_world, &body);
+        const b2Circle circle = {{0, 0}, 0.5f};
+        b2ShapeDef shape = b2DefaultShapeDef();
+        shape.filter.maskBits = 0;
+        b2CreateCircleShape(u.body, &shape, &circle);
+        u.has_destination = true;
+        u.destination[0] = dest_x;
+        u.settling = settling;
+        return u;
+    };
+    Unit& u = walker(1, 0, 10, false);
+    Unit& near = walker(2, 100, 200, true);
+    Unit& far = walker(3, 300, 400, true);
+    Unit& there = walker(4, 50, 51, true);  // already at its spot: no timer
+    steer_body_towards(u, 0.1);
+    EXPECT_NEAR(b2Body_GetLinearVelocity(u.body).x, 8 / 0.1f / 20, 1e-4);  // 8 px this step, 80 px/s
+    u.x = 7;  // as if it had walked
+    steer_body_towards(u, 0.1);
+    EXPECT_NEAR(b2Body_GetLinearVelocity(u.body).x, 3 / 0.1f / 20, 1e-4);  // the last 3 px, no overshoot
+    u.x = 9.5f;
+    steer_body_towards(u, 0);
+    EXPECT_FALSE(u.has_destination);
+    EXPECT_FLOAT_EQ(near.settle_timer, 0.7f);   // nearest waits longest
+    EXPECT_FLOAT_EQ(far.settle_timer, 0.25f);
+    EXPECT_EQ(there.settle_timer, 0);
+    for (Unit* w : {&near, &far, &there}) EXPECT_FALSE(w->settling);
+    game_state.camp_units.clear();
+}
+
+}  // namespace
