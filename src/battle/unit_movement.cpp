@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "battle/battlefield_view.h"
 #include "battle/target_choice.h"
 #include "battle/targeting.h"
 #include "battle/unit_update.h"
@@ -33,14 +34,13 @@ void set_capped_velocity(b2BodyId body, b2Vec2 velocity) {
 
 // Provisional until the battlefield view lands: the view's centre without
 // the slide between levels.
-float terrain_centre_y() {
-    const auto found = game_content.terrain_maps.find(game_state.terrain_key);
-    if (found == game_content.terrain_maps.end()) return 0;
-    return float(found->second.tileheight) * float(found->second.height) * 0.5f;
+float field_centre_y() {
+    const TiledMap& map = current_terrain_map();
+    return float(map.tileheight) * float(map.height) * 0.5f;
 }
 b2Vec2 provisional_battlefield_origin(int32_t) {
     const float w = 960.0f * game_state.zoom;
-    return {level_slot_x(game_state.current_level) + w * 0.5f + game_state.front_scroll.offset, terrain_centre_y()};
+    return {level_slot_x(game_state.current_level) + w * 0.5f + game_state.front_scroll.offset, field_centre_y()};
 }
 
 float angle_towards(float angle, float wanted, float rate) {
@@ -187,7 +187,7 @@ void follow_battlefield_origin(double dt, b2BodyId body, int32_t mode) {
 void place_body_at_level_slot(int32_t level, b2BodyId body) {
     if (!b2Body_IsValid(body)) return;
     const float x = level_slot_x(level) + 960.0f * game_state.zoom * 0.5f;
-    b2Body_SetTransform(body, {x / pixels_per_metre, terrain_centre_y() / pixels_per_metre}, b2Rot_identity);
+    b2Body_SetTransform(body, {x / pixels_per_metre, field_centre_y() / pixels_per_metre}, b2Rot_identity);
 }
 
 void walk_along_home_angle(Unit& unit) {
@@ -311,7 +311,7 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
     const bool rooted = unit.alive && has_removal_key(unit, removal_key_rooting);
     const bool card_phase = game_state.session_mode == 2 && game_state.mission_phase == 1;
     const float band = 540.0f * game_state.zoom;
-    const float cy = terrain_centre_y();
+    const float cy = field_centre_y();
     const bool in_band = unit.hit_reaction_timer <= 0 && cy - 0.26f * band < unit.y && unit.y < cy + 0.5f * band;
 
     bool idle_step = false, pulled = false, in_well = false;

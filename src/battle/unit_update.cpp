@@ -10,6 +10,7 @@
 #include "abilities/totem_triggers.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/battlefield_view.h"
 #include "battle/golem_boss.h"
 #include "battle/grub_boss.h"
 #include "battle/hits.h"
@@ -33,12 +34,9 @@ constexpr int32_t battle_sound_group = 1;
 
 double attribute(const Unit& unit, int32_t kind) { return unit.attributes[kind].value; }
 
-// Provisional until the battlefield view lands: every sound centred.
-double pan_for_x(float) { return 0.0; }
-
 void play_battle_sound(const char* entry, int32_t variant, double volume, float x, double min_interval) {
     const int32_t key = sound_id_of(entry, 0) + 900000;
-    play_sound_throttled(sound_id_of(entry, variant), key, battle_sound_group, volume, pan_for_x(x), min_interval);
+    play_sound_throttled(sound_id_of(entry, variant), key, battle_sound_group, volume, stereo_pan_for_x(x), min_interval);
 }
 
 const Unit* find_unit(int64_t id) {
@@ -54,20 +52,8 @@ StatusEffect hooked_slow() {
     StatusEffect effect;
     effect.code = effect_hooked_slow;
     effect.remaining = 4.5f;
-    AttributeModifier slow;
-    slow.attribute = attribute_battle_movement_speed;
-    slow.operation = modifier_multiplier;
-    slow.values = {0.5};
-    effect.modifiers.push_back(slow);
+    effect.modifiers.push_back(effect_modifier(attribute_battle_movement_speed, modifier_multiplier, 0.5));
     return effect;
-}
-
-// Provisional stand-in until the status-effect functions land: a new hook
-// slow replaces the old one and marks the unit for a recompute.
-void add_hooked_slow(Unit& unit) {
-    std::erase_if(unit.status_effects, [](const StatusEffect& e) { return e.code == effect_hooked_slow; });
-    unit.status_effects.push_back(hooked_slow());
-    unit.attributes_dirty = true;
 }
 
 void update_assassin_stealth(Unit& unit, double dt) {
@@ -153,7 +139,7 @@ void detonate_frozen_unit(Unit& unit) {
 void finish_entering(Unit& unit) {
     if (!(unit.x > level_slot_x(slot_level()) + 50)) return;
     unit.visible = true;
-    spawn_teleport_in_effect(game_state.battle_effects, unit, battle_sound_group, pan_for_x(unit.x), 1.0f);
+    spawn_teleport_in_effect(game_state.battle_effects, unit, battle_sound_group, stereo_pan_for_x(unit.x), 1.0f);
     unit.arrival_flash_timer = 0.4f;
     unit.entering = false;
 }
@@ -259,7 +245,7 @@ void update_unit_hooks(Unit& unit, double dt) {
                 target->hook_point[1] = unit.y + 100.0f * along.y;
                 target->hook_distance = std::hypot(target->hook_point[0] - target->x, target->hook_point[1] - target->y);
                 set_body_collision_filter(target->body, 0);
-                add_hooked_slow(*target);
+                add_status_effect(*target, hooked_slow());
             }
         } else if (target && hook.state == 2) {
             hook.length -= step;
