@@ -2,4 +2,9 @@
 // built; the game state already keeps their five lists.
 #pragma once
 
+#include <cstdint>
+
 struct Coin {};
+
+// Provisional: credits the amount to the gold at once instead of dropping coins.
+void spawn_coins_for_gold(int64_t amount, float x, float y);

@@ -3,3 +3,6 @@
 #pragma once
 
 struct FloatingText {};
+
+// Provisional: adds nothing until floating texts are built.
+void add_floating_text(const FloatingText& text);

@@ -10,7 +10,12 @@
 // their lists.
 struct Blizzard {};
 struct BlizzardShard {};
-struct Well {};
+// Provisional: the movement step reads only the centre (pixels) and the
+// radius (metres) of a well.
+struct Well {
+    float x = 0, y = 0;
+    float radius = 0;
+};
 
 // Casts slot 0..2 when unlocked and cooled down, or makes it the pending targeted spell.
 void cast_spell_slot(int32_t slot);

@@ -3,3 +3,7 @@
 #pragma once
 
 struct GolemSweep {};
+struct Unit;
+
+// Provisional: the golem stands still until its behaviour is built.
+void update_golem(Unit& unit, double dt);

@@ -3,3 +3,8 @@
 #pragma once
 
 struct Projectile {};
+struct Unit;
+
+// The frost hits a freezing projectile scheduled on the unit. Provisional:
+// does nothing until projectiles are built.
+void update_frost_hits(Unit& unit, double dt);

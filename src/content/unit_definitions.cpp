@@ -304,6 +304,8 @@ void write_unit_rows(UnitDefinition* table) {
         d.area_attack_effect = "vfx-unit-warg-flamethrower-action";
         d.area_effect_size = {160.0f, 64.0f};
         d.area_size = {100.0f, 12.0f};
+        d.flame_effect = "vfx-unit-warg-flamethrower-action";
+        d.flame_length = 100.0f;
         d.body_radius = 1.1f;
         d.formation_position = 0.0f;
         set_base_values(d, {{attribute_health, 100}, {attribute_damage, 12},

@@ -74,6 +74,9 @@ struct UnitDefinition {
     std::string area_attack_effect;
     std::array<float, 2> area_effect_size = {0, 0};  // native sprite size: length, width
     std::array<float, 2> area_size = {0, 0};         // attack area: length, width
+    // The warg raider's flame jets: their animation and length in pixels.
+    std::string flame_effect;
+    float flame_length = 0;
     std::vector<int32_t> attack_sounds;  // one is picked per attack; ids 0 play nothing
     int32_t impact_sound = 0;
     uint8_t own_behaviour = 0;  // skips the generic movement and attack cycle

@@ -49,6 +49,8 @@ std::string differences(const UnitDefinition& a, const UnitDefinition& b) {
     field("area_attack_effect", a.area_attack_effect == b.area_attack_effect);
     field("area_effect_size", a.area_effect_size == b.area_effect_size);
     field("area_size", a.area_size == b.area_size);
+    field("flame_effect", a.flame_effect == b.flame_effect);
+    field("flame_length", a.flame_length == b.flame_length);
     field("attack_sounds", a.attack_sounds == b.attack_sounds);
     field("impact_sound", a.impact_sound == b.impact_sound);
     field("own_behaviour", a.own_behaviour == b.own_behaviour);
@@ -294,6 +296,8 @@ TEST_F(UnitTable, SampleRowsFieldByField) {
     warg.area_attack_effect = "vfx-unit-warg-flamethrower-action";
     warg.area_effect_size = {160, 64};
     warg.area_size = {100, 12};
+    warg.flame_effect = "vfx-unit-warg-flamethrower-action";
+    warg.flame_length = 100;
     warg.body_radius = 1.1f;
     warg.formation_position = 0;
     warg.base_values[attribute_health] = 100;

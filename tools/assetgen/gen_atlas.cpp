@@ -93,6 +93,19 @@ std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
             for (int x = 0; x < w; ++x) cv.over(x, y, ((x / 8 + y / 8) & 1) ? c : scaled(c, 0.85f), 1);
         return cv.rgba8();
     }
+    if (s.family == "arrow") {
+        // The pieces of a drawn arrow, pointing up: a link bar, a ring, a head.
+        const Rgb metal = {200, 205, 215};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float nx = (x + 0.5f - w / 2.0f) / (w / 2.0f), ny = (y + 0.5f - h / 2.0f) / (h / 2.0f);
+                bool in = std::abs(nx) <= 0.5f;  // connector
+                if (s.name.ends_with("chain")) in = nx * nx + ny * ny <= 1.0f && nx * nx + ny * ny >= 0.3f;
+                if (s.name.ends_with("head")) in = std::abs(nx) <= (ny + 1.0f) / 2.0f;
+                if (in) cv.over(x, y, metal, 1);
+            }
+        return cv.rgba8();
+    }
     // Any other family: a framed plate that bobs, with a label.
     int bob = int(std::lround(wave * std::max(1, h / 16)));
     for (int y = 2; y < h - 2; ++y)

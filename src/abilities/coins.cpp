@@ -1,0 +1,5 @@
+#include "abilities/coins.h"
+
+#include "battle/game_state.h"
+
+void spawn_coins_for_gold(int64_t amount, float, float) { game_state.gold += double(amount); }

@@ -1,0 +1,3 @@
+#include "abilities/floating_texts.h"
+
+void add_floating_text(const FloatingText&) {}

@@ -1,0 +1,3 @@
+#include "battle/golem_boss.h"
+
+void update_golem(Unit&, double) {}

@@ -1,0 +1,3 @@
+#include "battle/projectiles.h"
+
+void update_frost_hits(Unit&, double) {}

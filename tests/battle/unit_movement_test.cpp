@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/unit_movement.h"
+#include "battle/unit_update.h"
+#include "unit_behaviour_fixture.h"
+
+namespace {
+
+class UnitMovement : public BattleTest {
+protected:
+    std::vector<int32_t> wells;
+    void move(Unit& u, double dt) { update_unit_movement(u, dt, game_state.battle_units, wells); }
+    b2Vec2 velocity(const Unit& u) { return b2Body_GetLinearVelocity(u.body); }
+};
+
+TEST_F(UnitMovement, VelocityCap) {
+    struct Case {
+        b2Vec2 in, out;
+    } cases[] = {{{300, 400}, {120, 160}}, {{200, 0}, {200, 0}}, {{-10, 5}, {-10, 5}}, {{0, -1e9f}, {0, -200}}};
+    for (const Case& c : cases) {
+        const b2Vec2 out = cap_unit_velocity(c.in);
+        EXPECT_NEAR(out.x, c.out.x, 1e-3);
+        EXPECT_NEAR(out.y, c.out.y, 1e-3);
+    }
+}
+
+TEST_F(UnitMovement, ZeroDtBehavesAsOneSixtieth) {
+    for (double dt : {0.0, 1.0 / 60.0}) {
+        SetUp();
+        Unit& u = add_unit(player_melee(), 0, 0);
+        add_unit(enemy_melee(), 800, 0);
+        u.knockback[0] = 10;
+        u.angle = 1.0f;
+        move(u, dt);
+        EXPECT_NEAR(u.knockback[0], 10 * (1 - 7.0 / 60.0), 1e-9) << dt;
+        EXPECT_NEAR(u.angle, 1.0f - 4.0f / 60.0f, 1e-6) << dt;
+        EXPECT_TRUE(std::isfinite(velocity(u).x));
+        TearDown();
+    }
+}
+
+TEST_F(UnitMovement, LargePositiveKnockbackStopsTurning) {
+    struct Case {
+        double kx, ky;
+        bool turns;
+    } cases[] = {{0, 0, true}, {20, 0, true}, {28.4, 0, false}, {1000, 0, false}, {-1000, 0, true}, {1000, -1000, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        Unit& u = add_unit(player_melee(), 0, 0);
+        add_unit(enemy_melee(), 800, 0);
+        u.knockback[0] = c.kx;
+        u.knockback[1] = c.ky;
+        u.angle = 1.0f;
+        move(u, 1.0 / 60.0);  // the impulse is damped to 0.8833 of itself before the test
+        EXPECT_EQ(u.angle != 1.0f, c.turns) << c.kx << ", " << c.ky;
+        TearDown();
+    }
+}
+
+TEST_F(UnitMovement, WithoutEnemiesUnitsStandAndIdle) {
+    const uint32_t dragon = definition_of_kind(unit_kind_dragon);
+    struct Case {
+        uint32_t definition;
+        double knockback;
+        bool idle;
+    } cases[] = {{player_melee(), 0, true}, {player_melee(), 1000, false}, {dragon, 0, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        Unit& u = add_unit(c.definition, 0, 0);
+        u.knockback[0] = c.knockback;
+        move(u, 1.0 / 60.0);
+        const float mass = b2Body_GetMass(u.body);
+        EXPECT_NEAR(velocity(u).x, float(u.knockback[0] / mass), 1e-3);
+        EXPECT_EQ(velocity(u).y, 0);
+        EXPECT_EQ(u.target_id, 0);
+        EXPECT_EQ(u.idle, c.idle);
+        TearDown();
+    }
+}
+
+TEST_F(UnitMovement, RangeIsStrictAndGrowsBy20OnceInRange) {
+    const uint32_t own = player_melee(), other = enemy_melee();
+    const float radii = (game_content.unit_definitions[own].body_radius + game_content.unit_definitions[other].body_radius) * 20;
+    const float range = 100;
+    struct Case {
+        float gap;  // between the bodies' edges
+        bool was_in_range;
+        bool in_range;
+    } cases[] = {{100, false, false}, {99.5f, false, true}, {119.5f, true, true}, {120.5f, true, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        Unit& u = add_unit(own, 0, 0, true);
+        u.attributes[attribute_attack_range].value = range;
+        u.attributes[attribute_attack_speed].value = 2;
+        u.in_attack_range = c.was_in_range;
+        add_unit(other, c.gap + radii, 0, false);
+        move(u, 1.0 / 60.0);
+        EXPECT_EQ(u.in_attack_range, c.in_range) << c.gap;
+        if (c.in_range) {
+            EXPECT_DOUBLE_EQ(u.attack_timer, 0.5);
+            EXPECT_FALSE(u.advancing);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(UnitMovement, AHookedUnitThatArrivesGetsItsMaskBack) {
+    auto with = [&](uint32_t all, uint32_t none) {
+        return find_definition([&](const UnitDefinition& d) { return (d.tags & all) == all && !(d.tags & none) && !d.own_behaviour; });
+    };
+    struct Case {
+        uint32_t definition;
+        uint64_t mask;
+    } cases[] = {
+        {with(unit_tag_player_side, unit_tag_flying | unit_tag_enemy), 75},
+        {with(unit_tag_player_side | unit_tag_flying, unit_tag_enemy), 85},
+        {with(unit_tag_enemy, unit_tag_flying), 11},
+        {with(unit_tag_enemy | unit_tag_flying, 0), 21},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Unit& u = add_unit(c.definition, 0, 0);
+        set_body_collision_filter(u.body, 0);
+        u.hooked = true;
+        u.hook_point[0] = 100;
+        move(u, 0.1);  // 100 px away: still being reeled in at 400 px/s
+        EXPECT_TRUE(u.hooked);
+        EXPECT_NEAR(velocity(u).x, 20, 1e-4);
+        u.hook_point[0] = 5;
+        move(u, 0.1);
+        EXPECT_FALSE(u.hooked);
+        b2ShapeId shape;
+        b2Body_GetShapes(u.body, &shape, 1);
+        EXPECT_EQ(b2Shape_GetFilter(shape).maskBits, c.mask);
+        TearDown();
+    }
+}
+
+TEST_F(UnitMovement, FieldWallsHoldOnlyThePlayersUnits) {
+    create_bounds_body();
+    ASSERT_TRUE(b2Body_IsValid(game_state.field_body));
+    Unit& ally = add_unit(player_melee(), 0, 200);
+    Unit& enemy = add_unit(enemy_melee(), 100, 200);
+    for (int i = 0; i < 120; ++i) {
+        for (Unit* u : {&ally, &enemy}) b2Body_SetLinearVelocity(u->body, {0, 10});  // 200 px/s upward
+        b2World_Step(game_state.battle_world, 1 / 60.0f, 4);
+    }
+    const float inner_edge = 540 * 0.5f;
+    EXPECT_LT(b2Body_GetPosition(ally.body).y * 20, inner_edge);
+    EXPECT_GT(b2Body_GetPosition(enemy.body).y * 20, inner_edge + 100);
+}
+
+TEST_F(UnitMovement, StuckUnitsTryTurnsInOrder) {
+    // Blockers 100 px away along the given directions (degrees from +x).
+    struct Case {
+        std::vector<float> blocked;
+        float chosen;
+    } cases[] = {
+        {{0}, 30},
+        {{0, 30}, -30},
+        {{0, 30, -30, 60, -60, 90, -90, 120}, -120},
+        {{0, 30, -30, 60, -60, 90, -90, 120, -120}, 999},  // no way out: no detour
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Unit& u = add_unit(player_melee(), 0, 0);
+        for (float degrees : c.blocked) {
+            const float a = degrees * 3.14159265f / 180;
+            b2BodyDef body = b2DefaultBodyDef();
+            body.position = {5 * std::cos(a), 5 * std::sin(a)};
+            const b2BodyId blocker = b2CreateBody(game_state.battle_world, &body);
+            b2ShapeDef shape = b2DefaultShapeDef();
+            shape.filter = {8, 11, 0};
+            const b2Circle circle = {{0, 0}, 0.5f};
+            b2CreateCircleShape(blocker, &shape, &circle);
+        }
+        u.avoid_time = -1;
+        steer_unit_towards(u, {400, 0}, 0, game_content.unit_definitions[u.definition], 0, 0, {0, 0});
+        if (c.chosen == 999) {
+            EXPECT_EQ(u.avoid_time, -1);
+        } else {
+            const float a = c.chosen * 3.14159265f / 180;
+            EXPECT_FLOAT_EQ(u.avoid_time, 1.35f);
+            EXPECT_NEAR(u.avoid_direction[0], std::cos(a), 1e-4) << c.chosen;
+            EXPECT_NEAR(u.avoid_direction[1], std::sin(a), 1e-4) << c.chosen;
+        }
+        TearDown();
+    }
+}
+
+TEST_F(UnitMovement, FollowingTheOriginStaysFiniteAtDtZero) {
+    create_bounds_body();
+    const b2Vec2 origin = b2Body_GetPosition(game_state.field_body);
+    b2Body_SetTransform(game_state.field_body, {origin.x + 1, origin.y}, b2Rot_identity);
+    follow_battlefield_origin(0, game_state.field_body, 0);
+    const b2Vec2 v = b2Body_GetLinearVelocity(game_state.field_body);
+    EXPECT_NEAR(v.x, -1 * 60.0f, 1e-3);  // back to the origin within one 60 Hz step
+}
+
+TEST_F(UnitMovement, TwentyAgainstTwentyStayFiniteAndCapped) {
+    create_bounds_body();
+    for (int i = 0; i < 20; ++i) {
+        add_unit(player_melee(), -200 + float(i % 5) * 15, -100 + float(i / 5) * 40);
+        add_unit(enemy_melee(), 200 - float(i % 5) * 15, -100 + float(i / 5) * 40);
+    }
+    for (auto& [id, u] : game_state.battle_units) u.knockback[0] = (id % 3) * 4000.0;
+    for (int tick = 0; tick < 600; ++tick) {
+        battle_time_total += 1 / 60.0;
+        std::vector<int32_t> counter;
+        for (auto& [id, u] : game_state.battle_units) update_unit(1 / 60.0, u);
+        for (auto& [id, u] : game_state.battle_units)
+            if (u.alive && !u.frozen) update_unit_movement(u, 1 / 60.0, game_state.battle_units, counter);
+        for (auto& [id, u] : game_state.battle_units) {
+            const b2Vec2 v = b2Body_GetLinearVelocity(u.body);
+            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << id;
+            ASSERT_LE(std::hypot(v.x, v.y), 200.001f) << id;
+        }
+        b2World_Step(game_state.battle_world, 1 / 60.0f, 4);
+        for (auto& [id, u] : game_state.battle_units) ASSERT_TRUE(std::isfinite(u.x) && std::isfinite(u.y));
+    }
+    // They met: somebody stood in range.
+    int in_range = 0;
+    for (auto& [id, u] : game_state.battle_units) in_range += u.in_attack_range;
+    EXPECT_GT(in_range, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class CampWalking : public BattleTest {};
+
+TEST_F(CampWalking, WalkersArriveWithoutOvershootAndReleaseTheSettlers) {
+    auto walker = [&](int64_t id, float x, float dest_x, bool settling) -> Unit& {
+        Unit& u = game_state.camp_units[id];
+        u.id = id;
+        u.definition = player_melee();
+        u.x = x;
+        b2BodyDef body = b2DefaultBodyDef();
+        body.type = b2_dynamicBody;
+        body.position = {x / 20, 0};
+        u.body = b2CreateBody(game_state.battle_world, &body);
+        const b2Circle circle = {{0, 0}, 0.5f};
+        b2ShapeDef shape = b2DefaultShapeDef();
+        shape.filter.maskBits = 0;
+        b2CreateCircleShape(u.body, &shape, &circle);
+        u.has_destination = true;
+        u.destination[0] = dest_x;
+        u.settling = settling;
+        return u;
+    };
+    Unit& u = walker(1, 0, 10, false);
+    Unit& near = walker(2, 100, 200, true);
+    Unit& far = walker(3, 300, 400, true);
+    Unit& there = walker(4, 50, 51, true);  // already at its spot: no timer
+    steer_body_towards(u, 0.1);
+    EXPECT_NEAR(b2Body_GetLinearVelocity(u.body).x, 8 / 0.1f / 20, 1e-4);  // 8 px this step, 80 px/s
+    u.x = 7;  // as if it had walked
+    steer_body_towards(u, 0.1);
+    EXPECT_NEAR(b2Body_GetLinearVelocity(u.body).x, 3 / 0.1f / 20, 1e-4);  // the last 3 px, no overshoot
+    u.x = 9.5f;
+    steer_body_towards(u, 0);
+    EXPECT_FALSE(u.has_destination);
+    EXPECT_FLOAT_EQ(near.settle_timer, 0.7f);   // nearest waits longest
+    EXPECT_FLOAT_EQ(far.settle_timer, 0.25f);
+    EXPECT_EQ(there.settle_timer, 0);
+    for (Unit* w : {&near, &far, &there}) EXPECT_FALSE(w->settling);
+    game_state.camp_units.clear();
+}
+
+}  // namespace
