@@ -10,7 +10,16 @@
 // their lists.
 struct Blizzard {};
 struct BlizzardShard {};
-struct Well {};
+
+// A well of despair: pulls enemies in for 4 s; the battle tick ages it.
+struct Well {
+    float position[2] = {0, 0};
+    float age = 0;       // seconds
+    int32_t sound = 0;   // its looping sound instance, 0 none
+};
+
+// Provisional: no shards fall yet.
+void update_blizzards(double dt);
 
 // Casts slot 0..2 when unlocked and cooled down, or makes it the pending targeted spell.
 void cast_spell_slot(int32_t slot);

@@ -8,7 +8,7 @@
 #include "platform/virtual_coords.h"
 #include "render/debug_draw.h"
 
-VirtualRect game_visible_rect;
+double battle_seconds = 0;
 
 namespace {
 // The pause state last applied to the paused sound groups.
@@ -18,7 +18,7 @@ bool sound_groups_paused = false;
 void update_game_frame(double dt) {
     virtual_half_width = 480;
     virtual_half_height = 270;
-    game_visible_rect = visible_virtual_rect();
+    visible_virtual_area = visible_virtual_rect();
     // Presentation work runs once per frame: every update in normal play, only
     // the last one in fast simulation, never headless.
     const bool presentation = !headless_mode && (updates_per_frame == 0 || last_update_of_frame);
@@ -29,7 +29,7 @@ void update_game_frame(double dt) {
     }
     bool paused = false;
     for (OverlayId id : game_state.ui.overlay_stack) paused |= id == OVERLAY_PAUSE_MENU;
-    if (game_mode == 1 && !paused) battle_time_total += dt;
+    if (game_mode == 1 && !paused) battle_seconds += dt;
     if (presentation) {
         advance_music();
         // Interface clicks and the music go on under the pause menu.

@@ -5,7 +5,8 @@
 #pragma once
 #include "platform/app.h"
 
-// The visible rectangle as this update saw it (read by the fireball lock).
-extern VirtualRect game_visible_rect;
+// Seconds of battle time: advanced before every battle tick, standing still
+// while paused. The battlefield's animation clock.
+extern double battle_seconds;
 
 void update_game_frame(double dt);

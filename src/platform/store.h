@@ -91,6 +91,8 @@ bool store_set_achievement(std::string_view name);
 bool store_indicate_achievement_progress(std::string_view name, uint32_t current, uint32_t maximum);
 // Writes the statistics file (atomically); false when it could not be written.
 bool store_store_stats();
+// True while statistics or achievements changed since they were last written.
+bool store_stats_unsaved();
 
 // The app id whose news to show, from "-steam_news_appid" arguments; never 0.
 uint32_t news_app_id();
