@@ -3,6 +3,7 @@
 #include "abilities/chieftain_abilities.h"
 
 #include "battle/game_state.h"
+#include "battle/units.h"
 #include "content/game_content.h"
 
 void build_chieftain_abilities() {
@@ -14,9 +15,8 @@ void update_chieftain_ability(double) {}
 bool is_chieftain_alive() {
     for (const auto& [id, unit] : game_state.battle_units) {
         if (!unit_is_live(unit) || unit.entering) continue;
-        if (unit.definition < game_content.unit_definitions.size() &&
-            game_content.unit_definitions[unit.definition].kind == unit_kind_chieftain)
-            return true;
+        const UnitDefinition* definition = find_unit_definition(unit.definition);
+        if (definition && definition->kind == unit_kind_chieftain) return true;
     }
     return false;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "battle/game_state.h"
-#include "content/game_content.h"
+#include "battle/units.h"
 #include "platform/settings.h"
 
 namespace {
@@ -75,13 +75,13 @@ void record_battle_damage(double dealt, int64_t statistics_source_id, int64_t at
     const auto found = game_state.battle_units.find(source_id);
     if (found == game_state.battle_units.end()) return;
     const Unit& source = found->second;
-    if (source.definition >= game_content.unit_definitions.size()) return;
-    const UnitDefinition& definition = game_content.unit_definitions[source.definition];
+    const UnitDefinition* definition = find_unit_definition(source.definition);
+    if (!definition) return;
     int side;
-    if (definition.tags & unit_tag_enemy) side = 1;
-    else if (definition.tags & unit_tag_player_side) side = 0;
+    if (definition->tags & unit_tag_enemy) side = 1;
+    else if (definition->tags & unit_tag_player_side) side = 0;
     else return;
-    const int32_t kind = definition.kind;
+    const int32_t kind = definition->kind;
     if (kind < 1 || kind >= statistics_unit_kind_count) return;
     if (source.kind == 1 && source.variant >= 0 && source.variant < statistics_totem_kind_count) {
         row.damage.by_totem_kind[side][source.variant] += dealt;

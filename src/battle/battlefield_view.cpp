@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/game_state.h"
+#include "battle/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/mouse_state.h"
@@ -19,13 +20,8 @@ int32_t field_index(int32_t level) {
     return index < 0 ? index + 20 : index;
 }
 
-const UnitDefinition* definition_of(const Unit& unit) {
-    if (unit.definition >= game_content.unit_definitions.size()) return nullptr;
-    return &game_content.unit_definitions[unit.definition];
-}
-
 bool has_tag(const Unit& unit, uint32_t tag) {
-    const UnitDefinition* definition = definition_of(unit);
+    const UnitDefinition* definition = find_unit_definition(unit.definition);
     return definition && (definition->tags & tag) != 0;
 }
 
@@ -88,7 +84,7 @@ void camera_follow_front(double dt) {
     for (const auto& [id, unit] : game_state.battle_units) {
         if (unit.alive && !unit.dying && unit.entering && has_tag(unit, unit_tag_player_side)) entering = true;
         if (!unit_is_live(unit)) continue;
-        const UnitDefinition* definition = definition_of(unit);
+        const UnitDefinition* definition = find_unit_definition(unit.definition);
         if (!definition) continue;
         if (definition->tags & unit_tag_player_side) {
             allies = true;
