@@ -14,3 +14,8 @@ inline constexpr int chieftain_ability_count = 9;
 
 // Rebuilds game_content.chieftain_abilities.
 void build_chieftain_abilities();
+
+// Provisional: no ability fires yet.
+void update_chieftain_ability(double dt);
+// A live chieftain fights in the battle (alive, not dying, not walking in).
+bool is_chieftain_alive();

@@ -1,5 +1,9 @@
-// Lingering potion pools. Provisional: the record is empty until potion areas
-// are built; the game state already keeps their list.
+// Lingering potion pools. Provisional: the record is empty and the per-tick
+// update does nothing until potion areas are built; the game state already
+// keeps their list.
 #pragma once
 
 struct PotionArea {};
+
+// Provisional: no pools exist yet.
+void update_potions(double dt);

@@ -20,5 +20,7 @@ void cast_spell_slot(int32_t slot) {
         game_state.spell_cooldown_timers[slot] = 0;
 }
 
+void update_blizzards(double) {}
+
 void cast_well_of_despair(Vec2) {}
 void cast_blizzard(Vec2) {}

@@ -10,12 +10,18 @@
 // their lists.
 struct Blizzard {};
 struct BlizzardShard {};
-// Provisional: the movement step reads only the centre (pixels) and the
-// radius (metres) of a well.
+
+// A well of despair: pulls enemies toward its centre (pixels) within its
+// radius (metres) for 4 s; the battle tick ages it.
 struct Well {
     float x = 0, y = 0;
     float radius = 0;
+    float age = 0;       // seconds
+    int32_t sound = 0;   // its looping sound instance, 0 none
 };
+
+// Provisional: no shards fall yet.
+void update_blizzards(double dt);
 
 // Casts slot 0..2 when unlocked and cooled down, or makes it the pending targeted spell.
 void cast_spell_slot(int32_t slot);

@@ -16,3 +16,5 @@ struct TotemEvent {
 };
 
 void queue_totem_event(const TotemEvent& event);
+// Provisional: runs nothing; the events stay on the waiting queue.
+void process_totem_events(double dt);

@@ -6,12 +6,6 @@
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
 
-Vec2 world_to_screen() {
-    float zoom = game_state.zoom > 0 ? game_state.zoom : 1.0f;
-    return {float(window_to_virtual_x(mouse_x) / zoom + virtual_half_width),
-            float(window_to_virtual_y(mouse_y) / zoom + virtual_half_height)};
-}
-
 void go_to_level(int32_t level) {
     if (level >= 1 && level <= game_state.max_level) game_state.current_level = level;
 }

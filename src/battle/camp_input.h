@@ -1,13 +1,12 @@
 // What the input handlers ask of the battlefield and the base camp.
 // Provisional: the camp and its units are not built yet, so selections and
-// drags have nothing to act on; the battlefield point follows the cursor.
+// drags have nothing to act on.
 #pragma once
 #include <cstdint>
 
+#include "battle/battlefield_view.h"  // world_to_screen
 #include "platform/math.h"
 
-// The battlefield point under the mouse cursor.
-Vec2 world_to_screen();
 void go_to_level(int32_t level);
 void clear_unit_selection();
 // Selects the camp unit nearest to the mouse within 25 px and starts a drag.

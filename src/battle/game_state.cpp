@@ -2,7 +2,6 @@
 
 GameState game_state;
 int32_t game_mode = 0;
-double battle_time_total = 0;
 
 void init_game_state(GameState& record) {
     record = GameState{};

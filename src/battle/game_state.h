@@ -292,5 +292,3 @@ void copy_game_state(GameState& target, const GameState& source);
 
 // Top-level mode: 0 title, 1 battle, 2 intro.
 extern int32_t game_mode;
-// Seconds of battle simulated.
-extern double battle_time_total;

@@ -8,3 +8,6 @@ int run_headless_simulation() {
     std::puts("Start-up finished. The headless simulation is not built yet.");
     return 0;
 }
+
+void update_auto_player(double) {}
+void headless_run_rollover() {}

@@ -7,3 +7,8 @@ int run_headless_simulation();
 // Exit code: 0, 2 or 4 (report failed).
 int run_headless_report();
 
+// Per battle tick. Provisional: no simulation run exists, so it does nothing.
+void update_auto_player(double dt);
+// Per frame update. Provisional: no simulation run exists, so it does nothing.
+void headless_run_rollover();
+

@@ -289,6 +289,8 @@ bool store_store_stats() {
     return true;
 }
 
+bool store_stats_unsaved() { return store.unsaved_changes; }
+
 // ---------------------------------------------------------------- start and pump
 
 void init_steam() {

@@ -97,6 +97,8 @@ bool store_store_stats();
 // False (and both outputs empty) for anything else.
 bool parse_store_stats(std::string_view text, std::map<std::string, int32_t>& stats,
                        std::set<std::string>& achievements);
+// True while statistics or achievements changed since they were last written.
+bool store_stats_unsaved();
 
 // The app id whose news to show, from "-steam_news_appid" arguments; never 0.
 uint32_t news_app_id();

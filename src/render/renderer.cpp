@@ -7,6 +7,7 @@
 
 #include "battle/game_scene.h"
 #include "battle/game_state.h"
+#include "battle/game_update.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
@@ -291,7 +292,7 @@ void fill_frame_constants(FrameConstantBytes bytes) {
     uint32_t trial_flag = game_mode == 1 && game_state.session_mode == 1 && game_state.trial_index == 7 ? 1 : 0;
     write_frame_constant(bytes, at::trial_effect_flag, trial_flag);
     if (trial_flag) {
-        write_frame_constant(bytes, at::battle_time, float(battle_time_total));
+        write_frame_constant(bytes, at::battle_time, float(battle_seconds));
         write_frame_constant(bytes, at::trial_screen_effect, game_state.trial_flash.intensity);
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/game_state.h"
+#include "battle/game_update.h"
 #include "platform/app.h"
 #include "platform/virtual_coords.h"
 #include "render/batch_pipelines.h"
@@ -49,7 +50,7 @@ struct FrameConstantsTest : ::testing::Test {
         window_height = 720;
         game_mode = 1;
         game_state = GameState{};
-        battle_time_total = 12.5;
+        battle_seconds = 12.5;
         game_state.trial_flash.intensity = 0.75f;
     }
 };
@@ -73,7 +74,7 @@ TEST_F(FrameConstantsTest, ValuesSitAtTheirOffsets) {
 
     // Outside that trial the flag is 0 and the two fields keep their last values.
     game_state.trial_index = 6;
-    battle_time_total = 99;
+    battle_seconds = 99;
     fill_frame_constants(bytes());
     EXPECT_EQ(read_frame_constant<uint32_t>(bytes(), at::trial_effect_flag), 0u);
     EXPECT_EQ(read_frame_constant<float>(bytes(), at::battle_time), 12.5f);

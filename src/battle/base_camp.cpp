@@ -1,0 +1,4 @@
+// Provisional: the base camp is not built yet.
+#include "battle/base_camp.h"
+
+void update_base_camp(double) {}
