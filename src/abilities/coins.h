@@ -1,5 +1,9 @@
-// Gold coins on the field. Provisional: the record is empty until coins are
-// built; the game state already keeps their five lists.
+// Gold coins on the field. Provisional: the coin record is empty until coins
+// are built; the game state already keeps their five lists.
 #pragma once
 
 struct Coin {};
+
+// A bounty falling at (x, y). Provisional: credits the gold at once, as fast
+// simulation does, and makes no coin.
+void spawn_coins_for_gold(double gold, float x, float y);

@@ -91,6 +91,8 @@ void build_camera_matrices(FrameConstantBytes out, Vec3 eye, Vec3 focus, Vec3 up
     write_frame_constant(out, at::screen_projection, transpose(screen));
 }
 
+uint32_t shake_random_state = 0;
+
 Vec2 update_camera_shake(CameraShake& s, double dt) {
     if (!s.active) return {};
     s.elapsed += dt;

@@ -16,6 +16,10 @@ struct CameraShake {
     double phase_y = 0;
 };
 
+// The phases of a new camera shake come from here: never seeded, 0 at start,
+// stepped like game_rng_state and read by nothing else.
+extern uint32_t shake_random_state;
+
 Mat4 look_at_matrix(Vec3 eye, Vec3 focus, Vec3 up);
 Mat4 orthographic_matrix(float left, float right, float bottom, float top, float near_z, float far_z);
 
