@@ -7,8 +7,9 @@
 
 struct Coin {};
 
-// Provisional: credits the amount to the gold at once instead of dropping coins.
-void spawn_coins_for_gold(int64_t amount, float x, float y);
+// A bounty falling at (x, y). Provisional: credits the gold at once, as fast
+// simulation does, and makes no coin.
+void spawn_coins_for_gold(double gold, float x, float y);
 
 // Provisional: no coins fall yet.
 void update_coins(double dt);

@@ -1,6 +1,7 @@
 // Floating combat texts: numbers and words that rise over the battlefield and
-// fade. The battle tick ages them while presenting. Provisional: nothing adds
-// or draws them yet.
+// fade. Producers hand a text to add_floating_text, which lifts older texts
+// near the same spot so numbers do not pile up; the battle tick ages them
+// while presenting.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,14 +11,17 @@ struct FloatingText {
     int32_t variant = 0;  // a number's style: 0 plain, 1 critical, 2 healing, 3 green
     double amount = 0;
     std::string text;
-    float age = 0;         // seconds since creation
-    float life = 0;        // seconds until removal
-    float rise = 0;        // pixels risen over the whole life
+    float age = 0;           // seconds since creation
+    float life = 0;          // seconds until removal
+    float rise = 0;          // pixels risen over the whole life
     int32_t layer_mask = 1;  // 1 battlefield, 2 base camp
-    float x = 0, y = 0;    // world pixels, y up
+    float x = 0, y = 0;      // world pixels, y up
     float depth = 12;
-    float push = 0;        // pixels still to be added to y by newer texts below
+    float push = 0;  // pixels still to be added to y by newer texts below
 };
 
-// Provisional: adds nothing until floating texts are built.
+// Applies the push-up rule and appends a copy. Texts are presentation only:
+// nothing is added headless, nor in fast simulation outside a frame's last update.
 void add_floating_text(const FloatingText& text);
+// A combat number: kind 0, life 0.6 s, rising 20 px.
+void spawn_floating_text(double amount, float x, float y, float depth, int32_t variant);

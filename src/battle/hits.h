@@ -1,13 +1,51 @@
-// Hits, healing and death. Provisional: healing only raises health, without
-// the diminishing factor, the healer's statistics or the floating number;
-// death only marks the unit dead.
+// Hits, healing and death: every point of damage goes through
+// apply_hit_to_unit, every heal through heal_unit and every counted death
+// through handle_unit_death.
 #pragma once
 #include <cstdint>
 
 struct Unit;
 
-// Raises the unit's health by `amount`, at most to its "health" value.
+// One attack as its attacker rolled it; chains and projectiles carry it.
+struct HitRecord {
+    int64_t attacker_id = 0;
+    int64_t attacker_card_id = -1;
+    double damage = 0;
+    uint8_t critical = 0;
+    uint8_t knocked = 0;
+    int32_t side = 0;  // 2 enemy, 1 player side, 0 neither
+    int32_t chain_hops = 0;
+    double chain_factor = 0;
+    float knockback[2] = {0, 0};
+};
+
+// Two draws, always: the critical roll, then the knock-back roll.
+HitRecord make_hit_record(const Unit& attacker);
+
+// `primary` is false for the hits a hit causes itself (reflection, splash,
+// dissipation, links): they cause none of their own. A non-zero statistics
+// source is credited instead of the attacker; slot 0 is the player fireball's.
+void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain_hops, float knockback_x,
+                       float knockback_y, bool knocked, int64_t attacker_id, int64_t attacker_card_id,
+                       bool primary, int64_t statistics_source_id, int32_t statistics_slot, bool ability_style);
+// The same with the fields of a record (primary, statistics source 0, slot 1).
+void apply_hit_record(Unit& victim, const HitRecord& hit, double damage, int32_t chain_hops);
+
+// A diminishing heal heals 1 - n/50 of the amount, n being the unit's earlier
+// diminishing heals; from the 51st on nothing.
 void heal_unit(Unit& unit, double amount, int64_t healer_card_id, bool diminishing);
-// Ends the unit's life: it is no longer alive. The bounty, on-death effects
-// and corpse are not built yet.
+// Does nothing for a unit that is no longer alive.
 void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t killer_card_id);
+void revive_unit(Unit& unit);
+// Replaces the unit by two queued copies one division further on.
+void split_unit(Unit& unit);
+
+// The splash of a critical hit or a dissipation: a secondary hit on every
+// live unit of the side mask (0 any side).
+struct SplashContext {
+    double amount = 0;
+    int64_t attacker_id = 0;
+    int64_t attacker_card_id = 0;
+    uint32_t side_mask = 0;
+};
+bool splash_query_callback(Unit& unit, void* context);

@@ -42,6 +42,14 @@ struct Card {
     int32_t sacrifice_slot = -1;  // 0..2 held by the temple, -1 none
     std::vector<CardAttributeEntry> attributes;
     CardChieftain chieftain;  // present when the card carries a chieftain
+    // Battle statistics of the card's unit.
+    double damage_dealt = 0;
+    double damage_taken = 0;
+    double healing_given = 0;     // to other units
+    double healing_received = 0;  // from other units
+    double healing_self = 0;
+    int32_t kills = 0;
+    int32_t deaths = 0;
 };
 
 // A default card: ability id -1, scale 1, no sacrifice slot, nothing rolled.

@@ -18,6 +18,7 @@ struct AchievementStats {
     double clock = 0;  // the achievement clock, seconds
     std::deque<double> event_windows[5];
     std::deque<RuptureMark> rupture_window;
+    std::deque<RuptureMark> revive_window;  // allied revivals: clock and unit id
 };
 
 void draw_cards();
@@ -28,6 +29,9 @@ void layout_card_hand();
 // Sets an achievement (ids 0..27; others are ignored). Provisional: the last
 // id unlocked is kept for the tests; the store layer is not told yet.
 void unlock_achievement(int32_t achievement_id);
+struct Unit;
+// The achievements of a counted death. Provisional: counts nothing yet.
+inline void on_unit_death_achievements(Unit& /*unit*/, bool /*by_fireball*/) {}
 extern int32_t last_unlocked_achievement;  // -1 none
 
 // Per battle tick. Provisional: only advances the achievement clock.
