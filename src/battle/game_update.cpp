@@ -25,6 +25,7 @@
 #include "battle/game_state.h"
 #include "battle/level_flow.h"
 #include "battle/projectiles.h"
+#include "battle/session_flow.h"
 #include "battle/snake_boss.h"
 #include "battle/status_effects.h"
 #include "battle/targeting.h"
@@ -413,10 +414,10 @@ int64_t pick_unit_under_cursor() {
     NearestQueryContext context;
     context.x = cursor.x;
     context.y = cursor.y;
-    context.max_distance_sq = FLT_MAX;
+    context.max_distance_squared = FLT_MAX;
     context.units = &g.battle_units;
     context.best_id = 0;
-    context.best_distance_sq = FLT_MAX;
+    context.best_distance_squared = FLT_MAX;
     const b2Vec2 centre = {cursor.x / 20.0f, cursor.y / 20.0f};
     const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, 2.5f);
     b2World_OverlapShape(g.battle_world, &proxy, b2QueryFilter{1, 30}, nearest_unit_query_callback, &context);
@@ -459,30 +460,37 @@ void update_game_frame(double dt) {
         if (stats_ready && store_stats_unsaved()) store_store_stats();
     }
 
-    const bool battle_paused = game_mode == 1 && holds_pause_menu(g.ui.overlay_stack);
-    bool advance_transitions = presenting;
+    // The battle, the title and the intro each decide whether the screen
+    // transitions move this update: they stand still under the pause menu.
+    bool advance_transitions = false;
     if (game_mode == 1) {
-        if (battle_paused) {
-            advance_transitions = false;
-        } else {
+        if (!holds_pause_menu(g.ui.overlay_stack)) {
             battle_seconds += dt;
             battle_tick(dt);
             if (presenting) {
                 update_effects(g.battle_effects, shown_dt);
                 update_effects(g.camp_effects, shown_dt);
+                advance_transitions = true;
             }
         }
     } else if (game_mode == 0) {
         update_title_screen_units(dt);
+        advance_transitions = presenting;
+    } else if (game_mode == 2) {
+        if (!holds_pause_menu(intro_overlay_stack)) {
+            update_intro_timer(dt);
+            advance_transitions = presenting;
+        }
     }
-    (void)advance_transitions;
+    if (advance_transitions) update_screen_transitions(shown_dt);
 
     headless_run_rollover();
     if (!presenting) return;
 
     update_camera();
     advance_music();
-    const bool muted = battle_paused;
+    const bool muted = (game_mode == 1 && holds_pause_menu(g.ui.overlay_stack)) ||
+                       (game_mode == 2 && holds_pause_menu(intro_overlay_stack));
     if (muted != sound_groups_paused) {
         for (int32_t group : {sound_group_battlefield, sound_group_camp, sound_group_ambient, sound_group_intro})
             pause_sound_group(group, muted);
@@ -492,7 +500,7 @@ void update_game_frame(double dt) {
 
     if (!skip_menu_checked) {
         skip_menu_checked = true;
-        (void)has_command_line_option("-skip_menu");
+        if (has_command_line_option("-skip_menu")) start_session(0, false, -1, -1);
     }
 }
 

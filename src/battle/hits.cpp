@@ -432,8 +432,3 @@ void split_unit(Unit& unit) {
         game_state.spawn_requests.push_back(std::move(request));
     }
 }
-
-void handle_unit_death(Unit& unit, double, int64_t, int64_t) {
-    if (!unit.alive) return;
-    unit.alive = false;
-}

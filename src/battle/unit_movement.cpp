@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "battle/battlefield_view.h"
+#include "battle/game_update.h"
 #include "battle/target_choice.h"
 #include "battle/targeting.h"
 #include "battle/unit_update.h"
@@ -305,8 +306,8 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
                                  : b2Vec2{float(unit.knockback[0] / mass), float(unit.knockback[1] / mass)};
 
     const auto current = units.find(unit.target_id);
-    if (current == units.end() || !unit_is_live(current->second) || unit.next_retarget_time <= battle_time_total)
-        retarget_unit(unit, units, battle_time_total);
+    if (current == units.end() || !unit_is_live(current->second) || unit.next_retarget_time <= battle_seconds)
+        retarget_unit(unit, units, battle_seconds);
 
     const bool rooted = unit.alive && has_removal_key(unit, removal_key_rooting);
     const bool card_phase = game_state.session_mode == 2 && game_state.mission_phase == 1;

@@ -10,6 +10,7 @@
 #include "battle/battlefield_view.h"
 #include "battle_fixture.h"
 #include "platform/app.h"
+#include "platform/virtual_coords.h"
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"
 #include "platform/random.h"
@@ -51,6 +52,9 @@ struct GameUpdate : BattleFixture {
         window_width = 960;
         window_height = 540;
         window_aspect = 960.0f / 540.0f;
+        virtual_half_width = 480;
+        virtual_half_height = 270;
+        visible_virtual_area = visible_virtual_rect();
         mouse_x = 480;
         mouse_y = 270;
         reset_sound_play();
@@ -103,7 +107,7 @@ TEST_F(GameUpdate, PhysicsStepsLastByTheTickLength) {
         ASSERT_EQ(step_calls.size(), c.worlds) << c.dt;
         const b2WorldId order[3] = {game_state.battle_world, game_state.camp_world, coin_world};
         for (size_t i = 0; i < c.worlds; ++i) {
-            EXPECT_TRUE(step_calls[i].world == order[i]) << c.dt << " " << i;
+            EXPECT_TRUE(step_calls[i].world.index1 == order[i].index1 && step_calls[i].world.generation == order[i].generation) << c.dt << " " << i;
             EXPECT_FLOAT_EQ(step_calls[i].time_step, c.step) << c.dt;
             EXPECT_EQ(step_calls[i].sub_steps, c.sub_steps) << c.dt;
         }
@@ -226,13 +230,14 @@ TEST_F(GameUpdate, TrialFlashDrawsFromItsOwnGenerator) {
     bool flashed = false;
     float brightest = 0;
     for (int i = 0; i < 60 * 40; ++i) {
+        const bool was_active = game_state.trial_flash.active;
         battle_tick(1.0 / 60);
         flashed |= game_state.trial_flash.active;
         brightest = std::max(brightest, game_state.trial_flash.intensity);
         ASSERT_GE(game_state.trial_flash.intensity, 0);
         ASSERT_LE(game_state.trial_flash.intensity, 1);
-        if (!game_state.trial_flash.active && game_state.trial_flash.length == 0 && flashed) {
-            ASSERT_GE(game_state.trial_flash.gap, 8 - 1.0 / 60);
+        if (was_active && !game_state.trial_flash.active) {  // the gap drawn as the flash ended
+            ASSERT_GE(game_state.trial_flash.gap, 8);
             ASSERT_LE(game_state.trial_flash.gap, 16);
         }
     }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "battle/game_state.h"
+#include "battle/game_update.h"
 #include "battle/unit_movement.h"
 #include "content/game_content.h"
 #include "content/unit_definitions.h"
@@ -22,7 +23,7 @@ protected:
         init_game_state(game_state);
         game_state.battle_world = create_physics_world();
         game_rng_state = 12345;
-        battle_time_total = 0;
+        battle_seconds = 0;
         unit_id_counter = 0;
     }
     void TearDown() override {

@@ -207,7 +207,7 @@ TEST_F(UnitMovement, TwentyAgainstTwentyStayFiniteAndCapped) {
     }
     for (auto& [id, u] : game_state.battle_units) u.knockback[0] = (id % 3) * 4000.0;
     for (int tick = 0; tick < 600; ++tick) {
-        battle_time_total += 1 / 60.0;
+        battle_seconds += 1 / 60.0;
         std::vector<int32_t> counter;
         for (auto& [id, u] : game_state.battle_units) update_unit(1 / 60.0, u);
         for (auto& [id, u] : game_state.battle_units)

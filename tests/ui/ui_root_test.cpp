@@ -67,13 +67,13 @@ TEST_F(UiFlow, ThePauseMenuHoldsTheBattleClockAndTheFades) {
     game_mode = 1;
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU};
     queue_screen_transition(1.0f, nullptr);
-    const double clock = battle_time_total;
+    const double clock = battle_seconds;
     frames(30);
-    EXPECT_EQ(battle_time_total, clock);
+    EXPECT_EQ(battle_seconds, clock);
     EXPECT_EQ(screen_transitions[0].t, 1.0f);
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
     frames(30);
-    EXPECT_NEAR(battle_time_total - clock, 0.5, 1e-6);
+    EXPECT_NEAR(battle_seconds - clock, 0.5, 1e-6);
     EXPECT_NEAR(screen_transitions[0].t, 0.5f, 1e-5);
 }
 

@@ -329,13 +329,18 @@ void draw_stone(ArtCanvas& cv, const Element& e, float t, uint32_t seed) {
 }
 
 void draw_prison(ArtCanvas& cv, const Element& e, float t) {
+    // The ice closes around its prisoner: the block grows from the ground
+    // up over the animation and its glint moves across it.
     Place pl = canvas_place(cv);
-    std::vector<V2> block = {{-0.7f, -0.55f}, {-0.3f, -0.85f}, {0.5f, -0.75f}, {0.8f, -0.2f},
-                             {0.65f, 0.6f}, {0.1f, 0.85f}, {-0.6f, 0.65f}, {-0.85f, 0.1f}};
+    const float grow = 0.45f + 0.55f * t;
+    auto at = [&](float x, float y) { return V2{x * (0.8f + 0.2f * grow), 0.85f - (0.85f - y) * grow}; };
+    std::vector<V2> block = {at(-0.7f, -0.55f), at(-0.3f, -0.85f), at(0.5f, -0.75f), at(0.8f, -0.2f),
+                             at(0.65f, 0.6f),   at(0.1f, 0.85f),   at(-0.6f, 0.65f), at(-0.85f, 0.1f)};
     fill_polygon(cv, pl, block, e.edge, 0.75f);
-    fill_polygon(cv, pl, {{-0.4f, -0.5f}, {0.3f, -0.55f}, {-0.1f, 0.1f}}, e.core, 0.6f + 0.2f * std::sin(2 * pi * t));
+    fill_polygon(cv, pl, {at(-0.4f, -0.5f), at(0.3f, -0.55f), at(-0.1f, 0.1f)}, e.core, 0.6f + 0.2f * std::sin(2 * pi * t));
     for (int i = 0; i < 4; ++i)
-        fill_capsule(cv, pl, {-0.5f + 0.3f * i, -0.6f}, {-0.3f + 0.25f * i, 0.6f}, 0.02f, 0.02f, {255, 255, 255}, 0.7f);
+        fill_capsule(cv, pl, at(-0.5f + 0.3f * i, -0.6f), at(-0.3f + 0.25f * i, 0.6f), 0.02f, 0.02f, {255, 255, 255}, 0.7f);
+    fill_circle(cv, pl, at(-0.6f + 1.2f * t, -0.3f), 0.08f, {255, 255, 255}, 0.8f);
 }
 
 void draw_ward(ArtCanvas& cv, const Element& e, float t) {
