@@ -15,6 +15,10 @@ layout(location = 0) out vec4 out_colour;
 layout(location = 1) out vec4 out_mask;
 
 const uint flag_text = 0x1800u;
+// Two-coloured sprites: the first pass tints the shape, the second its
+// near-white parts (the hot core of an orb), whatever the sprite's own hue.
+const uint flag_first_colour = 0x40000u;
+const uint flag_second_colour = 0x80000u;
 
 float median3(vec3 v) { return max(min(v.r, v.g), min(max(v.r, v.g), v.b)); }
 
@@ -26,6 +30,11 @@ void main() {
         float width = max(fwidth(distance), 1e-4);
         float coverage = clamp(distance / width + 0.5, 0.0, 1.0);
         colour = vec4(v_colour.rgb, v_colour.a * coverage);
+    } else if ((v_flags & flag_first_colour) != 0u) {
+        colour = vec4(v_colour.rgb, v_colour.a * texel.a);
+    } else if ((v_flags & flag_second_colour) != 0u) {
+        float whiteness = min(texel.r, min(texel.g, texel.b));
+        colour = vec4(v_colour.rgb, v_colour.a * texel.a * smoothstep(0.5, 0.85, whiteness));
     } else {
         colour = texel * v_colour;
     }

@@ -8,11 +8,14 @@
 #include "battle/battle_effects.h"
 #include "battle/battle_sounds.h"
 #include "battle/battlefield_view.h"
+#include "battle/game_update.h"
 #include "battle/game_state.h"
 #include "battle/targeting.h"
 #include "battle/units.h"
 #include "platform/app.h"
 #include "platform/random.h"
+#include "render/current_sprite.h"
+#include "render/sprite_batch.h"
 
 namespace {
 
@@ -315,4 +318,37 @@ void update_projectiles(double dt) {
         }
     }
     for (Projectile& bounce : bounces) list.push_back(std::move(bounce));
+}
+
+void draw_projectiles() {
+    for (const Projectile& p : game_state.projectiles) {
+        if (!p.visible) continue;
+        reset_current_sprite();
+        if (p.flight_animation.frames.empty()) {
+            // Nothing to show but where it is: a white 4 x 4 px square.
+            emit_quad({p.position[0], p.position[1], 1.0000001f}, {2, 2}, {1, 1, 1, 1}, white_texel, 0);
+            continue;
+        }
+        const int passes = p.two_colours ? 2 : 1;
+        for (int pass = 0; pass < passes; ++pass) {
+            set_sprite_frame_at_time_nine_slice(p.flight_animation, battle_seconds);
+            const float* tint = !p.two_colours ? p.colour : pass == 0 ? p.colour_a : p.colour_b;
+            Colour colour{tint[0], tint[1], tint[2], tint[3]};
+            if (p.lingering && p.linger_time > 0)
+                colour.a *= 1 - std::clamp(p.linger_clock / p.linger_time, 0.0f, 1.0f);
+            const float rotation = p.face_heading ? p.heading : 0;
+            const float c = std::cos(rotation), s = std::sin(rotation);
+            current_sprite.position = {p.position[0] + c * p.sprite_offset[0] - s * p.sprite_offset[1],
+                                       p.position[1] + s * p.sprite_offset[0] + c * p.sprite_offset[1], 125};
+            current_sprite.rotation = rotation;
+            current_sprite.colour = colour;
+            crop_sprite({p.crop, 0});
+            if (p.two_colours) {
+                save_draw_flags();
+                draw_flags |= pass == 0 ? draw_flag_first_colour : draw_flag_second_colour;
+            }
+            draw_sprite();
+            if (p.two_colours) restore_draw_flags();
+        }
+    }
 }

@@ -68,6 +68,8 @@ void show_ice_prison(Unit& unit);
 // The frost hits a freezing projectile scheduled; run every tick for every
 // battle unit by the per-unit update.
 void update_frost_hits(Unit& unit, double dt);
+// The visible projectiles, once per frame by the battlefield draw pass.
+void draw_projectiles();
 
 float projectile_closest_hit_callback(b2ShapeId shape, b2Vec2 point, b2Vec2 normal, float fraction, void* context);
 float projectile_pierce_callback(b2ShapeId shape, b2Vec2 point, b2Vec2 normal, float fraction, void* context);

@@ -197,8 +197,9 @@ void walk_along_home_angle(Unit& unit) {
 
 bool implosion_pull_velocity(const Unit& unit, const UnitMap& units, double dt, b2Vec2& velocity) {
     for (const auto& [id, king] : units) {
-        if (unit_definition(king).kind != unit_kind_skeleton_king || !unit_is_live(king) || king.frozen ||
-            !(king.implosion_timer > 0))
+        // The timer first: it rules out nearly every unit at the cost of a compare.
+        if (!(king.implosion_timer > 0) || unit_definition(king).kind != unit_kind_skeleton_king ||
+            !unit_is_live(king) || king.frozen)
             continue;
         // Only the first casting king pulls.
         if (id == unit.id || !unit_is_live(unit) || !unit_matches_mask(unit, opposite_side_mask(king))) return false;

@@ -79,6 +79,11 @@ constexpr uint64_t draw_flag_no_depth = 0x200000000ull;        // depth class 0
 constexpr uint64_t draw_flag_no_depth_write = 0x100000000ull;  // depth class 1
 constexpr uint64_t draw_flag_text = 0x1800;
 constexpr uint64_t draw_flag_interface = 0x4000;
+// The two passes of a two-coloured sprite: the first tints its whole shape,
+// the second only its near-white parts, so one sprite shows a glow of one
+// colour around a core of the other.
+constexpr uint64_t draw_flag_first_colour = 0x40000;
+constexpr uint64_t draw_flag_second_colour = 0x80000;
 
 // 0 no depth test, 1 depth test without writes, 2 depth test and writes.
 int draw_flags_depth_class(uint64_t flags);
