@@ -8,6 +8,7 @@
 #include "audio/sound_play.h"
 #include "battle/attribute_sources.h"
 #include "battle/battlefield_view.h"
+#include "battle/unit_movement.h"
 #include "content/game_content.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -23,22 +24,6 @@ constexpr float max_body_speed = 200.0f;
 void free_body_user_data(b2BodyId body) {
     delete static_cast<UnitBodyUserData*>(b2Body_GetUserData(body));
     b2Body_SetUserData(body, nullptr);
-}
-
-// Collision category and mask by side and the flying tag: allied units meet
-// the field walls (category 64), the others do not.
-b2Filter unit_body_filter(uint32_t tags) {
-    const bool allied = (tags & unit_tag_player_side) && !(tags & unit_tag_enemy);
-    const bool flying = tags & unit_tag_flying;
-    b2Filter filter = b2DefaultFilter();
-    if (allied) {
-        filter.categoryBits = flying ? 4 : 2;
-        filter.maskBits = flying ? 85 : 75;
-    } else {
-        filter.categoryBits = flying ? 16 : 8;
-        filter.maskBits = flying ? 21 : 11;
-    }
-    return filter;
 }
 
 uint32_t xorshift32(uint32_t v) {
@@ -153,7 +138,9 @@ void create_unit_body(b2WorldId world, Unit& unit) {
     shape_def.material.friction = 0.0f;
     shape_def.material.restitution = 0.5f;
     shape_def.density = area > 0 ? definition->body_mass / area : 0.0f;
-    shape_def.filter = unit_body_filter(definition->tags);
+    shape_def.filter = b2DefaultFilter();
+    shape_def.filter.categoryBits = unit_collision_category(*definition);
+    shape_def.filter.maskBits = unit_collision_mask(*definition);
     if (definition->body_shape == body_shape_circle) {
         const b2Circle circle = {{0, 0}, unit.radius};
         b2CreateCircleShape(unit.body, &shape_def, &circle);
