@@ -62,20 +62,6 @@ float unit_formation_position(int32_t definition) {
 
 double spawn_unit_multiplier() { return game_state.player_attributes[attribute_spawn_unit_multiplier].value; }
 
-// Provisional: the view's origin without the slide between levels; the
-// battlefield view module replaces it.
-struct ViewOrigin {
-    double x = 0, y = 0;
-};
-ViewOrigin battlefield_origin_stand_in() {
-    const GameState& g = game_state;
-    double w = 960.0 * g.zoom;
-    int32_t level = g.warpath_active ? g.warpath_start_level : g.current_level;
-    int32_t slot = ((level - 1) % 20 + 20) % 20;
-    const TiledMap& map = current_terrain_map();
-    return {g.battlefield_x + slot * w + w / 2 + g.front_scroll.offset, map.height * map.tileheight * 0.5};
-}
-
 int32_t sound_by_path(const char* path) {
     auto it = sound_ids_by_path.find(path);
     return it == sound_ids_by_path.end() ? 0 : it->second;
@@ -493,7 +479,7 @@ void spawn_level_enemies(int32_t level, int32_t group, float x, float y, float a
     GameState& g = game_state;
     WavePlan plan = plan_level_wave(level, fraction);
     float limit = g.zoom * width;
-    ViewOrigin origin = battlefield_origin_stand_in();
+    const BattlefieldOrigin origin = battlefield_origin(false);
     double w = 960.0 * g.zoom;
     double centre = origin.x + w / 2;
     const TiledMap& map = current_terrain_map();
@@ -578,7 +564,7 @@ void boss_stage_reinforcements(Unit& unit) {
     const GameState& g = game_state;
     double f = boss_scaling_for_level(g.current_level).reinforcement_factor;
     int32_t level = g.current_level;
-    ViewOrigin origin = battlefield_origin_stand_in();
+    const BattlefieldOrigin origin = battlefield_origin(false);
     double w = 960.0 * g.zoom, h = 540.0 * g.zoom;
     const TiledMap& map = current_terrain_map();
     double band = map.tileheight * map.height * 0.5 + 58.0 * g.zoom;

@@ -33,15 +33,14 @@ void set_capped_velocity(b2BodyId body, b2Vec2 velocity) {
     b2Body_SetLinearVelocity(body, cap_unit_velocity(velocity));
 }
 
-// Provisional until the battlefield view lands: the view's centre without
-// the slide between levels.
+// Half the terrain map's height: the middle of the battle band.
 float field_centre_y() {
     const TiledMap& map = current_terrain_map();
     return float(map.tileheight) * float(map.height) * 0.5f;
 }
-b2Vec2 provisional_battlefield_origin(int32_t) {
-    const float w = 960.0f * game_state.zoom;
-    return {level_slot_x(game_state.current_level) + w * 0.5f + game_state.front_scroll.offset, field_centre_y()};
+b2Vec2 origin_point(bool ease) {
+    const BattlefieldOrigin origin = battlefield_origin(ease);
+    return {float(origin.x), float(origin.y)};
 }
 
 float angle_towards(float angle, float wanted, float rate) {
@@ -158,7 +157,7 @@ void create_bounds_body() {
     b2BodyDef body = b2DefaultBodyDef();
     body.type = b2_kinematicBody;
     body.fixedRotation = true;
-    body.position = provisional_battlefield_origin(0) * (1.0f / pixels_per_metre);
+    body.position = origin_point(false) * (1.0f / pixels_per_metre);
     game_state.field_body = b2CreateBody(game_state.battle_world, &body);
 
     b2ShapeDef shape = b2DefaultShapeDef();
@@ -180,7 +179,7 @@ void create_bounds_body() {
 
 void follow_battlefield_origin(double dt, b2BodyId body, int32_t mode) {
     if (!b2Body_IsValid(body)) return;
-    const b2Vec2 origin = provisional_battlefield_origin(mode);
+    const b2Vec2 origin = origin_point(mode != 0);
     const b2Vec2 offset = origin - b2Body_GetPosition(body) * pixels_per_metre;
     b2Body_SetLinearVelocity(body, offset * float(1.0 / usable_dt(dt) / pixels_per_metre));
 }
