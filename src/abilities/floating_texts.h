@@ -25,3 +25,15 @@ struct FloatingText {
 void add_floating_text(const FloatingText& text);
 // A combat number: kind 0, life 0.6 s, rising 20 px.
 void spawn_floating_text(double amount, float x, float y, float depth, int32_t variant);
+// Draws the texts whose layer mask shares a bit with `layer_mask` (1 the
+// battlefield, 2 the base camp), risen and faded by their age.
+void draw_floating_texts(int32_t layer_mask);
+
+// What a text shows and how: its string, colour, size and font slot.
+struct FloatingTextStyle {
+    std::string text;
+    float r = 1, g = 1, b = 1;
+    float size = 16;
+    int slot = 0;  // 0 regular, 1 bold
+};
+FloatingTextStyle floating_text_style(const FloatingText& text);

@@ -137,7 +137,7 @@ void kill_by_hit(Unit& victim, double bonus_gold, int64_t attacker_id, int64_t a
         // The demon freezes and explodes later instead of dying now.
         victim.frozen = true;
         victim.detonation_timer = 5.8f;
-        spawn_implosion_effect(victim.x, victim.y, 148, 151);
+        spawn_implosion_effect({victim.x, victim.y}, 148, 151);
         CameraShake& shake = game_state.ui.camera_shake;
         shake = CameraShake{};
         shake.active = true;
@@ -388,7 +388,7 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
                 (unit_tags(other) & (unit_tag_enemy | unit_tag_boss)) == unit_tag_enemy)
                 handle_unit_death(other, 0, 0, 0);
     if (definition && !definition->death_effect.empty())
-        spawn_named_effect(definition->death_effect, unit.x, unit.y, definition->death_effect_scale);
+        spawn_named_effect(definition->death_effect, 1, {unit.x, unit.y}, definition->death_effect_scale, {1, 1, 1, 1}, 0);
 }
 
 void revive_unit(Unit& unit) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "audio/sound_play.h"
+#include "content/game_content.h"
 #include "platform/input.h"
 #include "platform/settings.h"
 #include "ui/ui_root.h"
@@ -83,6 +84,8 @@ bool draw_board(int32_t event) {
 
 void start_board() {
     ASSERT_TRUE(start_ui_driver());
+    // The board's pixel checks want the plain background, not the title's terrain.
+    game_content.terrain_maps.clear();
     board = Board{};
     ui_test_screen = draw_board;
     run_frames(1);

@@ -1,0 +1,9 @@
+// Provisional: nothing of these is drawn until their modules are built.
+#include "abilities/draw_standins.h"
+
+void draw_coins() {}
+void draw_chests() {}
+void draw_potion_impacts() {}
+void draw_fireball_projectiles() {}
+void draw_blizzard_shards() {}
+void draw_damage_links() {}
