@@ -1,4 +1,5 @@
 // Provisional stand-ins for the screens later work builds (see screens.h).
+#include "abilities/named_effects.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "render/fonts.h"
@@ -18,7 +19,14 @@ void start_new_game_from_title(void*) {
 
 }  // namespace
 
-bool draw_hud(int32_t) { return false; }
+// The HUD's two centred battle texts show already; the rest of it comes later.
+bool draw_hud(int32_t event) {
+    if (event == ui_paint) {
+        draw_warpath_start_text();
+        draw_retrying_text();
+    }
+    return false;
+}
 bool draw_save_slot_screen(int32_t) { return false; }
 bool draw_credits_window(int32_t) { return false; }
 bool draw_settings_window(int32_t) { return false; }

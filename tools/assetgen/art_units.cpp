@@ -185,7 +185,8 @@ void draw_weapon(ArtCanvas& cv, const Place& hand, const Look& l, const Pose& p)
         break;
     case Weapon::bow: {
         // Held across the body; the string is drawn back while attacking.
-        float draw = p.name == "attack" ? std::max(0.0f, 0.25f - std::abs(p.swing) * 0.2f) : 0.05f;
+        // Drawn far at the wind-up, loosed at the strike, slack after.
+        float draw = p.name == "attack" ? std::clamp(0.3f - 0.25f * (p.swing + 0.9f), 0.0f, 0.3f) : 0.05f;
         fill_arc(cv, hand, {-0.25f, 0}, 0.5f, 0.07f, -1.05f, 1.05f, dark_wood);
         V2 top = V2{-0.25f, 0} + V2{std::cos(-1.05f), std::sin(-1.05f)} * 0.5f;
         V2 bottom = V2{-0.25f, 0} + V2{std::cos(1.05f), std::sin(1.05f)} * 0.5f;
@@ -665,7 +666,8 @@ void paint_named_figure(ArtCanvas& cv, const std::string& name, int frame, int f
         draw_snake_part(cv, head ? Place{pl.centre, pl.scale, left} : pl, p, head, variant_b);
     } else if (has_word(words, "golem")) {
         // Set back from the front edge: the fists punch forward.
-        draw_golem(cv, Place{pl.centre + V2{0.12f * pl.scale, 0}, pl.scale * 0.82f, left}, p);
+        // Rising it stands up out of a heap; dying it topples and sinks.
+        draw_golem(cv, Place{pl.centre + V2{0.12f * pl.scale, 0}, pl.scale * 0.82f * (1 - 0.3f * p.fall), left + 0.7f * p.fall}, p);
     } else if (has_word(words, "grub")) {
         Place g = pl;
         g.scale = std::min(cv.w * 0.37f, cv.h * 0.85f);

@@ -17,6 +17,7 @@
 
 #include "art_canvas.h"
 #include "assetgen.h"
+#include "battle/battle_sprites.h"
 #include "content/game_content.h"
 #include "platform/files.h"
 #include "platform/strings.h"
@@ -88,6 +89,64 @@ std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
         outline(cv);
         return cv.rgba8();
     }
+    if (s.family == "hpbar") {
+        // A health bar: a dark trough, or a filled bar in the side's colour.
+        const bool empty = s.name.ends_with("empty");
+        const Rgb fill = s.name.find("enemy") != std::string::npos ? Rgb{214, 48, 40} : Rgb{72, 200, 64};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                Rgb col = empty ? Rgb{34, 28, 26} : (y < h / 2 ? scaled(fill, 1.2f) : fill);
+                if (edge) col = {16, 12, 10};
+                cv.over(x, y, col, 1);
+            }
+        return cv.rgba8();
+    }
+    if (s.family == "ring") {
+        // A white ground ring seen at a slant: the drawing tints it.
+        Place pl = canvas_place(cv);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float nx = (x + 0.5f - w / 2.0f) / (w / 2.0f), ny = (y + 0.5f - h / 2.0f) / (h / 2.0f);
+                float d = std::sqrt(nx * nx + ny * ny);
+                float a = std::clamp(1 - std::abs(d - 0.85f) / 0.13f, 0.0f, 1.0f);
+                if (a > 0) cv.over(x, y, {255, 255, 255}, a);
+            }
+        (void)pl;
+        return cv.rgba8();
+    }
+    if (s.family == "banner") {
+        // A ribbon with the result in large letters that swings in: each frame
+        // grows the ribbon and its letters a step.
+        const bool won = s.name.find("victory") != std::string::npos;
+        const Rgb cloth = won ? Rgb{196, 150, 40} : Rgb{120, 28, 30};
+        const float grow = 0.7f + 0.3f * (s.frames > 1 ? float(frame) / float(s.frames - 1) : 1.0f);
+        const int bw = int(float(w - 4) * grow), bh = int(float(h - 4) * grow);
+        const int x0 = (w - bw) / 2, y0 = (h - bh) / 2;
+        for (int y = y0; y < y0 + bh; ++y)
+            for (int x = x0; x < x0 + bw; ++x) {
+                int d = std::min({x - x0, y - y0, x0 + bw - 1 - x, y0 + bh - 1 - y});
+                cv.over(x, y, d < 3 ? scaled(cloth, 0.55f) : d < 5 ? scaled(cloth, 1.35f) : cloth, 1);
+            }
+        const std::string text = won ? "VICTORY" : "DEFEAT";
+        const int scale = std::max(1, std::min((bw - 10) / std::max(text_width(text), 1), (bh - 8) / 7));
+        const int tx = (w - text_width(text) * scale) / 2, ty = (h - 7 * scale) / 2;
+        draw_text(cv, tx + scale, ty + scale, text, {20, 10, 6}, scale);
+        draw_text(cv, tx, ty, text, {255, 244, 220}, scale);
+        return cv.rgba8();
+    }
+    if (s.family == "rocks") {
+        // A few grey stones, differing by the name's hash.
+        Place pl = canvas_place(cv);
+        uint32_t hash = name_hash(s.name);
+        for (int i = 0; i < 3; ++i) {
+            float cx = -0.6f + 0.6f * float(i) + float((hash >> (4 * i)) % 5) * 0.05f;
+            float r = 0.25f + float((hash >> (8 + 3 * i)) % 4) * 0.06f;
+            fill_ellipse(cv, pl, {cx, 0.1f}, r * 1.2f, r, 0, scaled({128, 124, 118}, 0.8f + 0.1f * float(i)));
+        }
+        outline(cv);
+        return cv.rgba8();
+    }
     if (s.family == "terrain") {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) cv.over(x, y, ((x / 8 + y / 8) & 1) ? c : scaled(c, 0.85f), 1);
@@ -142,6 +201,39 @@ bool read_sprite_list(const AssetGenContext& ctx, std::vector<SpriteListEntry>& 
     return true;
 }
 
+// The art, size and frames of a name the battle looks up, chosen by its prefix.
+SpriteRequest battle_sprite_request(const std::string& name) {
+    auto starts = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+    if (starts("unit-circle")) return {name, "ring", 1, 80, 40};
+    if (starts("unit-") || starts("boss-")) {
+        SpriteRequest r = unit_sprite_request(name);
+        std::string pose;
+        strip_pose(name, &pose);
+        // A hit is a short flinch and an idle sway has three steps (a fourth
+        // would repeat the first); the other poses move through four frames.
+        r.frames = pose == "hit" ? 2 : pose == "idle" ? 3 : 4;
+        return r;
+    }
+    if (starts("vfx-")) {
+        SpriteRequest r = effect_sprite_request(name);
+        // A streak is one stroke that its effect stretches and turns.
+        if (name.find("streak") != std::string::npos) r.frames = 1;
+        return r;
+    }
+    if (starts("hp-bar-")) return {name, "hpbar", 1, 40, 6};
+    if (starts("banner-")) return {name, "banner", 6, 192, 64};
+    if (starts("rocks")) return {name, "rocks", 1, 32, 20};
+    if (starts("base-")) return {name, "panel", 1, 240, 135};
+    if (starts("spell-frame-")) return {name, "panel", 1, 48, 48};
+    if (starts("building-")) return {name, "icon", 1, 64, 64};
+    if (starts("temple-")) return {name, "icon", 1, 96, 96};
+    if (starts("chest-")) return {name, "icon", 1, 40, 32};
+    if (starts("drop-")) return {name, "icon", 1, 20, 20};
+    if (name == "wip") return {name, "card", 1, 64, 80};
+    if (name.ends_with("-avatar")) return {name, "totem", 1, 48, 48};
+    return {name, "icon", 1, 32, 32};
+}
+
 // Sprite names the content tables draw, with a family each and the size and
 // frames their art wants. The content tables must be built.
 void collect_content_sprites(std::vector<SpriteListEntry>& out) {
@@ -171,6 +263,7 @@ void collect_content_sprites(std::vector<SpriteListEntry>& out) {
     for (const ContentDefinition& d : game_content.totem_definitions) add(SpriteRequest{d.key, "totem", 1, 48, 48});
     for (const ContentDefinition& d : game_content.upgrade_definitions) add(SpriteRequest{d.key, "upgrade", 1, 40, 40});
     for (const TrialDefinition& t : game_content.trial_definitions) add(SpriteRequest{t.icon, "trial", 1, 40, 40});
+    for (const std::string& name : battle_sprite_names()) add(battle_sprite_request(name));
 }
 
 }  // namespace

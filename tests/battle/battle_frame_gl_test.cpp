@@ -1,0 +1,230 @@
+// One battle frame through the real draw pass, sprite batch and renderer on
+// Mesa under Xvfb, from the generated archive: terrain, a dozen units of both
+// sides (one flying, one dead, one selected), health bars at several
+// fractions, a plain and a critical number, a heal line and the victory
+// banner. The frame is written as a PNG under the build folder for a look by
+// eye; the checks compare it with the same view holding terrain only.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "abilities/floating_texts.h"
+#include "abilities/named_effects.h"
+#include "battle/battlefield_view.h"
+#include "battle/game_scene.h"
+#include "battle/game_state.h"
+#include "battle/game_update.h"
+#include "content/game_assets.h"
+#include "content/game_content.h"
+#include "content/unit_definitions.h"
+#include "platform/app.h"
+#include "platform/asset_pak.h"
+#include "platform/frame_driver.h"
+#include "platform/message_box.h"
+#include "platform/virtual_coords.h"
+#include "platform/window.h"
+#include "render/batch_pipelines.h"
+#include "render/renderer.h"
+#include "ui/ui_root.h"
+
+namespace {
+
+constexpr int width = 960, height = 540;
+std::vector<uint8_t> battle_frame, terrain_frame;
+float centre_x = 0, centre_y = 0;  // the view's centre in world pixels
+
+struct Rgb {
+    int r, g, b;
+};
+// The pixel at a world point of the view.
+Rgb pixel(const std::vector<uint8_t>& frame, float x, float y) {
+    const int column = int(std::floor(x - centre_x + width / 2.0f)), row = int(std::floor(height / 2.0f - (y - centre_y)));
+    const uint8_t* q = &frame[(size_t(row) * width + size_t(column)) * 4];
+    return {q[0], q[1], q[2]};
+}
+int difference(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+// How many pixels within `radius` of the point pass the test.
+template <typename Test>
+int count_near(const std::vector<uint8_t>& frame, float x, float y, float radius, Test test) {
+    int n = 0;
+    for (float dy = -radius; dy <= radius; dy += 1)
+        for (float dx = -radius; dx <= radius; dx += 1) n += test(pixel(frame, x + dx, y + dy), x + dx, y + dy);
+    return n;
+}
+bool is_green(Rgb c) { return c.g > 150 && c.g > c.r + 60 && c.g > c.b + 60; }
+bool is_red(Rgb c) { return c.r > 150 && c.r > c.g + 80 && c.r > c.b + 80; }
+bool is_dark(Rgb c) { return c.r + c.g + c.b < 120; }
+
+struct Placed {
+    uint32_t definition;
+    float dx, dy;  // from the view centre
+    double health_fraction;
+};
+// Player side on the left, enemies on the right; the last enemy stands
+// right under the first so its bar crosses that body.
+const Placed placed[] = {
+    {0, -300, -120, 1.0},  {0, -250, 60, 0.75}, {4, -180, -40, 0.5}, {11, -330, 40, 0.9},
+    {19, -120, 130, 0.6},  {15, -60, -150, 1.0}, {13, 80, -60, 0.25}, {14, 160, 80, 1.0},
+    {16, 220, -120, 0.4},  {18, 300, 20, 0.8},   {13, 120, 160, 1.0}, {14, 300, -145, 0.6},
+    {13, -250, 30, 1.0},
+};
+constexpr size_t selected_index = 2, dead_index = 5, flying_index = 4;
+constexpr Vec2 plain_text_at{-40, -200}, critical_text_at{60, -200};
+
+void draw_frame(std::vector<uint8_t>& out, const char* name) {
+    fill_frame_constants(FrameConstantBytes(frame_constant_images[frame_index], frame_constants_size));
+    record_frame_commands();
+    out = read_window_pixels();
+    const std::string path = std::string(QM_BUILD_DIR) + "/" + name + "_" + std::to_string(getpid()) + ".png";
+    stbi_write_png(path.c_str(), width, height, 4, out.data(), width * 4);
+    std::printf("%s: %s\n", name, path.c_str());
+    present_frame();
+}
+
+class BattleFrameGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        set_message_sink([](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        main_window = SDL_CreateWindow("battle frame test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(main_window, nullptr) << SDL_GetError();
+        window_width = width;
+        window_height = height;
+        window_aspect = float(width) / float(height);
+        virtual_half_width = 480;
+        virtual_half_height = 270;
+        game_state = GameState{};
+        close_asset_paks();
+        ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
+        asset_source_mode = 0;
+        ASSERT_TRUE(init_graphics());
+        load_graphics_assets();
+        create_batch_pipelines();
+        headless_mode = false;
+        updates_per_frame = 0;
+        last_update_of_frame = true;
+        load_game_assets();
+        build_unit_definitions();
+        visible_virtual_area = visible_virtual_rect();
+
+        game_mode = 1;
+        GameState& g = game_state;
+        g.ui.hud_view = 1;
+        g.current_level = 1;
+        g.terrain_key = "om-terrain-wastelands";
+        ASSERT_FALSE(current_terrain_map().layers.empty());
+        const BattlefieldOrigin origin = battlefield_origin(false);
+        centre_x = float(origin.x);
+        centre_y = float(origin.y);
+        g.camera_position[0] = centre_x;
+        g.camera_position[1] = centre_y;
+        g.camera_depth = float(origin.depth);
+        // The interface is not part of this picture.
+        ui_test_screen = nullptr;
+        scene_drawer = draw_game_scene;
+        draw_frame(terrain_frame, "battle_frame_terrain");
+
+        for (size_t i = 0; i < std::size(placed); ++i) {
+            Unit unit;
+            unit.id = int64_t(i + 1);
+            unit.definition = placed[i].definition;
+            unit.x = centre_x + placed[i].dx;
+            unit.y = centre_y + placed[i].dy;
+            unit.angle = placed[i].dx < 0 ? 0.0f : 3.14159265f;
+            unit.random_phase = float(i) * 0.37f;
+            unit.attributes[attribute_health].value = 100;
+            unit.health = 100 * placed[i].health_fraction;
+            unit.attributes[attribute_scale].value = 1;
+            unit.attributes[attribute_battle_movement_speed] = {{}, 1, 1};
+            unit.selected = i == selected_index;
+            if (i == dead_index) {
+                unit.alive = false;
+                unit.despawn_timers[1] = 6;
+            }
+            g.battle_units[unit.id] = unit;
+        }
+        spawn_result_banner(true, false);
+        update_effects(g.battle_effects, 0.5);  // past the banner's pop-in
+        spawn_line_effect(g.battle_effects, {centre_x - 180, centre_y - 40}, 0, {0, 0}, "vfx-heal-beam-action",
+                          {centre_x - 250, centre_y + 60}, {1, 1, 1, 1});
+        spawn_floating_text(12, centre_x + plain_text_at.x, centre_y + plain_text_at.y, 12, 0);
+        spawn_floating_text(12, centre_x + critical_text_at.x, centre_y + critical_text_at.y, 12, 1);
+        draw_frame(battle_frame, "battle_frame");
+    }
+    void SetUp() override {
+        ASSERT_EQ(battle_frame.size(), size_t(width) * height * 4) << "no frame was drawn";
+        ASSERT_EQ(terrain_frame.size(), battle_frame.size());
+    }
+    static Vec2 at(size_t i) { return {centre_x + placed[i].dx, centre_y + placed[i].dy}; }
+};
+
+TEST_F(BattleFrameGl, TerrainFillsTheViewAndEveryBodyStandsOnIt) {
+    // The terrain is no flat clear colour: its pixels vary across the view.
+    int varied = 0;
+    for (float x = -400; x <= 400; x += 100) varied += difference(pixel(terrain_frame, centre_x + x, centre_y - 240),
+                                                                  pixel(terrain_frame, centre_x, centre_y - 240)) > 10;
+    EXPECT_GE(varied, 3);
+    // An empty spot of the battle shows the terrain unchanged.
+    EXPECT_LT(difference(pixel(battle_frame, centre_x + 420, centre_y - 250),
+                         pixel(terrain_frame, centre_x + 420, centre_y - 250)), 6);
+    for (size_t i = 0; i < std::size(placed); ++i) {
+        const Vec2 p = at(i);
+        const int changed = count_near(battle_frame, p.x, p.y, 6, [&](Rgb c, float x, float y) {
+            return difference(c, pixel(terrain_frame, x, y)) > 30;
+        });
+        EXPECT_GT(changed, 40) << "unit " << i;
+    }
+}
+
+TEST_F(BattleFrameGl, TheSelectedUnitHasAGreenCircleAndTheFlyingOneAShadow) {
+    const Vec2 s = at(selected_index);
+    // The ring shows beside the body.
+    const int green = count_near(battle_frame, s.x - 34, s.y, 3, [](Rgb c, float, float) { return is_green(c); }) +
+                      count_near(battle_frame, s.x + 34, s.y, 3, [](Rgb c, float, float) { return is_green(c); });
+    EXPECT_GT(green, 4);
+    // The flyer's shadow darkens the ground 40 px right and 80 px below it.
+    const Vec2 f = at(flying_index);
+    const int darker = count_near(battle_frame, f.x + 40, f.y - 80, 6, [&](Rgb c, float x, float y) {
+        const Rgb t = pixel(terrain_frame, x, y);
+        return c.r + c.g + c.b < t.r + t.g + t.b - 30;
+    });
+    EXPECT_GT(darker, 30);
+}
+
+TEST_F(BattleFrameGl, EachFillEndsAtItsHealthFractionAndTheDeadHaveNoBar) {
+    for (size_t i = 0; i < std::size(placed); ++i) {
+        const Vec2 p = at(i);
+        const float left = p.x - 20, row = p.y + 33;  // the bars are 40 x 6 px, 30 px above the centre
+        const bool enemy = game_content.unit_definitions[placed[i].definition].tags & unit_tag_enemy;
+        auto fill = [&](Rgb c) { return enemy ? is_red(c) : is_green(c); };
+        const float end = left + 40 * float(placed[i].health_fraction);
+        if (i == dead_index) {
+            EXPECT_FALSE(fill(pixel(battle_frame, left + 10, row))) << "unit " << i;
+            continue;
+        }
+        EXPECT_TRUE(fill(pixel(battle_frame, end - 3, row))) << "unit " << i;
+        if (placed[i].health_fraction < 0.9) EXPECT_TRUE(is_dark(pixel(battle_frame, end + 3, row))) << "unit " << i;
+    }
+    // The last unit's bar crosses the body of the one above: the bar wins.
+    const Vec2 lower = at(std::size(placed) - 1);
+    EXPECT_TRUE(is_red(pixel(battle_frame, lower.x - 3, lower.y + 33)));
+}
+
+TEST_F(BattleFrameGl, TheCriticalNumberIsRedAndThePlainOneWhite) {
+    const int red = count_near(battle_frame, centre_x + critical_text_at.x, centre_y + critical_text_at.y, 12,
+                               [](Rgb c, float, float) { return c.r > 200 && c.g < 90 && c.b < 90; });
+    EXPECT_GT(red, 15);
+    const int white = count_near(battle_frame, centre_x + plain_text_at.x, centre_y + plain_text_at.y, 10,
+                                 [](Rgb c, float, float) { return c.r > 220 && c.g > 220 && c.b > 220; });
+    EXPECT_GT(white, 10);
+}
+
+}  // namespace
