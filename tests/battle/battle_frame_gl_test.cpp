@@ -4,14 +4,6 @@
 // fractions, a plain and a critical number, a heal line and the victory
 // banner. The frame is written as a PNG under the build folder for a look by
 // eye; the checks compare it with the same view holding terrain only.
-#include <SDL2/SDL.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,35 +12,22 @@
 #include "abilities/named_effects.h"
 #include "battle/battlefield_view.h"
 #include "battle/game_scene.h"
-#include "battle/game_state.h"
 #include "battle/game_update.h"
-#include "content/game_assets.h"
-#include "content/game_content.h"
+#include "battle_gl_frame.h"
 #include "content/unit_definitions.h"
-#include "platform/app.h"
-#include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
-#include "platform/message_box.h"
 #include "platform/virtual_coords.h"
-#include "platform/window.h"
-#include "render/batch_pipelines.h"
-#include "render/renderer.h"
 #include "ui/ui_root.h"
 
 namespace {
 
-constexpr int width = 960, height = 540;
+using battle_gl::Rgb;
 std::vector<uint8_t> battle_frame, terrain_frame;
 float centre_x = 0, centre_y = 0;  // the view's centre in world pixels
 
-struct Rgb {
-    int r, g, b;
-};
 // The pixel at a world point of the view.
 Rgb pixel(const std::vector<uint8_t>& frame, float x, float y) {
-    const int column = int(std::floor(x - centre_x + width / 2.0f)), row = int(std::floor(height / 2.0f - (y - centre_y)));
-    const uint8_t* q = &frame[(size_t(row) * width + size_t(column)) * 4];
-    return {q[0], q[1], q[2]};
+    return battle_gl::pixel(frame, x - centre_x, y - centre_y);
 }
 int difference(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 // How many pixels within `radius` of the point pass the test.
@@ -79,39 +58,12 @@ const Placed placed[] = {
 constexpr size_t selected_index = 2, dead_index = 5, flying_index = 4;
 constexpr Vec2 plain_text_at{-40, -200}, critical_text_at{60, -200};
 
-void draw_frame(std::vector<uint8_t>& out, const char* name) {
-    fill_frame_constants(FrameConstantBytes(frame_constant_images[frame_index], frame_constants_size));
-    record_frame_commands();
-    out = read_window_pixels();
-    const std::string path = std::string(QM_BUILD_DIR) + "/" + name + "_" + std::to_string(getpid()) + ".png";
-    stbi_write_png(path.c_str(), width, height, 4, out.data(), width * 4);
-    std::printf("%s: %s\n", name, path.c_str());
-    present_frame();
-}
-
 class BattleFrameGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        set_message_sink([](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        main_window = SDL_CreateWindow("battle frame test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(main_window, nullptr) << SDL_GetError();
-        window_width = width;
-        window_height = height;
-        window_aspect = float(width) / float(height);
-        virtual_half_width = 480;
-        virtual_half_height = 270;
-        game_state = GameState{};
-        close_asset_paks();
-        ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-        asset_source_mode = 0;
-        ASSERT_TRUE(init_graphics());
-        load_graphics_assets();
-        create_batch_pipelines();
-        headless_mode = false;
+        ASSERT_NO_FATAL_FAILURE(battle_gl::open_window("battle frame test"));
         updates_per_frame = 0;
         last_update_of_frame = true;
-        load_game_assets();
         build_unit_definitions();
         visible_virtual_area = visible_virtual_rect();
 
@@ -129,8 +81,7 @@ protected:
         g.camera_depth = float(origin.depth);
         // The interface is not part of this picture.
         ui_test_screen = nullptr;
-        scene_drawer = draw_game_scene;
-        draw_frame(terrain_frame, "battle_frame_terrain");
+        terrain_frame = battle_gl::draw_frame(draw_game_scene, "battle_frame_terrain");
 
         for (size_t i = 0; i < std::size(placed); ++i) {
             Unit unit;
@@ -157,10 +108,10 @@ protected:
                           {centre_x - 250, centre_y + 60}, {1, 1, 1, 1});
         spawn_floating_text(12, centre_x + plain_text_at.x, centre_y + plain_text_at.y, 12, 0);
         spawn_floating_text(12, centre_x + critical_text_at.x, centre_y + critical_text_at.y, 12, 1);
-        draw_frame(battle_frame, "battle_frame");
+        battle_frame = battle_gl::draw_frame(draw_game_scene, "battle_frame");
     }
     void SetUp() override {
-        ASSERT_EQ(battle_frame.size(), size_t(width) * height * 4) << "no frame was drawn";
+        ASSERT_EQ(battle_frame.size(), size_t(battle_gl::width) * battle_gl::height * 4) << "no frame was drawn";
         ASSERT_EQ(terrain_frame.size(), battle_frame.size());
     }
     static Vec2 at(size_t i) { return {centre_x + placed[i].dx, centre_y + placed[i].dy}; }
