@@ -44,36 +44,29 @@ void spawn_floating_text(double amount, float x, float y, float depth, int32_t v
     add_floating_text(text);
 }
 
-FloatingTextStyle floating_text_style(const FloatingText& text) {
-    FloatingTextStyle style;
-    if (text.kind == 3) {
-        style.text = text.text;
-        return style;
-    }
+FloatingTextLook floating_text_look(const FloatingText& text) {
+    FloatingTextLook look;
     const std::string number = format_number_short(text.amount, 2);
-    style.text = number;
-    if (text.kind == 1) {
-        style = {"+" + number, 226 / 255.0f, 197 / 255.0f, 46 / 255.0f, 15, 0};
-    } else if (text.variant == 1) {
-        style = {number + "!", 246 / 255.0f, 32 / 255.0f, 16 / 255.0f, 22, 1};
-    } else if (text.variant == 2) {
-        style = {"+" + number, 246 / 255.0f, 1, 150 / 255.0f, 15, 0};
-    } else if (text.variant == 3) {
-        style = {number, 0, 1, 0, 16, 0};
-    }
-    return style;
+    if (text.kind == 3) look.text = text.text;
+    else if (text.kind == 1) look = {"+" + number, 226 / 255.0f, 197 / 255.0f, 46 / 255.0f, 15, 0};
+    else if (text.variant == 1) look = {number + "!", 246 / 255.0f, 32 / 255.0f, 16 / 255.0f, 22, 1};
+    else if (text.variant == 2) look = {"+" + number, 246 / 255.0f, 1, 150 / 255.0f, 15, 0};
+    else if (text.variant == 3) look = {number, 0, 1, 0, 16, 0};
+    else look.text = number;
+    const float f = text.life > 0 ? text.age / text.life : 1.0f;
+    look.y = text.y + text.rise * std::sqrt(std::clamp(f, 0.0f, 1.0f));
+    look.alpha = std::sqrt(std::clamp(1 - f, 0.0f, 1.0f));
+    return look;
 }
 
 void draw_floating_texts(int32_t layer_mask) {
     for (const FloatingText& text : game_state.floating_texts) {
         if (!(text.layer_mask & layer_mask)) continue;
-        const float f = text.life > 0 ? text.age / text.life : 1.0f;
-        const float y = text.y + text.rise * std::sqrt(std::clamp(f, 0.0f, 1.0f));
-        const float a = std::sqrt(std::clamp(1 - f, 0.0f, 1.0f));
-        const FloatingTextStyle style = floating_text_style(text);
-        draw_plain_text({text.x + 1, y + 1, text.depth}, style.size, {0, 0, 0, 0.4f * a}, style.text, true, true, nullptr,
-                        0, style.slot);
-        draw_plain_text({text.x, y, text.depth}, style.size, {style.r, style.g, style.b, a}, style.text, true, true,
-                        nullptr, 0, style.slot);
+        const FloatingTextLook look = floating_text_look(text);
+        const float a = look.alpha;
+        draw_plain_text({text.x + 1, look.y + 1, text.depth}, look.size, {0, 0, 0, 0.4f * a}, look.text, true, true,
+                        nullptr, 0, look.slot);
+        draw_plain_text({text.x, look.y, text.depth}, look.size, {look.r, look.g, look.b, a}, look.text, true, true,
+                        nullptr, 0, look.slot);
     }
 }

@@ -29,11 +29,14 @@ void spawn_floating_text(double amount, float x, float y, float depth, int32_t v
 // battlefield, 2 the base camp), risen and faded by their age.
 void draw_floating_texts(int32_t layer_mask);
 
-// What a text shows and how: its string, colour, size and font slot.
-struct FloatingTextStyle {
+// What a text shows now and how: its string, colour, size, font slot, the
+// height it has risen to and its opacity.
+struct FloatingTextLook {
     std::string text;
     float r = 1, g = 1, b = 1;
     float size = 16;
     int slot = 0;  // 0 regular, 1 bold
+    float y = 0;
+    float alpha = 1;
 };
-FloatingTextStyle floating_text_style(const FloatingText& text);
+FloatingTextLook floating_text_look(const FloatingText& text);
