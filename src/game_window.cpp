@@ -8,6 +8,7 @@
 
 #include "audio/audio_engine.h"
 #include "audio/sound_play.h"
+#include "battle/game_scene.h"
 #include "battle/game_update.h"
 #include "battle/start_up.h"
 #include "platform/app.h"
@@ -20,6 +21,17 @@
 #include "render/batch_pipelines.h"
 #include "render/renderer.h"
 #include "ui/game_input.h"
+
+namespace {
+
+// The renderer reads nothing of the game: each frame it is handed the view
+// record, and the scene draw once at start.
+void render_game_frame() {
+    frame_view = battle_frame_view();
+    render_frame();
+}
+
+}  // namespace
 
 int open_game_window(const GameWindowOptions& options) {
     open_asset_archive();
@@ -58,7 +70,8 @@ int open_game_window(const GameWindowOptions& options) {
     window_callbacks.set_master_volume = [](float volume) { set_master_volume(volume); };
 
     frame_callbacks.update_game_frame = update_game_frame;
-    frame_callbacks.render_frame = render_frame;
+    frame_callbacks.render_frame = render_game_frame;
+    scene_drawer = draw_game_scene;
     window_callbacks.resize_swap_chain = resize_swap_chain;
     window_callbacks.run_frame = run_frame;
     install_game_input();

@@ -125,6 +125,19 @@ void draw_battlefield() {
 
 const SpriteBatch& game_scene_batch() { return scene_batch; }
 
+FrameView battle_frame_view() {
+    const GameState& g = game_state;
+    FrameView view;
+    view.eye[0] = g.camera_position[0];
+    view.eye[1] = g.camera_position[1];
+    view.eye[2] = g.camera_depth;
+    view.zoom = game_mode == 1 && g.ui.hud_view >= 1 && g.ui.hud_view <= 5 ? g.zoom : 1.0f;
+    view.trial_effect = game_mode == 1 && g.session_mode == 1 && g.trial_index == 7;
+    view.battle_time = float(battle_seconds);
+    view.trial_flash = g.trial_flash.intensity;
+    return view;
+}
+
 void record_game_scene() {
     clear_sprite_batch(scene_batch);
     bound_textures.assign(3, uint32_t(game_content.atlas_texture_id));

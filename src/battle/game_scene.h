@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "render/frame_view.h"
 #include "render/sprite_batch.h"
 
 struct Unit;
@@ -27,6 +28,10 @@ inline constexpr float depth_health_bar = 100;
 // Draw-flag bits the pass sets: shadows, and a corpse in its last seconds.
 inline constexpr uint64_t draw_flag_shadow = 0x2000;
 inline constexpr uint64_t draw_flag_fading_corpse = 0x10000;
+
+// What the renderer takes of this frame: the camera, the zoom (only the
+// battle's vendor views zoom) and the screen effect of the seventh trial.
+FrameView battle_frame_view();
 
 // The frame's pass: records the scene and submits the batch.
 void draw_game_scene();

@@ -5,9 +5,6 @@
 
 #include <cstring>
 
-#include "battle/game_scene.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
@@ -19,6 +16,7 @@
 #include "platform/window.h"
 #include "render/batch_pipelines.h"
 #include "render/camera.h"
+#include "render/frame_view.h"
 #include "render/gl_shaders.h"
 #include "render/gpu_buffers.h"
 #include "render/sprite_submit.h"
@@ -31,7 +29,8 @@ bool tearing_supported = false;
 uint32_t scene_framebuffer = 0;
 uint32_t frame_constant_buffers[2];
 uint8_t frame_constant_images[2][frame_constants_size];
-void (*scene_drawer)() = draw_game_scene;
+void (*scene_drawer)() = nullptr;
+FrameView frame_view;
 
 namespace {
 
@@ -285,15 +284,14 @@ void fill_frame_constants(FrameConstantBytes bytes) {
     write_frame_constant(bytes, at::window_height, window_height);
     write_frame_constant(bytes, at::visible_width, int32_t(visible.w));
     write_frame_constant(bytes, at::visible_height, int32_t(visible.h));
-    float zoom = (game_mode == 1 && game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5) ? game_state.zoom : 1.0f;
-    const float eye[3] = {game_state.camera_position[0], game_state.camera_position[1], game_state.camera_depth};
-    build_camera_matrices(bytes, {eye[0], eye[1], eye[2]}, {eye[0], eye[1], 100.0f}, {0, 1, 0}, visible.w * zoom,
-                          visible.h * zoom, visible.w, visible.h, 1.0f, 300.0f);
-    uint32_t trial_flag = game_mode == 1 && game_state.session_mode == 1 && game_state.trial_index == 7 ? 1 : 0;
-    write_frame_constant(bytes, at::trial_effect_flag, trial_flag);
-    if (trial_flag) {
-        write_frame_constant(bytes, at::battle_time, float(battle_seconds));
-        write_frame_constant(bytes, at::trial_screen_effect, game_state.trial_flash.intensity);
+    const FrameView& view = frame_view;
+    const float* eye = view.eye;
+    build_camera_matrices(bytes, {eye[0], eye[1], eye[2]}, {eye[0], eye[1], 100.0f}, {0, 1, 0}, visible.w * view.zoom,
+                          visible.h * view.zoom, visible.w, visible.h, 1.0f, 300.0f);
+    write_frame_constant(bytes, at::trial_effect_flag, uint32_t(view.trial_effect ? 1 : 0));
+    if (view.trial_effect) {
+        write_frame_constant(bytes, at::battle_time, view.battle_time);
+        write_frame_constant(bytes, at::trial_screen_effect, view.trial_flash);
     }
 }
 

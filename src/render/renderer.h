@@ -34,8 +34,8 @@ extern uint32_t frame_constant_buffers[2];  // GL uniform buffers
 // their last values, as the buffers do.
 extern uint8_t frame_constant_images[2][frame_constants_size];
 
-// What record_frame_commands draws between the clears and the merge pass;
-// draw_game_scene by default, tests put their own in.
+// What record_frame_commands draws between the clears and the merge pass:
+// the game hands in its scene draw, tests their own; nothing without one.
 extern void (*scene_drawer)();
 
 // Creates the GL 3.3 core context on main_window and the frame constant
@@ -46,7 +46,8 @@ bool init_graphics();
 // window-size targets, the shadow map and the GPU buffer allocator.
 void load_graphics_assets();
 void render_frame();
-// Writes this frame's values into a constant image (no GL).
+// Writes this frame's values into a constant image (no GL), the camera and
+// the trial effect from frame_view.
 void fill_frame_constants(FrameConstantBytes bytes);
 // Clears the targets, draws the scene, merges into the window's back buffer.
 void record_frame_commands();

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/game_scene.h"
 #include "battle/game_state.h"
 #include "content/game_assets.h"
 #include "content/game_content.h"
@@ -83,6 +84,7 @@ inline void submit_frame_batch(SpriteBatch& batch) {
 // the PNG is build/<name>_<pid>.png.
 inline std::vector<uint8_t> draw_frame(void (*scene)(), const std::string& name) {
     scene_drawer = scene;
+    frame_view = battle_frame_view();
     fill_frame_constants(FrameConstantBytes(frame_constant_images[frame_index], frame_constants_size));
     record_frame_commands();
     std::vector<uint8_t> frame = read_window_pixels();

@@ -279,3 +279,33 @@ TEST_F(GameScene, HealthBarsFillToTheirFractionAndNeverByANaN) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BattleFrameView, OnlyTheVendorViewsOfTheBattleZoomAndOneTrialFlashes) {
+    game_state = GameState{};
+    game_state.zoom = 1.2f;
+    game_state.camera_position[0] = 300;
+    game_state.camera_depth = -12;
+    struct Case {
+        int32_t mode, hud_view;
+        float zoom;
+    };
+    for (Case c : {Case{1, 3, 1.2f}, Case{1, 0, 1}, Case{0, 3, 1}, Case{1, 6, 1}}) {
+        game_mode = c.mode;
+        game_state.ui.hud_view = c.hud_view;
+        const FrameView view = battle_frame_view();
+        EXPECT_FLOAT_EQ(view.zoom, c.zoom) << c.mode << " " << c.hud_view;
+        EXPECT_FLOAT_EQ(view.eye[0], 300);
+        EXPECT_FLOAT_EQ(view.eye[2], -12);
+    }
+    game_mode = 1;
+    game_state.session_mode = 1;
+    game_state.trial_index = 6;
+    EXPECT_FALSE(battle_frame_view().trial_effect);
+    game_state.trial_index = 7;
+    EXPECT_TRUE(battle_frame_view().trial_effect);
+    game_mode = 0;
+}
+
+}  // namespace

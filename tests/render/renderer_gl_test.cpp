@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
@@ -22,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/batch_pipelines.h"
+#include "render/frame_view.h"
 #include "render/renderer.h"
 #include "render/sprite_batch.h"
 #include "render/sprite_submit.h"
@@ -83,8 +83,7 @@ protected:
         virtual_half_width = width / 2.0;
         virtual_half_height = height / 2.0;
         white_texel = {0.5f, 0.5f, 0, 0};
-        game_mode = 0;
-        game_state = GameState{};
+        frame_view = FrameView{};
         scene_content = nullptr;
         scissor_rect = {};
         scissor_stack.clear();
@@ -169,9 +168,7 @@ TEST_F(RendererGl, ScissorAndHalfAlphaBlending) {
 }
 
 TEST_F(RendererGl, InterfaceQuadsIgnoreTheCameraZoom) {
-    game_mode = 1;
-    game_state.ui.hud_view = 3;  // a vendor view: the scene is zoomed out by 1.2
-    game_state.zoom = 1.2f;
+    frame_view.zoom = 1.2f;  // as in a vendor view of the battle
     scene_content = [] {
         quad(-60, 30, 20, 10, 10, white, draw_flag_interface);
         quad(60, 30, 20, 10, 10, white);

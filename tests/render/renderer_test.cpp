@@ -5,11 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/game_state.h"
-#include "battle/game_update.h"
 #include "platform/app.h"
 #include "platform/virtual_coords.h"
 #include "render/batch_pipelines.h"
+#include "render/frame_view.h"
 #include "render/renderer.h"
 #include "render/texture_store.h"
 
@@ -48,17 +47,15 @@ struct FrameConstantsTest : ::testing::Test {
         virtual_half_height = 270;
         window_width = 1280;
         window_height = 720;
-        game_mode = 1;
-        game_state = GameState{};
-        battle_seconds = 12.5;
-        game_state.trial_flash.intensity = 0.75f;
+        frame_view = FrameView{};
+        frame_view.battle_time = 12.5f;
+        frame_view.trial_flash = 0.75f;
     }
 };
 
 TEST_F(FrameConstantsTest, ValuesSitAtTheirOffsets) {
     namespace at = frame_constant_offset;
-    game_state.session_mode = 1;
-    game_state.trial_index = 7;
+    frame_view.trial_effect = true;
     fill_frame_constants(bytes());
     for (size_t i = 0; i < 16; ++i) EXPECT_EQ(image[at::zeroed_block + i], 0);
     EXPECT_EQ(read_frame_constant<uint32_t>(bytes(), at::window_width), 1280u);
@@ -73,27 +70,21 @@ TEST_F(FrameConstantsTest, ValuesSitAtTheirOffsets) {
     EXPECT_EQ(image[at::zeroed_block + 16], 0xAB);  // untouched bytes keep their values
 
     // Outside that trial the flag is 0 and the two fields keep their last values.
-    game_state.trial_index = 6;
-    battle_seconds = 99;
+    frame_view.trial_effect = false;
+    frame_view.battle_time = 99;
     fill_frame_constants(bytes());
     EXPECT_EQ(read_frame_constant<uint32_t>(bytes(), at::trial_effect_flag), 0u);
     EXPECT_EQ(read_frame_constant<float>(bytes(), at::battle_time), 12.5f);
 }
 
-TEST_F(FrameConstantsTest, ZoomAppliesOnlyInVendorViewsOfTheBattle) {
+TEST_F(FrameConstantsTest, TheSceneIsSeenFromTheViewsEyeAtItsZoom) {
     namespace at = frame_constant_offset;
-    game_state.zoom = 1.2f;
-    struct Case {
-        int32_t mode, hud_view;
-        float zoom;
-    };
     const float visible = visible_virtual_rect().w;
-    for (Case c : {Case{1, 3, 1.2f}, Case{1, 0, 1}, Case{0, 3, 1}, Case{1, 6, 1}}) {
-        game_mode = c.mode;
-        game_state.ui.hud_view = c.hud_view;
+    for (float zoom : {1.0f, 1.2f}) {
+        frame_view.zoom = zoom;
         fill_frame_constants(bytes());
         Mat4 p = read_frame_constant<Mat4>(bytes(), at::projection);
-        EXPECT_NEAR(2 / p.m[0][0], visible * c.zoom, 1e-2) << c.mode << " " << c.hud_view;
+        EXPECT_NEAR(2 / p.m[0][0], visible * zoom, 1e-2) << zoom;
     }
 }
 
