@@ -7,3 +7,4 @@ void draw_potion_impacts() {}
 void draw_fireball_projectiles() {}
 void draw_blizzard_shards() {}
 void draw_damage_links() {}
+void draw_title_units() {}

@@ -5,9 +5,9 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/battle_effects.h"
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"
-#include "content/game_content.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
 #include "render/fonts.h"
@@ -16,10 +16,6 @@ namespace {
 
 constexpr float pi = 3.14159265358979f;
 
-const SpriteAnimation& animation_named(const std::string& name) {
-    return game_content.sprite_atlas.sprite_animations[name];
-}
-
 float effect_unit() { return float(rng_next_unit(effects_random_state)); }
 
 // sqrt of a quantity that rounding may push just below 0.
@@ -27,7 +23,7 @@ float root(float v) { return std::sqrt(std::max(v, 0.0f)); }
 
 EffectInstance instance_of(const std::string& animation, Vec3 position) {
     EffectInstance instance = init_effect_instance();
-    instance.animation = animation_named(animation);
+    instance.animation = sprite_animation_named(animation);
     instance.position = position;
     return instance;
 }

@@ -10,4 +10,8 @@ const SpriteAnimation& find_battle_animation(const std::string& key) {
     return it == library.end() ? empty : it->second;
 }
 
+const SpriteAnimation& sprite_animation_named(const std::string& name) {
+    return game_content.sprite_atlas.sprite_animations[name];
+}
+
 bool battle_effects_shown() { return !headless_mode && last_update_of_frame; }

@@ -6,6 +6,7 @@
 #include "abilities/draw_standins.h"
 #include "abilities/floating_texts.h"
 #include "abilities/named_effects.h"
+#include "battle/battle_effects.h"
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"
 #include "battle/game_update.h"
@@ -26,14 +27,6 @@ SpriteBatch scene_batch;  // keeps its vertex storage from frame to frame
 
 constexpr float tile_size = 40;
 constexpr double tile_frame_seconds = 0.15;
-
-// Looks a sprite up by name as the drawing code does everywhere: a missing
-// name gets an empty entry, from which nothing is drawn. Not kept across
-// frames: a reloaded atlas would leave a kept reference dangling, and a
-// lookup costs little next to the quads it feeds.
-const SpriteAnimation& animation_named(const std::string& name) {
-    return game_content.sprite_atlas.sprite_animations[name];
-}
 
 // The frame an animated tile shows at time t: n frames of 0.15 s looping, or
 // running forth and back for a ping-pong cell.
@@ -90,7 +83,7 @@ void draw_battlefield() {
     if (g.pending_spell_slot >= 0 && g.pending_spell_slot < 3) {
         // The placement preview under the cursor; copied anew every frame.
         const SpellDefinition& spell = game_content.spell_definitions[size_t(g.pending_spell_slot)];
-        const SpriteAnimation preview = animation_named(spell.placement_effect);
+        const SpriteAnimation preview = sprite_animation_named(spell.placement_effect);
         if (!preview.frames.empty()) {
             reset_current_sprite();
             set_sprite_frame(preview, 0, true);
@@ -104,7 +97,7 @@ void draw_battlefield() {
     }
     draw_blizzard_shards();
     if (!g.wells.empty()) {
-        const SpriteAnimation impact = animation_named("vfx-catapult-impact-action");
+        const SpriteAnimation impact = sprite_animation_named("vfx-catapult-impact-action");
         for (const Well& well : g.wells) {
             if (impact.frames.empty()) break;
             reset_current_sprite();
@@ -244,7 +237,7 @@ void draw_unit(const Unit& unit, bool show_health_bar, float scale, float depth,
     const UnitDefinition* definition = find_unit_definition(unit.definition);
     if (!definition || definition->own_behaviour || !unit.visible) return;
     if (unit.selected || unit.highlighted) {
-        const SpriteAnimation& circle = animation_named("unit-circle");
+        const SpriteAnimation& circle = sprite_animation_named("unit-circle");
         reset_current_sprite();
         if (!circle.frames.empty()) set_sprite_frame(circle, 0, true);
         scale_sprite_about_centre(scale, scale);
@@ -318,7 +311,7 @@ void draw_unit_body(const Unit& unit, bool show_health_bar, float scale, float d
                    definition->kind != unit_kind_dragon) {
             // The attack animation follows the attack cycle.
             suffix = "-attack";
-            const SpriteAnimation& attack = animation_named(key + suffix);
+            const SpriteAnimation& attack = sprite_animation_named(key + suffix);
             const double progress = unit.attack_period > 0 ? 1 - unit.attack_timer / unit.attack_period : 0;
             time = progress * attack.loop_length * 0.001;
         } else if (unit.arrival_marked && !unit.dying) {
@@ -353,7 +346,7 @@ void draw_unit_body(const Unit& unit, bool show_health_bar, float scale, float d
     if (unit_status_tint(unit, tint)) colour = {tint.r, tint.g, tint.b, alpha};
 
     if (fading) push_draw_flags(draw_flag_fading_corpse);
-    const SpriteAnimation& animation = animation_named(key + suffix);
+    const SpriteAnimation& animation = sprite_animation_named(key + suffix);
     if (!animation.frames.empty()) {
         set_sprite_frame(animation, frame_index_at_time(animation, time, loop), true);
         current_sprite.position = {unit.x, unit.y, depth};
@@ -375,7 +368,7 @@ void draw_unit_body(const Unit& unit, bool show_health_bar, float scale, float d
     if (definition->kind == unit_kind_warg_raider) draw_flame_jets(unit, k * scale, alpha);
     const auto& bound = game_state.chieftain_bound_units;
     if (unit.alive && unit.invulnerable && std::find(bound.begin(), bound.end(), unit.id) != bound.end()) {
-        const SpriteAnimation& ward = animation_named("vfx-protective-ward-action");
+        const SpriteAnimation& ward = sprite_animation_named("vfx-protective-ward-action");
         if (!ward.frames.empty()) {
             reset_current_sprite();
             set_sprite_frame(ward, 0, true);
@@ -412,10 +405,10 @@ void draw_hp_bar(const Unit& unit, float scale, float alpha, float width_factor,
     if (unit.kind == 1 || !unit.alive || unit.dying) return;
     const UnitDefinition* definition = find_unit_definition(unit.definition);
     if (!definition) return;
-    const SpriteAnimation& friend_full = animation_named("hp-bar-friend-full");
-    const SpriteAnimation& friend_empty = animation_named("hp-bar-friend-empty");
-    const SpriteAnimation& enemy_full = animation_named("hp-bar-enemy-full");
-    const SpriteAnimation& enemy_empty = animation_named("hp-bar-enemy-empty");
+    const SpriteAnimation& friend_full = sprite_animation_named("hp-bar-friend-full");
+    const SpriteAnimation& friend_empty = sprite_animation_named("hp-bar-friend-empty");
+    const SpriteAnimation& enemy_full = sprite_animation_named("hp-bar-enemy-full");
+    const SpriteAnimation& enemy_empty = sprite_animation_named("hp-bar-enemy-empty");
     const bool enemy = definition->tags & unit_tag_enemy;
     // The friend sizes serve both sides.
     const float W = float(friend_full.width), H = float(friend_full.height);

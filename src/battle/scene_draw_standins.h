@@ -14,6 +14,4 @@ void draw_grub_boss(const Unit& unit);
 void draw_skeleton_king(const Unit& unit);
 void draw_golem_boss(const Unit& unit);
 void draw_snake_boss();
-// The title screen's walkers.
-void draw_title_units();
 void draw_hovered_unit_card();
