@@ -12,7 +12,7 @@
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"
 #include "battle/hits.h"
-#include "battle/instant_attacks.h"
+#include "battle/instant_strikes.h"
 #include "battle/projectile_attacks.h"
 #include "battle/targeting.h"
 #include "battle/unit_update.h"

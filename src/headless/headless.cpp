@@ -9,5 +9,7 @@ int run_headless_simulation() {
     return 0;
 }
 
+BattleSuiteRun battle_suite_run;
+
 void update_auto_player(double) {}
 void headless_run_rollover() {}

@@ -1,6 +1,7 @@
 // The two headless runners. Provisional: the simulation is not built yet; it
 // says so after the shared start-up ran.
 #pragma once
+#include <cstdint>
 
 // Exit code: 0, 2 (bad or missing input) or 3 (output not written).
 int run_headless_simulation();
@@ -12,3 +13,11 @@ void update_auto_player(double dt);
 // Per frame update. Provisional: no simulation run exists, so it does nothing.
 void headless_run_rollover();
 
+
+// The state of a battle-suite run: the battle code counts into it while a run
+// is active. Provisional: no suite sets it active yet.
+struct BattleSuiteRun {
+    bool active = false;
+    int64_t detonations = 0;  // juggernaut detonations, reported as "detonations"
+};
+extern BattleSuiteRun battle_suite_run;
