@@ -1,7 +1,7 @@
-// Totem events: what a trigger hands to the totems, and the queue that
-// schedules them. Provisional: queue_totem_event only appends the event to
-// the waiting queue; the schedule that copies it per placed totem and runs it
-// is not built yet.
+// Totem events: what a trigger hands to the totems, and the schedule that
+// runs them. An event becomes one copy per placed totem of its kind; the
+// copies run one after another a quarter of a second apart on one shared
+// schedule, so a field of totems fires as a visible chain.
 #pragma once
 #include <cstdint>
 
@@ -15,6 +15,15 @@ struct TotemEvent {
     bool to_front = false;
 };
 
+// Refills placed_totems from the live totem units, in ascending id order.
+void rebuild_totem_lists();
+// One copy per placed totem of the event's kind onto the waiting queue; the
+// first copy of an immediate kind goes to the schedule's front with no delay.
 void queue_totem_event(const TotemEvent& event);
-// Provisional: runs nothing; the events stay on the waiting queue.
+// Moves the waiting copies into the schedule and runs those that come due in
+// `dt`; time left when the schedule runs empty is dropped.
 void process_totem_events(double dt);
+// False while `timer` is above 0; otherwise sets it to the cooldown shortened
+// by the first placed totem's cooldown efficiency and returns true (false,
+// timer untouched, when no totem of the kind is placed).
+bool totem_cooldown_gate(uint32_t kind, double cooldown, float& timer);
