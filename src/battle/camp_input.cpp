@@ -6,9 +6,7 @@
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
 
-void go_to_level(int32_t level) {
-    if (level >= 1 && level <= game_state.max_level) game_state.current_level = level;
-}
+void build_field_collision() {}
 
 void clear_unit_selection() {}
 void select_nearest_unit() {}

@@ -7,7 +7,8 @@
 #include "battle/battlefield_view.h"  // world_to_screen
 #include "platform/math.h"
 
-void go_to_level(int32_t level);
+// Provisional: the camp's collision chain is not built yet.
+void build_field_collision();
 void clear_unit_selection();
 // Selects the camp unit nearest to the mouse within 25 px and starts a drag.
 void select_nearest_unit();

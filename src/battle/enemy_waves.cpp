@@ -9,6 +9,7 @@
 #include "audio/sound_table.h"
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"
+#include "battle/level_flow.h"
 #include "battle/status_effects.h"
 #include "battle/units.h"
 #include "content/game_content.h"
@@ -465,15 +466,6 @@ std::vector<int64_t> spawn_formation(const WaveList& list, int32_t group, float 
     return ids;
 }
 
-int32_t mean_wave_gold(int32_t definition) {
-    const UnitDefinition* d = find_unit_definition(uint32_t(definition));
-    if (!d) return 0;
-    double lo = d->base_values[attribute_gold_drop_amount_min];
-    double hi = d->base_values[attribute_gold_drop_amount_max];
-    double h = round_half_away_from_zero((hi - lo) * 0.5);
-    return int32_t(round_half_away_from_zero(lo + h));
-}
-
 void spawn_level_enemies(int32_t level, int32_t group, float x, float y, float angle, float width,
                          double fraction) {
     GameState& g = game_state;
@@ -518,7 +510,7 @@ void spawn_level_enemies(int32_t level, int32_t group, float x, float y, float a
         }
         double pan = std::clamp((cx - origin.x) * 0.5 / (w * 0.5), -1.0, 1.0);
         play_sound(sound_by_path("sounds/sfx/vivify h and gust fast c-edited_for_teleport.ogg"), 1, 1.0, pan);
-        g.wave_gold_value = mean_wave_gold(peasant_definition) * 2 * n;
+        g.wave_gold_value = average_gold_drop(peasant_definition, 2 * n);
         g.arrival.arrival_countdown = 6.0f;
         g.arrival.x = float(cx);
         g.arrival.y = float(cy);
@@ -545,11 +537,11 @@ void spawn_level_enemies(int32_t level, int32_t group, float x, float y, float a
     spawn_formation(plan.list, group, formation_width, x, y, angle, plan.formation_type, plan.seed);
     if (plan.kind == wave_fixed) {
         static const int32_t peasants[3] = {1, 2, 2}, archers[3] = {0, 0, 1};
-        g.wave_gold_value = mean_wave_gold(peasant_definition) * peasants[level - 1] +
-                            mean_wave_gold(archer_definition) * archers[level - 1];
+        g.wave_gold_value = average_gold_drop(peasant_definition, peasants[level - 1]) +
+                            average_gold_drop(archer_definition, archers[level - 1]);
     } else {
         int32_t sum = 0;
-        for (int32_t definition : plan.list) sum += mean_wave_gold(definition);
+        for (int32_t definition : plan.list) sum += average_gold_drop(definition, 1);
         g.wave_gold_value = (2 * sum) / 3 + 1;
     }
 }

@@ -105,5 +105,3 @@ void spawn_level_enemies(int32_t level, int32_t group, float x, float y, float a
 // previous level's wave, cut smaller, from above and below; each stage once.
 void boss_stage_reinforcements(Unit& unit);
 
-// The mean gold a unit of the definition drops.
-int32_t mean_wave_gold(int32_t definition);

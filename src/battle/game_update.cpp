@@ -500,7 +500,7 @@ void update_game_frame(double dt) {
 
     if (!skip_menu_checked) {
         skip_menu_checked = true;
-        if (has_command_line_option("-skip_menu")) start_session(0, false, -1, -1);
+        if (has_command_line_option("-skip_menu")) start_normal_session(0, false);
     }
 }
 

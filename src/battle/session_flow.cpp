@@ -1,18 +1,309 @@
 #include "battle/session_flow.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "abilities/coins.h"
 #include "audio/music_playlists.h"
+#include "audio/sound_play.h"
+#include "battle/attribute_sources.h"
+#include "battle/battlefield_view.h"
+#include "battle/base_camp.h"
+#include "battle/camp_input.h"
 #include "battle/game_state.h"
+#include "battle/level_flow.h"
+#include "battle/start_up.h"
+#include "battle/unit_movement.h"
+#include "battle/units.h"
+#include "content/game_content.h"
+#include "platform/app.h"
+#include "platform/clock.h"
+#include "platform/fatal_error.h"
+#include "platform/localisation.h"
+#include "platform/random.h"
+#include "platform/strings.h"
+#include "progression/progression_services.h"
+#include "progression/upgrades.h"
+#include "ui/onboarding.h"
 #include "ui/ui_root.h"
 
-void start_session(int32_t, bool, int32_t, int32_t) {
-    game_state = GameState{};
+namespace {
+
+constexpr uint32_t chieftain_card_definition = 33;
+constexpr int64_t week_minutes = 10080;
+
+int64_t wall_clock_seconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The field walls, the coin arena and the camp's field chain at the current zoom.
+void build_level_bodies() {
+    create_bounds_body();
+    create_coin_arena();
+    build_field_collision();
+}
+
+// Refunds levels [from, to) of an upgrade row: gold as credited gold, blight
+// back to the blight.
+void refund_upgrade_levels(int32_t row, uint32_t from, uint32_t to) {
+    for (uint32_t level = from; level < to; ++level) {
+        double gold = 0, blight = 0;
+        upgrade_cost(row, int32_t(level), gold, blight);
+        credit_gold(gold);
+        game_state.blight += blight;
+    }
+}
+
+void switch_to_title_music() {
+    if (headless_mode) return;
+    switch_music_playlist(1);
+    play_terrain_ambient(0);
+}
+
+}  // namespace
+
+int64_t (*session_clock_seconds)() = wall_clock_seconds;
+
+int64_t offline_gold_minutes(int64_t now_seconds, int64_t last_played_seconds) {
+    // Signed: a saved time in the future (a clock set back, a copied save)
+    // pays nothing instead of wrapping round to a full week.
+    const int64_t minutes = now_seconds / 60 - last_played_seconds / 60;
+    return std::clamp<int64_t>(minutes, 0, week_minutes);
+}
+
+double prestige_blight_base(int32_t max_level, double run_gold) {
+    const double tens = double(max_level / 10);
+    return tens * tens + run_gold / 10000.0;
+}
+
+void reset_session_state() {
+    GameState& g = game_state;
+    for (auto& [id, unit] : g.battle_units) destroy_unit_body(g.battle_world, unit);
+    g.battle_units.clear();
+    for (auto& [id, unit] : g.camp_units) destroy_unit_body(g.camp_world, unit);
+    g.camp_units.clear();
+    destroy_physics_worlds();
+    GameState fresh;
+    init_game_state(fresh);
+    game_state = std::move(fresh);
+    g.prestige_purchases.resize(game_content.prestige_tree_nodes.size());
+    g.battle_world = create_physics_world();
+    g.camp_world = create_physics_world();
+    g.coin_world = create_physics_world();
+}
+
+void give_starting_card() {
+    GameState& g = game_state;
+    g.card_draw_count += 1;
+    if (g.prestige_count > 0) {
+        g.ui.hud_view = 0;
+        draw_cards(true);
+        return;
+    }
+    Card card;
+    init_card(card);
+    card.kind = 0;
+    card.definition = 0;
+    card.placed = true;
+    card.has_camp_position = true;
+    const float depth = game_content.unit_definitions[0].formation_position;
+    card.camp_position[0] = 554.0f + 170.0f * (1.0f - depth);
+    card.camp_position[1] = 320.0f;
+    add_warband_card(g.warband, card);
+}
+
+void setup_level_entities() {
+    GameState& g = game_state;
+    g.zoom = zoom_for_max_level(g.max_level);
+
+    const bool has_chieftain_card = std::any_of(g.warband.begin(), g.warband.end(), [](const auto& entry) {
+        const Card& card = entry.second;
+        const UnitDefinition* d = card.kind == 0 ? find_unit_definition(card.definition) : nullptr;
+        return d && d->kind == unit_kind_chieftain;
+    });
+    if (!has_chieftain_card && g.chieftain.present && !g.chieftain.sacrificed) {
+        Card card;
+        init_card(card);
+        card.kind = 0;
+        card.definition = chieftain_card_definition;
+        add_warband_card(g.warband, card);
+        g.chieftain.selected_chieftain_ability = ((g.chieftain.identity % 9) + 9) % 9;
+    }
+
+    g.ui.hud_view = g.ui.previous_hud_view = 1;
+    recompute_all_attributes();
+    for (const auto& [id, card] : g.warband) spawn_camp_unit(card);
+    update_formation();
+    update_feature_seen_states(true);
+
+    // Levels above a row's cap (a lowered cap) and every level of vendor 5
+    // are given back.
+    const auto& rows = game_content.upgrade_definitions;
+    for (size_t row = 0; row < rows.size() && row < g.upgrade_levels.size(); ++row) {
+        uint32_t& level = g.upgrade_levels[row];
+        if (rows[row].max_level >= 1 && level > uint32_t(rows[row].max_level)) {
+            refund_upgrade_levels(int32_t(row), uint32_t(rows[row].max_level), level);
+            level = uint32_t(rows[row].max_level);
+        }
+        if (rows[row].vendor == 5) {
+            refund_upgrade_levels(int32_t(row), 0, level);
+            level = 0;
+        }
+    }
+}
+
+void start_session(int32_t slot, bool new_game, const TrialParameters& trial, const MissionParameters& mission,
+                   const RewardCarry& reward, const std::string& custom_name, uint32_t seed, bool seed_given) {
+    reset_session_state();
+    GameState& g = game_state;
+    g.save_slot = slot;
+
+    int32_t mode = 0;
+    if (trial.active) {
+        mode = 1;
+        g.trial_index = trial.trial_index;
+        g.ui.trial_flags[0] = trial.flags[0];
+        g.ui.trial_flags[1] = trial.flags[1];
+    } else if (mission.active) {
+        mode = 2;
+        g.mission_id = mission.mission_id;
+    }
+    g.session_mode = mode;
+
+    // A slot with nothing saved in it has nothing to continue: it starts as a
+    // new game rather than failing as a damaged save.
+    if (!new_game && !save_slot_has_save(slot, mode, custom_name)) new_game = true;
+
+    if (new_game) {
+        g.mod_id.clear();
+        g.mod_title.clear();
+        g.session_seed = seed_given ? int32_t(seed) : int32_t(uint32_t((now_ns() / 1000000) * 104));
+        init_content_tables();
+        if (mode == 2 && !mission.cards.empty()) {
+            const size_t n = mission.cards.size();
+            g.mission_deck.clear();
+            for (size_t i = 0; i < std::max<size_t>(12, n); ++i) g.mission_deck.push_back(mission.cards[i % n]);
+            g.warband.clear();
+            for (const Card& card : mission.cards) add_warband_card(g.warband, card);
+            g.mission_rewards[0] = mission.rewards[0];
+            g.mission_rewards[1] = mission.rewards[1];
+        } else {
+            give_starting_card();
+        }
+        save_current_game();
+    } else {
+        if (!load_save_slot(slot, mode, custom_name, g))
+            fatal_error(0, "Error S78 while loading a save file. Save file was corrupted.");
+        g.mod_id.clear();
+        g.mod_title.clear();
+        reset_global_texts();
+        init_content_tables();
+    }
+
+    if (mode == 1) std::copy(std::begin(trial.rules), std::end(trial.rules), g.ui.session_rules);
+    if (mode == 2) std::copy(std::begin(mission.rules), std::end(mission.rules), g.ui.session_rules);
+
     game_mode = 1;
-    switch_music_playlist(2);
+    if (!headless_mode) switch_music_playlist(2);
+
+    if (reward.apply) {
+        credit_gold(reward.gold);
+        g.blight += reward.blight;
+        if (reward.enshrine) g.enshrined_cards.push_back(reward.card);
+    }
+
+    const bool offline_gold_due = g.last_played_seconds != 0 && custom_name.empty();
+    setup_level_entities();
+    if (offline_gold_due) {
+        const int64_t minutes = offline_gold_minutes(session_clock_seconds(), g.last_played_seconds);
+        const double gold = double(minutes) * double(g.max_level) * g.player_attributes[attribute_gold_gain].value;
+        queue_onboarding_message(translate_with_argument("gold-collected", format_number_short(gold, 2)), 250, -158,
+                                 2.0);
+        credit_gold(gold);
+    }
+
+    save_current_game();
+    start_level(g.current_level);
+    build_level_bodies();
+
+    if (!g.pending_chest_gold.empty()) {
+        const std::vector<int32_t> pending = std::move(g.pending_chest_gold);
+        g.pending_chest_gold.clear();
+        for (int32_t gold : pending)
+            if (gold > 0) drop_reward_chests(std::max(1, int32_t(gold * 0.5 + 0.5)), 0.66f);
+        save_current_game();
+    }
+
+    if (g.ui.card_offer_open) {
+        g.ui.hud_view = 0;
+        draw_cards(g.ui.card_offer_free, g.ui.card_offer_kind, g.ui.card_offer_value,
+                   g.prestige_count != 0 && !g.chieftain.present, 0, true);
+    }
+}
+
+void start_normal_session(int32_t slot, bool new_game) {
+    start_session(slot, new_game, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 0, false);
 }
 
 void return_to_main_menu() {
-    game_state = GameState{};
-    title_state = TitleState{};
+    stop_sound_group(sound_group_battlefield);
+    stop_sound_group(sound_group_camp);
+    stop_sound_group(sound_group_intro);
+    save_current_game();
     game_mode = 0;
-    switch_music_playlist(1);
+    title_state = TitleState{};
+    switch_to_title_music();
+    reset_session_state();
+}
+
+void quit_game() {
+    save_current_game();
+    std::exit(0);
+}
+
+void perform_prestige() {
+    GameState& g = game_state;
+    const double gain =
+        round_half_away_from_zero(prestige_blight_base(g.max_level, g.run_gold) *
+                                  g.player_attributes[attribute_blight_gain_multiplier].value);
+    GameState copy;
+    copy_game_state(copy, g);
+    reset_session_state();
+
+    g.session_seed = copy.session_seed;
+    g.card_reroll_count = copy.card_reroll_count;
+    g.prestige_count = copy.prestige_count;
+    g.camp_hint_seen = copy.camp_hint_seen;
+    g.warpath_enabled = copy.warpath_enabled;
+    g.oversurge_enabled = copy.oversurge_enabled;
+    g.oversurge_locked = copy.oversurge_locked;
+    g.oversurge_point[0] = copy.oversurge_point[0];
+    g.oversurge_point[1] = copy.oversurge_point[1];
+    g.save_slot = copy.save_slot;
+    g.battle_time = copy.battle_time;
+    g.blight = copy.blight;
+    const auto& rows = game_content.upgrade_definitions;
+    for (size_t row = 0; row < rows.size() && row < g.upgrade_levels.size() && row < copy.upgrade_levels.size(); ++row)
+        if (rows[row].kept_over_prestige) g.upgrade_levels[row] = copy.upgrade_levels[row];
+    if (!g.upgrade_levels.empty() && !copy.upgrade_levels.empty())
+        g.upgrade_levels[0] = std::max<uint32_t>(copy.upgrade_levels[0], 1);
+    g.prestige_purchases = copy.prestige_purchases;
+    std::copy(std::begin(copy.ui.session_rules), std::end(copy.ui.session_rules), g.ui.session_rules);
+    std::copy(std::begin(copy.trial_marks), std::end(copy.trial_marks), g.trial_marks);
+    g.trial_index = copy.trial_index;
+    g.card_offer = copy.enshrined_cards;
+    copy = GameState{};
+
+    uint32_t seed = uint32_t(g.session_seed);
+    g.session_seed = int32_t(seeded_random_u32(seed));
+    g.prestige_count += 1;
+    g.blight += gain;
+
+    recompute_all_attributes();
+    setup_level_entities();
+    give_starting_card();
+    start_level(g.current_level);
+    build_level_bodies();
 }

@@ -1,14 +1,63 @@
-// Starting a session and going back to the title.
-//
-// Provisional: saves, levels and the battle are built by later work. Until
-// then a session start only resets the game state and enters the battle, and
-// the way back only resets it and shows the title again.
+// Sessions: one stretch of play on one save slot in normal, trial or mission
+// mode. Starting one, going back to the title, quitting, the reset between
+// sessions, the dark rebirth (prestige) and the level's set-up of the camp.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// Starts a session on save slot `slot`; `new_game` starts it from scratch,
-// otherwise the slot's save would be loaded. `trial` and `mission` are -1 for
-// none. Enters game mode 1 with the battle playlist.
-void start_session(int32_t slot, bool new_game, int32_t trial, int32_t mission);
-// Back to game mode 0: the game state and the title flags reset, the title playlist.
+#include "progression/cards.h"
+
+struct TrialParameters {
+    bool active = false;
+    int32_t trial_index = 0;
+    bool flags[2] = {false, false};  // the second makes gold count toward the trial's reward
+    int32_t rules[16] = {};
+};
+
+struct MissionParameters {
+    bool active = false;
+    int32_t mission_id = 0;
+    int32_t rules[16] = {};
+    double rewards[2] = {0, 0};
+    std::vector<Card> cards;
+};
+
+// What a finished mission carries into the session that follows it.
+struct RewardCarry {
+    bool apply = false;
+    double gold = 0;
+    double blight = 0;
+    bool enshrine = false;
+    Card card;
+};
+
+// Starts a session on save slot `slot` (0..2): a new game, or the slot's save
+// continued (a slot that holds no save at all starts a new game). An empty
+// `custom_name` means the slot's own file. A new game's seed is `seed` when
+// `seed_given`, else taken from the clock.
+void start_session(int32_t slot, bool new_game, const TrialParameters& trial, const MissionParameters& mission,
+                   const RewardCarry& reward, const std::string& custom_name, uint32_t seed, bool seed_given);
+// The normal-mode session of a slot with nothing carried in.
+void start_normal_session(int32_t slot, bool new_game);
+// Saves, leaves the battle for the title and resets the session.
 void return_to_main_menu();
+// Saves and ends the process with exit code 0.
+[[noreturn]] void quit_game();
+// Empties the unit maps, destroys the three physics worlds, puts a fresh game
+// state in place and creates the worlds anew.
+void reset_session_state();
+// The dark rebirth: the run's progress becomes blight, and the run starts over
+// keeping only what outlives a rebirth.
+void perform_prestige();
+// The zoom, the chieftain's card, the camp units and the upgrade caps.
+void setup_level_entities();
+void give_starting_card();
+
+// The minutes of gold earned while away: from the saved time to `now_seconds`
+// (both seconds since 1970), 0 for a saved time in the future, at most a week.
+int64_t offline_gold_minutes(int64_t now_seconds, int64_t last_played_seconds);
+// The blight a rebirth pays before the player's multiplier.
+double prestige_blight_base(int32_t max_level, double run_gold);
+// Seconds since 1970 by the wall clock; tests replace it.
+extern int64_t (*session_clock_seconds)();

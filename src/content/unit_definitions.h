@@ -83,6 +83,7 @@ struct UnitDefinition {
     uint8_t camera_anchor = 0;
     float camera_offset = 0;    // pixels subtracted from x by the camera front line
     uint8_t no_corpse = 0;
+    uint8_t hidden = 0;  // leaves without fleeing when a level ends
     uint8_t no_knockback = 0;
     int32_t body_shape = body_shape_circle;
     uint8_t fixed_rotation = 1;

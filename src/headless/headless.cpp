@@ -13,3 +13,8 @@ BattleSuiteRun battle_suite_run;
 
 void update_auto_player(double) {}
 void headless_run_rollover() {}
+
+bool auto_player_farming = false;
+bool battle_suite_active = false;
+void record_level_result(bool) {}
+void record_warpath_result(int32_t, int32_t) {}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <string>
 
 // One enemy ruptured at an achievement-clock time.
 struct RuptureMark {
@@ -16,13 +17,32 @@ struct AchievementStats {
     double times[2] = {0, 0};
     bool flags[4] = {false, false, false, false};
     double clock = 0;  // the achievement clock, seconds
+    double warpath_clock = 0;  // seconds since the warpath started
     std::deque<double> event_windows[5];
     std::deque<RuptureMark> rupture_window;
     std::deque<RuptureMark> revive_window;  // allied revivals: clock and unit id
 };
 
-void draw_cards();
+struct GameState;
+
+// Opens the card draw. Provisional: no card draw is built; nothing opens.
+void draw_cards(bool free_draw = false, int32_t offer_kind = 0, int32_t offer_value = 0, bool flag = false,
+                int32_t draw_value = 0, bool reopen = false);
+// Provisional: the game save format is not built, so nothing is written;
+// the saves asked for are counted.
 void save_current_game();
+extern int64_t save_requests;
+// Provisional: no game save is written yet, so no slot holds one and a load
+// fails.
+bool save_slot_has_save(int64_t slot, int32_t session_mode, const std::string& custom_name);
+bool load_save_slot(int64_t slot, int32_t session_mode, const std::string& custom_name, GameState& state);
+// Provisional: missions are not built; their hands and results do nothing.
+void reset_card_hands();
+void record_mission_result(bool won);
+// Provisional: the end-of-battle achievements count nothing yet.
+void check_battle_end_achievements(bool won, double result);
+// Empties the per-battle record of the achievement checks.
+void reset_achievement_battle_stats();
 void log_achievement_event(uint8_t kind);
 // Plays the mission hand card being dragged at the cursor.
 void layout_card_hand();

@@ -7,6 +7,7 @@
 #include "abilities/spells.h"
 #include "battle/attributes.h"
 #include "battle/camp_input.h"
+#include "battle/level_flow.h"
 #include "battle/game_state.h"
 #include "platform/input.h"
 #include "platform/virtual_coords.h"

@@ -5,6 +5,7 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/game_state.h"
+#include "platform/frame_driver.h"
 
 int32_t current_onboarding_context() {
     const std::vector<OverlayId>& stack = game_state.ui.overlay_stack;
@@ -12,6 +13,16 @@ int32_t current_onboarding_context() {
     if (game_state.ui.hud_view == 0) return 1;
     if (game_state.ui.hud_view == 6) return 3;
     return 0;
+}
+
+void queue_onboarding_message(const std::string& text, float x, float y, double lifetime) {
+    if (updates_per_frame > 0) return;
+    OnboardingMessage message;
+    message.text = text;
+    message.x = x;
+    message.y = y;
+    message.lifetime = lifetime;
+    game_state.ui.onboarding_queues[current_onboarding_context()].push_back(message);
 }
 
 void erase_onboarding_message(std::vector<OnboardingMessage>& queue, size_t index) {

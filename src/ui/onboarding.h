@@ -6,9 +6,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct OnboardingMessage {
+    std::string text;
+    float x = 0, y = 0;  // virtual position
     double elapsed = 0;   // seconds shown
     double lifetime = 0;  // seconds until it is erased
     bool opening_sound_played = false;
@@ -19,6 +22,9 @@ struct OnboardingMessage {
 // 2 while a card offer is open, else 1 in the cards view, 3 in the prestige
 // view and 0 in any other view.
 int32_t current_onboarding_context();
+// Queues a message for the current context; nothing in fast simulation.
+// Provisional: only the text, position and lifetime are kept.
+void queue_onboarding_message(const std::string& text, float x, float y, double lifetime);
 // Removes message `index` of `queue`, moving the later ones forward.
 void erase_onboarding_message(std::vector<OnboardingMessage>& queue, size_t index);
 // The tick's step: the front message of the current context ages by dt, with

@@ -187,9 +187,9 @@ void begin_new_save() {
     intro_state.intro_sound = uint32_t(play_sound_instance(sound_id_of("music", 10), false, sound_group_intro, 1.0, 0.0));
 }
 
-void start_slot_session() { start_session(int32_t(title_state.selected_slot), false, -1, -1); }
+void start_slot_session() { start_normal_session(int32_t(title_state.selected_slot), false); }
 
 void start_new_game_after_intro() {
     stop_sound_group(sound_group_intro);
-    start_session(intro_state.new_game_slot, true, -1, -1);
+    start_normal_session(intro_state.new_game_slot, true);
 }

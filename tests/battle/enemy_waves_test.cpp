@@ -1,4 +1,5 @@
 #include "battle/enemy_waves.h"
+#include "battle/level_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ TEST_F(EnemyWaves, RingsColumnsAndBossesSpawnTheirUnits) {
         EXPECT_NEAR(std::hypot(u.x - game_state.arrival.x, u.y - game_state.arrival.y), 100, 0.01);
     }
     EXPECT_FLOAT_EQ(game_state.arrival.arrival_countdown, 6.0f);
-    EXPECT_EQ(game_state.wave_gold_value, mean_wave_gold(13) * 10);
+    EXPECT_EQ(game_state.wave_gold_value, average_gold_drop(13, 10));
 
     // Wizard column: one per spawn multiple, 50 px apart.
     clear_units();
@@ -247,11 +248,11 @@ TEST_F(EnemyWaves, RingsColumnsAndBossesSpawnTheirUnits) {
 
 TEST_F(EnemyWaves, ComposedWavesPayTwoThirdsOfTheirGold) {
     spawn_level_enemies(3, 3, 500, 300, 0, 280, 1.0);
-    EXPECT_EQ(game_state.wave_gold_value, 2 * mean_wave_gold(13) + mean_wave_gold(14));
+    EXPECT_EQ(game_state.wave_gold_value, average_gold_drop(13, 2) + average_gold_drop(14, 1));
     clear_units();
     WavePlan plan = plan_level_wave(47, 1.0);
     int32_t sum = 0;
-    for (int32_t d : plan.list) sum += mean_wave_gold(d);
+    for (int32_t d : plan.list) sum += average_gold_drop(d, 1);
     spawn_level_enemies(47, 47, 500, 300, 0, 280, 1.0);
     EXPECT_EQ(game_state.wave_gold_value, 2 * sum / 3 + 1);
     clear_units();

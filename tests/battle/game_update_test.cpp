@@ -9,6 +9,7 @@
 #include "audio/sound_play.h"
 #include "battle/battlefield_view.h"
 #include "battle_fixture.h"
+#include "headless/headless.h"
 #include "platform/app.h"
 #include "platform/virtual_coords.h"
 #include "platform/frame_driver.h"
@@ -31,7 +32,8 @@ void record_step(b2WorldId world, float time_step, int sub_steps) {
 
 // A battle in game mode 1 whose warband is already on the field, with the
 // three worlds and a terrain whose fields are centred at y 270. Headless
-// unless a test presents.
+// unless a test presents. Levels do not end on their own (as in a
+// battle-suite fight): the tests place their own units.
 struct GameUpdate : BattleFixture {
     void SetUp() override {
         BattleFixture::SetUp();
@@ -40,6 +42,7 @@ struct GameUpdate : BattleFixture {
         game_state.camp_world = b2CreateWorld(&def);
         game_state.coin_world = b2CreateWorld(&def);
         game_state.warband_deployed = true;
+        battle_suite_active = true;
         game_state.terrain_key = "om-terrain-wastelands";
         TiledMap& map = game_content.terrain_maps["om-terrain-wastelands"];
         map.height = 18;
@@ -67,6 +70,7 @@ struct GameUpdate : BattleFixture {
     }
     void TearDown() override {
         battle_world_step = b2World_Step;
+        battle_suite_active = false;
         b2DestroyWorld(game_state.camp_world);
         b2DestroyWorld(game_state.coin_world);
         game_content.terrain_maps.clear();

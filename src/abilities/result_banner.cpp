@@ -1,0 +1,3 @@
+#include "abilities/result_banner.h"
+
+void spawn_result_banner(bool, bool) {}
