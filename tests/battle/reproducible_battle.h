@@ -1,0 +1,112 @@
+// A new game on slot 0 fought for a minute of battle time, reduced to one
+// hash of the simulation. Shared by the headless run (printed by a fresh
+// process) and the presenting run under Xvfb, which must give the same line.
+#pragma once
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "battle/game_state.h"
+#include "battle/game_update.h"
+#include "battle/session_flow.h"
+#include "platform/random.h"
+
+inline constexpr int reproducible_battle_ticks = 3600;
+inline constexpr double reproducible_battle_dt = 1.0 / 60;
+
+// What the level flow did with level 1 during the run.
+struct LevelOneOutcome {
+    double ended_at = -1;          // battle time of the end of level 1
+    bool won = false;
+    double level_two_started_at = -1;
+    int32_t max_level_at_level_two = 0;
+    bool restarted_at_once = false;  // a loss started level 1 again in the same tick
+};
+
+// FNV-1a over raw bytes: the simulation's values exactly, bit for bit.
+struct SimulationHash {
+    uint64_t value = 1469598103934665603ull;
+    template <typename T>
+    void add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes) value = (value ^ b) * 1099511628211ull;
+    }
+};
+
+// Ids are hashed relative to the last id before the session: a windowed
+// process may have made units (the title screen's) before the game started.
+inline std::string simulation_hash(int64_t id_base) {
+    const GameState& g = game_state;
+    SimulationHash h;
+    for (const auto& [id, unit] : g.battle_units) {
+        h.add(id - id_base);
+        h.add(unit.x);
+        h.add(unit.y);
+        b2Vec2 velocity = {0, 0};
+        if (b2Body_IsValid(unit.body)) velocity = b2Body_GetLinearVelocity(unit.body);
+        h.add(velocity.x);
+        h.add(velocity.y);
+        h.add(unit.health);
+        h.add(unit.alive);
+        h.add(unit.dying);
+        h.add(unit.visible);
+        h.add(unit.target_id == 0 ? int64_t(0) : unit.target_id - id_base);
+    }
+    h.add(g.current_level);
+    h.add(g.max_level);
+    h.add(g.gold);
+    h.add(g.battle_time);
+    h.add(game_rng_state);
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h.value));
+    return text;
+}
+
+// Starts the game the way the headless runner does: the game's generator
+// and the new game's seed both from `seed`, nothing carried in, a fresh
+// save folder. Returns the id base for simulation_hash.
+inline int64_t start_reproducible_game(uint32_t seed) {
+    const std::string appdata = std::string(QM_BUILD_DIR) + "/battle-appdata-" + std::to_string(getpid());
+    setenv("APPDATA", appdata.c_str(), 1);
+    const int64_t id_base = unit_id_counter;
+    game_rng_state = seed;
+    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", seed, true);
+    return id_base;
+}
+
+// Runs the ticks (through the frame update when `through_frame_update`,
+// else the battle tick with the clock advanced as the frame update does) and
+// notes what became of level 1.
+inline LevelOneOutcome run_reproducible_battle(bool through_frame_update) {
+    LevelOneOutcome outcome;
+    GameState& g = game_state;
+    for (int i = 0; i < reproducible_battle_ticks; ++i) {
+        const int32_t starts = g.level_start_count, level = g.current_level;
+        const float change_timer = g.level_change_timer;
+        if (through_frame_update) {
+            update_game_frame(reproducible_battle_dt);
+        } else {
+            battle_seconds += reproducible_battle_dt;
+            battle_tick(reproducible_battle_dt);
+        }
+        if (outcome.ended_at < 0 && level == 1) {
+            if (change_timer <= 0 && g.level_change_timer > 0 && g.level_change_delta == 1) {
+                outcome.ended_at = g.battle_time;
+                outcome.won = true;
+            } else if (g.level_start_count != starts && g.current_level == 1) {
+                outcome.ended_at = g.battle_time;
+                outcome.restarted_at_once = true;
+            }
+        }
+        if (outcome.level_two_started_at < 0 && level == 1 && g.current_level == 2) {
+            outcome.level_two_started_at = g.battle_time;
+            outcome.max_level_at_level_two = g.max_level;
+        }
+    }
+    return outcome;
+}

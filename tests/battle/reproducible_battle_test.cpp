@@ -1,0 +1,82 @@
+// The milestone of the battle: a new game fought headless for a minute of
+// battle time is the same fight in every process that starts it with the
+// same seed, and level 1 ends and the game goes on to what follows.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "battle/start_up.h"
+#include "platform/app.h"
+#include "platform/asset_pak.h"
+#include "reproducible_battle.h"
+
+namespace {
+
+// The seed of the printing run: QM_BATTLE_SEED when a parent process set it.
+uint32_t battle_seed() {
+    const char* text = std::getenv("QM_BATTLE_SEED");
+    return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 1234u;
+}
+
+// The "battle-hash" line of this test program run afresh with `seed`.
+std::string hash_from_fresh_process(uint32_t seed) {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return "";
+    const std::string command = "QM_BATTLE_SEED=" + std::to_string(seed) + " '" + self +
+                                "' --gtest_filter=ReproducibleBattle.LevelOneEndsAndTheFlowGoesOn";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string hash;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        const std::string text = line;
+        if (text.rfind("battle-hash ", 0) == 0) hash = text.substr(12, 16);
+    }
+    const int status = pclose(pipe);
+    EXPECT_EQ(status, 0) << "the run with seed " << seed << " failed";
+    return hash;
+}
+
+}  // namespace
+
+TEST(ReproducibleBattle, LevelOneEndsAndTheFlowGoesOn) {
+    close_asset_paks();
+    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
+    asset_source_mode = 0;
+    headless_mode = true;
+    testing::internal::CaptureStdout();  // the map reader's merge reports
+    start_up_after_pak();
+    testing::internal::GetCapturedStdout();
+
+    const int64_t id_base = start_reproducible_game(battle_seed());
+    EXPECT_EQ(game_state.current_level, 1);
+    EXPECT_FALSE(game_state.battle_units.empty());
+    const LevelOneOutcome outcome = run_reproducible_battle(false);
+    std::printf("battle-hash %s\n", simulation_hash(id_base).c_str());
+    std::printf("level 1 %s at %.2f s; level %d at the end\n", outcome.won ? "won" : "lost", outcome.ended_at,
+                game_state.current_level);
+
+    ASSERT_GT(outcome.ended_at, 0) << "level 1 did not end";
+    EXPECT_LE(outcome.ended_at, 60.0);
+    if (outcome.won) {
+        // A first win: level 2 follows 3.4 s later, and is the new highest.
+        EXPECT_NEAR(outcome.level_two_started_at - outcome.ended_at, 3.4, 2 * reproducible_battle_dt);
+        EXPECT_EQ(outcome.max_level_at_level_two, 2);
+    } else {
+        EXPECT_TRUE(outcome.restarted_at_once);
+    }
+    headless_mode = false;
+    close_asset_paks();
+}
+
+TEST(ReproducibleBattle, FreshProcessesPrintOneHashPerSeed) {
+    const std::string first = hash_from_fresh_process(1234);
+    const std::string again = hash_from_fresh_process(1234);
+    const std::string other = hash_from_fresh_process(98765);
+    ASSERT_EQ(first.size(), 16u);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+}
