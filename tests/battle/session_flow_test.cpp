@@ -1,0 +1,161 @@
+#include "battle/session_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "battle/game_state.h"
+#include "battle/units.h"
+#include "content/game_content.h"
+#include "platform/app.h"
+#include "progression/progression_services.h"
+
+namespace {
+
+// Sessions run headless over the real content tables, without terrain maps.
+struct SessionFlow : testing::Test {
+    void SetUp() override {
+        headless_mode = true;
+        init_content_tables();
+    }
+    void TearDown() override {
+        reset_session_state();
+        destroy_physics_worlds_for_tests();
+        game_mode = 0;
+        headless_mode = false;
+    }
+    static void destroy_physics_worlds_for_tests() {
+        for (b2WorldId* world : {&game_state.battle_world, &game_state.camp_world, &game_state.coin_world})
+            if (b2World_IsValid(*world)) {
+                b2DestroyWorld(*world);
+                *world = b2_nullWorldId;
+            }
+    }
+    static MissionParameters mission_of(size_t cards) {
+        MissionParameters mission;
+        mission.active = true;
+        mission.mission_id = 3;
+        for (size_t i = 0; i < cards; ++i) {
+            Card card;
+            init_card(card);
+            card.definition = uint32_t(i % 4);
+            card.variant = int32_t(i);  // tells the cards apart
+            mission.cards.push_back(card);
+        }
+        return mission;
+    }
+};
+
+TEST_F(SessionFlow, OfflineGoldIsAtMostAWeekAndNothingForATimeInTheFuture) {
+    const int64_t now = 1'800'000'000;
+    EXPECT_EQ(offline_gold_minutes(now, now - 10 * 86400), 10080);
+    EXPECT_EQ(offline_gold_minutes(now, now - 3600), 60);
+    EXPECT_EQ(offline_gold_minutes(now, now + 86400), 0);  // a clock set back or a copied save
+    EXPECT_EQ(offline_gold_minutes(now, INT64_MIN), 10080);
+}
+
+TEST_F(SessionFlow, PrestigeBlightBase) {
+    EXPECT_DOUBLE_EQ(prestige_blight_base(59, 123456), 25 + 12.3456);
+    EXPECT_DOUBLE_EQ(prestige_blight_base(9, 0), 0);
+}
+
+TEST_F(SessionFlow, AMissionDealsAtLeastTwelveCardsInTurn) {
+    for (size_t count : {size_t(3), size_t(15)}) {
+        start_session(0, true, TrialParameters{}, mission_of(count), RewardCarry{}, "", 5, true);
+        EXPECT_EQ(game_state.session_mode, 2);
+        EXPECT_EQ(game_state.mission_id, 3);
+        ASSERT_EQ(game_state.mission_deck.size(), std::max<size_t>(12, count));
+        for (size_t i = 0; i < game_state.mission_deck.size(); ++i)
+            EXPECT_EQ(game_state.mission_deck[i].variant, int32_t(i % count));
+        EXPECT_EQ(game_state.warband.size(), count);
+    }
+}
+
+TEST_F(SessionFlow, ANewGameStartsLevelOneWithItsStartingCardAndSeed) {
+    const int64_t saves = save_requests;
+    start_normal_session(1, true);
+    EXPECT_EQ(game_mode, 1);
+    EXPECT_EQ(game_state.save_slot, 1);
+    EXPECT_EQ(game_state.current_level, 1);
+    ASSERT_EQ(game_state.warband.size(), 1u);
+    const Card& card = game_state.warband.begin()->second;
+    EXPECT_EQ(card.definition, 0u);
+    EXPECT_TRUE(card.placed);
+    EXPECT_FLOAT_EQ(card.camp_position[0], 554 + 170 * (1 - game_content.unit_definitions[0].formation_position));
+    EXPECT_GT(save_requests, saves);
+    EXPECT_FALSE(game_state.battle_units.empty());  // the warband and the first wave
+
+    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 4242, true);
+    EXPECT_EQ(game_state.session_seed, 4242);
+    // A continued game of a slot that holds no save starts afresh.
+    start_normal_session(2, false);
+    EXPECT_EQ(game_state.warband.size(), 1u);
+}
+
+TEST_F(SessionFlow, ResetsLeaveThreeFreshWorldsAndEmptyMaps) {
+    start_normal_session(0, true);
+    const int64_t first_ids = unit_id_counter;
+    const b2WorldId old_world = game_state.battle_world;
+    reset_session_state();
+    reset_session_state();
+    EXPECT_FALSE(b2World_IsValid(old_world));
+    EXPECT_TRUE(b2World_IsValid(game_state.battle_world));
+    EXPECT_TRUE(b2World_IsValid(game_state.camp_world));
+    EXPECT_TRUE(b2World_IsValid(game_state.coin_world));
+    EXPECT_TRUE(game_state.battle_units.empty());
+    EXPECT_TRUE(game_state.camp_units.empty());
+    EXPECT_EQ(game_state.prestige_purchases.size(), game_content.prestige_tree_nodes.size());
+    // Ids go on rising: a new session's units come after the last session's.
+    start_normal_session(0, true);
+    ASSERT_FALSE(game_state.battle_units.empty());
+    EXPECT_GT(game_state.battle_units.begin()->first, first_ids);
+}
+
+TEST_F(SessionFlow, APrestigeKeepsOnlyTheKeptRowsAndRowZero) {
+    start_normal_session(0, true);
+    size_t kept = 0, other = 0;
+    for (size_t row = 1; row < game_content.upgrade_definitions.size(); ++row) {
+        const ContentDefinition& d = game_content.upgrade_definitions[row];
+        if (d.kept_over_prestige && d.vendor != 5 && !kept) kept = row;
+        if (!d.kept_over_prestige && d.vendor != 5 && d.max_level == 0 && !other) other = row;
+    }
+    ASSERT_TRUE(kept && other);
+    // At its cap, so that the set-up refunds nothing.
+    const uint32_t kept_level = game_content.upgrade_definitions[kept].max_level > 0
+                                    ? uint32_t(game_content.upgrade_definitions[kept].max_level)
+                                    : 3u;
+    game_state.upgrade_levels[kept] = kept_level;
+    game_state.upgrade_levels[other] = 4;
+    game_state.upgrade_levels[0] = 0;
+    game_state.max_level = 59;
+    game_state.blight = 7;
+    game_state.gold = 500;
+    game_state.session_seed = 11;
+    game_state.player_attributes[attribute_blight_gain_multiplier].value = 1;
+    perform_prestige();
+    EXPECT_EQ(game_state.prestige_count, 1);
+    EXPECT_EQ(game_state.upgrade_levels[kept], kept_level);
+    EXPECT_EQ(game_state.upgrade_levels[other], 0u);
+    EXPECT_EQ(game_state.upgrade_levels[0], 1u);
+    EXPECT_EQ(game_state.max_level, 1);
+    EXPECT_EQ(game_state.gold, 0);
+    EXPECT_GE(game_state.blight, 7 + 25);
+    EXPECT_NE(game_state.session_seed, 11);
+    EXPECT_TRUE(game_state.warband.empty());  // after a rebirth the first card is drawn
+    EXPECT_EQ(game_state.ui.hud_view, 0);
+}
+
+void report_saves() { std::fprintf(stderr, "saves asked for: %lld\n", static_cast<long long>(save_requests)); }
+
+TEST_F(SessionFlow, QuitSavesAndEndsWithCodeZero) {
+    EXPECT_EXIT(
+        {
+            save_requests = 0;
+            std::atexit(report_saves);
+            quit_game();
+        },
+        testing::ExitedWithCode(0), "saves asked for: 1");
+}
+
+}  // namespace
