@@ -6,23 +6,9 @@
 #include "battle/unit_movement.h"
 #include "platform/random.h"
 
-namespace {
-
-// A tempered draw: the state steps as usual, the value goes through xorshift32.
-double tempered_draw() {
-    game_rng_state = rng_step(game_rng_state);
-    uint32_t v = game_rng_state;
-    v ^= v << 13;
-    v ^= v >> 17;
-    v ^= v << 5;
-    return double(v) / 4294967295.0;
-}
-
-}  // namespace
-
 void drop_chest(int32_t gold, float scale) {
     GameState& g = game_state;
-    const double u1 = tempered_draw(), u2 = tempered_draw();
+    const double u1 = game_random_tempered(), u2 = game_random_tempered();
     const double w = 960.0 * g.zoom, h = 540.0 * g.zoom;
     const double left = level_slot_x(slot_level()), centre = terrain_centre_y();
     Chest chest;

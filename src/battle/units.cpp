@@ -26,13 +26,6 @@ void free_body_user_data(b2BodyId body) {
     b2Body_SetUserData(body, nullptr);
 }
 
-uint32_t xorshift32(uint32_t v) {
-    v ^= v << 13;
-    v ^= v >> 17;
-    v ^= v << 5;
-    return v;
-}
-
 // A card or request from a damaged save may name a row that does not exist;
 // it is left out rather than spawned as a unit nobody can describe.
 bool spawnable(const char* what, int64_t id, int32_t kind, uint32_t definition, int32_t variant) {

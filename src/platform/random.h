@@ -21,5 +21,18 @@ inline double rng_next_unit(uint32_t& state) {
 // One draw from game_rng_state.
 inline double game_random_unit() { return rng_next_unit(game_rng_state); }
 
+inline uint32_t xorshift32(uint32_t v) {
+    v ^= v << 13;
+    v ^= v >> 17;
+    v ^= v << 5;
+    return v;
+}
+// A tempered draw: game_rng_state steps as usual, and the new state passed
+// through xorshift32 gives the value; only the state is stored.
+inline double game_random_tempered() {
+    game_rng_state = rng_step(game_rng_state);
+    return double(xorshift32(game_rng_state)) / 4294967295.0;
+}
+
 double seeded_random_unit(uint32_t& seed);
 uint32_t seeded_random_u32(uint32_t& seed);
