@@ -10,6 +10,7 @@
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"
 #include "battle/game_update.h"
+#include "battle/level_flow.h"
 #include "battle/projectiles.h"
 #include "battle/scene_draw_standins.h"
 #include "battle/unit_update.h"

@@ -8,7 +8,6 @@
 #include "abilities/chests.h"
 #include "abilities/coins.h"
 #include "abilities/named_effects.h"
-#include "abilities/result_banner.h"
 #include "abilities/totem_events.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
@@ -472,7 +471,10 @@ void update_arrival_sequence(double dt) {
         Unit& demon = spawn_battle_unit(demon_definition, float(x), float(y + offset), float(M_PI), g.current_level);
         apply_boss_scaling(demon, g.current_level);
     }
-    spawn_named_effect("vfx-heal-action", float(x), float(y), 115.0f);
+    // 115 px across, whatever size the art is drawn at.
+    const SpriteAnimation& burst = find_battle_animation("vfx-heal-action");
+    spawn_named_effect("vfx-heal-action", burst.width > 0 ? float(burst.width) : 115.0f, {float(x), float(y)}, 115.0f,
+                       {1, 1, 1, 1}, 0);
     for (auto& [id, unit] : g.battle_units) {
         if (!unit_is_live(unit) || !unit.arrival_marked) continue;
         set_body_collision_filter(unit.body, 0);

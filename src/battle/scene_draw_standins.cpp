@@ -3,7 +3,6 @@
 
 void draw_base_camp() {}
 void draw_camp_units() {}
-void draw_arrival_portal() {}
 void draw_grub_boss(const Unit&) {}
 void draw_skeleton_king(const Unit&) {}
 void draw_golem_boss(const Unit&) {}

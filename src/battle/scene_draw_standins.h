@@ -1,5 +1,5 @@
 // Painters of the battlefield draw pass whose owners are not built yet: the
-// base camp, the arrival portal, the four bosses' own drawings and the unit
+// base camp, the four bosses' own drawings and the unit
 // card shown over the camp peek. Provisional: each draws nothing until its
 // module lands and takes its place.
 #pragma once
@@ -8,7 +8,6 @@ struct Unit;
 
 void draw_base_camp();
 void draw_camp_units();
-void draw_arrival_portal();
 // The behaviour draws the pass runs after each battle unit.
 void draw_grub_boss(const Unit& unit);
 void draw_skeleton_king(const Unit& unit);
