@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/start_up.h"
+#include "battle/unit_movement.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "reproducible_battle.h"
@@ -68,6 +69,8 @@ TEST(ReproducibleBattle, LevelOneEndsAndTheFlowGoesOn) {
     } else {
         EXPECT_TRUE(outcome.restarted_at_once);
     }
+    reset_session_state();  // frees the unit bodies' records
+    destroy_physics_worlds();
     headless_mode = false;
     close_asset_paks();
 }
