@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set up, build and run every test: the normal build under a virtual X server
-# (GL tests need it), then the unit tests again under AddressSanitizer + UBSan.
+# (GL tests need it), then all of them again under AddressSanitizer + UBSan.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -11,9 +11,15 @@ qm_build build
 xvfb-run -a -s "-screen 0 1280x720x24" \
   ctest --test-dir build --output-on-failure -j "$jobs" -LE fuzz
 
+# The sanitizer build runs everything again: the unit tests, the GL tests and,
+# through the entry tests, the real executable (a windowed start under the
+# virtual X server and a headless start), with leak checking on. Leaks inside
+# third-party libraries are suppressed by name in scripts/lsan.supp.
 qm_build build-asan -DQM_SANITIZE=ON -DQM_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'gl|fuzz'
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
+  xvfb-run -a -s "-screen 0 1280x720x24" \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz
 
 # Every file reader under libFuzzer (clang, ASan + UBSan), seeded from the
 # generated archive; each target runs for QM_FUZZ_SECONDS (20 by default).
