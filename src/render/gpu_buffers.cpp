@@ -20,7 +20,31 @@ void defer_buffer_release(uint32_t buffer) {
     if (buffer) deferred_releases.push_back({3, gpu_buffer_device.release_buffer, buffer});
 }
 
-void free_ring_memory(uint64_t memory) { std::free(reinterpret_cast<void*>(memory)); }
+// Ring blocks given up when a ring grows wait here for the frames in flight;
+// the deferred release frees them. A process that ends before that (within
+// three frames of a growth, without the renderer's shutdown) frees them with
+// this list instead of losing them.
+struct RetiredRingBlocks {
+    std::vector<void*> blocks;
+    ~RetiredRingBlocks() {
+        for (void* block : blocks) std::free(block);
+        blocks.clear();
+    }
+} retired_ring_blocks;
+
+// Frees a block only while the list holds it, so it is never freed twice.
+void free_ring_memory(uint64_t memory) {
+    std::vector<void*>& blocks = retired_ring_blocks.blocks;
+    auto it = std::find(blocks.begin(), blocks.end(), reinterpret_cast<void*>(memory));
+    if (it == blocks.end()) return;
+    std::free(*it);
+    blocks.erase(it);
+}
+
+void retire_ring_memory(uint8_t* memory) {
+    retired_ring_blocks.blocks.push_back(memory);
+    deferred_releases.push_back({3, free_ring_memory, reinterpret_cast<uint64_t>(memory)});
+}
 
 // Frames are the low 32 bits of frame_counter; distances survive the wrap.
 int32_t frame_distance(int32_t now, int32_t then) { return int32_t(uint32_t(now) - uint32_t(then)); }
@@ -135,7 +159,7 @@ bool upload_gpu_buffer(uint32_t handle, uint64_t size, int32_t frame, UploadSlic
     UploadRing& ring = upload_rings[ring_index];
     if (ring.used + size > ring.capacity) {
         uint64_t needed = 2 * (ring.used + size);
-        if (ring.memory) deferred_releases.push_back({3, free_ring_memory, reinterpret_cast<uint64_t>(ring.memory)});
+        if (ring.memory) retire_ring_memory(ring.memory);
         ring = {};
         if (!create_upload_buffer(needed, ring)) return false;
     }

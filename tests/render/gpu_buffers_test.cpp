@@ -145,6 +145,22 @@ TEST_F(GpuBuffersTest, UploadGrowsTheRingOfItsParity) {
     EXPECT_EQ(upload_rings[1].used, 0u);
 }
 
+// A process that ends within three frames of a ring growth, before the
+// deferred release runs, must not lose the old block: the leak checker of the
+// sanitizer build fails the child's exit otherwise.
+TEST_F(GpuBuffersTest, ProcessEndingRightAfterARingGrowthLosesNoBlock) {
+    EXPECT_EXIT(
+        {
+            uint32_t handle = allocate_gpu_buffer(50000, 1);
+            UploadSlice slice;
+            if (!upload_gpu_buffer(handle, 50000, 1, slice) || !upload_gpu_buffer(handle, 50000, 1, slice) ||
+                deferred_releases.empty())
+                std::exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(GpuBuffersTest, AcquireReusesOnlyRangesIdleForTwoFrames) {
     AcquiredBuffer first = acquire_gpu_buffer(0, 1000, 10);
     ASSERT_NE(first.handle, 0u);
