@@ -152,7 +152,9 @@ TEST_F(Chains, LeapsWeakerToTheNearestUnstruckEnemy) {
     Unit& c = spawn(3, 120);
     first.health = a.health = b.health = c.health = 1000;
     start_chain(attacker, first);
-    game_state.battle_units.erase(attacker.id);  // the chain outlives its attacker
+    // The chain outlives its attacker, removed as the frame update removes a unit.
+    destroy_unit_body(game_state.battle_world, attacker);
+    game_state.battle_units.erase(attacker.id);
     for (int i = 0; i < 10; ++i) update_all_chain_attacks(0.11);
     EXPECT_EQ(first.health, 1000);
     EXPECT_EQ(a.health, 1000 - 65);
