@@ -1,6 +1,7 @@
 // The analysis report: the command's options, messages and exit codes, the
 // JSON text (on the real content and on hand-made reports) and the page.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -147,7 +148,9 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
         init_content_tables();
-        const fs::path folder = fs::path(QM_BUILD_DIR) / "analysis-report";
+        // ctest runs each test of this suite in its own process at once: one
+        // folder per suite would be removed under another's reading.
+        folder = fs::path(QM_BUILD_DIR) / "analysis-report-test" / ("real-" + std::to_string(getpid()));
         fs::remove_all(folder);
         page_path = (folder / "report.html").string();
         json_path = (folder / "report.json").string();
@@ -156,8 +159,11 @@ protected:
         json = read_text(json_path);
         close_asset_paks();
     }
+    static void TearDownTestSuite() { fs::remove_all(folder); }
+    static fs::path folder;
     static std::string page_path, json_path, page, json;
 };
+fs::path RealAnalysisReport::folder;
 std::string RealAnalysisReport::page_path, RealAnalysisReport::json_path, RealAnalysisReport::page,
     RealAnalysisReport::json;
 
