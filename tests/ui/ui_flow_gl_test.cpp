@@ -140,6 +140,11 @@ TEST(UiFlow, TheIntroSkipsSlideBySlideAndItsEndFadesIntoTheBattle) {
     run_frames(70);
     EXPECT_EQ(game_state.gold, 7);
     EXPECT_TRUE(screen_transitions.empty());
+
+    // The new game's battle: the warband and the first wave on the field.
+    run_frames(240);
+    EXPECT_FALSE(game_state.battle_units.empty());
+    screenshot("battle");
 }
 
 TEST(UiPixels, OverlayBackdropsDimTheScene) {
