@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <unordered_set>
 
 #include "audio/sound_play.h"
 #include "battle/attribute_sources.h"
@@ -21,8 +22,30 @@ namespace {
 // Every velocity handed to a unit body is limited to this (m/s).
 constexpr float max_body_speed = 200.0f;
 
+// The records unit bodies point at. A process may end with bodies still in
+// their worlds (quitting mid-battle); the records are owned here rather than
+// through the physics so they are all released with the process.
+struct BodyUserDataStore {
+    std::unordered_set<UnitBodyUserData*> live;
+    ~BodyUserDataStore() {
+        for (UnitBodyUserData* data : live) delete data;
+    }
+};
+BodyUserDataStore body_user_data;
+
+UnitBodyUserData* new_body_user_data(const UnitBodyUserData& data) {
+    auto* record = new UnitBodyUserData(data);
+    body_user_data.live.insert(record);
+    return record;
+}
+
+void delete_body_user_data(void* pointer) {
+    auto* record = static_cast<UnitBodyUserData*>(pointer);
+    if (body_user_data.live.erase(record) != 0) delete record;
+}
+
 void free_body_user_data(b2BodyId body) {
-    delete static_cast<UnitBodyUserData*>(b2Body_GetUserData(body));
+    delete_body_user_data(b2Body_GetUserData(body));
     b2Body_SetUserData(body, nullptr);
 }
 
@@ -117,10 +140,10 @@ void create_unit_body(b2WorldId world, Unit& unit) {
     body_def.position = {unit.x / 20.0f, unit.y / 20.0f};
     body_def.rotation = b2MakeRot(unit.angle);
     body_def.fixedRotation = definition->fixed_rotation != 0;
-    body_def.userData = new UnitBodyUserData{1, unit.id, 0, 0};
+    body_def.userData = new_body_user_data(UnitBodyUserData{1, unit.id, 0, 0});
     unit.body = b2CreateBody(world, &body_def);
     if (!b2Body_IsValid(unit.body)) {
-        delete static_cast<UnitBodyUserData*>(body_def.userData);
+        delete_body_user_data(body_def.userData);
         unit.body = b2_nullBodyId;
         return;
     }
