@@ -24,8 +24,6 @@ void recompute_if_dirty(Unit& unit) {
     if (unit.attributes_dirty) recompute_unit_attributes(unit);
 }
 
-int32_t side_of(uint32_t tags) { return (tags & unit_tag_enemy) ? 2 : (tags & unit_tag_player_side) ? 1 : 0; }
-
 struct AttackSound {
     const char* family;
     uint32_t count;
@@ -66,7 +64,7 @@ const AttackSound* attack_sound_of_kind(int32_t kind) {
 }
 
 void play_attack_sound(const Unit& unit, const UnitDefinition& definition, const Unit& target) {
-    const bool same_side = side_of(definition.tags) == side_of(unit_tags(target));
+    const bool same_side = side_of_tags(definition.tags) == side_of_tags(unit_tags(target));
     if (definition.kind == 4 && same_side) {
         static const double volumes[5] = {0.2, 0.3, 0.2, 0.3, 0.3};
         play_family_variant("flask_throw", 5, volumes, unit.x, 0.09);

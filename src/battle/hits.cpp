@@ -33,12 +33,6 @@ void recompute_if_dirty(Unit& unit) {
     if (unit.attributes_dirty) recompute_unit_attributes(unit);
 }
 
-Unit* find_battle_unit(int64_t id) {
-    if (id == 0) return nullptr;
-    auto it = game_state.battle_units.find(id);
-    return it == game_state.battle_units.end() ? nullptr : &it->second;
-}
-
 Card* find_warband_card(int64_t id) {
     auto it = game_state.warband.find(id);
     return it == game_state.warband.end() ? nullptr : &it->second;
@@ -161,7 +155,7 @@ HitRecord make_hit_record(const Unit& attacker) {
     hit.attacker_card_id = attacker.source_card_id;
     hit.damage = value_of(attacker, attribute_damage);
     const uint32_t tags = unit_tags(attacker);
-    hit.side = (tags & unit_tag_enemy) ? 2 : (tags & unit_tag_player_side) ? 1 : 0;
+    hit.side = side_of_tags(tags);
     hit.chain_hops = int32_t(value_of(attacker, attribute_projectile_chain_count));
     hit.chain_factor = value_of(attacker, attribute_projectile_chain_damage_per_jump_multiplier);
     hit.critical = game_random_unit() < value_of(attacker, attribute_critical_chance);

@@ -22,13 +22,6 @@ namespace {
 constexpr Colour white{1, 1, 1, 1};
 constexpr Colour red{1, 0, 0, 1};
 
-int32_t side_of(uint32_t tags) { return (tags & unit_tag_enemy) ? 2 : int32_t(tags & unit_tag_player_side); }
-
-Unit* find_battle_unit(int64_t id) {
-    auto it = game_state.battle_units.find(id);
-    return it == game_state.battle_units.end() ? nullptr : &it->second;
-}
-
 bool body_usable(b2BodyId body) { return b2Body_IsValid(body) && b2Body_IsEnabled(body); }
 
 void spawn_beam(const Unit& attacker, const UnitDefinition& definition, const Unit& target, Colour colour) {
@@ -44,7 +37,7 @@ void play_event_sound(const char* entry, int32_t variant, double volume, float x
 
 // A healer acts on its own side only: variant 6 heals, 7 enrages.
 void healer_strike(Unit& attacker, const UnitDefinition& definition, Unit& target) {
-    if (side_of(definition.tags) != side_of(unit_tags(target))) return;
+    if (side_of_tags(definition.tags) != side_of_tags(unit_tags(target))) return;
     if (attacker.attack_variant == 6) {
         spawn_beam(attacker, definition, target, white);
         heal_unit(target, attacker.attributes[attribute_damage].value, attacker.source_card_id, true);

@@ -78,6 +78,12 @@ StatusEffect division_effect(uint32_t divisions) {
 
 }  // namespace
 
+Unit* find_battle_unit(int64_t id) {
+    if (id == 0) return nullptr;
+    auto it = game_state.battle_units.find(id);
+    return it == game_state.battle_units.end() ? nullptr : &it->second;
+}
+
 const UnitDefinition* find_unit_definition(uint32_t definition) {
     return definition < game_content.unit_definitions.size() ? &game_content.unit_definitions[definition] : nullptr;
 }

@@ -10,6 +10,8 @@
 // The row of unit_definitions, or null for a row that does not exist (a
 // damaged save, a unit not set up yet).
 const UnitDefinition* find_unit_definition(uint32_t definition);
+// The battle unit of that id, null when there is none (0 is never an id).
+Unit* find_battle_unit(int64_t id);
 
 // The unit of `map` under the current unit_id_counter; a default unit is
 // inserted there when there is none.
