@@ -4,7 +4,5 @@
 void draw_coins() {}
 void draw_chests() {}
 void draw_potion_impacts() {}
-void draw_fireball_projectiles() {}
-void draw_blizzard_shards() {}
 void draw_damage_links() {}
 void draw_title_units() {}

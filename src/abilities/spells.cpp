@@ -1,26 +1,252 @@
-// Provisional: cooldown bookkeeping only, no spell effects yet.
 #include "abilities/spells.h"
 
-#include "battle/game_state.h"
+#include <algorithm>
+#include <cmath>
+#include <string>
 
-bool spell_ready(int32_t slot) {
-    static const AttributeKind unlock[3] = {attribute_none, attribute_none, attribute_none};
-    if (slot < 0 || slot > 2) return false;
-    if (unlock[slot] != attribute_none && game_state.player_attributes[unlock[slot]].value == 0) return false;
+#include "audio/sound_lookup.h"
+#include "audio/sound_play.h"
+#include "battle/battle_effects.h"
+#include "battle/battle_sounds.h"
+#include "battle/battlefield_view.h"
+#include "battle/game_state.h"
+#include "battle/hits.h"
+#include "battle/status_effects.h"
+#include "battle/targeting.h"
+#include "content/game_content.h"
+#include "platform/input.h"
+#include "platform/localisation.h"
+#include "platform/random.h"
+#include "progression/progression_services.h"
+#include "render/camera.h"
+#include "render/current_sprite.h"
+#include "render/rich_text.h"
+#include "render/sprite_batch.h"
+#include "ui/ui_root.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+constexpr double release_interval = 0.1;  // s between a blizzard's shards
+constexpr double shard_speed = 300;       // px/s
+constexpr float shard_radius = 1.4f;      // m
+
+double player_value(int32_t kind) { return game_state.player_attributes[size_t(kind)].value; }
+
+bool spell_unlocked(const SpellDefinition& spell) {
+    return spell.unlock_attribute >= 0 && size_t(spell.unlock_attribute) < game_state.player_attributes.size() &&
+           player_value(spell.unlock_attribute) != 0;
+}
+
+void release_shard(const Blizzard& blizzard) {
+    const double s1 = next_raw_draw(), s2 = next_raw_draw();
+    const double a = two_pi * s1 / 4294967295.0;
+    const double r = std::sqrt(6400.0 * s2 / 4294967295.0);  // uniform over a disc of 80 px
+    BlizzardShard shard;
+    shard.target[0] = float(blizzard.target[0] + std::cos(a) * r);
+    shard.target[1] = float(blizzard.target[1] + std::sin(a) * r);
+    shard.position[0] = shard.target[0] - 100;
+    shard.position[1] = shard.target[1] + 400;
+    shard.heading = float(std::atan2(-400.0, 100.0));
+    game_state.blizzard_shards.push_back(shard);
+}
+
+void land_shard(const BlizzardShard& shard) {
+    GameState& g = game_state;
+    const b2Vec2 centre{shard.target[0] / 20, shard.target[1] / 20};
+    const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, shard_radius);
+    b2QueryFilter filter = b2DefaultQueryFilter();
+    filter.categoryBits = 1;
+    filter.maskBits = 24;
+    query_units_in_area(proxy, filter, g.battle_units, g.battle_world, blizzard_shard_hit, nullptr);
+
+    CameraShake& shake = g.ui.camera_shake;
+    shake = CameraShake{};
+    shake.active = true;
+    shake.duration = 0.4;
+    shake.amplitude = 2;
+    shake.frequency = 20.0 / 3.0;
+    shake.phase_x = two_pi * rng_next_unit(shake_random_state);
+    shake.phase_y = two_pi * rng_next_unit(shake_random_state);
+
+    if (battle_effects_shown()) {
+        EffectInstance impact = init_effect_instance();
+        impact.animation = find_battle_animation("vfx-blizzard-impact-action");
+        impact.position = {shard.target[0], shard.target[1], 125};
+        spawn_effect_instance(g.battle_effects, impact);
+    }
+}
+
+StatusEffect blizzard_chill() {
+    StatusEffect effect;
+    effect.code = effect_blizzard;
+    effect.remaining = 3;
+    effect.removal_keys = removal_key_slowing;
+    effect.modifiers = {effect_modifier(attribute_battle_movement_speed, modifier_multiplier, 0.7),
+                        effect_modifier(attribute_attack_speed, modifier_multiplier, 0.7)};
+    return effect;
+}
+
+}  // namespace
+
+void cast_spell_slot(int32_t slot) {
+    if (slot < 0 || slot >= spell_definition_count) return;
+    GameState& g = game_state;
+    const SpellDefinition& spell = game_content.spell_definitions[size_t(slot)];
+    if (!spell_unlocked(spell) || spell.cooldown > g.spell_cooldown_timers[slot]) return;
+    if (spell.needs_target) {
+        g.pending_spell_slot = slot;
+        return;
+    }
+    g.inferno_timer = 5;
+    const int32_t sound = sound_id_of("inferno_cast", 0);
+    play_sound_throttled(sound, sound + 900000, sound_group_battlefield, 0.3, 0, 0.09);
+    log_achievement_event(uint8_t(slot));
+    g.spell_cooldown_timers[slot] = 0;
+}
+
+void cast_well_of_despair(Vec2 point) {
+    Well well;
+    well.x = point.x;
+    well.y = point.y;
+    well.sound = play_sound_instance(sound_id_of("black_hole", 0), true, sound_group_battlefield, 1.0,
+                                     stereo_pan_for_x(point.x));
+    game_state.wells.push_back(well);
+}
+
+void cast_blizzard(Vec2 point) {
+    GameState& g = game_state;
+    Blizzard blizzard;
+    blizzard.target[0] = point.x;
+    blizzard.target[1] = point.y;
+    g.blizzards.push_back(blizzard);
+    // One looping sound serves every blizzard at once.
+    if (g.blizzard_sound == 0)
+        g.blizzard_sound = play_sound_instance(sound_id_of("blizzard_sound", 0), true, sound_group_battlefield, 1.0, 0);
+}
+
+void update_blizzards(double dt) {
+    GameState& g = game_state;
+    std::vector<Blizzard>& blizzards = g.blizzards;
+    for (size_t i = 0; i < blizzards.size();) {
+        Blizzard& blizzard = blizzards[i];
+        blizzard.clock += float(dt);
+        // Every 0.1 s of the clock is one shard; a long tick releases several.
+        const float quotient = blizzard.clock / float(release_interval);
+        const int32_t due = std::clamp(int32_t(std::floor(quotient)) - blizzard.released, 0,
+                                       std::max(blizzard.total - blizzard.released, 0));
+        blizzard.released += due;
+        for (int32_t n = 0; n < due; ++n) release_shard(blizzard);
+        if (blizzard.released >= blizzard.total) {
+            if (i + 1 != blizzards.size()) blizzards[i] = blizzards.back();
+            blizzards.pop_back();
+        } else {
+            ++i;
+        }
+    }
+
+    std::vector<BlizzardShard>& shards = g.blizzard_shards;
+    const double reach = shard_speed * dt;
+    for (size_t i = 0; i < shards.size();) {
+        BlizzardShard& shard = shards[i];
+        shard.age += float(dt);
+        const double dx = double(shard.target[0]) - shard.position[0], dy = double(shard.target[1]) - shard.position[1];
+        const double d = std::hypot(dx, dy);
+        if (d > reach) {
+            shard.position[0] += float(dx / d * reach);
+            shard.position[1] += float(dy / d * reach);
+            ++i;
+            continue;
+        }
+        shard.position[0] = shard.target[0];
+        shard.position[1] = shard.target[1];
+        const BlizzardShard landed = shard;
+        if (i + 1 != shards.size()) shards[i] = shards.back();
+        shards.pop_back();
+        land_shard(landed);
+    }
+
+    if (g.blizzard_sound != 0 && blizzards.empty() && shards.empty())
+        g.blizzard_sound = stop_sound_instance(g.blizzard_sound);
+}
+
+bool blizzard_shard_hit(Unit& unit, void*) {
+    if (!unit_is_live(unit)) return true;
+    const double damage = 50 * player_value(attribute_spell_damage_multiplier);
+    apply_hit_to_unit(unit, damage, false, 0, 0, 0, false, 0, -1, true, 0, 1, false);
+    // Not stackable: a second shard renews the one chill to 3 s.
+    add_status_effect(unit, blizzard_chill());
     return true;
 }
 
-bool spell_needs_target(int32_t slot) { return slot == 1 || slot == 2; }
+bool draw_spell_bar(int32_t event) {
+    GameState& g = game_state;
+    static const Mat4 identity = mat4_identity();
+    for (int32_t i = 0; i < spell_definition_count; ++i) {
+        const SpellDefinition& spell = game_content.spell_definitions[size_t(i)];
+        if (!spell_unlocked(spell)) continue;
+        const float timer = g.spell_cooldown_timers[i];
+        const bool cooling = spell.cooldown > timer;
+        const float x = float(53 * i - 59), y = -137;
 
-void cast_spell_slot(int32_t slot) {
-    if (!spell_ready(slot)) return;
-    if (spell_needs_target(slot))
-        game_state.pending_spell_slot = slot;
-    else
-        game_state.spell_cooldown_timers[slot] = 0;
+        reset_current_sprite();
+        const SpriteAnimation* icon = &find_battle_animation(spell.key);
+        if (spell.key.empty() || icon->frames.empty()) icon = &find_battle_animation("wip");
+        set_sprite_first_frame(*icon);
+        current_sprite.position = {x, y, 12};
+        draw_sprite();
+
+        const Vec3 centre{x + current_sprite.trim_offset.x, y + current_sprite.trim_offset.y, 12};
+        const Vec2 half = current_sprite.size;
+        const Colour shade{0, 0, 0, 0.75f};
+        const char* frame = "spell-frame-normal";
+        if (g.pending_spell_slot == i) {
+            emit_quad(centre, half, shade, white_texel, 0);
+            if (cooling) frame = "spell-frame-disabled";
+        } else if (cooling && spell.cooldown != 0) {
+            emit_partial_quad(centre, half, shade, white_texel, timer / spell.cooldown);
+            frame = "spell-frame-disabled";
+        }
+
+        reset_current_sprite();
+        set_sprite_first_frame(ui_sprite(frame));
+        current_sprite.position = {x, y, 12};
+        const bool hovered = g.ui.overlay_stack.empty() && mouse_over_sprite(-8, -8, identity);
+        if (hovered) {
+            if (event == ui_left_down) {
+                play_sound(sound_id_of("click", 0), sound_group_interface, 1.0, 0);
+                return true;
+            }
+            if (event == ui_left_up) {
+                cast_spell_slot(i);
+                return true;
+            }
+            set_sprite_first_frame(ui_sprite(left_button_down ? "spell-frame-active" : "spell-frame-hover"));
+            current_sprite.position = {x, y, 12};
+        }
+        draw_sprite();
+
+        if (hovered) {
+            RichTextBlock tooltip;
+            make_text_run(tooltip, translate(spell.key + "-description"), 10);
+            draw_tooltip_box(tooltip, {x, -117, 12}, 1, false);
+        }
+        draw_key_hint(9 + i, {x + 7, -156, 12}, 1.0f, false);
+    }
+    return false;
 }
 
-void update_blizzards(double) {}
-
-void cast_well_of_despair(Vec2) {}
-void cast_blizzard(Vec2) {}
+void draw_blizzard_shards() {
+    const SpriteAnimation& animation = find_battle_animation("vfx-blizzard-projectile-action");
+    if (animation.frames.empty()) return;
+    for (const BlizzardShard& shard : game_state.blizzard_shards) {
+        reset_current_sprite();
+        set_sprite_frame_at_time_nine_slice(animation, shard.age);
+        const float c = std::cos(shard.heading), s = std::sin(shard.heading);
+        // The sprite trails 36 px behind the shard's point.
+        current_sprite.position = {shard.position[0] - 36 * c, shard.position[1] - 36 * s, 120};
+        current_sprite.rotation = shard.heading;
+        draw_sprite();
+    }
+}

@@ -6,6 +6,8 @@
 #include "abilities/draw_standins.h"
 #include "abilities/floating_texts.h"
 #include "abilities/named_effects.h"
+#include "abilities/player_fireball.h"
+#include "abilities/spells.h"
 #include "battle/battle_effects.h"
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"

@@ -77,7 +77,7 @@ bool held_by_action_star(const Unit& unit, const UnitMap& units) {
 bool well_velocity(const Unit& unit, b2Vec2& velocity) {
     for (const Well& well : game_state.wells) {
         const b2Vec2 offset = {well.x - unit.x, well.y - unit.y};
-        if (length(offset) <= well.radius * 20.0f + 80.0f) {
+        if (length(offset) <= unit.radius * 20.0f + 80.0f) {
             velocity = direction(offset) * (30.0f / 20.0f);
             return true;
         }

@@ -22,6 +22,8 @@ struct AchievementStats {
     std::deque<RuptureMark> rupture_window;
     std::deque<RuptureMark> revive_window;  // allied revivals: clock and unit id
 };
+// flags[0]: the player launched a fireball in this battle.
+inline constexpr int achievement_flag_fireball_used = 0;
 
 struct GameState;
 

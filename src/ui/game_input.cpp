@@ -208,19 +208,8 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
                 }
             }
             break;
-        case 9:
-            if (pressed && in_vendor_view()) cast_spell_slot(0);
-            break;
-        case 10: case 11:
-            if (pressed && in_vendor_view()) {
-                int32_t spell = action - 9;
-                if (spell_ready(spell)) {
-                    if (spell_needs_target(spell))
-                        game_state.pending_spell_slot = spell;
-                    else
-                        game_state.spell_cooldown_timers[spell] = 0;
-                }
-            }
+        case 9: case 10: case 11:
+            if (pressed && in_vendor_view()) cast_spell_slot(action - 9);
             break;
         case ACTION_DRAW_CARD:
             if (pressed && in_cards_view()) draw_cards();

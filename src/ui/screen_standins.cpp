@@ -1,5 +1,6 @@
 // Provisional stand-ins for the screens later work builds (see screens.h).
 #include "abilities/named_effects.h"
+#include "abilities/spells.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "render/fonts.h"
@@ -19,8 +20,11 @@ void start_new_game_from_title(void*) {
 
 }  // namespace
 
-// The HUD's two centred battle texts show already; the rest of it comes later.
+// The HUD's spell bar (vendor views, outside missions) and its two centred
+// battle texts show already; the rest of it comes later.
 bool draw_hud(int32_t event) {
+    const int32_t view = game_state.ui.hud_view;
+    if (view >= 1 && view <= 5 && game_state.session_mode != 2 && draw_spell_bar(event)) return true;
     if (event == ui_paint) {
         draw_warpath_start_text();
         draw_retrying_text();

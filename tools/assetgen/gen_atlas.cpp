@@ -89,6 +89,16 @@ std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
         outline(cv);
         return cv.rgba8();
     }
+    if (s.family == "frame") {
+        // A hollow square with a dark rim: the icon it is drawn over shows through.
+        const int border = std::max(3, std::min(w, h) / 10);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int d = std::min({x, y, w - 1 - x, h - 1 - y});
+                if (d < border) cv.over(x, y, d == 0 || d == border - 1 ? scaled(c, 0.5f) : scaled(c, 1.3f), 1);
+            }
+        return cv.rgba8();
+    }
     if (s.family == "hpbar") {
         // A health bar: a dark trough, or a filled bar in the side's colour.
         const bool empty = s.name.ends_with("empty");
@@ -224,7 +234,7 @@ SpriteRequest battle_sprite_request(const std::string& name) {
     if (starts("banner-")) return {name, "banner", 6, 192, 64};
     if (starts("rocks")) return {name, "rocks", 1, 32, 20};
     if (starts("base-")) return {name, "panel", 1, 240, 135};
-    if (starts("spell-frame-")) return {name, "panel", 1, 48, 48};
+    if (starts("spell-frame-")) return {name, "frame", 1, 48, 48};
     if (starts("building-")) return {name, "icon", 1, 64, 64};
     if (starts("temple-")) return {name, "icon", 1, 96, 96};
     if (starts("chest-")) return {name, "icon", 1, 40, 32};
