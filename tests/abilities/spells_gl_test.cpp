@@ -17,6 +17,7 @@
 #include "platform/frame_driver.h"
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
+#include "render/sprite_batch.h"
 #include "ui/ui_root.h"
 
 namespace {
@@ -133,6 +134,40 @@ TEST_F(SpellsGl, TheCoolingSlotIsShadedOutsideItsElapsedSector) {
         const int clear = brightness(battle_gl::pixel(calm_frame, at.x, at.y));
         EXPECT_LT(shaded, clear / 2 + 10) << at.x << ", " << at.y;
     }
+}
+
+TEST_F(SpellsGl, APressOnAReadySlotIsTakenAndItsReleaseCastsIt) {
+    SpriteBatch batch;
+    current_batch = &batch;
+    game_mode = 1;
+    game_state.ui.hud_view = 1;
+    game_state.player_attributes[attribute_inferno_spell].value = 1;
+    mouse_in_client = true;
+    struct Case {
+        Vec2 mouse;
+        bool overlay;
+        bool taken;
+    } cases[] = {
+        {inferno_slot, false, true},
+        {{inferno_slot.x + 20, inferno_slot.y}, false, false},  // on the frame's outer 8 px
+        {inferno_slot, true, false},
+    };
+    for (const Case& c : cases) {
+        game_state.inferno_timer = 0;
+        game_state.spell_cooldown_timers[0] = 86400;
+        game_state.ui.overlay_stack.clear();
+        if (c.overlay) game_state.ui.overlay_stack.push_back(OVERLAY_PAUSE_MENU);
+        mouse_x = int(battle_gl::width / 2 + c.mouse.x);
+        mouse_y = int(battle_gl::height / 2 - c.mouse.y);
+        EXPECT_EQ(draw_spell_bar(ui_left_down), c.taken) << c.mouse.x << " overlay " << c.overlay;
+        EXPECT_EQ(game_state.inferno_timer, 0.0f) << "the press casts nothing";
+        EXPECT_EQ(draw_spell_bar(ui_left_up), c.taken);
+        EXPECT_EQ(game_state.inferno_timer, c.taken ? 5.0f : 0.0f);
+    }
+    mouse_in_client = false;
+    current_batch = nullptr;
+    game_state = GameState{};
+    game_mode = 0;
 }
 
 }  // namespace
