@@ -1,14 +1,29 @@
-// Damage links between pairs of units. Provisional: the record is empty until
-// damage links are built; the game state already keeps their list.
+// Damage links: pairs of enemy units tied together so that a primary hit on
+// one also lands on every unit linked to it, directly or through others.
+// The chieftain's linking ability makes them; the hit code spreads through
+// them; a link goes when one of its units is no longer in the fight.
 #pragma once
 #include <cstdint>
 
-struct DamageLink {};
 struct Unit;
 
-// Passes a primary hit on to the victim's linked partners. Provisional: there
-// are no links yet, so it does nothing.
-inline void propagate_linked_damage(Unit&, double /*damage*/, bool /*critical*/, int32_t /*chain_hops*/,
-                                    float /*knockback_x*/, float /*knockback_y*/, bool /*knocked*/,
-                                    int64_t /*attacker_id*/, int64_t /*attacker_card_id*/,
-                                    int64_t /*statistics_source_id*/, int32_t /*statistics_slot*/) {}
+struct DamageLink {
+    int64_t first_id = 0;   // the smaller id
+    int64_t second_id = 0;  // the larger id
+    float glow = 0;         // seconds the link still shows a carried hit; may go below 0
+};
+
+// Appends the pair (in id order, glow 0) unless the list holds it already.
+// A unit is never linked to itself.
+void add_damage_link(int64_t a, int64_t b);
+// Ages the glows and drops every link whose units are not both still
+// fighting (in the battle, not a totem, alive, not dying).
+void update_damage_links(double dt);
+// Passes a primary hit on `victim` to every unit it is linked to, directly or
+// through others, each once in ascending id order, as hits that are not
+// primary (so they spread no further); every link it runs through glows.
+void propagate_linked_damage(Unit& victim, double damage, bool critical, int32_t chain_hops, float knockback_x,
+                             float knockback_y, bool knocked, int64_t attacker_id, int64_t attacker_card_id,
+                             int64_t statistics_source_id, int32_t statistics_slot);
+// A stretched connector between each pair, red while it glows.
+void draw_damage_links();

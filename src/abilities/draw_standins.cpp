@@ -3,6 +3,4 @@
 
 void draw_coins() {}
 void draw_chests() {}
-void draw_potion_impacts() {}
-void draw_damage_links() {}
 void draw_title_units() {}

@@ -1,11 +1,20 @@
-// Lingering potion pools left by flasks. Provisional: the record is complete,
-// but nothing updates, pulses or draws the pools yet.
+// Lingering potion pools left by thrown flasks. While a pool lasts it pulses
+// every half second on the walking units in it: it heals or hastens allies,
+// slows enemies, or turns an enemy into a rooted gold statue. After its
+// duration it plays its end animation once and goes.
 #pragma once
 #include <cstdint>
 #include <limits>
 
+struct Unit;
+
+inline constexpr int32_t potion_heal = 1;
+inline constexpr int32_t potion_haste = 2;
+inline constexpr int32_t potion_slow = 3;
+inline constexpr int32_t potion_midas = 4;
+
 struct PotionArea {
-    int32_t kind = 0;  // 1 heal, 2 haste, 3 slow, 4 Midas; others pulse without effect
+    int32_t kind = 0;  // potion_heal .. potion_midas; other kinds pulse without effect
     float x = 0, y = 0;
     float angle = 0;  // radians
     float tint[4] = {1, 1, 1, 1};
@@ -18,5 +27,9 @@ struct PotionArea {
     double value = 1;   // multiplier a pulse (kinds 2 and 3)
 };
 
-// Provisional: no pools exist yet.
+// Ages the pools, pulses those due and drops those whose end animation is over.
 void update_potions(double dt);
+// One pulse of `pool` on `unit`; false only without a pool.
+bool apply_potion_pulse(Unit& unit, const PotionArea* pool);
+// The pools with their start, loop and end animations.
+void draw_potion_impacts();

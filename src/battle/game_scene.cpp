@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "abilities/damage_links.h"
 #include "abilities/draw_standins.h"
 #include "abilities/floating_texts.h"
 #include "abilities/named_effects.h"
 #include "abilities/player_fireball.h"
+#include "abilities/potion_areas.h"
 #include "abilities/spells.h"
 #include "battle/battle_effects.h"
 #include "battle/battlefield_view.h"

@@ -131,6 +131,15 @@ void query_units_in_area(const b2ShapeProxy& proxy, b2QueryFilter filter, UnitMa
     }
 }
 
+void query_units_in_circle(float x, float y, float radius, uint64_t mask, UnitVisitor visitor, void* user) {
+    const b2Vec2 centre{x / 20, y / 20};
+    const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, radius / 20);
+    b2QueryFilter filter = b2DefaultQueryFilter();
+    filter.categoryBits = 1;
+    filter.maskBits = mask;
+    query_units_in_area(proxy, filter, game_state.battle_units, game_state.battle_world, visitor, user);
+}
+
 bool nearest_unit_query_callback(b2ShapeId shape, void* context) {
     auto* query = static_cast<NearestQueryContext*>(context);
     if (!query || !query->units) return false;

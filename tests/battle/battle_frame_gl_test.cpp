@@ -1,15 +1,17 @@
 // One battle frame through the real draw pass, sprite batch and renderer on
 // Mesa under Xvfb, from the generated archive: terrain, a dozen units of both
 // sides (one flying, one dead, one selected), health bars at several
-// fractions, a plain and a critical number, a heal line and the victory
-// banner. The frame is written as a PNG under the build folder for a look by
+// fractions, a plain and a critical number, a heal line, a damage link that
+// has just carried a hit, a potion pool and the victory banner. The frame is written as a PNG under the build folder for a look by
 // eye; the checks compare it with the same view holding terrain only.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "abilities/floating_texts.h"
 #include "abilities/named_effects.h"
+#include "abilities/potion_areas.h"
 #include "battle/battlefield_view.h"
 #include "battle/game_scene.h"
 #include "battle/game_update.h"
@@ -57,6 +59,10 @@ const Placed placed[] = {
 };
 constexpr size_t selected_index = 2, dead_index = 5, flying_index = 4;
 constexpr Vec2 plain_text_at{-40, -200}, critical_text_at{60, -200};
+// A glowing link between two enemies, and a pool on open ground.
+constexpr size_t linked_first = 6, linked_second = 9;
+constexpr Vec2 pool_at{-120, 170};
+constexpr float pool_tint[4] = {0.75f, 0.2f, 1, 1};
 
 class BattleFrameGl : public ::testing::Test {
 protected:
@@ -108,6 +114,16 @@ protected:
                           {centre_x - 250, centre_y + 60}, {1, 1, 1, 1});
         spawn_floating_text(12, centre_x + plain_text_at.x, centre_y + plain_text_at.y, 12, 0);
         spawn_floating_text(12, centre_x + critical_text_at.x, centre_y + critical_text_at.y, 12, 1);
+        g.damage_links.push_back({int64_t(linked_first + 1), int64_t(linked_second + 1), 0.3f});
+        PotionArea pool;
+        pool.kind = potion_haste;
+        pool.x = centre_x + pool_at.x;
+        pool.y = centre_y + pool_at.y;
+        std::copy(std::begin(pool_tint), std::end(pool_tint), pool.tint);
+        pool.radius = 50;
+        pool.duration = 5;
+        pool.age = 1;
+        g.potion_areas.push_back(pool);
         battle_frame = battle_gl::draw_frame(draw_game_scene, "battle_frame");
     }
     void SetUp() override {
@@ -176,6 +192,20 @@ TEST_F(BattleFrameGl, TheCriticalNumberIsRedAndThePlainOneWhite) {
     const int white = count_near(battle_frame, centre_x + plain_text_at.x, centre_y + plain_text_at.y, 10,
                                  [](Rgb c, float, float) { return c.r > 220 && c.g > 220 && c.b > 220; });
     EXPECT_GT(white, 10);
+}
+
+TEST_F(BattleFrameGl, AGlowingLinkIsRedAndAPoolTakesItsTint) {
+    // The link's middle, away from both bodies.
+    const Vec2 a = at(linked_first), b = at(linked_second);
+    const int red = count_near(battle_frame, (a.x + b.x) / 2, (a.y + b.y) / 2, 6,
+                               [](Rgb c, float, float) { return is_red(c); });
+    EXPECT_GT(red, 10);
+    // The pool tints the ground around its centre toward violet.
+    const int violet = count_near(battle_frame, centre_x + pool_at.x, centre_y + pool_at.y, 30, [&](Rgb c, float x, float y) {
+        const Rgb t = pixel(terrain_frame, x, y);
+        return c.b > t.b + 25 && c.b > c.g + 40;
+    });
+    EXPECT_GT(violet, 200);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 constexpr float pi = 3.14159265f;
 
 enum class Shape { beam, zigzag, arrow, orb, stone, flask, burst, splash, cone, shards, sparkles, ring, column, smoke,
-                   spikes, streak, eye, banner, spark, prison, ward };
+                   spikes, streak, eye, banner, spark, prison, ward, pool };
 
 struct Element {
     Rgb edge, core;
@@ -56,6 +56,8 @@ Shape shape_of(const std::vector<std::string>& w) {
     if (any({"ward", "protective", "shield", "bubble"})) return Shape::ward;
     if (any({"prison"})) return Shape::prison;
     if (any({"flamethrower", "dragonfire", "breath", "cone", "flame", "flames", "firestorm"})) return Shape::cone;
+    // The lingering puddle a flask leaves: its start, loop and end phases.
+    if (any({"potion"}) && any({"impact"}) && any({"start", "loop", "end"}) && !any({"top"})) return Shape::pool;
     if (any({"impact", "explosion", "detonation", "hit", "burst", "blast", "feedback", "boom", "death"})) {
         if (any({"potion", "goo", "splash"})) return Shape::splash;
         if (has_word_prefix(w, "ice") || has_word_prefix(w, "frost") || has_word_prefix(w, "blizzard"))
@@ -343,6 +345,26 @@ void draw_prison(ArtCanvas& cv, const Element& e, float t) {
     fill_circle(cv, pl, at(-0.6f + 1.2f * t, -0.3f), 0.08f, {255, 255, 255}, 0.8f);
 }
 
+// Pale, so that the thrower's tint alone gives the puddle its colour; it
+// spreads in its start phase, bubbles while it lasts and dries in its end.
+void draw_pool(ArtCanvas& cv, const std::vector<std::string>& w, float t, uint32_t seed) {
+    Place pl = canvas_place(cv);
+    const bool starting = has_word(w, "start"), ending = has_word(w, "end");
+    const float size = starting ? 0.45f + 0.55f * t : ending ? 1 - 0.6f * t : 1;
+    const float alpha = ending ? 1 - 0.8f * t : 1;
+    fill_circle(cv, pl, {0, 0}, 0.92f * size, {190, 190, 190}, 0.5f * alpha);
+    fill_circle(cv, pl, {0, 0}, 0.6f * size, {225, 225, 225}, 0.35f * alpha);
+    fill_ring(cv, pl, {0, 0}, 0.88f * size, 0.06f, {245, 245, 245}, 0.85f * alpha);
+    for (int i = 0; i < 6; ++i) {
+        const float a = 2 * pi * hash01(seed, i), r = 0.65f * size * hash01(seed, 20 + i);
+        // Each bubble swells and bursts at its own moment of the loop.
+        const float phase = t + hash01(seed, 40 + i);
+        const float swell = phase - std::floor(phase);
+        fill_ring(cv, pl, V2{std::cos(a), std::sin(a)} * r, 0.04f + 0.08f * swell, 0.025f, {255, 255, 255},
+                  alpha * (1 - swell));
+    }
+}
+
 void draw_ward(ArtCanvas& cv, const Element& e, float t) {
     Place pl = canvas_place(cv);
     fill_circle(cv, pl, {0, 0}, 0.9f, e.edge, 0.22f);
@@ -389,6 +411,7 @@ void draw_effect(ArtCanvas& cv, const std::string& name, int frame, int frames) 
     case Shape::spikes: draw_spikes(cv, e, t, seed); break;
     case Shape::prison: draw_prison(cv, e, t); break;
     case Shape::ward: draw_ward(cv, e, t); break;
+    case Shape::pool: draw_pool(cv, w, t, seed); break;
     case Shape::streak: {
         Place pl{{0, cv.h / 2.0f}, 1, 0};
         float W = float(cv.w), H = float(cv.h);
@@ -441,6 +464,7 @@ SpriteRequest effect_sprite_request(const std::string& name) {
     case Shape::flask: r.width = r.height = 24, r.frames = 4; break;
     case Shape::burst: r.width = r.height = has_word(w, "detonation") ? 80 : 64, r.frames = 5; break;
     case Shape::splash: r.width = r.height = 64, r.frames = 5; break;
+    case Shape::pool: r.width = r.height = 100, r.frames = 6; break;  // a pool of radius 50 px at scale 1
     case Shape::cone: r.width = 128, r.height = 48, r.frames = 4; break;
     case Shape::ring: r.width = r.height = 96, r.frames = 4; break;
     case Shape::column: r.width = 48, r.height = 96, r.frames = 6; break;
