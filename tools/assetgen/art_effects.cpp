@@ -350,18 +350,20 @@ void draw_prison(ArtCanvas& cv, const Element& e, float t) {
 void draw_pool(ArtCanvas& cv, const std::vector<std::string>& w, float t, uint32_t seed) {
     Place pl = canvas_place(cv);
     const bool starting = has_word(w, "start"), ending = has_word(w, "end");
-    const float size = starting ? 0.45f + 0.55f * t : ending ? 1 - 0.6f * t : 1;
-    const float alpha = ending ? 1 - 0.8f * t : 1;
-    fill_circle(cv, pl, {0, 0}, 0.92f * size, {190, 190, 190}, 0.5f * alpha);
-    fill_circle(cv, pl, {0, 0}, 0.6f * size, {225, 225, 225}, 0.35f * alpha);
-    fill_ring(cv, pl, {0, 0}, 0.88f * size, 0.06f, {245, 245, 245}, 0.85f * alpha);
+    const float size = starting ? 0.45f + 0.55f * t : ending ? 1 - 0.5f * t : 1;
+    const float alpha = ending ? 1 - 0.5f * t : 1;
+    // A see-through body: the ripple and the bubbles stand out from it.
+    fill_circle(cv, pl, {0, 0}, 0.92f * size, {190, 190, 190}, 0.4f * alpha);
+    fill_ring(cv, pl, {0, 0}, 0.88f * size, 0.08f, {245, 245, 245}, alpha);
+    // A ripple runs outward from the middle.
+    fill_ring(cv, pl, {0, 0}, (0.12f + 0.7f * t) * size, 0.07f, {235, 235, 235}, 0.8f * alpha);
     for (int i = 0; i < 6; ++i) {
         const float a = 2 * pi * hash01(seed, i), r = 0.65f * size * hash01(seed, 20 + i);
         // Each bubble swells and bursts at its own moment of the loop.
         const float phase = t + hash01(seed, 40 + i);
         const float swell = phase - std::floor(phase);
-        fill_ring(cv, pl, V2{std::cos(a), std::sin(a)} * r, 0.04f + 0.08f * swell, 0.025f, {255, 255, 255},
-                  alpha * (1 - swell));
+        fill_circle(cv, pl, V2{std::cos(a), std::sin(a)} * r, (0.04f + 0.08f * swell) * size, {255, 255, 255},
+                    0.9f * alpha * (1 - 0.6f * swell));
     }
 }
 
