@@ -2,8 +2,9 @@
 // Mesa under Xvfb, from the generated archive: terrain, a dozen units of both
 // sides (one flying, one dead, one selected), health bars at several
 // fractions, a plain and a critical number, a heal line, a damage link that
-// has just carried a hit, a potion pool and the victory banner. The frame is written as a PNG under the build folder for a look by
-// eye; the checks compare it with the same view holding terrain only.
+// has just carried a hit, a potion pool and the victory banner. The frame is
+// written as a PNG under the build folder for a look by eye; the checks
+// compare it with the same view holding terrain only.
 #include <algorithm>
 #include <cmath>
 #include <string>
