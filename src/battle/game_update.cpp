@@ -335,6 +335,9 @@ void battle_tick(double dt) {
     GameState& g = game_state;
     const bool presenting = update_presents();
 
+    // The animation clock advances here, not in the frame update, so that a
+    // battle driven by the tick alone (the headless runners) sees time pass.
+    battle_seconds += dt;
     g.battle_time += dt;
     check_progress_achievements(dt);
     age_countdowns(dt);
@@ -465,7 +468,6 @@ void update_game_frame(double dt) {
     bool advance_transitions = false;
     if (game_mode == 1) {
         if (!holds_pause_menu(g.ui.overlay_stack)) {
-            battle_seconds += dt;
             battle_tick(dt);
             if (presenting) {
                 update_effects(g.battle_effects, shown_dt);

@@ -11,8 +11,9 @@
 
 #include "physics/physics.h"
 
-// Seconds of battle time: advanced before every battle tick of the frame
-// update and standing still while paused. The battlefield's animation clock.
+// Seconds of battle time: advanced by every battle tick (so also in a battle
+// driven by the tick alone) and standing still while paused. The
+// battlefield's animation clock.
 extern double battle_seconds;
 
 // This update presents: not headless, and in fast simulation only the last

@@ -11,6 +11,12 @@ struct RuptureMark {
     int64_t unit_id = 0;
 };
 
+// One totem activation at an achievement-clock time.
+struct TotemActivationMark {
+    double time = 0;
+    int32_t totem_kind = 0;
+};
+
 // The per-battle record of the achievement checks, emptied at the start of a
 // battle. Provisional: only the rupture window is used yet.
 struct AchievementStats {
@@ -21,6 +27,7 @@ struct AchievementStats {
     std::deque<double> event_windows[5];
     std::deque<RuptureMark> rupture_window;
     std::deque<RuptureMark> revive_window;  // allied revivals: clock and unit id
+    std::deque<TotemActivationMark> totem_window;  // the last 3 s of totem activations
 };
 // flags[0]: the player launched a fireball in this battle.
 inline constexpr int achievement_flag_fireball_used = 0;

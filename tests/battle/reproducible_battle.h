@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "battle/game_state.h"
 #include "battle/game_update.h"
 #include "battle/session_flow.h"
@@ -37,6 +39,32 @@ struct SimulationHash {
         for (unsigned char b : bytes) value = (value ^ b) * 1099511628211ull;
     }
 };
+
+// The seed of a printing run: QM_BATTLE_SEED when a parent process set it.
+inline uint32_t battle_seed() {
+    const char* text = std::getenv("QM_BATTLE_SEED");
+    return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 1234u;
+}
+
+// The "battle-hash" line that `test_name` of this test program prints when
+// run afresh with `seed`; empty when it printed none.
+inline std::string battle_hash_from_fresh_process(uint32_t seed, const std::string& test_name) {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return "";
+    const std::string command =
+        "QM_BATTLE_SEED=" + std::to_string(seed) + " '" + self + "' --gtest_filter=" + test_name;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string hash;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) {
+        const std::string text = line;
+        if (text.rfind("battle-hash ", 0) == 0) hash = text.substr(12, 16);
+    }
+    const int status = pclose(pipe);
+    EXPECT_EQ(status, 0) << "the run of " << test_name << " with seed " << seed << " failed";
+    return hash;
+}
 
 // Ids are hashed relative to the last id before the session: a windowed
 // process may have made units (the title screen's) before the game started.
@@ -80,7 +108,7 @@ inline int64_t start_reproducible_game(uint32_t seed) {
 }
 
 // Runs the ticks (through the frame update when `through_frame_update`,
-// else the battle tick with the clock advanced as the frame update does) and
+// else the battle tick alone, as the headless runners do) and
 // notes what became of level 1.
 inline LevelOneOutcome run_reproducible_battle(bool through_frame_update) {
     LevelOneOutcome outcome;
@@ -91,7 +119,6 @@ inline LevelOneOutcome run_reproducible_battle(bool through_frame_update) {
         if (through_frame_update) {
             update_game_frame(reproducible_battle_dt);
         } else {
-            battle_seconds += reproducible_battle_dt;
             battle_tick(reproducible_battle_dt);
         }
         if (outcome.ended_at < 0 && level == 1) {

@@ -16,29 +16,8 @@
 
 namespace {
 
-// The seed of the printing run: QM_BATTLE_SEED when a parent process set it.
-uint32_t battle_seed() {
-    const char* text = std::getenv("QM_BATTLE_SEED");
-    return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 1234u;
-}
-
-// The "battle-hash" line of this test program run afresh with `seed`.
 std::string hash_from_fresh_process(uint32_t seed) {
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return "";
-    const std::string command = "QM_BATTLE_SEED=" + std::to_string(seed) + " '" + self +
-                                "' --gtest_filter=ReproducibleBattle.LevelOneEndsAndTheFlowGoesOn";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string hash;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        const std::string text = line;
-        if (text.rfind("battle-hash ", 0) == 0) hash = text.substr(12, 16);
-    }
-    const int status = pclose(pipe);
-    EXPECT_EQ(status, 0) << "the run with seed " << seed << " failed";
-    return hash;
+    return battle_hash_from_fresh_process(seed, "ReproducibleBattle.LevelOneEndsAndTheFlowGoesOn");
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+// A new game fought headless for a minute with one placed totem of every
+// kind: the totems' triggers and effects keep the fight reproducible across
+// processes and never make a health value NaN.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "abilities/totem_events.h"
+#include "battle/level_flow.h"
+#include "battle/start_up.h"
+#include "battle/unit_movement.h"
+#include "battle/units.h"
+#include "content/game_content.h"
+#include "platform/app.h"
+#include "platform/asset_pak.h"
+#include "reproducible_battle.h"
+
+namespace {
+
+// A level whose enemies kill and die enough for some twenty kinds to fire.
+constexpr int32_t totem_battle_level = 38;
+
+
+// A placed card of the warband: the next level start deploys it.
+void add_placed_card(int32_t kind, uint32_t definition, int32_t variant, float camp_x, float camp_y) {
+    Card card;
+    init_card(card);
+    card.kind = kind;
+    card.definition = definition;
+    card.variant = variant;
+    card.placed = true;
+    card.camp_position[0] = camp_x;
+    card.camp_position[1] = camp_y;
+    add_warband_card(game_state.warband, card);
+}
+
+// The first ordinary player-side definition of a family (all bits of `tags`),
+// or the first definition of unit kind `kind`.
+uint32_t definition_row(uint32_t tags, int32_t kind) {
+    const auto& rows = game_content.unit_definitions;
+    for (uint32_t row = 0; row < rows.size(); ++row) {
+        const UnitDefinition& d = rows[row];
+        if (kind != 0 ? d.kind == kind
+                      : d.kind != 0 && (d.tags & tags) == tags && !(d.tags & (unit_tag_enemy | unit_tag_boss)) &&
+                            !d.own_behaviour && d.kind != unit_kind_chieftain)
+            return row;
+    }
+    ADD_FAILURE() << "no definition for tags " << tags << " kind " << kind;
+    return 0;
+}
+
+// Two units of each of the four friendly families, so that every family's
+// triggers get their chance, and a totem of every enabled kind behind them;
+// then a level with enough enemies to fight back.
+void deploy_families_and_every_totem_kind(int32_t level) {
+    const uint32_t families[4] = {0x1001, 0x2001, 0x4001, 0x8001};
+    for (int i = 0; i < 8; ++i)
+        add_placed_card(0, definition_row(families[i % 4], 0), 0, 540.0f - 20.0f * float(i / 4),
+                        150.0f + 45.0f * float(i));
+    const uint32_t totem_row = definition_row(0, unit_kind_totem);
+    for (int32_t kind = 0; kind < int32_t(game_content.totem_definitions.size()); ++kind)
+        if (game_content.totem_definitions[size_t(kind)].enabled)
+            add_placed_card(1, totem_row, kind, 480.0f - 10.0f * float(kind % 3), 140.0f + 10.5f * float(kind));
+    game_state.max_level = std::max(game_state.max_level, level);
+    start_level(level);
+}
+
+}  // namespace
+
+TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
+    close_asset_paks();
+    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
+    asset_source_mode = 0;
+    headless_mode = true;
+    testing::internal::CaptureStdout();  // the map reader's merge reports
+    start_up_after_pak();
+    testing::internal::GetCapturedStdout();
+
+    const int64_t id_base = start_reproducible_game(battle_seed());
+    deploy_families_and_every_totem_kind(totem_battle_level);
+    size_t placed_kinds = 0;
+    for (const auto& list : game_state.placed_totems) placed_kinds += list.size() == 1;
+    EXPECT_EQ(placed_kinds, 34u);
+
+    // The kinds whose totems showed an activation: the achievement window
+    // holds every activation of the last 3 s.
+    std::set<int32_t> active_kinds;
+    bool finite = true;
+    for (int i = 0; i < reproducible_battle_ticks && finite; ++i) {
+        battle_tick(reproducible_battle_dt);
+        for (const TotemActivationMark& mark : game_state.achievement_stats.totem_window)
+            active_kinds.insert(mark.totem_kind);
+        for (const auto& [id, unit] : game_state.battle_units)
+            if (!std::isfinite(unit.health)) {
+                ADD_FAILURE() << "unit " << id << " has health " << unit.health << " at tick " << i;
+                finite = false;
+            }
+    }
+    std::printf("active-kinds %zu\n", active_kinds.size());
+    EXPECT_GE(active_kinds.size(), 15u) << "the totems hardly ever fired";
+    std::printf("battle-hash %s\n", simulation_hash(id_base).c_str());
+
+    reset_session_state();  // frees the unit bodies' records
+    destroy_physics_worlds();
+    headless_mode = false;
+    close_asset_paks();
+}
+
+TEST(TotemBattle, FreshProcessesFightTheSameMinute) {
+    const std::string first = battle_hash_from_fresh_process(4321, "TotemBattle.AMinuteWithEveryTotemKindStaysFinite");
+    const std::string again = battle_hash_from_fresh_process(4321, "TotemBattle.AMinuteWithEveryTotemKindStaysFinite");
+    ASSERT_EQ(first.size(), 16u);
+    EXPECT_EQ(first, again);
+}
