@@ -344,6 +344,7 @@ TEST_F(GameUpdate, HeadlessAndPresentingFightTheSameBattle) {
         game_state.trial_index = 7;
         headless_mode = !presenting;
         game_rng_state = 77;
+        battle_seconds = 0;  // the tick advances it, and retargeting reads it
         for (int i = 0; i < 3; ++i) {
             spawn(1, -200, i * 30.0);
             spawn(2, 300 + i * 20.0, i * 25.0);

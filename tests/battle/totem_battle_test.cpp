@@ -79,6 +79,7 @@ TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     start_up_after_pak();
     testing::internal::GetCapturedStdout();
 
+    const int32_t mode_before = game_mode;
     const int64_t id_base = start_reproducible_game(battle_seed());
     deploy_families_and_every_totem_kind(totem_battle_level);
     size_t placed_kinds = 0;
@@ -106,6 +107,10 @@ TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     reset_session_state();  // frees the unit bodies' records
     destroy_physics_worlds();
     headless_mode = false;
+    // Later tests of this program build the tables they need on empty ones
+    // and expect the mode they found.
+    init_definition_tables();
+    game_mode = mode_before;
     close_asset_paks();
 }
 
