@@ -1,0 +1,117 @@
+// Totem beams through the real draw pass, sprite batch and renderer on Mesa
+// under Xvfb: four totems on the left each send the beam of one activation
+// type (hit, rage, rupture, heal) to a point on the right, and a fifth totem
+// far outside the view sends one whose start is moved to the view's edge.
+// The frame is written as a PNG under the build folder for a look by eye.
+#include <cmath>
+#include <vector>
+
+#include "abilities/totem_triggers.h"
+#include "battle/battlefield_view.h"
+#include "battle/game_update.h"
+#include "battle_gl_frame.h"
+#include "content/unit_definitions.h"
+#include "platform/frame_driver.h"
+#include "platform/virtual_coords.h"
+#include "ui/ui_root.h"
+
+namespace {
+
+using battle_gl::Rgb;
+std::vector<uint8_t> frame;
+float centre_x = 0, centre_y = 0;
+
+Rgb pixel(float x, float y) { return battle_gl::pixel(frame, x - centre_x, y - centre_y); }
+
+constexpr float totem_dx = -330, target_dx = 300;
+float row_y(int type) { return 150.0f - 90.0f * float(type); }
+
+class TotemBeamGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_NO_FATAL_FAILURE(battle_gl::open_window("totem beam test"));
+        updates_per_frame = 0;
+        last_update_of_frame = true;
+        build_unit_definitions();
+        visible_virtual_area = visible_virtual_rect();
+        game_mode = 1;
+        GameState& g = game_state;
+        g.ui.hud_view = 1;
+        g.current_level = 1;
+        g.terrain_key = "om-terrain-wastelands";
+        const BattlefieldOrigin origin = battlefield_origin(false);
+        centre_x = float(origin.x);
+        centre_y = float(origin.y);
+        g.camera_position[0] = centre_x;
+        g.camera_position[1] = centre_y;
+        g.camera_depth = float(origin.depth);
+        ui_test_screen = nullptr;
+
+        uint32_t totem_row = 0;
+        while (game_content.unit_definitions[totem_row].kind != unit_kind_totem) ++totem_row;
+        auto totem = [&](int64_t id, float x, float y) -> Unit& {
+            Unit& unit = g.battle_units[id];
+            unit.id = id;
+            unit.kind = 1;
+            unit.definition = totem_row;
+            unit.variant = int32_t(id);
+            unit.x = x;
+            unit.y = y;
+            unit.attributes[attribute_scale].value = 1;
+            return unit;
+        };
+        for (int type = 0; type < 4; ++type) {
+            const Unit& t = totem(type + 1, centre_x + totem_dx, centre_y + row_y(type));
+            show_totem_activation(t, centre_x + target_dx, centre_y + row_y(type), type);
+        }
+        const Unit& far = totem(5, centre_x - 3000, centre_y - 200);
+        show_totem_activation(far, centre_x + target_dx, centre_y - 230, totem_activation_hit);
+        frame = battle_gl::draw_frame(draw_game_scene, "totem_beams");
+    }
+    void SetUp() override { ASSERT_EQ(frame.size(), size_t(battle_gl::width) * battle_gl::height * 4); }
+};
+
+// The pixel of the strongest colour in a short vertical run across the beam.
+Rgb strongest_across(float x, float y) {
+    Rgb best{0, 0, 0};
+    for (float dy = -6; dy <= 6; dy += 1) {
+        const Rgb c = pixel(x, y + dy);
+        const int spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
+        if (spread > std::max({best.r, best.g, best.b}) - std::min({best.r, best.g, best.b})) best = c;
+    }
+    return best;
+}
+
+TEST_F(TotemBeamGl, EachActivationTypeHasItsColour) {
+    struct Case {
+        int type;
+        bool (*looks_right)(Rgb);
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, [](Rgb c) { return c.b > c.r + 40 && c.g > c.r + 40; }, "cyan hit"},
+        {1, [](Rgb c) { return c.r > c.g + 60 && c.r > c.b + 60; }, "red rage"},
+        {2, [](Rgb c) { return c.b > c.g + 60 && c.r > c.g + 30; }, "purple rupture"},
+        {3, [](Rgb c) { return c.g > c.r + 30 && c.g > c.b + 40; }, "green heal"},
+    };
+    for (const Case& c : cases)
+        for (float along : {0.3f, 0.5f, 0.7f}) {
+            const float x = centre_x + totem_dx + (target_dx - totem_dx) * along;
+            const Rgb p = strongest_across(x, centre_y + row_y(c.type));
+            EXPECT_TRUE(c.looks_right(p)) << c.name << " at " << along << ": " << p.r << " " << p.g << " " << p.b;
+        }
+}
+
+TEST_F(TotemBeamGl, ABeamFromFarOffScreenCrossesTheViewToItsPoint) {
+    // The segment from far left enters the view at its edge; the beam shows
+    // across the view on the line to the target.
+    const float ty = centre_y - 230, fy = centre_y - 200, fx = centre_x - 3000, tx = centre_x + target_dx;
+    for (float dx : {-400.0f, 0.0f, 200.0f}) {
+        const float x = centre_x + dx;
+        const float y = fy + (ty - fy) * (x - fx) / (tx - fx);
+        const Rgb p = strongest_across(x, y);
+        EXPECT_TRUE(p.b > p.r + 40 && p.g > p.r + 40) << dx << ": " << p.r << " " << p.g << " " << p.b;
+    }
+}
+
+}  // namespace
