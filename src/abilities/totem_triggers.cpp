@@ -113,15 +113,19 @@ Unit* first_fallen(uint32_t family) {
 
 // The circle of the totem's reach around a point, in the battle world; the
 // callbacks test the side themselves.
-void query_totem_area(const Unit& totem, float x, float y, UnitVisitor visitor, TotemAreaContext context) {
-    context.totem_id = totem.id;
+void query_totem_area(const Unit& totem, float x, float y, UnitVisitor visitor, void* context) {
     const b2Vec2 centre = {x / 20.0f, y / 20.0f};
     const float radius = float(value_of(totem, attribute_totem_radius_and_range) / 20.0);
     const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, radius);
     b2QueryFilter filter = b2DefaultQueryFilter();
     filter.categoryBits = 1;
     filter.maskBits = 30;
-    query_units_in_area(proxy, filter, game_state.battle_units, game_state.battle_world, visitor, &context);
+    query_units_in_area(proxy, filter, game_state.battle_units, game_state.battle_world, visitor, context);
+}
+
+void query_totem_area(const Unit& totem, float x, float y, UnitVisitor visitor, TotemAreaContext context) {
+    context.totem_id = totem.id;
+    query_totem_area(totem, x, y, visitor, static_cast<void*>(&context));
 }
 
 // Kinds 0, 21 and 29: the area hits without beams, then one impact and one beam.
@@ -173,14 +177,7 @@ void juggernaut_charge(const Unit& totem, float x, float y) {
     search.totem_id = totem.id;
     search.x = x;
     search.y = y;
-    const b2Vec2 centre = {x / 20.0f, y / 20.0f};
-    const b2ShapeProxy proxy =
-        b2MakeProxy(&centre, 1, float(value_of(totem, attribute_totem_radius_and_range) / 20.0));
-    b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
-    filter.maskBits = 30;
-    query_units_in_area(proxy, filter, game_state.battle_units, game_state.battle_world, nearest_juggernaut_in_area,
-                        &search);
+    query_totem_area(totem, x, y, nearest_juggernaut_in_area, static_cast<void*>(&search));
     Unit* juggernaut = find_battle_unit(search.best_id);
     const Unit* still = find_battle_unit(totem.id);
     if (!juggernaut || !still) return;

@@ -331,6 +331,31 @@ TEST_F(TotemTriggers, TheBloodstoneChanceLiftsTheProtectionAndRuptures) {
     }
 }
 
+TEST_F(TotemTriggers, AreaEffectsReachOnlyWithinTheTotemsRadius) {
+    // Kind 32: the nearest live juggernaut inside the reach is charged.
+    Unit& drake = totem(32);
+    const uint32_t juggernaut = definition_of_kind(unit_kind_juggernaut);
+    Unit& near = sturdy(add_unit(juggernaut, 100, 0));
+    Unit& nearer_but_dead = sturdy(add_unit(juggernaut, 50, 0));
+    nearer_but_dead.alive = false;
+    Unit& far = sturdy(add_unit(juggernaut, 400, 0));
+    run_totem_effect(32, drake, nullptr, 0, 0, 0);
+    EXPECT_TRUE(has_effect(near, effect_totem_tjcu));
+    EXPECT_FALSE(has_effect(nearer_but_dead, effect_totem_tjcu));
+    EXPECT_FALSE(has_effect(far, effect_totem_tjcu));
+
+    // Kind 1: the nearest fighter is enraged and the enemies around the
+    // point, and only those, take it as their forced target.
+    Unit& snake = totem(1);
+    Unit& fighter = friend_of(family_fighter, 0, -30);  // nearer than the juggernauts
+    Unit& inside = enemy(0, 250);
+    Unit& outside = enemy(0, -350);
+    run_totem_effect(1, snake, nullptr, 0, 0, 0);
+    EXPECT_TRUE(has_effect(fighter, effect_rage));
+    EXPECT_EQ(inside.forced_target_id, fighter.id);
+    EXPECT_EQ(outside.forced_target_id, 0);
+}
+
 TEST_F(TotemTriggers, ATotemKillRunsTheDeathTriggersNowAndTheirEventsLater) {
     totem(11);
     totem(3);
