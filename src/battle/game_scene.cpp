@@ -14,9 +14,13 @@
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"
 #include "battle/game_update.h"
+#include "battle/golem_boss.h"
+#include "battle/grub_boss.h"
 #include "battle/level_flow.h"
 #include "battle/projectiles.h"
 #include "battle/scene_draw_standins.h"
+#include "battle/skeleton_king_boss.h"
+#include "battle/snake_boss.h"
 #include "battle/unit_update.h"
 #include "battle/units.h"
 #include "content/game_content.h"
@@ -78,12 +82,12 @@ void draw_battlefield() {
         const bool flying = definition && (definition->tags & unit_tag_flying);
         const float depth = (flying ? depth_flying_unit : depth_ground_unit) + (unit.y - centre_y) * 0.00001f;
         draw_unit(unit, true, scale, depth, depth_flying_shadow, depth_unit_circle);
-        draw_grub_boss(unit);
+        draw_grub(unit);
         draw_skeleton_king(unit);
-        draw_golem_boss(unit);
+        draw_golem(unit);
     }
     draw_projectiles();
-    draw_snake_boss();
+    draw_snake_bosses();
     draw_fireball_projectiles();
     if (g.pending_spell_slot >= 0 && g.pending_spell_slot < 3) {
         // The placement preview under the cursor; copied anew every frame.

@@ -3,8 +3,4 @@
 
 void draw_base_camp() {}
 void draw_camp_units() {}
-void draw_grub_boss(const Unit&) {}
-void draw_skeleton_king(const Unit&) {}
-void draw_golem_boss(const Unit&) {}
-void draw_snake_boss() {}
 void draw_hovered_unit_card() {}
