@@ -69,7 +69,8 @@ void update_loop_pan(Unit& snake) {
 }
 
 void update_one_snake(Unit& snake, double dt) {
-    if (!snake.alive) {
+    // A dead snake, or one leaving with the level's end, falls silent and acts no more.
+    if (!unit_is_live(snake)) {
         stop_loop(snake);
         return;
     }

@@ -169,6 +169,18 @@ TEST_F(SnakeBoss, LongTickDuringTheLaserGivesEveryPulseDue) {
     EXPECT_GT(one_pulse, 0);
 }
 
+TEST_F(SnakeBoss, LeavingSnakeNeitherBeamsNorLasers) {
+    Unit& snake = spawn_emerged_snake();
+    snake.snake_laser_cooldown = 0;  // the laser's turn, were it still fighting
+    Unit& victim = spawn_player(-300, 0);
+    victim.health = 1e9;
+    snake.dying = true;
+    for (int i = 0; i < 600; ++i) update_snake_boss(1.0 / 60);
+    EXPECT_EQ(victim.health, 1e9);
+    EXPECT_EQ(snake.snake_laser_timer, 0);
+    EXPECT_EQ(snake.snake_pattern_timer, 0);
+}
+
 TEST_F(SnakeBoss, LaserGoesForTheDensestNearestGroupThatIsNotFleeing) {
     struct Case {
         const char* what;
