@@ -130,6 +130,23 @@ TEST_F(GrubBoss, TailAnchorReturnsToItsGoalAtUpTo200MetresPerSecond) {
     }
 }
 
+TEST_F(GrubBoss, DeadOrLeavingGrubLandsNoAttack) {
+    for (int state : {0, 1}) {
+        SetUp();
+        Unit& grub = spawn_grub();
+        Unit& target = spawn_player(-200, 0);
+        const double health = target.health;
+        update_grub_attacks(grub, 1.0 / 60);  // a bite is under way
+        ASSERT_EQ(grub.grub_attack, 0);
+        if (state == 0) grub.alive = false;
+        else grub.dying = true;
+        for (int i = 0; i < 120; ++i) update_grub_attacks(grub, 1.0 / 60);
+        EXPECT_EQ(target.health, health) << state;
+        EXPECT_TRUE(game_state.projectiles.empty()) << state;
+        TearDown();
+    }
+}
+
 TEST_F(GrubBoss, TickWithoutTimeKeepsEverythingFinite) {
     Unit& grub = spawn_grub();
     spawn_player(-200, 100);

@@ -47,6 +47,20 @@ TEST_F(SkeletonKing, ImplosionOnlyForATargetLessThan500PxInFront) {
     }
 }
 
+TEST_F(SkeletonKing, LeavingKingNeitherPullsNorBlasts) {
+    Unit& king = spawn(unit_kind_skeleton_king, 0, 0);
+    Unit& victim = spawn_player(-200, -40 * attack_scale(king));  // in the blast band
+    update_skeleton_king(king, 1.0 / 60);
+    ASSERT_GT(king.implosion_timer, 0);
+    king.dying = true;
+    update_skeleton_king(king, 1.0 / 60);
+    EXPECT_EQ(king.implosion_timer, 0);  // the pull lets go at once
+    const double health = victim.health = 1e9;
+    for (int i = 0; i < 60 * 8; ++i) update_skeleton_king(king, 1.0 / 60);
+    EXPECT_EQ(victim.health, health);
+    EXPECT_LE(king.king_blast_timer, 0);
+}
+
 TEST_F(SkeletonKing, PullEndsAsTheBlastBeginsAndTheBlastHitsEveryTenthSecond) {
     Unit& king = spawn(unit_kind_skeleton_king, 0, 0);
     spawn_player(-300, 300);  // the one that sets it off, out of the band
