@@ -45,7 +45,9 @@ TEST_F(GolemBoss, TargetPlaceChoosesTheAttack) {
         wait_for_attack(golem, 1.0);
         EXPECT_EQ(golem.golem_attack, c.attack) << c.x << "," << c.y;
         EXPECT_NEAR(golem.golem_reach, c.reach, 1e-3) << c.x << "," << c.y;
-        if (c.attack != 3) EXPECT_GT(golem.attack_period, 0);
+        if (c.attack != 3) {
+            EXPECT_GT(golem.attack_period, 0);
+        }
         TearDown();
     }
 }

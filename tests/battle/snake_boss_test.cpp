@@ -44,7 +44,9 @@ TEST_F(SnakeBoss, BodyWakesInTheTickTheEmergenceEnds) {
         update_snake_boss(0.2);
         const bool passed = unit(id).snake_clock >= snake_emergence_seconds;
         EXPECT_EQ(b2Body_IsEnabled(unit(id).body), passed) << unit(id).snake_clock;
-        if (before < snake_emergence_seconds && passed) EXPECT_NEAR(unit(id).snake_clock, 6.8, 1e-4);
+        if (before < snake_emergence_seconds && passed) {
+            EXPECT_NEAR(unit(id).snake_clock, 6.8, 1e-4);
+        }
     }
 }
 
@@ -136,10 +138,11 @@ TEST_F(SnakeBoss, SweepingBeamsMoveTogetherOrMirrorEachOther) {
             snake_sweep_beam_ends(snake, upper, lower);
             const float u = upper.y - snake.y, l = lower.y - snake.y;
             EXPECT_NEAR(upper.x, lower.x, 1e-3);
-            if (pattern == 1)
+            if (pattern == 1) {
                 EXPECT_NEAR(u - l, 75, 1e-3) << phase;  // one gap between them, always
-            else
+            } else {
                 EXPECT_NEAR(u + l, 5, 1e-3) << phase;  // mirrored about the eyes' middle line
+            }
         }
     }
 }
@@ -162,8 +165,11 @@ TEST_F(SnakeBoss, LongTickDuringTheLaserGivesEveryPulseDue) {
         update_snake_laser(snake, c.dt);
         const double taken = 1e9 - victim.health;
         if (c.pulses == 1) one_pulse = taken;
-        if (c.pulses == 0) EXPECT_EQ(taken, 0);
-        if (c.pulses > 1) EXPECT_NEAR(taken, c.pulses * one_pulse, 1e-6) << c.dt;
+        if (c.pulses == 0) {
+            EXPECT_EQ(taken, 0);
+        } else if (c.pulses > 1) {
+            EXPECT_NEAR(taken, c.pulses * one_pulse, 1e-6) << c.dt;
+        }
         TearDown();
     }
     EXPECT_GT(one_pulse, 0);
