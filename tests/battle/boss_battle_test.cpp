@@ -72,7 +72,6 @@ TEST(BossBattle, FightsOneLevel) {
     bool hurt = false;
     std::map<int64_t, double> player_health;
     for (int i = 0; i < reproducible_battle_ticks; ++i) {
-        battle_seconds += reproducible_battle_dt;
         battle_tick(reproducible_battle_dt);
         for (const auto& [id, unit] : game_state.battle_units) {
             if (unit_definition(unit).own_behaviour) boss_kind = unit_definition(unit).kind;
