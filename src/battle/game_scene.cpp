@@ -10,6 +10,7 @@
 #include "abilities/player_fireball.h"
 #include "abilities/potion_areas.h"
 #include "abilities/spells.h"
+#include "abilities/title_units.h"
 #include "battle/battle_effects.h"
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"
