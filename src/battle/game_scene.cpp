@@ -13,6 +13,7 @@
 #include "abilities/title_units.h"
 #include "battle/battle_effects.h"
 #include "battle/battlefield_view.h"
+#include "battle/camp_drawing.h"
 #include "battle/game_state.h"
 #include "battle/game_update.h"
 #include "battle/level_flow.h"

@@ -1,13 +1,11 @@
 // Painters of the battlefield draw pass whose owners are not built yet: the
-// base camp, the four bosses' own drawings and the unit
+// four bosses' own drawings and the unit
 // card shown over the camp peek. Provisional: each draws nothing until its
 // module lands and takes its place.
 #pragma once
 
 struct Unit;
 
-void draw_base_camp();
-void draw_camp_units();
 // The behaviour draws the pass runs after each battle unit.
 void draw_grub_boss(const Unit& unit);
 void draw_skeleton_king(const Unit& unit);
