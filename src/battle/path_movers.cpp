@@ -202,6 +202,10 @@ void remove_path_mover(PathMoverSet& set, uint64_t id) {
     smooth_path_data.erase(id);
 }
 
+void clear_path_movers(PathMoverSet& set) {
+    while (!set.movers.empty()) remove_path_mover(set, set.movers.begin()->first);
+}
+
 const PathMover* find_path_mover(const PathMoverSet& set, uint64_t id) {
     const auto it = set.movers.find(id);
     return it == set.movers.end() ? nullptr : &it->second;

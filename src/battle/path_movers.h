@@ -31,6 +31,8 @@ extern uint64_t path_mover_id_counter;
 uint64_t add_path_mover(PathMoverSet& set, const std::vector<Vec2>& points, float speed);
 // Erases the mover and its per-mover side data; an unknown id only clears side data.
 void remove_path_mover(PathMoverSet& set, uint64_t id);
+// Removes every mover of the set with its side data.
+void clear_path_movers(PathMoverSet& set);
 // Advances every mover of the set; nothing happens for dt 0 or less.
 void update_path_movers(PathMoverSet& set, double dt);
 // The mover of that id, null when the set has none.

@@ -25,7 +25,7 @@ protected:
         virtual_half_height = 900;
     }
     static void clear_walkers() {
-        while (!title_unit_paths.movers.empty()) remove_path_mover(title_unit_paths, title_unit_paths.movers.begin()->first);
+        clear_path_movers(title_unit_paths);
         title_units.clear();
         title_scroll_x = 0;
         title_spawn_timer = 0;

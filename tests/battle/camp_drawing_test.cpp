@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "batch_quads.h"
 #include "battle/game_scene.h"
 #include "camp_fixture.h"
 #include "platform/app.h"
@@ -27,13 +28,6 @@ SpriteAnimation made_up(float u, uint32_t w = 40, uint32_t h = 40) {
     a.height = h;
     return a;
 }
-
-struct Quad {
-    float x0, y0, x1, y1, z, u;
-    Colour colour;
-    float cx() const { return (x0 + x1) / 2; }
-    float cy() const { return (y0 + y1) / 2; }
-};
 
 struct CampDrawing : CampFixture {
     SpriteBatch batch;
@@ -67,24 +61,11 @@ struct CampDrawing : CampFixture {
         draw_flags = 0;
         painter();
         current_batch = nullptr;
-        std::vector<Quad> out;
-        for (uint64_t i = 0; i + 6 <= batch.vertex_count; i += 6) {
-            Quad q{1e9f, 1e9f, -1e9f, -1e9f, batch.vertices[i].position[2], 1e9f, {}};
-            for (uint64_t k = i; k < i + 6; ++k) {
-                const SpriteVertex& v = batch.vertices[k];
-                q.x0 = std::min(q.x0, v.position[0]), q.x1 = std::max(q.x1, v.position[0]);
-                q.y0 = std::min(q.y0, v.position[1]), q.y1 = std::max(q.y1, v.position[1]);
-                q.u = std::min(q.u, v.uv[0]);
-            }
-            const SpriteVertex& v = batch.vertices[i];
-            q.colour = {v.colour[0], v.colour[1], v.colour[2], v.colour[3]};
-            out.push_back(q);
-        }
-        return out;
+        return quads(batch);
     }
-    static std::vector<Quad> with_u(const std::vector<Quad>& quads, float u) {
+    static std::vector<Quad> with_u(const std::vector<Quad>& all, float u) {
         std::vector<Quad> out;
-        for (const Quad& q : quads)
+        for (const Quad& q : all)
             if (q.u == u) out.push_back(q);
         return out;
     }

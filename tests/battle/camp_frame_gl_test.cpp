@@ -18,6 +18,7 @@
 #include "battle/unit_movement.h"
 #include "battle/units.h"
 #include "battle_gl_frame.h"
+#include "camp_fixture.h"
 #include "content/unit_definitions.h"
 #include "platform/frame_driver.h"
 #include "platform/localisation.h"
@@ -40,18 +41,6 @@ int count_in(const std::vector<uint8_t>& frame, Rect box, Test test) {
     for (float y = box.y; y < box.y + box.h; y += 1)
         for (float x = box.x; x < box.x + box.w; x += 1) n += test(x, y, camp_pixel(frame, x, y));
     return n;
-}
-
-Unit& add_unit(uint32_t definition, float x, float y, bool placed) {
-    Card card;
-    init_card(card);
-    card.definition = definition;
-    card.placed = placed;
-    card.been_in_camp = true;
-    card.camp_position[0] = x;
-    card.camp_position[1] = y;
-    spawn_camp_unit(add_warband_card(game_state.warband, card));
-    return game_state.camp_units.rbegin()->second;
 }
 
 class CampFrameGl : public ::testing::Test {
@@ -83,13 +72,13 @@ protected:
         empty_camp = battle_gl::draw_frame(draw_game_scene, "camp_frame_empty");
 
         // The formation: two placed units that take the whole cap.
-        add_unit(0, 600, 260, true);
-        add_unit(4, 670, 360, true);
+        CampFixture::add_camp_unit(0, 600, 260, true);
+        CampFixture::add_camp_unit(4, 670, 360, true);
         update_formation();
         g.player_attributes[attribute_power].value = double(warband_power());
         // Waiting beside the strip; the first is held over the strip.
-        Unit& held = add_unit(0, 420, 300, false);
-        add_unit(8, 470, 380, false);
+        Unit& held = CampFixture::add_camp_unit(0, 420, 300, false);
+        CampFixture::add_camp_unit(8, 470, 380, false);
         held.selected = true;
         g.camp_drag_active = true;
         g.camp_drag_time = 0.5f;
