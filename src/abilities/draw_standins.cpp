@@ -3,4 +3,3 @@
 
 void draw_coins() {}
 void draw_chests() {}
-void draw_title_units() {}

@@ -255,6 +255,16 @@ void set_instance_pan(int32_t handle, double pan) {
     if (entry->instance) set_voice_pan_matrix(*entry->instance, double(float(entry->pan)));
 }
 
+void set_instance_volume(int32_t handle, double volume) {
+    PlayingSound* entry = find_handled_sound(handle);
+    if (!entry) return;
+    entry->volume = volume;
+    if (!entry->instance) return;
+    SoundInstance& instance = *entry->instance;
+    instance.volume = double(float(sound_group_volume(entry->group) * volume));
+    if (instance.voice && !voice_set_volume(instance.voice, float(instance.volume))) instance.voice_error = true;
+}
+
 void set_master_volume(double volume) {
     if (!audio_engine_exists()) return;
     if (!std::isfinite(volume) || volume < 0.0) {

@@ -79,6 +79,8 @@ double sound_group_volume(int32_t group);
 void pause_sound_group(int32_t group, bool paused);
 bool sound_group_is_paused(int32_t group);
 void set_instance_pan(int32_t handle, double pan);
+// The caller's volume of a handled sound (the group volume still applies).
+void set_instance_volume(int32_t handle, double volume);
 // Sets the engine's master volume; nothing without an engine. A value the
 // engine cannot take (not a finite number, or negative) is logged and
 // ignored: the volume stays as it was.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/base_camp.h"
 #include "battle/game_state.h"
 #include "battle/units.h"
 #include "content/game_content.h"
@@ -159,14 +160,8 @@ uint32_t warband_power() {
     int64_t power = 0;
     for (const auto& [id, unit] : game_state.camp_units) {
         if (!unit.placed) continue;
-        const double cost = unit.attributes[attribute_power_cost].value;
-        double share = 0;
-        if (unit.kind == 0) {
-            share = std::trunc(cost);
-        } else if (unit.kind == 1 && unit.variant >= 0 && unit.variant < totem_definition_count) {
-            share = std::round(cost * double(game_content.totem_definitions[unit.variant].power_cost));
-        }
-        if (share > 0) power += int64_t(std::min(share, double(UINT32_MAX)));
+        const int64_t share = camp_unit_power_cost(unit);
+        if (share > 0) power = std::min<int64_t>(power + share, UINT32_MAX);
     }
-    return uint32_t(std::min<int64_t>(power, UINT32_MAX));
+    return uint32_t(power);
 }

@@ -1,18 +1,49 @@
-// What the input handlers ask of the battlefield and the base camp.
-// Provisional: the camp and its units are not built yet, so selections and
-// drags have nothing to act on.
+// What the player does in the base camp with the mouse: picking a camp unit,
+// holding and dropping it (into the formation strip, out of it or onto the
+// temple), clicking the hut, the barracks and the temple; and the geometry
+// this input works against: the temple's diamond, the building click boxes
+// and the chain that bounds the camp's walkable field. Camp pixels.
 #pragma once
+#include <array>
 #include <cstdint>
 
-#include "battle/battlefield_view.h"  // world_to_screen
 #include "platform/math.h"
 
-// Provisional: the camp's collision chain is not built yet.
-void build_field_collision();
+// The diamond around the temple (whose sprite stands at (430, 160)).
+extern const std::array<Vec2, 4> temple_area;
+
+// The mouse as a camp point.
+Vec2 camp_mouse_point();
+// Inside the temple's diamond (edges count); with require_unlock only while
+// the temple is unlocked.
+bool point_in_placement_area(Vec2 point, bool require_unlock);
+// Inside the 100 x 100 click box on the door of a CampBuilding.
+bool point_in_building(Vec2 point, int32_t building);
+// Distinct temple sacrifice slots the warband's cards hold, 0..3.
+int32_t count_filled_warband_slots();
+// The card offer is open on top and peeked through.
+bool is_battle_screen_active();
+// With the mouse in the strip: whether the placed units plus the held one
+// would break the power cap, and the placed power, held cost and held kind.
+bool drag_exceeds_power(int64_t& placed_power, int64_t& held_cost, int32_t& held_kind);
+
 void clear_unit_selection();
-// Selects the camp unit nearest to the mouse within 25 px and starts a drag.
+// The left press with full interaction: selects the camp unit within 25 px of
+// the mouse and starts its hold, else clicks the temple, the hut or the barracks.
 void select_nearest_unit();
-// Selects the camp unit nearest to `point` with squared distance below `max_distance_sq`.
-void select_camp_unit_near(Vec2 point, float max_distance_sq);
-// Ends a camp-unit drag: selected units drop at their targets, others return.
+// The left press while the card offer is peeked through: selection only.
+void peek_select_unit();
+// The left release with full interaction after a hold of 0.1 s or more: the
+// selected units walk to their targets, the others remember their spots.
 void drop_dragged_camp_units();
+// Per tick: the unit under the mouse, and the held unit's target.
+void update_camp_hover();
+void update_camp_drag(double dt);
+
+// Where a circle of `radius` px moving from start toward target stops at the
+// field's walls (only leaving the field is stopped).
+Vec2 cast_unit_to_point(Vec2 start, float radius, Vec2 target);
+// The end of start..end, cut where it enters `rect` grown by 4 px.
+Vec2 clip_segment_at_rect(Vec2 start, Vec2 end, Rect rect);
+// (Re)builds the field chain in camp_world for the current zoom.
+void build_field_collision();

@@ -128,12 +128,15 @@ struct FieldChain {
     std::vector<b2Vec2> points;
 };
 
-// One of the four building spawn queues of the base camp.
+// One of the four training buildings of the base camp: the camp units
+// waiting to come out of its door, front first, and its ambient loop.
 struct BuildingQueue {
-    bool ready = true;
-    std::vector<int64_t> cards;
-    double elapsed = 0;
-    double duration = 0;
+    std::vector<int64_t> unit_ids;
+    double elapsed = 0;   // seconds the front unit has trained; 0 while empty
+    double duration = 0;  // training time of the front unit, refreshed every tick
+    int32_t ambient_sound = 0;  // sound instance handle, 0 none
+    double ambient_fade = 0;    // 0..0.5
+    bool ambient_on = true;
 };
 
 // The timed arrival sequence.
@@ -269,7 +272,7 @@ struct GameState {
     std::deque<double> totem_activation_window;
     float totem_timers[2] = {0, 0};
     std::deque<SpawnRequest> spawn_requests;
-    std::map<uint64_t, PathMover> camp_paths;
+    PathMoverSet camp_paths{{}, true};  // the walks out of the buildings, smoothed
     std::array<BuildingQueue, 4> building_queues;
     int32_t level_start_count = 0;
     bool free_level_choice = false;

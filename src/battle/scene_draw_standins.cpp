@@ -1,6 +1,4 @@
-// Provisional: nothing of these is drawn until their modules are built.
+// Provisional: nothing of this is drawn until its module is built.
 #include "battle/scene_draw_standins.h"
 
-void draw_base_camp() {}
-void draw_camp_units() {}
 void draw_hovered_unit_card() {}

@@ -84,6 +84,8 @@ void reset_session_state() {
     g.battle_units.clear();
     for (auto& [id, unit] : g.camp_units) destroy_unit_body(g.camp_world, unit);
     g.camp_units.clear();
+    clear_path_movers(g.camp_paths);
+    for (BuildingQueue& queue : g.building_queues) queue.ambient_sound = stop_sound_instance(queue.ambient_sound);
     destroy_physics_worlds();
     GameState fresh;
     init_game_state(fresh);

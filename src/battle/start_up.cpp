@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "abilities/title_units.h"
 #include "content/game_assets.h"
 #include "audio/music_playlists.h"
 #include "audio/sound_bank.h"
@@ -73,6 +74,8 @@ void start_up_after_pak() {
     if (headless_mode) return;
     switch_music_playlist(1);
     play_terrain_ambient(0);
+    // The title screen is already busy on its first frame.
+    warm_up_title_screen_units();
     if (!news_request_pending && !news_is_new) {
         if (uint32_t app_id = news_app_id()) news_request_pending = request_steam_news(app_id);
     }

@@ -6,6 +6,7 @@
 
 #include "abilities/spells.h"
 #include "battle/attributes.h"
+#include "battle/battlefield_view.h"
 #include "battle/camp_input.h"
 #include "battle/level_flow.h"
 #include "battle/game_state.h"
@@ -240,13 +241,7 @@ void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32
             if (pressed) {
                 if (ui_root(1)) return;
                 if (game_mode == 2) advance_intro();
-                if (!game_state.ui.overlay_stack.empty() && game_state.ui.overlay_stack.back() == OVERLAY_CARD_OFFER &&
-                    game_state.ui.card_offer_peek && game_state.ui.hud_view == 0) {
-                    Vec2 cursor{float(window_to_virtual_x(mouse_x) + virtual_half_width),
-                                float(window_to_virtual_y(mouse_y) + virtual_half_height)};
-                    clear_unit_selection();
-                    select_camp_unit_near(cursor, 625.0f);
-                }
+                if (is_battle_screen_active() && game_state.ui.hud_view == 0) peek_select_unit();
                 if (in_cards_view()) select_nearest_unit();
                 handle_action(true, action, slot);
             } else {

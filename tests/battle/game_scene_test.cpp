@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "batch_quads.h"
 #include "battle/game_scene.h"
 #include "battle/game_state.h"
 #include "battle/game_update.h"
@@ -32,28 +33,6 @@ SpriteAnimation made_up(size_t frames, float base, uint32_t w = 40, uint32_t h =
     a.width = w;
     a.height = h;
     return a;
-}
-
-struct Quad {
-    float x0, y0, x1, y1, z, u;
-    Colour colour;
-    uint32_t flags;
-};
-std::vector<Quad> quads(const SpriteBatch& batch) {
-    std::vector<Quad> out;
-    for (uint64_t i = 0; i + 6 <= batch.vertex_count; i += 6) {
-        Quad q{1e9f, 1e9f, -1e9f, -1e9f, batch.vertices[i].position[2], 1e9f, {}, batch.vertices[i].flags};
-        for (uint64_t k = i; k < i + 6; ++k) {
-            const SpriteVertex& v = batch.vertices[k];
-            q.x0 = std::min(q.x0, v.position[0]), q.x1 = std::max(q.x1, v.position[0]);
-            q.y0 = std::min(q.y0, v.position[1]), q.y1 = std::max(q.y1, v.position[1]);
-            q.u = std::min(q.u, v.uv[0]);
-        }
-        const SpriteVertex& v = batch.vertices[i];
-        q.colour = {v.colour[0], v.colour[1], v.colour[2], v.colour[3]};
-        out.push_back(q);
-    }
-    return out;
 }
 
 class GameScene : public ::testing::Test {

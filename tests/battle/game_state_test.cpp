@@ -37,7 +37,8 @@ TEST(GameStateRecord, FreshRecordHasItsConstructionValues) {
     EXPECT_EQ(record.level_change_delta, 1);
     EXPECT_EQ(record.trial_flash.gap, 2.0f);
     EXPECT_FALSE(b2World_IsValid(record.battle_world));
-    for (const BuildingQueue& q : record.building_queues) EXPECT_TRUE(q.ready);
+    for (const BuildingQueue& q : record.building_queues) EXPECT_TRUE(q.ambient_on);
+    EXPECT_TRUE(record.camp_paths.smooth);
     EXPECT_EQ(record.gold, 0);
     EXPECT_TRUE(record.battle_units.empty() && record.camp_units.empty() && record.warband.empty());
     EXPECT_TRUE(record.ui.overlay_stack.empty() && record.spawn_requests.empty());

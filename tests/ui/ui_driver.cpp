@@ -14,6 +14,7 @@
 #include "game_window.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
+#include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
@@ -155,6 +156,9 @@ bool start_ui_driver(const UiDriverOptions& options) {
     fs::current_path(QM_BUILD_DIR);  // gamedata.pak
 
     init_steam();
+    // The shared generator starts from the clock; the title screen's walkers
+    // draw from it, so a scripted run fixes it to picture the same screen twice.
+    game_rng_state = 12345;
     GameWindowOptions window;
     window.width = options.width;
     window.height = options.height;

@@ -145,6 +145,67 @@ std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
         draw_text(cv, tx, ty, text, {255, 244, 220}, scale);
         return cv.rgba8();
     }
+    if (s.family == "camp") {
+        // The base camp's layers at a quarter of the camp's 960 x 540 pixels
+        // (y up): the ground with the walkable field trodden lighter, cliffs
+        // round the edges, and the ledge along the top with its shadow.
+        static const std::vector<V2> field = {
+            {353, 151}, {336, 247}, {331, 259}, {283, 316}, {285, 330}, {315, 318}, {326, 330}, {295, 368},
+            {348, 520}, {492, 519}, {525, 495}, {540, 514}, {554, 505}, {724, 505}, {724, 135}, {554, 135},
+            {545, 130}, {528, 130}, {513, 104}, {428, 108}, {484, 166}, {429, 208}};
+        auto in_field = [](float x, float y) {
+            bool inside = false;
+            for (size_t i = 0, j = field.size() - 1; i < field.size(); j = i++)
+                if ((field[i].y > y) != (field[j].y > y) &&
+                    x < (field[j].x - field[i].x) * (y - field[i].y) / (field[j].y - field[i].y) + field[i].x)
+                    inside = !inside;
+            return inside;
+        };
+        const float sx = 960.0f / float(w), sy = 540.0f / float(h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float cx = (float(x) + 0.5f) * sx, cy = 540.0f - (float(y) + 0.5f) * sy;
+                const uint32_t grain = name_hash(std::to_string(x * 977 + y * 131)) % 17;
+                if (s.name == "base-bottom") {
+                    const Rgb ground = in_field(cx, cy) ? Rgb{150, 124, 84} : Rgb{92, 110, 62};
+                    cv.over(x, y, scaled(ground, 0.92f + 0.01f * float(grain)), 1);
+                } else if (s.name == "base-background") {
+                    if (cx > 744 || cy < 92) cv.over(x, y, scaled({104, 96, 90}, 0.85f + 0.015f * float(grain)), 1);
+                } else if (s.name == "base-overhang") {
+                    if (cy > 524) cv.over(x, y, scaled({120, 104, 88}, 0.9f + 0.01f * float(grain)), 1);
+                } else if (cy > 500 && cy <= 524) {
+                    cv.over(x, y, {0, 0, 0}, 0.35f * (cy - 500) / 24);
+                }
+            }
+        return cv.rgba8();
+    }
+    if (s.family == "building" || s.family == "temple") {
+        // A building seen from the front: walls, a roof and a door in the
+        // middle of the wall; a training building lights its windows.
+        const bool temple = s.family == "temple";
+        const bool lit = s.name.ends_with("-active");
+        const Rgb wall = temple ? Rgb{214, 206, 190} : scaled(family_colour("panel", s.name), 1.1f);
+        const Rgb roof = temple ? Rgb{150, 60, 56} : scaled(family_colour("bar", s.name), 0.8f);
+        auto box = [&](float x0, float y0, float x1, float y1, Rgb col) {
+            // Rectangles given with y up from the sprite's lower edge.
+            for (int y = std::max(0, int(float(h) - y1)); y < std::min(h, int(float(h) - y0)); ++y)
+                for (int x = std::max(0, int(x0)); x < std::min(w, int(x1)); ++x) cv.over(x, y, col, 1);
+        };
+        const float W = float(w), H = float(h);
+        box(0.15f * W, 0.1f * H, 0.85f * W, 0.62f * H, wall);
+        if (temple) {
+            box(0.05f * W, 0.02f * H, 0.95f * W, 0.12f * H, scaled(wall, 0.8f));
+            for (float px : {0.22f, 0.42f, 0.58f, 0.78f}) box(px * W - 3, 0.12f * H, px * W + 3, 0.62f * H, scaled(wall, 0.75f));
+        }
+        Place pl{{0, 0}, 1, 0};
+        fill_polygon(cv, pl, {{0.05f * W, 0.38f * H}, {0.95f * W, 0.38f * H}, {0.5f * W, 0.04f * H}}, roof);
+        box(0.43f * W, 0.1f * H, 0.57f * W, 0.45f * H, {60, 40, 28});
+        if (!temple)
+            for (float px : {0.25f, 0.68f})
+                box(px * W, 0.35f * H, px * W + 0.07f * W, 0.48f * H, lit ? Rgb{255, 214, 96} : Rgb{40, 34, 30});
+        outline(cv);
+        return cv.rgba8();
+    }
     if (s.family == "rocks") {
         // A few grey stones, differing by the name's hash.
         Place pl = canvas_place(cv);
@@ -233,10 +294,10 @@ SpriteRequest battle_sprite_request(const std::string& name) {
     if (starts("hp-bar-")) return {name, "hpbar", 1, 40, 6};
     if (starts("banner-")) return {name, "banner", 6, 192, 64};
     if (starts("rocks")) return {name, "rocks", 1, 32, 20};
-    if (starts("base-")) return {name, "panel", 1, 240, 135};
+    if (starts("base-")) return {name, "camp", 1, 240, 135};
     if (starts("spell-frame-")) return {name, "frame", 1, 48, 48};
-    if (starts("building-")) return {name, "icon", 1, 64, 64};
-    if (starts("temple-")) return {name, "icon", 1, 96, 96};
+    if (starts("building-")) return {name, "building", 1, 160, 150};
+    if (starts("temple-")) return {name, "temple", 1, 96, 96};
     if (starts("chest-")) return {name, "icon", 1, 40, 32};
     if (starts("drop-")) return {name, "icon", 1, 20, 20};
     if (name == "wip") return {name, "card", 1, 64, 80};
