@@ -1,6 +1,4 @@
 // Provisional: nothing of these is drawn until their modules are built.
 #include "abilities/draw_standins.h"
 
-void draw_coins() {}
-void draw_chests() {}
 void draw_title_units() {}

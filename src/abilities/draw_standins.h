@@ -1,9 +1,7 @@
 // Painters of the battlefield draw pass for pickups and abilities that are
-// not built yet: coins, chests and the title screen's walkers.
+// not built yet: the title screen's walkers.
 // Provisional: each draws nothing until its module lands and takes its place.
 #pragma once
 
-void draw_coins();
-void draw_chests();
 // The title screen's walkers.
 void draw_title_units();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "abilities/chests.h"
 #include "abilities/coins.h"
 #include "audio/music_playlists.h"
 #include "audio/sound_play.h"
@@ -84,6 +85,7 @@ void reset_session_state() {
     g.battle_units.clear();
     for (auto& [id, unit] : g.camp_units) destroy_unit_body(g.camp_world, unit);
     g.camp_units.clear();
+    clear_birds();
     destroy_physics_worlds();
     GameState fresh;
     init_game_state(fresh);
