@@ -184,6 +184,13 @@ void credit_gold(double amount) {
     }
 }
 
+b2WorldId create_coin_world() {
+    b2WorldDef definition = b2DefaultWorldDef();
+    definition.gravity = {0, 0};
+    definition.enableContinuous = false;
+    return b2CreateWorld(&definition);
+}
+
 void create_coin_arena() {
     GameState& g = game_state;
     if (!b2World_IsValid(g.coin_world)) return;

@@ -62,6 +62,9 @@ size_t coin_count();
 // infinite amount is refused with a log line.
 void credit_gold(double amount);
 
+// An empty coin world: no gravity, and no continuous collision (coins are
+// slow and the walls 25 m thick; with 2,000 coins it would cost the most).
+b2WorldId create_coin_world();
 // Rebuilds the coin world's walls around the current view; nothing without a
 // coin world.
 void create_coin_arena();

@@ -93,7 +93,7 @@ void reset_session_state() {
     g.prestige_purchases.resize(game_content.prestige_tree_nodes.size());
     g.battle_world = create_physics_world();
     g.camp_world = create_physics_world();
-    g.coin_world = create_physics_world();
+    g.coin_world = create_coin_world();
 }
 
 void give_starting_card() {

@@ -22,7 +22,7 @@ double fixed_break_up_draw() { return fixed_draw; }
 struct Coins : testing::Test {
     void SetUp() override {
         init_game_state(game_state);
-        game_state.coin_world = create_physics_world();
+        game_state.coin_world = create_coin_world();
         game_state.player_attributes[attribute_gold_gain].value = 1;
         game_state.player_attributes[attribute_cursor_gold_pickup_range].value = 30;
         updates_per_frame = 0;
