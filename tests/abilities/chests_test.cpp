@@ -8,6 +8,7 @@
 #include <string>
 
 #include "abilities/coins.h"
+#include "abilities/player_fireball.h"
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"
 #include "battle/unit_movement.h"
@@ -170,6 +171,27 @@ TEST_F(Chests, ABirdStruckAsItMakesItsThirdTurnDropsItsChestsOnce) {
     EXPECT_EQ(game_state.chests.size(), 2u);
     update_birds(0.1);
     EXPECT_EQ(game_state.chests.size(), 2u);
+}
+
+TEST_F(Chests, AFireballThroughABirdDropsChestsThatOpenIntoCoins) {
+    game_state.player_attributes[attribute_double_chest_chance].value = 0;
+    game_state.player_attributes[attribute_gold_gain].value = 1;
+    const float x = 500, y = float(terrain_centre_y());
+    Bird& bird = bird_at(x, y);
+    b2Body_SetTransform(bird.body, {x / pixels_per_metre, y / pixels_per_metre}, b2MakeRot(0));
+    PlayerFireball fireball;
+    fireball.position[0] = x - 100;
+    fireball.position[1] = y;
+    fireball.level = game_state.current_level;
+    fireball.last_origin_x = float(battlefield_origin(false).x);
+    game_state.player_fireballs.push_back(fireball);
+    update_player_fireball(0.5);  // 300 px, through the bird
+    update_birds(1.0 / 60);
+    EXPECT_TRUE(game_state.birds.empty());
+    ASSERT_EQ(game_state.chests.size(), 1u);
+    for (int tick = 0; tick < 60; ++tick) update_chests(1.0 / 60);
+    EXPECT_TRUE(game_state.chests[0].opened);
+    EXPECT_GT(coin_count(), 0u);
 }
 
 TEST_F(Chests, DuringTheWarpathBirdsHangStillAndNoneComes) {
