@@ -1,22 +1,56 @@
-// Chests and the ambient birds. Provisional: a chest records where it falls
-// and its gold, and the chest update credits that gold at once (nothing is
-// opened or drawn yet); no birds fly. The game state keeps both lists.
+// Chests and the ambient birds. A chest falls under gravity onto its ground
+// line, bounces at most three times, opens 0.3 s after its first touch and
+// pours its gold out as coins, then fades and is gone 3.5 s after landing. A
+// bird now and then rises from the bottom of the view, weaving, crosses it up
+// and down three times and leaves; the fireball marks its body struck, and a
+// struck bird drops one or two chests and counts toward the birds statistic.
 #pragma once
 #include <cstdint>
 
+#include "physics/physics.h"
+
+struct UnitBodyUserData;
+
 struct Chest {
-    float x = 0, y = 0;  // battlefield pixels
-    float ground = 0;    // where it lands
-    int32_t gold = 0;
+    int32_t gold = 0;            // released as coins when it opens
+    float position[2] = {0, 0};  // world pixels
+    float fall_clock = 0;        // seconds since it appeared
+    float ground = 0;            // the line it lands and bounces on
+    float fall_speed = 0;        // px/s, upward positive
+    uint32_t bounces = 0;        // it stops moving after 3
+    bool landed = false;
+    float time_landed = 0;
+    bool whoosh_played = false;
+    bool opened = false;
     float scale = 1;
 };
-struct Bird {};
+
+struct Bird {
+    float position[2] = {0, 0};  // world pixels
+    float heading = 0;           // direction of flight (the sprite's rotation)
+    float base_x = 0;            // it weaves around this x
+    b2BodyId body = b2_nullBodyId;
+    float clock = 0;
+    float phase = 0;  // 0 to 1000, offsets the weave
+    bool going_up = true;
+    int32_t passes = 0;  // vertical turns made
+    // The record the body carries; freed with the bird even when the body
+    // went with its world.
+    UnitBodyUserData* user_data = nullptr;
+};
 
 // A chest falling from above the view, between 66 % and 76 % of its width.
 void drop_chest(int32_t gold, float scale);
-// Provisional: credits every chest's gold and removes it.
+// A chest at a point with its ground line, scale 1.
+void register_chest(int32_t gold, float x, float y, float ground);
 void update_chests(double dt);
-// Provisional: no birds fly yet.
+void draw_chests();
+
+// A bird rising from the bottom edge, with a sensor body in the battle world.
+void spawn_bird();
 void update_birds(double dt);
-// Removes every bird with its body.
+// The struck bird's chests, impact effect and statistic.
+void kill_bird(const Bird& bird);
+// Removes every bird with its body and body record.
 void clear_birds();
+void draw_birds();

@@ -29,6 +29,7 @@ bool has_tag(const Unit& unit, uint32_t tag) {
 }  // namespace
 
 double battlefield_view_width() { return 960.0 * double(game_state.zoom); }
+double battlefield_view_height() { return 540.0 * double(game_state.zoom); }
 
 double terrain_centre_y() {
     const TiledMap& map = current_terrain_map();

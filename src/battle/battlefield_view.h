@@ -19,6 +19,8 @@ struct BattlefieldOrigin {
 
 // The view's width in world pixels (and one level field's width): 960 x zoom.
 double battlefield_view_width();
+// The view's height in world pixels: 540 x zoom.
+double battlefield_view_height();
 
 // The centre of the current field plus the front scroll, with the slide of
 // the last 2 s before a level change. Entering a new terrain zone upward

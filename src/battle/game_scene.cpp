@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "abilities/chests.h"
+#include "abilities/coins.h"
 #include "abilities/damage_links.h"
-#include "abilities/draw_standins.h"
 #include "abilities/floating_texts.h"
+#include "abilities/gold_collectors.h"
 #include "abilities/named_effects.h"
 #include "abilities/player_fireball.h"
 #include "abilities/potion_areas.h"
@@ -73,7 +75,8 @@ void draw_battlefield() {
     draw_tile_map();
     draw_coins();
     draw_chests();
-    // Gold collectors and birds come with their modules; their records are empty.
+    draw_collectors();
+    draw_birds();
     draw_potion_impacts();
     draw_arrival_portal();
     const float centre_y = float(terrain_centre_y());

@@ -246,7 +246,7 @@ struct GameState {
     float inferno_timer = 0;
     std::array<std::vector<Coin>, 5> coin_lists;
     std::vector<Chest> chests;
-    std::vector<GoldCollector> collectors;
+    std::vector<Collector> collectors;
     float bird_spawn_timer = std::numeric_limits<float>::infinity();
     std::vector<Bird> birds;
     std::vector<Projectile> projectiles;

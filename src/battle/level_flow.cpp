@@ -78,7 +78,8 @@ void remove_offscreen_chests(int32_t level) {
     std::vector<Chest>& chests = game_state.chests;
     for (size_t i = 0; i < chests.size();) {
         const Chest& c = chests[i];
-        const bool outside = c.x < left - 50 || c.x > left + w + 50 || c.y < centre - half_h || c.y > centre + half_h;
+        const bool outside = c.position[0] < left - 50 || c.position[0] > left + w + 50 || c.position[1] < centre - half_h ||
+                             c.position[1] > centre + half_h;
         if (outside) {
             if (i + 1 != chests.size()) chests[i] = chests.back();
             chests.pop_back();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "abilities/chests.h"
 #include "abilities/coins.h"
 #include "audio/music_playlists.h"
 #include "audio/sound_play.h"
@@ -86,6 +87,7 @@ void reset_session_state() {
     g.camp_units.clear();
     clear_path_movers(g.camp_paths);
     for (BuildingQueue& queue : g.building_queues) queue.ambient_sound = stop_sound_instance(queue.ambient_sound);
+    clear_birds();
     destroy_physics_worlds();
     GameState fresh;
     init_game_state(fresh);
@@ -93,7 +95,7 @@ void reset_session_state() {
     g.prestige_purchases.resize(game_content.prestige_tree_nodes.size());
     g.battle_world = create_physics_world();
     g.camp_world = create_physics_world();
-    g.coin_world = create_physics_world();
+    g.coin_world = create_coin_world();
 }
 
 void give_starting_card() {

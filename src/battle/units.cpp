@@ -33,6 +33,8 @@ struct BodyUserDataStore {
 };
 BodyUserDataStore body_user_data;
 
+}  // namespace
+
 UnitBodyUserData* new_body_user_data(const UnitBodyUserData& data) {
     auto* record = new UnitBodyUserData(data);
     body_user_data.live.insert(record);
@@ -43,6 +45,8 @@ void delete_body_user_data(void* pointer) {
     auto* record = static_cast<UnitBodyUserData*>(pointer);
     if (body_user_data.live.erase(record) != 0) delete record;
 }
+
+namespace {
 
 void free_body_user_data(b2BodyId body) {
     delete_body_user_data(b2Body_GetUserData(body));

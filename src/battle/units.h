@@ -25,6 +25,10 @@ Unit& spawn_battle_unit(uint32_t definition, float x, float y, float angle, int3
 // per-kind random factors, home point and random phase.
 void init_unit(Unit& unit, b2WorldId world);
 void create_unit_body(b2WorldId world, Unit& unit);
+// The records unit and bird bodies carry, owned here so that they are all
+// released with the process. Deleting a record that is not live does nothing.
+UnitBodyUserData* new_body_user_data(const UnitBodyUserData& data);
+void delete_body_user_data(void* record);
 void destroy_unit_body(b2WorldId world, Unit& unit);
 // Sets the density of every shape of the body (negative counts as 0) and
 // recomputes its mass. A body without shapes is left alone.

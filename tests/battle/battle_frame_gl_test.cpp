@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "abilities/chests.h"
+#include "abilities/coins.h"
 #include "abilities/floating_texts.h"
+#include "abilities/gold_collectors.h"
 #include "abilities/named_effects.h"
 #include "abilities/potion_areas.h"
 #include "battle/battlefield_view.h"
@@ -64,6 +67,11 @@ constexpr Vec2 plain_text_at{-40, -200}, critical_text_at{60, -200};
 constexpr size_t linked_first = 6, linked_second = 9;
 constexpr Vec2 pool_at{-120, 170};
 constexpr float pool_tint[4] = {0.75f, 0.2f, 1, 1};
+// One coin of each of the five kinds in a row, an open chest, a gold
+// collector and a bird, all where no unit stands.
+constexpr Vec2 first_coin_at{-190, 235};
+constexpr float coin_gap = 40;
+constexpr Vec2 chest_at{400, 200}, collector_at{-420, -225}, bird_at{420, -215};
 
 class BattleFrameGl : public ::testing::Test {
 protected:
@@ -109,6 +117,26 @@ protected:
             }
             g.battle_units[unit.id] = unit;
         }
+        for (int32_t kind = 0; kind < 5; ++kind) {
+            Coin coin;
+            coin.state = coin_resting;
+            coin.denomination = kind;
+            coin.position[0] = centre_x + first_coin_at.x + coin_gap * float(kind);
+            coin.position[1] = centre_y + first_coin_at.y;
+            g.coin_lists[size_t(kind)].push_back(coin);
+        }
+        register_chest(10, centre_x + chest_at.x, centre_y + chest_at.y, centre_y + chest_at.y);
+        g.chests[0].landed = g.chests[0].opened = true;
+        g.chests[0].time_landed = 1.0f;
+        Collector collector;
+        collector.position[0] = centre_x + collector_at.x;
+        collector.position[1] = centre_y + collector_at.y;
+        g.collectors.push_back(collector);
+        Bird bird;
+        bird.position[0] = centre_x + bird_at.x;
+        bird.position[1] = centre_y + bird_at.y;
+        bird.heading = 1.2f;
+        g.birds.push_back(bird);
         spawn_result_banner(true, false);
         update_effects(g.battle_effects, 0.5);  // past the banner's pop-in
         spawn_line_effect(g.battle_effects, {centre_x - 180, centre_y - 40}, 0, {0, 0}, "vfx-heal-beam-action",
@@ -207,6 +235,28 @@ TEST_F(BattleFrameGl, AGlowingLinkIsRedAndAPoolTakesItsTint) {
         return c.b > t.b + 25 && c.b > c.g + 40;
     });
     EXPECT_GT(violet, 200);
+}
+
+TEST_F(BattleFrameGl, CoinsAChestACollectorAndABirdShowWhereTheyLie) {
+    auto changed_near = [](Vec2 at, float radius) {
+        const float x = centre_x + at.x, y = centre_y + at.y;
+        return count_near(battle_frame, x, y, radius,
+                          [&](Rgb c, float px, float py) { return difference(c, pixel(terrain_frame, px, py)) > 40; });
+    };
+    for (int kind = 0; kind < 5; ++kind)
+        EXPECT_GT(changed_near({first_coin_at.x + coin_gap * float(kind), first_coin_at.y}, 3), 10) << "coin " << kind;
+    // The gold coin is yellow, the emerald green, the sapphire blue, the ruby red.
+    const Rgb gold = pixel(battle_frame, centre_x + first_coin_at.x, centre_y + first_coin_at.y);
+    EXPECT_TRUE(gold.r > gold.b + 40 && gold.g > gold.b + 20) << gold.r << " " << gold.g << " " << gold.b;
+    const Rgb emerald = pixel(battle_frame, centre_x + first_coin_at.x + coin_gap, centre_y + first_coin_at.y);
+    EXPECT_TRUE(emerald.g > emerald.r + 30) << emerald.r << " " << emerald.g << " " << emerald.b;
+    const Rgb sapphire = pixel(battle_frame, centre_x + first_coin_at.x + 2 * coin_gap, centre_y + first_coin_at.y);
+    EXPECT_TRUE(sapphire.b > sapphire.r + 30) << sapphire.r << " " << sapphire.g << " " << sapphire.b;
+    const Rgb ruby = pixel(battle_frame, centre_x + first_coin_at.x + 3 * coin_gap, centre_y + first_coin_at.y);
+    EXPECT_TRUE(ruby.r > ruby.g + 40 && ruby.r > ruby.b + 40) << ruby.r << " " << ruby.g << " " << ruby.b;
+    EXPECT_GT(changed_near(chest_at, 12), 200);
+    EXPECT_GT(changed_near(collector_at, 10), 100);
+    EXPECT_GT(changed_near(bird_at, 6), 30);
 }
 
 }  // namespace

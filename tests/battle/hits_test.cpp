@@ -2,10 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "battle_fixture.h"
 #include "platform/random.h"
 
 namespace {
+
+// What the coins that fell are worth before the gold-gain multiplier: a drop
+// falls as coins and is credited only when they reach the counter.
+double coins_face_value() {
+    double sum = 0;
+    for (const auto& list : game_state.coin_lists)
+        for (const Coin& coin : list) sum += std::pow(10.0, coin.denomination);
+    return sum;
+}
 
 // Row 1 player-side fighters, row 2 enemies, row 3 enemy boss, row 4 the
 // chieftain (row 20 is the demon's and avoided).
@@ -185,7 +196,7 @@ TEST_F(Hits, BossDeathTakesItsGroupWithoutBonusGold) {
     EXPECT_FALSE(minion.alive);
     EXPECT_TRUE(other_group.alive);
     EXPECT_TRUE(ally.alive);
-    EXPECT_EQ(game_state.gold, 10);  // only the boss's bounty
+    EXPECT_EQ(coins_face_value(), 10);  // only the boss's bounty
 }
 
 TEST_F(Hits, ChieftainDeathTakesItsBoundUnitsAndTheDeadPayNothing) {
@@ -198,14 +209,14 @@ TEST_F(Hits, ChieftainDeathTakesItsBoundUnitsAndTheDeadPayNothing) {
     card(9);
     dead.attributes[attribute_gold_drop_amount_min].value = 5;
     handle_unit_death(dead, 0, 0, 0);
-    const double gold = game_state.gold;
+    const double gold = coins_face_value();
     const int32_t losses = game_state.level_ally_deaths;
     game_state.chieftain_bound_units = {bound.id, dead.id, 999};
     handle_unit_death(chieftain, 0, 0, 0);
     EXPECT_FALSE(bound.alive);
     EXPECT_EQ(game_state.warband[8].deaths, 1);
     EXPECT_EQ(game_state.warband[9].deaths, 1);
-    EXPECT_EQ(game_state.gold, gold);
+    EXPECT_EQ(coins_face_value(), gold);
     EXPECT_EQ(game_state.level_ally_deaths, losses + 2);  // the chieftain and the bound unit
 }
 
@@ -220,10 +231,10 @@ TEST_F(Hits, GoldDropsFromTheRangeAndCountsTheKill) {
         Unit& unit = spawn(2);
         unit.attributes[attribute_gold_drop_amount_min].value = c.min;
         unit.attributes[attribute_gold_drop_amount_max].value = c.max;
-        game_state.gold = 0;
+        clear_all_coins();
         handle_unit_death(unit, c.bonus, killer.id, 7);
-        EXPECT_GE(game_state.gold, c.low);
-        EXPECT_LE(game_state.gold, c.high);
+        EXPECT_GE(coins_face_value(), c.low);
+        EXPECT_LE(coins_face_value(), c.high);
         EXPECT_EQ(game_state.warband[7].kills, 1);
         EXPECT_EQ(unit.despawn_timers[1], 6.0f);
     }

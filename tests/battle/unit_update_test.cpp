@@ -8,6 +8,15 @@
 
 namespace {
 
+// What the coins that fell are worth before the gold-gain multiplier: a drop
+// falls as coins and is credited only when they reach the counter.
+double coins_face_value() {
+    double sum = 0;
+    for (const auto& list : game_state.coin_lists)
+        for (const Coin& coin : list) sum += std::pow(10.0, coin.denomination);
+    return sum;
+}
+
 class UnitUpdate : public BattleTest {
 protected:
     uint32_t warg() { return definition_of_kind(unit_kind_warg_raider); }
@@ -103,8 +112,9 @@ TEST_F(UnitUpdate, RootedUnitsDropAtLeastOneGold) {
     for (int drop = 1; drop <= 3; ++drop) {
         const uint32_t before = game_rng_state;
         update_unit(1.0, rooted);
-        EXPECT_EQ(game_state.gold, drop);
-        EXPECT_EQ(draws_between(before, game_rng_state), 2);
+        // One coin of 1 falls each time; it takes three draws of its own.
+        EXPECT_EQ(coins_face_value(), drop);
+        EXPECT_EQ(draws_between(before, game_rng_state), 2 + 3);
         EXPECT_GE(rooted.gold_drop_timer, 0.5f);
         EXPECT_LE(rooted.gold_drop_timer, 0.9f);
     }

@@ -797,6 +797,24 @@ std::vector<uint8_t> paint_icon(const SpriteRequest& s, int frame) {
         outline(cv);
         return cv.rgba8();
     }
+    if (has_word(w, "drop")) {
+        // The coins worth more than gold are cut stones, one colour each.
+        struct Stone {
+            const char* word;
+            Rgb body, light;
+        };
+        static const Stone stones[] = {{"emerald", {30, 170, 70}, {160, 245, 180}},
+                                       {"sapphire", {40, 80, 225}, {150, 190, 255}},
+                                       {"ruby", {205, 25, 45}, {255, 150, 160}},
+                                       {"diamond", {195, 230, 250}, {255, 255, 255}}};
+        for (const Stone& stone : stones) {
+            if (!has_word(w, stone.word)) continue;
+            fill_polygon(cv, pl, {{-0.8f, 0.25f}, {-0.4f, 0.75f}, {0.4f, 0.75f}, {0.8f, 0.25f}, {0, -0.85f}}, stone.body);
+            fill_polygon(cv, pl, {{-0.4f, 0.25f}, {0, 0.65f}, {0.4f, 0.25f}, {0, -0.5f}}, stone.light);
+            outline(cv);
+            return cv.rgba8();
+        }
+    }
     Sym sym = symbol_for_words(w);
     if (sym == Sym::none) sym = Sym::star;
     if (has_word(w, "blight")) {

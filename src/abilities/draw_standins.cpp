@@ -1,5 +1,0 @@
-// Provisional: nothing of these is drawn until their modules are built.
-#include "abilities/draw_standins.h"
-
-void draw_coins() {}
-void draw_chests() {}
