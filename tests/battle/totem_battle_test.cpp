@@ -9,6 +9,9 @@
 #include <string>
 
 #include "abilities/totem_events.h"
+#include "battle/attribute_sources.h"
+#include "battle/base_camp.h"
+#include "battle/game_state.h"
 #include "battle/level_flow.h"
 #include "battle/start_up.h"
 #include "battle/unit_movement.h"
@@ -22,6 +25,8 @@ namespace {
 
 // A level whose enemies kill and die enough for some twenty kinds to fire.
 constexpr int32_t totem_battle_level = 38;
+// The upgrade row that raises the camp's power cap.
+constexpr size_t power_upgrade_row = 17;
 
 
 // A placed card of the warband: the next level start deploys it.
@@ -32,9 +37,11 @@ void add_placed_card(int32_t kind, uint32_t definition, int32_t variant, float c
     card.definition = definition;
     card.variant = variant;
     card.placed = true;
+    card.been_in_camp = true;
     card.camp_position[0] = camp_x;
     card.camp_position[1] = camp_y;
-    add_warband_card(game_state.warband, card);
+    // The camp keeps a card placed only while its camp unit stands placed.
+    spawn_camp_unit(add_warband_card(game_state.warband, card));
 }
 
 // The first ordinary player-side definition of a family (all bits of `tags`),
@@ -57,13 +64,29 @@ uint32_t definition_row(uint32_t tags, int32_t kind) {
 // then a level with enough enemies to fight back.
 void deploy_families_and_every_totem_kind(int32_t level) {
     const uint32_t families[4] = {0x1001, 0x2001, 0x4001, 0x8001};
-    for (int i = 0; i < 8; ++i)
-        add_placed_card(0, definition_row(families[i % 4], 0), 0, 540.0f - 20.0f * float(i / 4),
-                        150.0f + 45.0f * float(i));
+    // Every card stands in the camp's formation strip with power to spare
+    // (the power upgrade at level 100), so the camp's update keeps them all
+    // placed for every level start.
+    game_state.upgrade_levels[power_upgrade_row] = 100;
+    recompute_player_attributes();
+    int32_t spot = 0;
+    const auto next_spot = [&spot](float& x, float& y) {
+        x = 565.0f + 21.0f * float(spot % 8);
+        y = 215.0f + 36.0f * float(spot / 8);
+        ++spot;
+    };
+    float x = 0, y = 0;
+    for (int i = 0; i < 8; ++i) {
+        next_spot(x, y);
+        add_placed_card(0, definition_row(families[i % 4], 0), 0, x, y);
+    }
     const uint32_t totem_row = definition_row(0, unit_kind_totem);
     for (int32_t kind = 0; kind < int32_t(game_content.totem_definitions.size()); ++kind)
         if (game_content.totem_definitions[size_t(kind)].enabled)
-            add_placed_card(1, totem_row, kind, 480.0f - 10.0f * float(kind % 3), 140.0f + 10.5f * float(kind));
+        {
+            next_spot(x, y);
+            add_placed_card(1, totem_row, kind, x, y);
+        }
     game_state.max_level = std::max(game_state.max_level, level);
     start_level(level);
 }
