@@ -77,25 +77,12 @@ class BattleFrameGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_NO_FATAL_FAILURE(battle_gl::open_window("battle frame test"));
-        updates_per_frame = 0;
-        last_update_of_frame = true;
         build_unit_definitions();
-        visible_virtual_area = visible_virtual_rect();
-
-        game_mode = 1;
-        GameState& g = game_state;
-        g.ui.hud_view = 1;
-        g.current_level = 1;
-        g.terrain_key = "om-terrain-wastelands";
-        ASSERT_FALSE(current_terrain_map().layers.empty());
-        const BattlefieldOrigin origin = battlefield_origin(false);
+        BattlefieldOrigin origin;
+        ASSERT_NO_FATAL_FAILURE(battle_gl::open_battlefield(origin));
         centre_x = float(origin.x);
         centre_y = float(origin.y);
-        g.camera_position[0] = centre_x;
-        g.camera_position[1] = centre_y;
-        g.camera_depth = float(origin.depth);
-        // The interface is not part of this picture.
-        ui_test_screen = nullptr;
+        GameState& g = game_state;
         terrain_frame = battle_gl::draw_frame(draw_game_scene, "battle_frame_terrain");
 
         for (size_t i = 0; i < std::size(placed); ++i) {
@@ -207,7 +194,9 @@ TEST_F(BattleFrameGl, EachFillEndsAtItsHealthFractionAndTheDeadHaveNoBar) {
             continue;
         }
         EXPECT_TRUE(fill(pixel(battle_frame, end - 3, row))) << "unit " << i;
-        if (placed[i].health_fraction < 0.9) EXPECT_TRUE(is_dark(pixel(battle_frame, end + 3, row))) << "unit " << i;
+        if (placed[i].health_fraction < 0.9) {
+            EXPECT_TRUE(is_dark(pixel(battle_frame, end + 3, row))) << "unit " << i;
+        }
     }
     // The last unit's bar crosses the body of the one above: the bar wins.
     const Vec2 lower = at(std::size(placed) - 1);

@@ -17,19 +17,23 @@
 #include <string>
 #include <vector>
 
+#include "battle/battlefield_view.h"
 #include "battle/game_scene.h"
 #include "battle/game_state.h"
 #include "content/game_assets.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
+#include "platform/frame_driver.h"
 #include "platform/message_box.h"
+#include "platform/virtual_coords.h"
 #include "platform/window.h"
 #include "render/batch_pipelines.h"
 #include "render/current_sprite.h"
 #include "render/renderer.h"
 #include "render/sprite_batch.h"
 #include "render/sprite_submit.h"
+#include "ui/ui_root.h"
 
 namespace battle_gl {
 
@@ -82,6 +86,26 @@ inline void submit_frame_batch(SpriteBatch& batch) {
 
 // Draws one frame with `scene` and returns its pixels (RGBA, top row first);
 // the PNG is build/<name>_<pid>.png.
+// A presented battle on level 1's wastelands, the camera on the
+// battlefield's origin and no interface over it. Returns the origin, which
+// the picture's centre shows. Call under ASSERT_NO_FATAL_FAILURE.
+inline void open_battlefield(BattlefieldOrigin& origin) {
+    updates_per_frame = 0;
+    last_update_of_frame = true;
+    visible_virtual_area = visible_virtual_rect();
+    game_mode = 1;
+    GameState& g = game_state;
+    g.ui.hud_view = 1;
+    g.current_level = 1;
+    g.terrain_key = "om-terrain-wastelands";
+    ASSERT_FALSE(current_terrain_map().layers.empty());
+    origin = battlefield_origin(false);
+    g.camera_position[0] = float(origin.x);
+    g.camera_position[1] = float(origin.y);
+    g.camera_depth = float(origin.depth);
+    ui_test_screen = nullptr;
+}
+
 inline std::vector<uint8_t> draw_frame(void (*scene)(), const std::string& name) {
     scene_drawer = scene;
     frame_view = battle_frame_view();

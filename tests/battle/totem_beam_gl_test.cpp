@@ -30,22 +30,12 @@ class TotemBeamGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ASSERT_NO_FATAL_FAILURE(battle_gl::open_window("totem beam test"));
-        updates_per_frame = 0;
-        last_update_of_frame = true;
         build_unit_definitions();
-        visible_virtual_area = visible_virtual_rect();
-        game_mode = 1;
-        GameState& g = game_state;
-        g.ui.hud_view = 1;
-        g.current_level = 1;
-        g.terrain_key = "om-terrain-wastelands";
-        const BattlefieldOrigin origin = battlefield_origin(false);
+        BattlefieldOrigin origin;
+        ASSERT_NO_FATAL_FAILURE(battle_gl::open_battlefield(origin));
         centre_x = float(origin.x);
         centre_y = float(origin.y);
-        g.camera_position[0] = centre_x;
-        g.camera_position[1] = centre_y;
-        g.camera_depth = float(origin.depth);
-        ui_test_screen = nullptr;
+        GameState& g = game_state;
 
         uint32_t totem_row = 0;
         while (game_content.unit_definitions[totem_row].kind != unit_kind_totem) ++totem_row;
