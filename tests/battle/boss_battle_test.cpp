@@ -53,17 +53,11 @@ TEST(BossBattle, FightsOneLevel) {
     const char* level_text = std::getenv("QM_BOSS_LEVEL");
     if (!level_text) GTEST_SKIP() << "run by EachBossHurtsTheWarbandTheSameWayTwice";
     const int32_t level = int32_t(std::strtol(level_text, nullptr, 10));
-    close_asset_paks();
-    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
-    headless_mode = true;
     // The headless runner's view: the king's blast band depends on it.
     virtual_half_width = 480;
     virtual_half_height = 270;
     window_aspect = 854.0f / 480.0f;
-    testing::internal::CaptureStdout();  // the map reader's merge reports
-    start_up_after_pak();
-    testing::internal::GetCapturedStdout();
+    ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive());
 
     const int64_t id_base = start_reproducible_game(4242);
     game_state.free_level_choice = true;

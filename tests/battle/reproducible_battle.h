@@ -15,6 +15,9 @@
 #include "battle/game_state.h"
 #include "battle/game_update.h"
 #include "battle/session_flow.h"
+#include "battle/start_up.h"
+#include "platform/app.h"
+#include "platform/asset_pak.h"
 #include "platform/random.h"
 
 inline constexpr int reproducible_battle_ticks = 3600;
@@ -93,6 +96,19 @@ inline std::string simulation_hash(int64_t id_base) {
     char text[32];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h.value));
     return text;
+}
+
+// Opens the generated archive and runs the start-up headless, as the
+// headless runner does before its first session. Call under
+// ASSERT_NO_FATAL_FAILURE.
+inline void start_up_headless_from_archive() {
+    close_asset_paks();
+    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
+    asset_source_mode = 0;
+    headless_mode = true;
+    testing::internal::CaptureStdout();  // the map reader's merge reports
+    start_up_after_pak();
+    testing::internal::GetCapturedStdout();
 }
 
 // Starts the game the way the headless runner does: the game's generator

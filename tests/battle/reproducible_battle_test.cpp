@@ -23,13 +23,7 @@ std::string hash_from_fresh_process(uint32_t seed) {
 }  // namespace
 
 TEST(ReproducibleBattle, LevelOneEndsAndTheFlowGoesOn) {
-    close_asset_paks();
-    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
-    headless_mode = true;
-    testing::internal::CaptureStdout();  // the map reader's merge reports
-    start_up_after_pak();
-    testing::internal::GetCapturedStdout();
+    ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive());
 
     const int64_t id_base = start_reproducible_game(battle_seed());
     EXPECT_EQ(game_state.current_level, 1);

@@ -94,13 +94,7 @@ void deploy_families_and_every_totem_kind(int32_t level) {
 }  // namespace
 
 TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
-    close_asset_paks();
-    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
-    headless_mode = true;
-    testing::internal::CaptureStdout();  // the map reader's merge reports
-    start_up_after_pak();
-    testing::internal::GetCapturedStdout();
+    ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive());
 
     const int32_t mode_before = game_mode;
     const int64_t id_base = start_reproducible_game(battle_seed());
