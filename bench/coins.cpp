@@ -94,12 +94,19 @@ void settle(int ticks) {
     for (int i = 0; i < ticks; ++i) coin_tick();
 }
 
-void BM_SettledCoinsTick(benchmark::State& state) {
+// The archive's field, ready for coins; false (the benchmark skipped)
+// without the archive.
+bool open_field(benchmark::State& state) {
     if (!load_assets()) {
         state.SkipWithError("no gamedata.pak");
-        return;
+        return false;
     }
     start_field();
+    return true;
+}
+
+void BM_SettledCoinsTick(benchmark::State& state) {
+    if (!open_field(state)) return;
     drop_coins(forty_points(), 50);
     settle(240);
     for (auto _ : state) coin_tick();
@@ -108,11 +115,7 @@ void BM_SettledCoinsTick(benchmark::State& state) {
 BENCHMARK(BM_SettledCoinsTick)->Unit(benchmark::kMillisecond);
 
 void BM_MergingCoinsTick(benchmark::State& state) {
-    if (!load_assets()) {
-        state.SkipWithError("no gamedata.pak");
-        return;
-    }
-    start_field();
+    if (!open_field(state)) return;
     const std::vector<Vec2> points = forty_points();
     drop_coins(points, 50);
     settle(240);
@@ -142,11 +145,7 @@ void BM_MergingCoinsTick(benchmark::State& state) {
 BENCHMARK(BM_MergingCoinsTick)->Unit(benchmark::kMillisecond);
 
 void BM_LandingCoinsTick(benchmark::State& state) {
-    if (!load_assets()) {
-        state.SkipWithError("no gamedata.pak");
-        return;
-    }
-    start_field();
+    if (!open_field(state)) return;
     const std::vector<Vec2> points = forty_points();
     drop_coins(points, 50);
     settle(240);
@@ -176,11 +175,7 @@ void BM_LandingCoinsTick(benchmark::State& state) {
 BENCHMARK(BM_LandingCoinsTick)->Unit(benchmark::kMillisecond);
 
 void BM_HeapedCoinsTick(benchmark::State& state) {
-    if (!load_assets()) {
-        state.SkipWithError("no gamedata.pak");
-        return;
-    }
-    start_field();
+    if (!open_field(state)) return;
     const BattlefieldOrigin origin = battlefield_origin(false);
     drop_coins({{float(origin.x), float(origin.y)}}, 2000);
     settle(240);

@@ -91,7 +91,9 @@ TEST_F(TotemSchedule, ATickRunsWhatComesDueAndDropsTheRest) {
         process_totem_events(c.first_tick);
         process_totem_events(c.second_tick);
         ASSERT_EQ(game_state.totem_schedule.size(), c.left) << c.totems << " " << c.first_tick;
-        if (c.left) EXPECT_NEAR(game_state.totem_schedule.front().delay, c.front_delay, 1e-12);
+        if (c.left) {
+            EXPECT_NEAR(game_state.totem_schedule.front().delay, c.front_delay, 1e-12);
+        }
     }
 }
 
