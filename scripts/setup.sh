@@ -37,6 +37,9 @@ qm_build() {
   local dir=$1; shift
   local root
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  # Paths below the checkout are hashed relative to it, and the compile lines
+  # map it to "." (CMakeLists.txt), so a clone at another path hits the cache.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   if [ ! -f "$root/$dir/build.ninja" ]; then
     cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"
