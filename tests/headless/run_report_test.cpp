@@ -13,28 +13,16 @@
 #include "headless/headless.h"
 #include "headless/run_report.h"
 #include "platform/files.h"
+#include "report_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    EXPECT_FALSE(document.HasParseError()) << document.GetErrorOffset();
-    return document;
-}
-
 std::vector<std::string> keys_of(const rapidjson::Value& object) {
     std::vector<std::string> keys;
     for (const auto& member : object.GetObject()) keys.emplace_back(member.name.GetString());
     return keys;
-}
-
-std::string read_text(const fs::path& path) {
-    std::string text;
-    read_whole_file(path.string(), text);
-    return text;
 }
 
 struct RunReport : testing::Test {

@@ -16,23 +16,11 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "report_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& path) {
-    std::string text;
-    read_whole_file(path.string(), text);
-    return text;
-}
-
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    EXPECT_FALSE(document.HasParseError()) << document.GetErrorOffset();
-    return document;
-}
 
 struct Outcome {
     int code = -1;
