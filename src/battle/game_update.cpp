@@ -33,6 +33,7 @@
 #include "battle/unit_update.h"
 #include "battle/units.h"
 #include "content/game_content.h"
+#include "headless/auto_player.h"
 #include "headless/headless.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
