@@ -80,7 +80,9 @@ void auto_plan_army() {
         if (card.kind == 1 && card.placed) ++active_totems;
         card.placed = false;
         const auto found = unit_of_card.find(id);
-        if (found == unit_of_card.end() || !card.been_in_camp || !found->second->in_camp) continue;
+        // A card given a spot (the starting card) stands there as one that was in the camp.
+        const bool placed = card.been_in_camp || card.has_camp_position;
+        if (found == unit_of_card.end() || !placed || !found->second->in_camp) continue;
         Unit& unit = *found->second;
         if (unit.attributes_dirty) recompute_unit_attributes(unit);
         Candidate candidate{&card, &unit, unit_kind_of(card.definition), power_cost_of(unit), auto_card_score(card)};
