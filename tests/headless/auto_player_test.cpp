@@ -279,3 +279,35 @@ TEST_F(AutoPrestige, RebirthOnlyAfterFortyStalledBattlesAndWithFourNodesToBuy) {
     auto_prestige();
     EXPECT_EQ(game_state.prestige_count, 1);
 }
+
+TEST_F(AutoPlayer, StepsWatchBossesAndKeepTheirTimers) {
+    const uint32_t peasant = 13, wizard = 18;
+    Unit& boss = enemy(1, wizard, 0, 0);
+    boss.health = 30;
+    boss.attributes[attribute_health].value = 100;
+    enemy(2, peasant, 0, 0).attributes[attribute_health].value = 50;  // not a boss
+    player(attribute_inferno_spell, 1);
+    game_state.spell_cooldown_timers[0] = 1000;
+    update_auto_player(0.2);
+    EXPECT_EQ(current_run.boss_health, 30);
+    EXPECT_EQ(current_run.boss_max_health, 100);
+    EXPECT_EQ(game_state.inferno_timer, 0);  // the spell step comes every 0.35 s
+    update_auto_player(0.2);
+    EXPECT_GT(game_state.inferno_timer, 0);
+    EXPECT_EQ(current_run.spell_timer, 0);
+    EXPECT_NEAR(current_run.army_timer, 0.4, 1e-12);
+    update_auto_player(0.4);
+    EXPECT_EQ(current_run.army_timer, 0);  // planned
+
+    // Nothing at all while a battle-suite fight runs or outside a fast simulation.
+    boss.health = 10;
+    game_state.inferno_timer = 0;
+    game_state.spell_cooldown_timers[0] = 1000;
+    battle_suite_active = true;
+    update_auto_player(1);
+    battle_suite_active = false;
+    updates_per_frame = 0;
+    update_auto_player(1);
+    EXPECT_EQ(current_run.boss_health, 30);
+    EXPECT_EQ(game_state.inferno_timer, 0);
+}
