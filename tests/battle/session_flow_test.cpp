@@ -10,6 +10,7 @@
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "../progression/save_folder_fixture.h"
+#include "progression/card_price.h"
 #include "progression/progression_services.h"
 
 namespace {
@@ -85,6 +86,8 @@ TEST_F(SessionFlow, ANewGameStartsLevelOneWithItsStartingCardAndSeed) {
     EXPECT_TRUE(card.active);
     EXPECT_FLOAT_EQ(card.camp_position[0], 554 + 170 * (1 - game_content.unit_definitions[0].formation_position));
     EXPECT_GT(saves_written_after(before, 1), 0u);
+    // The starting card was no free draw: the first draw the player pays for costs 10.
+    EXPECT_EQ(card_draw_price(next_card_draw_number()), 10);
     EXPECT_FALSE(game_state.battle_units.empty());  // the warband and the first wave
 
     start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 4242, true);
