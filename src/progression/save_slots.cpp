@@ -1,6 +1,7 @@
 #include "progression/save_slots.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "battle/game_state.h"
 #include "platform/files.h"
@@ -29,29 +30,6 @@ const char* session_suffix(int32_t kind) {
     case 2: return "_mission";
     default: return "";
     }
-}
-
-// The revisions of a file, newest first; on equal numbers the earlier
-// folder's, as the store reads them.
-std::vector<RevisionEntry> revisions_newest_first(const std::string& name, const std::vector<std::string>& folders) {
-    std::vector<RevisionEntry> entries;
-    collect_revisions(entries, name, folders, false);
-    std::sort(entries.begin(), entries.end(), [](const RevisionEntry& a, const RevisionEntry& b) {
-        return a.number != b.number ? a.number > b.number : a.folder < b.folder;
-    });
-    return entries;
-}
-
-// Calls `accept` with the payload of each revision whose checksum holds,
-// newest first, until it returns true. True when one was accepted.
-template <typename Accept>
-bool walk_intact_revisions(const std::string& name, const std::vector<std::string>& folders, Accept accept) {
-    std::string bytes, payload;
-    for (const RevisionEntry& entry : revisions_newest_first(name, folders)) {
-        if (!read_whole_file(entry.path, bytes) || !checksummed_payload(bytes, payload) || payload.empty()) continue;
-        if (accept(payload)) return true;
-    }
-    return false;
 }
 
 // What a save taken during a warpath holds: the game back on the normal
@@ -97,7 +75,7 @@ uint32_t write_game_save(uint64_t slot, const std::string& custom_name, const Ga
 }
 
 bool read_newest_game_save(const std::string& name, const std::vector<std::string>& folders, GameState& state) {
-    return walk_intact_revisions(name, folders, [&](const std::string& payload) {
+    return find_newest_revision(name, folders, [&](const std::string& payload) {
         GameState attempt;
         copy_game_state(attempt, state);
         if (!read_game_save(payload, attempt)) return false;
@@ -181,8 +159,8 @@ bool read_save_summary(std::string_view payload, SlotSummary& out) {
 void read_slot_summary(uint64_t slot, uint64_t& level, int32_t& dark_rebirth_count, std::string& mod_id,
                        std::string& mod_title) {
     SlotSummary summary;
-    walk_intact_revisions(save_file_name(slot, 0, ""), save_folders(""),
-                          [&](const std::string& payload) { return read_save_summary(payload, summary); });
+    find_newest_revision(save_file_name(slot, 0, ""), save_folders(""),
+                         [&](const std::string& payload) { return read_save_summary(payload, summary); });
     level = summary.level;
     dark_rebirth_count = summary.dark_rebirth_count;
     mod_id = std::move(summary.mod_id);
