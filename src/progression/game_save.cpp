@@ -163,22 +163,6 @@ void read_indexed_objects(SaveReader& r, const SaveRecordHeader& h, int32_t obje
     }
 }
 
-// A list of 32-bit floats widened to doubles, as the older chieftain form
-// stored its rolls. Same rules as the double list: other types leave 0.
-void read_save_float_list(SaveReader& r, const SaveRecordHeader& h, std::vector<double>& out) {
-    if (h.type != save_type_array) {
-        skip_save_value(r, h);
-        return;
-    }
-    out.assign(save_list_capacity(r, h.size), 0.0);
-    for (double& value : out) {
-        if (save_bytes_left(r) == 0) break;
-        value = double(read_save_float(r, read_save_header(r)));
-    }
-    // The elements that could not fit would begin with a header cut by the end.
-    if (out.size() < h.size) r.cursor = r.data.size();
-}
-
 // A list of cards: emptied only when the record is an array; each element
 // read into a fresh card and kept when read_card says so.
 template <typename Keep>
@@ -603,15 +587,20 @@ bool has_game_save_root(std::string_view payload) {
     return root.tag == tag_root && root.type == save_type_object_begin;
 }
 
+bool next_root_record(SaveReader& r, SaveRecordHeader& h) {
+    if (save_bytes_left(r) < save_header_bytes) return false;
+    h = read_save_header(r);
+    if (h.tag == tag_root && h.type == save_type_object_end) return false;
+    return !(h.type == save_type_none && save_bytes_left(r) == 0);
+}
+
 bool read_game_save(std::string_view payload, GameState& state) {
     if (!has_game_save_root(payload)) return false;
     SaveReader r{payload, save_header_bytes};
     bool magic_seen = false, version_seen = false;
     int32_t magic = 0, version = 0;
-    while (save_bytes_left(r) >= save_header_bytes) {
-        const SaveRecordHeader h = read_save_header(r);
-        if (h.tag == tag_root && h.type == save_type_object_end) break;
-        if (h.type == save_type_none && save_bytes_left(r) == 0) break;
+    SaveRecordHeader h;
+    while (next_root_record(r, h)) {
         switch (h.tag) {
         case tag_magic:
             magic_seen = true;

@@ -48,3 +48,6 @@ void read_feature_seen_states(SaveReader& r, const SaveRecordHeader& h, GameStat
 
 // The root test: more than 12 bytes, opening with the root object 1/9.
 bool has_game_save_root(std::string_view payload);
+// The next record of the root object into `h`; false at its end record, at a
+// bare header that ends the data, or with no whole header left.
+bool next_root_record(SaveReader& r, SaveRecordHeader& h);

@@ -16,7 +16,6 @@ std::map<uint64_t, SlotSummary> slot_summaries;
 
 namespace {
 
-constexpr int32_t tag_root = 1;
 constexpr int32_t tag_magic = 10;
 constexpr int32_t tag_version = 11;
 constexpr int32_t tag_mod_id = 13;
@@ -121,11 +120,9 @@ bool read_save_summary(std::string_view payload, SlotSummary& out) {
     bool magic_good = false, version_good = false, level_seen = false, rebirths_seen = false;
     uint32_t level = 0;
     int32_t rebirths = 0;
-    while (save_bytes_left(r) >= save_header_bytes &&
-           !(magic_good && version_good && level_seen && rebirths_seen)) {
-        const SaveRecordHeader h = read_save_header(r);
-        if (h.tag == tag_root && h.type == save_type_object_end) break;
-        if (h.type == save_type_none && save_bytes_left(r) == 0) break;
+    SaveRecordHeader h;
+    // It stops as soon as it knows all it needs.
+    while (!(magic_good && version_good && level_seen && rebirths_seen) && next_root_record(r, h)) {
         switch (h.tag) {
         case tag_magic: magic_good = read_save_int(r, h) == game_save_magic; break;
         case tag_version: version_good = read_save_int(r, h) == game_save_version; break;
