@@ -65,7 +65,7 @@ float army_column_y(float zoom, int32_t j, int32_t n) {
 void auto_plan_army() {
     GameState& g = game_state;
     std::map<int64_t, Remembered> before;
-    for (const auto& [id, card] : g.warband) before[id] = {card.placed, card.camp_position[0], card.camp_position[1]};
+    for (const auto& [id, card] : g.warband) before[id] = {card.active, card.camp_position[0], card.camp_position[1]};
 
     std::map<int64_t, Unit*> unit_of_card;
     for (auto& [id, unit] : g.camp_units) {
@@ -77,12 +77,10 @@ void auto_plan_army() {
     std::vector<Candidate> units, totems;
     for (auto& [id, card] : g.warband) {
         if (card.sacrifice_slot >= 0 && card.sacrifice_slot <= 2) continue;  // the altar keeps its cards
-        if (card.kind == 1 && card.placed) ++active_totems;
-        card.placed = false;
+        if (card.kind == 1 && card.active) ++active_totems;
+        card.active = false;
         const auto found = unit_of_card.find(id);
-        // A card given a spot (the starting card) stands there as one that was in the camp.
-        const bool placed = card.been_in_camp || card.has_camp_position;
-        if (found == unit_of_card.end() || !placed || !found->second->in_camp) continue;
+        if (found == unit_of_card.end() || !card.placed || !found->second->in_camp) continue;
         Unit& unit = *found->second;
         if (unit.attributes_dirty) recompute_unit_attributes(unit);
         Candidate candidate{&card, &unit, unit_kind_of(card.definition), power_cost_of(unit), auto_card_score(card)};
@@ -128,7 +126,7 @@ void auto_plan_army() {
     const int32_t n = int32_t(army.size());
     for (int32_t j = 1; j <= n; ++j) {
         Candidate& member = *army[size_t(j - 1)];
-        member.card->placed = true;
+        member.card->active = true;
         member.unit->placed = true;
         member.card->camp_position[0] = 554.0f + 170.0f * (1.0f - depth_of(member.card->definition));
         member.card->camp_position[1] = army_column_y(g.zoom, j, n);
@@ -136,7 +134,7 @@ void auto_plan_army() {
 
     for (const auto& [id, card] : g.warband) {
         const auto found = before.find(id);
-        if (found == before.end() || found->second.active != card.placed || found->second.x != card.camp_position[0] ||
+        if (found == before.end() || found->second.active != card.active || found->second.x != card.camp_position[0] ||
             found->second.y != card.camp_position[1]) {
             current_run.cards_changed = true;
             break;

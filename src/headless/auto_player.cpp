@@ -142,7 +142,7 @@ double auto_card_score(const Card& card) {
                                  ? totems[size_t(card.variant)].tier
                                  : -1);
     }
-    for (const CardAttributeEntry& entry : card.attributes) {
+    for (const CardAttributeRoll& entry : card.attributes) {
         double rolls = 0;
         for (double q : entry.qualities) rolls += q;
         score += 0.22 * rarity_value(entry.tier) + 12 * rolls;
@@ -172,8 +172,8 @@ int32_t auto_best_card() {
             ++owned[units[card.definition].kind];
     int32_t best = 0;
     double best_score = -1.7976931348623157e308;
-    for (size_t i = 0; i < g.card_offer.size(); ++i) {
-        const Card& card = g.card_offer[i];
+    for (size_t i = 0; i < g.offered_cards.size(); ++i) {
+        const Card& card = g.offered_cards[i];
         double score = auto_card_score(card);
         if (card.kind == 0 && !card.chieftain.present && card.definition < units.size())
             score += 180.0 / double(owned[units[card.definition].kind] + 1);

@@ -37,7 +37,7 @@ struct ArmyPlan : testing::Test {
         card.kind = kind;
         card.definition = definition;
         card.variant = totem;
-        card.been_in_camp = true;
+        card.placed = true;
         Unit& unit = game_state.camp_units[100 + id];
         unit.id = 100 + id;
         unit.kind = kind;
@@ -51,7 +51,7 @@ struct ArmyPlan : testing::Test {
     static std::vector<int64_t> active() {
         std::vector<int64_t> ids;
         for (const auto& [id, card] : game_state.warband)
-            if (card.placed) ids.push_back(id);
+            if (card.active) ids.push_back(id);
         return ids;
     }
     static float y_of(int64_t id) { return game_state.warband[id].camp_position[1]; }
@@ -101,7 +101,7 @@ TEST_F(ArmyPlan, TotemsUpToThoseActiveBeforeAndPassingOverTheDear) {
         game_state.warband.clear();
         game_state.camp_units.clear();
         power(100);
-        for (int64_t id = 1; id <= 4; ++id) add(id, 1, totem_row, 1, kind).placed = id <= c.active_before;
+        for (int64_t id = 1; id <= 4; ++id) add(id, 1, totem_row, 1, kind).active = id <= c.active_before;
         auto_plan_army();
         EXPECT_EQ(int32_t(active().size()), c.chosen) << c.active_before;
     }
@@ -111,8 +111,8 @@ TEST_F(ArmyPlan, TotemsUpToThoseActiveBeforeAndPassingOverTheDear) {
     game_state.camp_units.clear();
     power(3);
     add(1, 0, orc, 1);
-    add(2, 1, totem_row, 100, kind).placed = true;
-    add(3, 1, totem_row, 100, kind).placed = true;
+    add(2, 1, totem_row, 100, kind).active = true;
+    add(3, 1, totem_row, 100, kind).active = true;
     add(4, 1, totem_row, 1, kind);
     auto_plan_army();
     const std::vector<int64_t> chosen = active();
@@ -123,13 +123,13 @@ TEST_F(ArmyPlan, TheAltarAndUnplacedUnitsStayOutAndAnUnchangedPlanChangesNothing
     add(1, 0, orc, 1);
     Card& altar = add(2, 0, orc, 1);
     altar.sacrifice_slot = 1;
-    altar.placed = true;
+    altar.active = true;
     Card& walking = add(3, 0, shaman, 1);
     game_state.camp_units[103].in_camp = false;  // still on its way out of the building
-    walking.placed = true;
+    walking.active = true;
     auto_plan_army();
     EXPECT_EQ(active(), (std::vector<int64_t>{1, 2}));  // the altar card keeps its flag
-    EXPECT_FALSE(game_state.warband[3].placed);
+    EXPECT_FALSE(game_state.warband[3].active);
     EXPECT_TRUE(current_run.cards_changed);
 
     current_run.cards_changed = false;
