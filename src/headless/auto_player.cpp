@@ -15,6 +15,8 @@
 #include "headless/headless.h"
 #include "headless/run_records.h"
 #include "platform/frame_driver.h"
+#include "progression/card_price.h"
+#include "progression/progression_services.h"
 #include "progression/upgrades.h"
 
 namespace {
@@ -92,7 +94,39 @@ void watch_bosses() {
     current_run.boss_max_health = most;
 }
 
+// A purchase or a play while farming counts towards the stretch's target.
+void count_farming_purchase() {
+    RunRecord& run = current_run;
+    if (!run.farming) return;
+    run.farming_purchases += 1;
+    run.farming_purchase_count += 1;
+    if (run.farming_purchase_count >= run.farming_purchase_target) run.farming = false;
+}
+
+int32_t unit_card_count() {
+    int32_t count = 0;
+    for (const auto& [id, card] : game_state.warband) count += card.kind == 0;
+    return count;
+}
+
 }  // namespace
+
+bool auto_play_pending_card() {
+    GameState& g = game_state;
+    std::vector<OverlayId>& stack = g.ui.overlay_stack;
+    if (g.offered_cards.empty() || std::find(stack.begin(), stack.end(), OVERLAY_CARD_OFFER) == stack.end())
+        return false;
+    const int32_t before = g.cards_played;
+    const Card card = g.offered_cards[size_t(auto_best_card())];  // the play may change the offer
+    play_card(card, g.offer_is_free, 0, 0, 9.0f);
+    if (g.cards_played == before) return false;
+    RunRecord& run = current_run;
+    run.cards_changed = true;
+    count_farming_purchase();
+    run.army_timer = army_step_seconds;
+    if (!stack.empty()) stack.pop_back();
+    return true;
+}
 
 UpgradeChoice auto_best_upgrade(bool affordable_only) {
     const GameState& g = game_state;
@@ -294,6 +328,21 @@ void update_auto_player(double dt) {
     }
     if (run.card_timer < card_step_seconds) return;
     run.card_timer = 0;
-    // The card and upgrade step joins here once purchases and card plays
-    // can be made from outside the interface.
+    if (auto_play_pending_card()) return;
+
+    // A paid draw while the warband is small, or while a draw costs at most a
+    // quarter of the best upgrade (or no upgrade can be had).
+    GameState& g = game_state;
+    const UpgradeChoice any = auto_best_upgrade(false);
+    const double price = card_draw_price(std::max(0, g.cards_played - g.free_cards_played));
+    const int32_t units = unit_card_count();
+    const double power = std::trunc(player_value(attribute_power));
+    const double limit = std::max(10.0, std::isnan(power) ? 0.0 : power);
+    if (g.gold >= price &&
+        (units < 4 || (units < limit && (any.row == no_upgrade_row || price <= 0.25 * any.gold_cost)))) {
+        draw_cards();
+        if (auto_play_pending_card()) return;
+    }
+    // The upgrade purchase of this step joins here once upgrades can be
+    // bought from outside the interface.
 }

@@ -30,6 +30,9 @@ UpgradeChoice auto_best_upgrade(bool affordable_only);
 // What a card is worth to the auto-player: its rarity, its rolled attributes
 // and its unit type's strength; a chieftain card by its enchantments alone.
 double auto_card_score(const Card& card);
+// Plays the best offered card while the card offer is open; true when a
+// card was played (the offer is then closed and the army re-planned).
+bool auto_play_pending_card();
 // The offered card to play: the best score, unit kinds the warband has few
 // of favoured; the first of equal ones.
 int32_t auto_best_card();

@@ -311,3 +311,35 @@ TEST_F(AutoPlayer, StepsWatchBossesAndKeepTheirTimers) {
     EXPECT_EQ(current_run.boss_health, 30);
     EXPECT_EQ(game_state.inferno_timer, 0);
 }
+
+TEST_F(AutoPrestige, APendingOfferIsPlayedWithItsBestCard) {
+    GameState& g = game_state;
+    auto offer = [&](uint32_t definition) {
+        Card card;
+        init_card(card);
+        card.definition = definition;
+        g.offered_cards.push_back(card);
+    };
+    offer(0);  // an orc warrior, of which the warband holds one already
+    offer(4);  // a shaman
+    EXPECT_FALSE(auto_play_pending_card());  // the offer is not open
+    g.ui.overlay_stack = {OVERLAY_PAUSE_MENU, OVERLAY_CARD_OFFER};
+    g.offer_is_free = true;
+    current_run.farming = true;
+    current_run.farming_purchase_target = 1;
+    current_run.cards_changed = false;
+    const int32_t played = g.cards_played, free = g.free_cards_played;
+    const size_t owned = g.warband.size();
+    const uint32_t best = g.offered_cards[size_t(auto_best_card())].definition;
+    EXPECT_EQ(best, 4u);  // a kind the warband lacks
+    ASSERT_TRUE(auto_play_pending_card());
+    EXPECT_EQ(g.cards_played, played + 1);
+    EXPECT_EQ(g.free_cards_played, free + 1);
+    ASSERT_EQ(g.warband.size(), owned + 1);
+    EXPECT_EQ(g.warband.rbegin()->second.definition, best);
+    EXPECT_EQ(g.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_PAUSE_MENU});
+    EXPECT_TRUE(current_run.cards_changed);
+    EXPECT_EQ(current_run.army_timer, 0.75);
+    EXPECT_FALSE(current_run.farming);  // the one purchase the stretch asked for
+    EXPECT_EQ(current_run.farming_purchases, 1);
+}
