@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "battle/game_state.h"
 #include "battle/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"
+#include "platform/window.h"
 #include "progression/progression_services.h"
 
 namespace {
@@ -146,16 +144,15 @@ TEST_F(SessionFlow, APrestigeKeepsOnlyTheKeptRowsAndRowZero) {
     EXPECT_EQ(game_state.ui.hud_view, 0);
 }
 
-void report_saves() { std::fprintf(stderr, "saves asked for: %lld\n", static_cast<long long>(save_requests)); }
-
-TEST_F(SessionFlow, QuitSavesAndEndsWithCodeZero) {
-    EXPECT_EXIT(
-        {
-            save_requests = 0;
-            std::atexit(report_saves);
-            quit_game();
-        },
-        testing::ExitedWithCode(0), "saves asked for: 1");
+// Quitting happens inside a UI call: it must return to the caller and leave
+// the ending to the main loop, after the save.
+TEST_F(SessionFlow, QuitSavesAndAsksTheLoopToEnd) {
+    save_requests = 0;
+    quit_requested = false;
+    quit_game();
+    EXPECT_EQ(save_requests, 1);
+    EXPECT_TRUE(quit_requested);
+    quit_requested = false;
 }
 
 }  // namespace
