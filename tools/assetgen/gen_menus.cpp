@@ -165,74 +165,87 @@ constexpr int intro_w = 480, intro_h = 270, horizon = 160;
 ArtCanvas intro_scene(int frame, int frames) {
     ArtCanvas cv(intro_w, intro_h);
     const float phase = float(frame) / float(frames);
-    // Sky: night above, embers of the sunset at the horizon.
+    // Sky: night above, the glow of the sunset at the horizon.
     for (int y = 0; y < horizon; ++y) {
         const float t = float(y) / float(horizon);
-        const Rgb sky = t < 0.6f ? mixed({22, 20, 48}, {92, 46, 78}, t / 0.6f) : mixed({92, 46, 78}, {214, 112, 70}, (t - 0.6f) / 0.4f);
+        const Rgb sky = t < 0.55f ? mixed({34, 32, 74}, {122, 62, 98}, t / 0.55f)
+                                  : mixed({122, 62, 98}, {240, 146, 86}, (t - 0.55f) / 0.45f);
         fill_rect(cv, 0, y, intro_w, y + 1, sky);
     }
-    for (int i = 0; i < 60; ++i) {  // stars, higher up only
-        const int x = int(noise(i, 1) * intro_w), y = int(noise(i, 2) * 70);
-        cv.over(x, y, {240, 236, 220}, 0.4f + 0.5f * noise(i, 3, uint32_t(frame)));
+    for (int i = 0; i < 70; ++i) {  // stars, twinkling, higher up only
+        const int x = int(noise(i, 1) * intro_w), y = int(noise(i, 2) * 64);
+        cv.over(x, y, {250, 246, 226}, 0.35f + 0.6f * noise(i, 3, uint32_t(frame)));
     }
-    const V2 sun{340, 128};
-    add_glow(cv, pixels, sun, 70, {255, 150, 80}, 0.5f);
-    fill_circle(cv, pixels, sun, 26, {250, 170, 96});
-    // Far hills and the castle on its crag.
-    fill_polygon(cv, pixels, {{0, 150}, {60, 132}, {140, 146}, {230, 128}, {300, 140}, {380, 112}, {440, 128}, {480, 120}, {480, 162}, {0, 162}},
-                 {58, 34, 58});
-    const Rgb stone{30, 20, 34};
-    fill_rect(cv, 346, 84, 420, 140, stone);
-    for (int tower : {340, 372, 410}) {
-        fill_rect(cv, tower, 64 + (tower == 372 ? -14 : 0), tower + 16, 140, stone);
-        for (int m = 0; m < 16; m += 6) fill_rect(cv, tower + m, 60 + (tower == 372 ? -14 : 0), tower + m + 3, 64 + (tower == 372 ? -14 : 0), stone);
-        fill_rect(cv, tower + 6, 76 + (tower == 372 ? -14 : 0), tower + 9, 81 + (tower == 372 ? -14 : 0), {255, 210, 110});  // a lit window
+    const V2 sun{262, 140};
+    add_glow(cv, pixels, sun, 80, {255, 170, 90}, 0.45f);
+    fill_circle(cv, pixels, sun, 24, {255, 196, 118});
+    // Far hills, and the tyrant's castle on its crag to the right.
+    fill_polygon(cv, pixels, {{0, 146}, {70, 132}, {150, 144}, {220, 134}, {300, 146}, {360, 118}, {450, 126}, {480, 122}, {480, 162}, {0, 162}},
+                 {74, 40, 70});
+    const Rgb stone{36, 22, 40}, lit{255, 214, 120};
+    fill_polygon(cv, pixels, {{330, 150}, {352, 112}, {436, 108}, {460, 150}}, stone);  // the crag
+    fill_rect(cv, 356, 86, 432, 112, stone);                                            // the curtain wall
+    for (int m = 356; m < 432; m += 8) fill_rect(cv, m, 82, m + 4, 86, stone);
+    struct Tower {
+        int x, top, w;
+    };
+    for (const Tower& t : {Tower{350, 70, 14}, Tower{386, 44, 18}, Tower{426, 66, 14}}) {
+        fill_rect(cv, t.x, t.top, t.x + t.w, 112, stone);
+        fill_polygon(cv, pixels, {{float(t.x - 2), float(t.top)}, {t.x + t.w / 2.0f, float(t.top - 14)}, {float(t.x + t.w + 2), float(t.top)}},
+                     {70, 26, 40});  // a pointed roof
+        fill_rect(cv, t.x + t.w / 2 - 1, t.top + 8, t.x + t.w / 2 + 2, t.top + 13, lit);  // a lit window
     }
-    // The tyrant's banner on the keep, flapping.
-    fill_rect(cv, 379, 26, 380, 50, {20, 14, 20});
+    for (int x = 364; x < 430; x += 14) fill_rect(cv, x, 96, x + 2, 100, lit);
+    // The tyrant's banner over the keep, flapping.
+    fill_rect(cv, 394, 12, 395, 32, {20, 14, 20});
     const float flap = std::sin(phase * 2 * pi) * 2;
-    fill_polygon(cv, pixels, {{380, 27}, {396, 29 + flap}, {392, 34 + flap * 0.5f}, {396, 39 + flap}, {380, 37}}, {190, 40, 40});
-    // The army: a dark column of spearmen along the far shore, marching left.
-    for (int i = 0; i < 34; ++i) {
-        const float x = 330 - float(i) * 7.5f - phase * 7.5f;
-        const float bob = (i + frame) % 2 ? 0 : 1;
-        fill_rect(cv, int(x), int(152 + bob), int(x) + 3, int(159 + bob), {26, 16, 28});
-        fill_rect(cv, int(x) + 1, int(146 + bob), int(x) + 2, int(153 + bob), {60, 50, 60});
-        cv.over(int(x) + 1, int(145 + bob), {220, 200, 170}, 0.9f);  // spear tips catch the light
+    fill_polygon(cv, pixels, {{395, 13}, {412, 15 + flap}, {407, 20 + flap * 0.5f}, {412, 25 + flap}, {395, 23}}, {200, 36, 36});
+    // The army: spearmen with red shields marching left along the far shore.
+    for (int i = 0; i < 26; ++i) {
+        const float x = 326 - float(i) * 11 - phase * 11;
+        const int bob = (i + frame) % 2;
+        const int top = 146 + bob;
+        fill_rect(cv, int(x), top + 3, int(x) + 4, top + 12, {30, 18, 30});          // body
+        fill_circle(cv, pixels, {x + 2, float(top + 2)}, 2, {70, 60, 70});            // helmet
+        fill_rect(cv, int(x) - 1, top + 5, int(x) + 2, top + 10, {170, 40, 40});      // shield
+        fill_rect(cv, int(x) + 4, top - 5, int(x) + 5, top + 12, {90, 80, 80});       // spear
+        cv.over(int(x) + 4, top - 6, {240, 226, 190}, 1);                             // its tip in the light
     }
     // The marsh water, with the sun's broken reflection shimmering.
     for (int y = horizon; y < intro_h; ++y) {
         const float t = float(y - horizon) / float(intro_h - horizon);
-        fill_rect(cv, 0, y, intro_w, y + 1, mixed({70, 52, 74}, {16, 26, 34}, std::min(1.0f, t * 1.6f)));
+        fill_rect(cv, 0, y, intro_w, y + 1, mixed({150, 90, 100}, {26, 38, 52}, std::min(1.0f, t * 1.5f)));
     }
     for (int row = 0; row < 24; ++row) {
         const int y = horizon + 2 + row * 3;
-        const float width = 30 - row * 0.9f + 8 * noise(row, uint32_t(frame), 7);
+        const float width = 34 - row * 1.0f + 8 * noise(row, uint32_t(frame), 7);
         const float x = sun.x - width / 2 + 6 * (noise(row, uint32_t(frame), 9) - 0.5f);
-        fill_rect(cv, int(x), y, int(x + width), y + 1, {250, 170, 96}, 0.55f - row * 0.02f);
+        fill_rect(cv, int(x), y, int(x + width), y + 1, {255, 196, 118}, 0.7f - row * 0.025f);
     }
-    // The near bank with the village: huts with thatched roofs and torches.
-    fill_polygon(cv, pixels, {{0, 190}, {90, 182}, {200, 192}, {250, 214}, {250, 270}, {0, 270}}, {34, 40, 26});
+    // The near bank with the warband's village: huts with thatched roofs, torches between them.
+    fill_polygon(cv, pixels, {{0, 186}, {90, 180}, {200, 190}, {240, 212}, {250, 270}, {0, 270}}, {52, 62, 36});
     for (int hut = 0; hut < 4; ++hut) {
-        const float x = 24 + hut * 48, base = 196 + (hut % 2) * 6;
-        fill_rect(cv, int(x), int(base - 16), int(x + 30), int(base), {70, 50, 34});
-        fill_polygon(cv, pixels, {{x - 6, base - 14}, {x + 15, base - 34}, {x + 36, base - 14}}, {120, 96, 50});
-        fill_rect(cv, int(x + 12), int(base - 10), int(x + 18), int(base), {24, 14, 10});
-        // A torch beside each hut; its flame and light flicker from frame to frame.
-        const V2 flame{x + 38, base - 22};
-        fill_rect(cv, int(flame.x), int(flame.y + 2), int(flame.x + 2), int(base), {60, 40, 24});
+        const float x = 16 + hut * 52, base = 200 + (hut % 2) * 8;
+        fill_rect(cv, int(x), int(base - 18), int(x + 32), int(base), {120, 84, 54});
+        fill_polygon(cv, pixels, {{x - 7, base - 16}, {x + 16, base - 38}, {x + 39, base - 16}}, {176, 140, 70});
+        for (int k = 0; k < 3; ++k)  // straw lines on the roof
+            fill_capsule(cv, pixels, {x + 16, base - 36}, {x + 2 + k * 14.0f, base - 17}, 0.5f, 0.5f, {130, 100, 50});
+        fill_rect(cv, int(x + 12), int(base - 11), int(x + 20), int(base), {30, 18, 12});  // the doorway
+        // The torch beside the hut: its flame and light flicker from frame to frame.
+        const V2 flame{x + 43, base - 24};
+        fill_rect(cv, int(flame.x), int(flame.y + 2), int(flame.x + 2), int(base), {70, 46, 26});
         const float f = 0.75f + 0.5f * noise(hut, uint32_t(frame), 11);
-        add_glow(cv, pixels, flame, 18 * f, {255, 160, 60}, 0.55f);
-        fill_ellipse(cv, pixels, flame + V2{1, -2}, 2.2f * f, 4 * f, 0, {255, 200, 90});
-        fill_ellipse(cv, pixels, flame + V2{1, -1}, 1.1f, 2 * f, 0, {255, 246, 200});
+        add_glow(cv, pixels, flame, 22 * f, {255, 160, 60}, 0.6f);
+        fill_ellipse(cv, pixels, flame + V2{1, -2}, 2.4f * f, 4.5f * f, 0, {255, 200, 90});
+        fill_ellipse(cv, pixels, flame + V2{1, -1}, 1.2f, 2.2f * f, 0, {255, 246, 200});
     }
     // Reeds along the bottom, swaying a little.
     for (int i = 0; i < 90; ++i) {
         const float x = noise(i, 21) * intro_w, h = 18 + noise(i, 22) * 34;
         const float sway = std::sin(phase * 2 * pi + float(i)) * 2;
-        const Rgb reed = mixed({14, 22, 14}, {46, 60, 30}, noise(i, 23));
+        const Rgb reed = mixed({20, 30, 18}, {60, 78, 38}, noise(i, 23));
         fill_capsule(cv, pixels, {x, float(intro_h) + 2}, {x + sway + (noise(i, 24) - 0.5f) * 8, intro_h - h}, 1.4f, 0.5f, reed);
-        if (noise(i, 25) < 0.3f) fill_ellipse(cv, pixels, {x + sway * 0.8f, intro_h - h + 8}, 1.6f, 4, 0, {70, 46, 30});
+        if (noise(i, 25) < 0.3f) fill_ellipse(cv, pixels, {x + sway * 0.8f, intro_h - h + 8}, 1.6f, 4, 0, {96, 62, 36});
     }
     return cv;
 }
