@@ -250,26 +250,34 @@ ArtCanvas intro_scene(int frame, int frames) {
     return cv;
 }
 
+// The overlays cover only the band where they show, centred like the scene
+// (every layer is drawn centred on the same point), so they stay small in the
+// atlas; `top` is the band's first row in scene pixels.
+constexpr int mist_h = 120, fireflies_h = 130;
+
 // Mist drifting over the water along the horizon: soft, wide, partly transparent.
 ArtCanvas intro_mist(int frame, int frames) {
-    ArtCanvas cv(intro_w, intro_h);
+    ArtCanvas cv(intro_w, mist_h);
+    const float top = (intro_h - mist_h) / 2.0f;
     const float phase = float(frame) / float(frames) * 2 * pi;
     for (int i = 0; i < 16; ++i) {
         // Each bank sways on its own circle, so the last frame runs into the first.
         const float x = noise(i, 31) * (intro_w + 80) - 40 + std::sin(phase + float(i)) * (8 + 10 * noise(i, 32));
-        const float y = horizon - 6 + noise(i, 33) * 36;
+        const float y = horizon - 6 + noise(i, 33) * 36 - top;
         fill_ellipse(cv, pixels, {x, y}, 50 + noise(i, 34) * 40, 5 + noise(i, 35) * 5, 0, {210, 196, 220}, 0.16f);
     }
     return cv;
 }
 
-// Fireflies over the marsh, each blinking on its own beat.
+// Fireflies over the marsh and the village, each blinking on its own beat.
 ArtCanvas intro_fireflies(int frame, int frames) {
-    ArtCanvas cv(intro_w, intro_h);
-    for (int i = 0; i < 40; ++i) {
+    ArtCanvas cv(intro_w, fireflies_h);
+    const float top = (intro_h - fireflies_h) / 2.0f;
+    for (int i = 0; i < 36; ++i) {
         const float beat = std::fmod(noise(i, 41) + float(frame) / float(frames), 1.0f);
         const float light = beat < 0.5f ? beat * 2 : 2 - beat * 2;
-        const V2 p{noise(i, 42) * intro_w + std::sin(float(frame) / float(frames) * 2 * pi + float(i)) * 2, horizon + 10 + noise(i, 43) * 90};
+        const V2 p{noise(i, 42) * intro_w + std::sin(float(frame) / float(frames) * 2 * pi + float(i)) * 2,
+                   horizon + 6 + noise(i, 43) * 26 - top};
         add_glow(cv, pixels, p, 4, {200, 255, 120}, 0.6f * light);
         cv.over(int(p.x), int(p.y), {240, 255, 190}, light);
     }
@@ -295,7 +303,7 @@ bool gen_menus(AssetGenContext& ctx) {
     out.push_back(picture("icon-quit", {icon_quit()}));
     out.push_back(picture("icon-discord", {icon_community()}));
     out.push_back(picture("language", {icon_language()}));
-    out.push_back(picture("intro-action", frames_of(4, intro_scene), 250));
+    out.push_back(picture("intro-action", frames_of(2, intro_scene), 350));
     out.push_back(picture("intro-overlay-1-action", frames_of(4, intro_mist), 400));
     out.push_back(picture("intro-overlay-2-action", frames_of(4, intro_fireflies), 200));
     return true;
