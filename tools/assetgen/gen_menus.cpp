@@ -205,8 +205,8 @@ ArtCanvas intro_scene(int frame, int frames) {
         const float x = 326 - float(i) * 11 - phase * 11;
         const int bob = (i + frame) % 2;
         const int top = 146 + bob;
-        fill_rect(cv, int(x), top + 3, int(x) + 4, top + 12, {30, 18, 30});          // body
-        fill_circle(cv, pixels, {x + 2, float(top + 2)}, 2, {70, 60, 70});            // helmet
+        fill_rect(cv, int(x), top + 3, int(x) + 4, top + 12, {8, 4, 10});             // body, a silhouette
+        fill_circle(cv, pixels, {x + 2, float(top + 2)}, 2, {150, 140, 150});         // helmet
         fill_rect(cv, int(x) - 1, top + 5, int(x) + 2, top + 10, {170, 40, 40});      // shield
         fill_rect(cv, int(x) + 4, top - 5, int(x) + 5, top + 12, {90, 80, 80});       // spear
         cv.over(int(x) + 4, top - 6, {240, 226, 190}, 1);                             // its tip in the light
@@ -216,11 +216,13 @@ ArtCanvas intro_scene(int frame, int frames) {
         const float t = float(y - horizon) / float(intro_h - horizon);
         fill_rect(cv, 0, y, intro_w, y + 1, mixed({150, 90, 100}, {26, 38, 52}, std::min(1.0f, t * 1.5f)));
     }
-    for (int row = 0; row < 24; ++row) {
-        const int y = horizon + 2 + row * 3;
-        const float width = 34 - row * 1.0f + 8 * noise(row, uint32_t(frame), 7);
+    // Alternate rows catch the light in alternate frames, so the water ripples.
+    for (int row = 0; row < 48; ++row) {
+        if ((row + frame) % 2) continue;
+        const int y = horizon + 2 + row * 2;
+        const float width = 40 - row * 0.6f + 8 * noise(row, uint32_t(frame), 7);
         const float x = sun.x - width / 2 + 6 * (noise(row, uint32_t(frame), 9) - 0.5f);
-        fill_rect(cv, int(x), y, int(x + width), y + 1, {255, 196, 118}, 0.7f - row * 0.025f);
+        fill_rect(cv, int(x), y, int(x + width), y + 1, {255, 196, 118}, 0.8f - row * 0.012f);
     }
     // The near bank with the warband's village: huts with thatched roofs, torches between them.
     fill_polygon(cv, pixels, {{0, 186}, {90, 180}, {200, 190}, {240, 212}, {250, 270}, {0, 270}}, {52, 62, 36});
