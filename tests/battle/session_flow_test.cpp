@@ -7,6 +7,8 @@
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/window.h"
+#include "../progression/save_folder_fixture.h"
+#include "progression/card_price.h"
 #include "progression/progression_services.h"
 
 namespace {
@@ -71,7 +73,7 @@ TEST_F(SessionFlow, AMissionDealsAtLeastTwelveCardsInTurn) {
 }
 
 TEST_F(SessionFlow, ANewGameStartsLevelOneWithItsStartingCardAndSeed) {
-    const int64_t saves = save_requests;
+    const uint64_t before = newest_save_revision(1);
     start_normal_session(1, true);
     EXPECT_EQ(game_mode, 1);
     EXPECT_EQ(game_state.save_slot, 1);
@@ -79,9 +81,11 @@ TEST_F(SessionFlow, ANewGameStartsLevelOneWithItsStartingCardAndSeed) {
     ASSERT_EQ(game_state.warband.size(), 1u);
     const Card& card = game_state.warband.begin()->second;
     EXPECT_EQ(card.definition, 0u);
-    EXPECT_TRUE(card.placed);
+    EXPECT_TRUE(card.active);
     EXPECT_FLOAT_EQ(card.camp_position[0], 554 + 170 * (1 - game_content.unit_definitions[0].formation_position));
-    EXPECT_GT(save_requests, saves);
+    EXPECT_GT(saves_written_after(before, 1), 0u);
+    // The starting card was no free draw: the first draw the player pays for costs 10.
+    EXPECT_EQ(card_draw_price(next_card_draw_number()), 10);
     EXPECT_FALSE(game_state.battle_units.empty());  // the warband and the first wave
 
     start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 4242, true);
@@ -147,10 +151,11 @@ TEST_F(SessionFlow, APrestigeKeepsOnlyTheKeptRowsAndRowZero) {
 // Quitting happens inside a UI call: it must return to the caller and leave
 // the ending to the main loop, after the save.
 TEST_F(SessionFlow, QuitSavesAndAsksTheLoopToEnd) {
-    save_requests = 0;
+    game_state.save_slot = 2;
+    const uint64_t before = newest_save_revision(2);
     quit_requested = false;
     quit_game();
-    EXPECT_EQ(save_requests, 1);
+    EXPECT_EQ(saves_written_after(before, 2), 1u);
     EXPECT_TRUE(quit_requested);
     quit_requested = false;
 }

@@ -13,14 +13,14 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
-#include "progression/progression_services.h"
-#include "progression/slot_summary_standin.h"
+#include "progression/save_slots.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
 #include "ui/menus/save_slot_screen.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 #include "ui_driver.h"
+#include "../progression/save_folder_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +74,18 @@ std::string file_text(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// A saved game in `slot`, as the game itself writes one.
+void write_slot_save(uint64_t slot, int32_t level, int32_t rebirths, const std::string& mod_id,
+                     const std::string& mod_title) {
+    GameState saved;
+    saved.max_level = level;
+    saved.current_level = level;
+    saved.prestige_count = rebirths;
+    saved.mod_id = mod_id;
+    saved.mod_title = mod_title;
+    ASSERT_EQ(write_game_save(slot, "", saved), 2u);
 }
 
 // From the title to a running battle on `slot`: "menu-play", "new-save",
@@ -238,11 +250,11 @@ TEST(SaveSlots, EmptySlotsStartANewGameThroughTheIntro) {
 
 TEST(SaveSlots, UsedSlotsShowTheirSummaryAndDeletingAsksFirst) {
     ASSERT_TRUE(start_ui_driver());
-    click(0, title_item_y[0]);
     const std::string long_title = "The Long Winter of the Marsh Kings";  // 34 bytes
-    slot_summaries[0] = {12, 3, "", ""};
-    slot_summaries[1] = {5, 0, "2931", ""};
-    slot_summaries[2] = {40, 1, "7710", long_title};
+    write_slot_save(0, 12, 3, "", "");
+    write_slot_save(1, 5, 0, "2931", "");
+    write_slot_save(2, 40, 1, "7710", long_title);
+    click(0, title_item_y[0]);
     move_to(-460, -260);
     const Screenshot used = screenshot("used-slots");
     for (int slot = 0; slot < 3; ++slot)
@@ -275,6 +287,8 @@ TEST(SaveSlots, UsedSlotsShowTheirSummaryAndDeletingAsksFirst) {
     click(dialog.confirm.x, dialog.confirm.y);
     EXPECT_FALSE(title_state.delete_confirm_open);
     EXPECT_FALSE(slot_has_save(0));
+    EXPECT_EQ(newest_save_revision(0), 0u) << "the slot's files are gone";
+    EXPECT_TRUE(slot_has_save(1));
     move_to(-460, -260);
     const Screenshot after = screenshot("deleted");
     EXPECT_LT(brightness(after, {slot_x(0), slot_delete_y}, {150, 30}), 50);
@@ -282,9 +296,8 @@ TEST(SaveSlots, UsedSlotsShowTheirSummaryAndDeletingAsksFirst) {
 
 TEST(SaveSlots, PlayQueuesOneFastFadeAndStartsTheSlot) {
     ASSERT_TRUE(start_ui_driver());
+    write_slot_save(2, 7, 2, "", "");
     click(0, title_item_y[0]);
-    slot_summaries[2] = {7, 0, "", ""};
-    run_frames(1);
     click(slot_x(2), slot_main_y);
     click(slot_x(2), slot_main_y);
     ASSERT_EQ(screen_transitions.size(), 1u);
@@ -293,6 +306,30 @@ TEST(SaveSlots, PlayQueuesOneFastFadeAndStartsTheSlot) {
     // Black a third of a second (20 frames) after the first click; the second took 3 of them.
     EXPECT_NEAR(run_until([] { return game_mode == 1; }, 40), 16, 1);
     EXPECT_EQ(game_state.save_slot, 2u);
+    EXPECT_EQ(game_state.max_level, 7);  // the slot's save, not a new game
+    EXPECT_EQ(game_state.prestige_count, 2);
+}
+
+TEST(SaveSlots, AnUnreadableSaveShowsAsEmptyAndANewGameThereKeepsItsRevisions) {
+    ASSERT_TRUE(start_ui_driver());
+    ASSERT_TRUE(write_revision("not a game save", save_file_name(1, 0, ""), save_folders("")));
+    std::vector<RevisionEntry> unreadable;
+    ASSERT_TRUE(collect_revisions(unreadable, save_file_name(1, 0, ""), save_folders(""), true));
+    ASSERT_EQ(unreadable.size(), 2u);  // the cloud folder and the local copies
+
+    click(0, title_item_y[0]);
+    EXPECT_FALSE(slot_has_save(1));
+    move_to(-460, -260);
+    const Screenshot slots = screenshot("unreadable-slot");
+    EXPECT_LT(brightness(slots, {slot_x(1), slot_delete_y}, {150, 30}), 50) << "no delete item";
+
+    click(slot_x(1), slot_main_y);
+    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    for (int i = 0; i < 20 && !intro_state.finish_queued; ++i) key(SDLK_SPACE);
+    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    EXPECT_EQ(game_state.save_slot, 1u);
+    for (const RevisionEntry& e : unreadable) EXPECT_TRUE(fs::exists(e.path)) << e.path;
+    EXPECT_GT(saves_written_after(unreadable[0].number, 1), 0u) << "the new game saves beside it";
 }
 
 TEST(PauseMenu, QuitAndLeaveGoThroughTheirConfirmationsAndASecondGameStarts) {
@@ -328,9 +365,9 @@ TEST(PauseMenu, QuitAndLeaveGoThroughTheirConfirmationsAndASecondGameStarts) {
     EXPECT_NEAR(brightness(screenshot("pause-again"), top_item, top_item_size), pause_item, 3);
 
     click(0, pause_item_y[4]);
-    const int64_t saves = save_requests;
+    const uint64_t before_quit = newest_save_revision(0);
     click(quit.confirm.x, quit.confirm.y);
-    EXPECT_EQ(save_requests, saves + 1);
+    EXPECT_EQ(saves_written_after(before_quit, 0), 1u);
     EXPECT_TRUE(quit_requested);
     quit_requested = false;  // this script plays on
 
@@ -368,10 +405,10 @@ TEST(MenuQuit, ThePauseMenusQuitSavesAndEndsTheLoop) {
     play_new_game(0);
     key(SDLK_ESCAPE);
     click(0, pause_item_y[4]);
-    const int64_t saves = save_requests;
+    const uint64_t before_quit = newest_save_revision(0);
     const ConfirmButtons quit = confirm_buttons("quit-the-game-confirmation");
     click(quit.confirm.x, quit.confirm.y);
-    EXPECT_EQ(save_requests, saves + 1);
+    EXPECT_EQ(saves_written_after(before_quit, 0), 1u);
     EXPECT_TRUE(quit_requested);
     std::ofstream(fs::path(ui_appdata_dir()) / "returned-from-quit") << "yes";
 }

@@ -5,7 +5,7 @@
 
 #include "content/game_content.h"
 #include "platform/localisation.h"
-#include "progression/slot_summary_standin.h"
+#include "progression/save_slots.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
 #include "ui/menus/menu_item.h"

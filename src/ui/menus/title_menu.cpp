@@ -6,7 +6,7 @@
 #include "platform/localisation.h"
 #include "platform/store.h"
 #include "platform/window.h"
-#include "progression/slot_summary_standin.h"
+#include "progression/save_slots.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "ui/menus/language_list.h"
