@@ -156,7 +156,7 @@ void set_up_fixture(const SuiteFixture& fixture) {
         card.kind = 0;
         card.definition = ally.definition;
         card.active = true;  // fights
-        card.placed = true;
+        card.placed = true;  // stands at its camp position
         card.sacrifice_slot = -1;
         card.camp_position[0] = float(554.0 + 170.0 * ally.x);
         card.camp_position[1] = float(top + ally.y * h);
