@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../battle/reproducible_battle.h"
+#include "headless_game.h"
 #include "battle/unit_movement.h"
 #include "content/game_content.h"
 #include "headless/auto_player.h"
@@ -214,12 +214,7 @@ TEST_F(AutoPlayer, BlightPlanGrowsFromTheRootCheapestFirst) {
     EXPECT_EQ(plan_blight_purchases(6), (std::vector<uint32_t>{2}));  // 4, then 2 left: too little for 6 or 4
 }
 
-struct AutoPrestige : testing::Test {
-    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive()); }
-    static void TearDownTestSuite() {
-        headless_mode = false;
-        close_asset_paks();
-    }
+struct AutoPrestige : HeadlessGameSuite {
     void SetUp() override {
         updates_per_frame = 1;
         start_reproducible_game(3);
