@@ -85,7 +85,47 @@ bool well_velocity(const Unit& unit, b2Vec2& velocity) {
     return false;
 }
 
+// How far the core of a body of this definition lies from the body's origin
+// at most (metres): a capsule's segment need not pass through it.
+float core_offset(const UnitDefinition& definition) {
+    if (definition.body_shape != body_shape_capsule) return 0;
+    const auto& c = definition.capsule_centres;
+    const b2Vec2 a = {c[0], c[1]}, b = {c[2], c[3]};
+    const b2Vec2 ab = b - a;
+    const float ab2 = b2Dot(ab, ab);
+    const float t = ab2 > 0 ? std::clamp(-b2Dot(a, ab) / ab2, 0.0f, 1.0f) : 0.0f;
+    return length(a + t * ab) / pixels_per_metre;
+}
+
+MovementPass movement_pass;
+
 }  // namespace
+
+void begin_movement_pass(const UnitMap& units) {
+    MovementPass pass;
+    pass.active = true;
+    pass.last_id_before = unit_id_counter;
+    pass.king_present = false;
+    // A neighbour counts for separation within 2.5 m of its stored position,
+    // which lags its body by the last step's move (units spawned or moved
+    // during the tick are where their bodies are). A query that reaches that
+    // far past 2.5 m finds every neighbour that counts, in the same order.
+    float reach = 0;
+    for (const UnitDefinition& definition : game_content.unit_definitions)
+        reach = std::max(reach, core_offset(definition));
+    float lag = 0;
+    for (const auto& [id, unit] : units) {
+        if (unit_definition(unit).kind == unit_kind_skeleton_king) pass.king_present = true;
+        if (!unit_is_live(unit) || !b2Body_IsValid(unit.body)) continue;
+        const b2Vec2 body = b2Body_GetPosition(unit.body) * pixels_per_metre;
+        lag = std::max(lag, length(b2Vec2{unit.x, unit.y} - body) / pixels_per_metre);
+    }
+    // 5 cm over, for the rounding of the callback's pixel distances.
+    pass.separation_radius = std::min(6.0f, 2.5f + lag + reach + 0.05f);
+    movement_pass = pass;
+}
+
+void end_movement_pass() { movement_pass = MovementPass{}; }
 
 double usable_dt(double dt) { return dt > 0 ? dt : 1.0 / 60.0; }
 
@@ -195,7 +235,12 @@ void walk_along_home_angle(Unit& unit) {
 }
 
 bool implosion_pull_velocity(const Unit& unit, const UnitMap& units, double dt, b2Vec2& velocity) {
-    for (const auto& [id, king] : units) {
+    // Without a king at the start of the tick only one spawned since can be
+    // casting, and those come after every other id.
+    const bool kings_only_new = movement_pass.active && !movement_pass.king_present;
+    for (auto it = kings_only_new ? units.upper_bound(movement_pass.last_id_before) : units.begin(); it != units.end();
+         ++it) {
+        const auto& [id, king] = *it;
         // The timer first: it rules out nearly every unit at the cost of a compare.
         if (!(king.implosion_timer > 0) || unit_definition(king).kind != unit_kind_skeleton_king ||
             !unit_is_live(king) || king.frozen)
@@ -248,7 +293,7 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
     SeparationQuery separation{&unit, &game_state.battle_units, position, {0, 0}};
     const uint64_t own_category = unit_collision_category(own_definition);
     const b2Vec2 centre = position * (1.0f / pixels_per_metre);
-    const b2ShapeProxy around = b2MakeProxy(&centre, 1, 6.0f);
+    const b2ShapeProxy around = b2MakeProxy(&centre, 1, movement_pass.separation_radius);
     b2World_OverlapShape(world, &around, {1, own_category}, separation_query_callback, &separation);
 
     const b2QueryFilter ahead_filter = {1, (own_definition.tags & unit_tag_flying) ? 20u : 10u};
@@ -349,9 +394,6 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
         set_capped_velocity(unit.body, pull + knockback);
         if (well_counter.empty()) well_counter.push_back(0);
         well_counter[0] += 1;
-    } else if (held_by_action_star(unit, units)) {
-        set_capped_velocity(unit.body, knockback);
-        idle_step = true;
     } else if (unit.hooked) {
         const b2Vec2 offset = {unit.hook_point[0] - unit.x, unit.hook_point[1] - unit.y};
         if (length(offset) > 400.0f * dt) {
@@ -366,7 +408,9 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
     } else if (unit.retreating) {
         steer_unit_towards(unit, {unit.retreat_point[0], unit.retreat_point[1]}, 0, definition, 0, 0, knockback);
     } else if ((unit.stumbling && game_state.session_mode == 1 && game_state.trial_index == drunken_master_trial) ||
-               !has_target) {
+               !has_target || held_by_action_star(unit, units)) {
+        // Holding for a side-mate in range comes after the hook and the
+        // wandering and retreating walks: those are never held.
         set_capped_velocity(unit.body, knockback);
         idle_step = true;
     } else {
