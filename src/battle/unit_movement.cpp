@@ -99,6 +99,50 @@ float core_offset(const UnitDefinition& definition) {
 
 MovementPass movement_pass;
 
+// Shapes within reach of the stuck test's rays with their bounds, kept
+// between steps so that a step allocates nothing.
+struct RayCandidate {
+    b2ShapeId shape;
+    b2AABB bounds;
+};
+std::vector<RayCandidate> ray_reach;
+
+bool collect_ray_candidate(b2ShapeId shape, void* context) {
+    static_cast<std::vector<RayCandidate>*>(context)->push_back({shape, b2Shape_GetAABB(shape)});
+    return true;
+}
+
+// Whether the segment from `origin` along `translation` can come within
+// `margin` of the box (slab test on the box grown by the margin).
+bool segment_near_box(b2Vec2 origin, b2Vec2 translation, const b2AABB& box, float margin) {
+    float low = 0, high = 1;
+    const float o[2] = {origin.x, origin.y}, d[2] = {translation.x, translation.y};
+    const float lo[2] = {box.lowerBound.x - margin, box.lowerBound.y - margin};
+    const float hi[2] = {box.upperBound.x + margin, box.upperBound.y + margin};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0) {
+            if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+            continue;
+        }
+        float t0 = (lo[axis] - o[axis]) / d[axis], t1 = (hi[axis] - o[axis]) / d[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        low = std::max(low, t0);
+        high = std::min(high, t1);
+        if (low > high) return false;
+    }
+    return true;
+}
+
+// A ray hits exactly what the world's closest-ray cast would hit: the box
+// test only passes over shapes the ray cannot come near (the margin is far
+// above the casts' contact tolerance and the rounding).
+bool any_ray_hits(const std::vector<RayCandidate>& candidates, b2Vec2 origin, b2Vec2 translation) {
+    const b2RayCastInput input = {origin, translation, 1.0f};
+    for (const RayCandidate& c : candidates)
+        if (segment_near_box(origin, translation, c.bounds, 0.01f) && b2Shape_RayCast(c.shape, &input).hit) return true;
+    return false;
+}
+
 }  // namespace
 
 void begin_movement_pass(const UnitMap& units) {
@@ -305,17 +349,25 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
         b2World_CastShape(world, &probe, ahead, ahead_filter, closest_cast_hit_callback, &hit);
         if (!hit.hit || (target_id != 0 && unit_id_of_shape(hit.shape) == target_id)) unit.avoid_time = 0;
     }
-    if (unit.avoid_time < -0.5f && length(v) < 20.0f && b2World_CastRayClosest(world, centre, ahead, ahead_filter).hit) {
-        static constexpr float turns[] = {30, -30, 60, -60, 90, -90, 120, -120};
-        for (float degrees : turns) {
-            const b2Vec2 turned = rotate(n, degrees * pi / 180.0f);
-            if (b2World_CastRayClosest(world, centre, turned * (130.0f / pixels_per_metre), ahead_filter).hit)
-                continue;
-            unit.avoid_direction[0] = turned.x;
-            unit.avoid_direction[1] = turned.y;
-            unit.avoid_time = 1.35f;
-            unit.avoid_age = 0.1f;
-            break;
+    if (unit.avoid_time < -0.5f && length(v) < 20.0f) {
+        // Up to nine rays from one point, all 6.5 m long: the shapes they can
+        // reach are gathered once (a little beyond, for the casts' contact
+        // tolerance) and each ray is tried against those alone, which hits
+        // exactly what a closest-ray cast of the world would.
+        ray_reach.clear();
+        const b2ShapeProxy fan = b2MakeProxy(&centre, 1, 130.0f / pixels_per_metre + 0.01f);
+        b2World_OverlapShape(world, &fan, ahead_filter, collect_ray_candidate, &ray_reach);
+        if (any_ray_hits(ray_reach, centre, ahead)) {
+            static constexpr float turns[] = {30, -30, 60, -60, 90, -90, 120, -120};
+            for (float degrees : turns) {
+                const b2Vec2 turned = rotate(n, degrees * pi / 180.0f);
+                if (any_ray_hits(ray_reach, centre, turned * (130.0f / pixels_per_metre))) continue;
+                unit.avoid_direction[0] = turned.x;
+                unit.avoid_direction[1] = turned.y;
+                unit.avoid_time = 1.35f;
+                unit.avoid_age = 0.1f;
+                break;
+            }
         }
     }
     const b2Vec2 avoid = unit.avoid_time > 0 ? b2Vec2{unit.avoid_direction[0], unit.avoid_direction[1]} * 130.0f
