@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "battle/battlefield_view.h"
 #include "battle/game_update.h"
@@ -34,10 +35,11 @@ void set_capped_velocity(b2BodyId body, b2Vec2 velocity) {
 }
 
 // Half the terrain map's height: the middle of the battle band.
-float field_centre_y() {
+float looked_up_field_centre_y() {
     const TiledMap& map = current_terrain_map();
     return float(map.tileheight) * float(map.height) * 0.5f;
 }
+
 b2Vec2 origin_point(bool ease) {
     const BattlefieldOrigin origin = battlefield_origin(ease);
     return {float(origin.x), float(origin.y)};
@@ -98,6 +100,22 @@ float core_offset(const UnitDefinition& definition) {
 }
 
 MovementPass movement_pass;
+// The field centre as the pass found it, and what it depends on.
+struct FieldCentre {
+    std::string terrain_key;
+    int32_t game_mode = 0, hud_view = 0;
+    float y = 0;
+} pass_field_centre;
+
+// Every movement step asks; within a tick the map is looked up by name only
+// when the terrain changed since the pass began.
+float field_centre_y() {
+    const FieldCentre& c = pass_field_centre;
+    if (movement_pass.active && c.game_mode == game_mode && c.hud_view == game_state.ui.hud_view &&
+        c.terrain_key == game_state.terrain_key)
+        return c.y;
+    return looked_up_field_centre_y();
+}
 
 // Shapes within reach of the stuck test's rays with their bounds, kept
 // between steps so that a step allocates nothing.
@@ -167,6 +185,7 @@ void begin_movement_pass(const UnitMap& units) {
     // 5 cm over, for the rounding of the callback's pixel distances.
     pass.separation_radius = std::min(6.0f, 2.5f + lag + reach + 0.05f);
     movement_pass = pass;
+    pass_field_centre = {game_state.terrain_key, game_mode, game_state.ui.hud_view, looked_up_field_centre_y()};
 }
 
 void end_movement_pass() { movement_pass = MovementPass{}; }

@@ -147,10 +147,10 @@ struct WorldRecord {
     float maximum_linear_speed = 400.0f;
 };
 
-std::vector<std::unique_ptr<WorldRecord>>& world_table() {
-    static std::vector<std::unique_ptr<WorldRecord>> worlds;
-    return worlds;
-}
+// A plain static rather than one inside the function: every id lookup goes
+// through here, and a function's static pays a guard test on each call.
+std::vector<std::unique_ptr<WorldRecord>> g_worlds;
+std::vector<std::unique_ptr<WorldRecord>>& world_table() { return g_worlds; }
 
 bool filters_collide(const qb2::b2Filter& a, const qb2::b2Filter& b) {
     if (a.groupIndex == b.groupIndex && a.groupIndex != 0) return a.groupIndex > 0;
