@@ -1,5 +1,5 @@
 // Progression operations the battle and the input handlers call. Provisional:
-// cards, saves and achievements are not built yet.
+// card draws, missions, trials and achievements are not built yet.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -37,14 +37,9 @@ struct GameState;
 // Opens the card draw. Provisional: no card draw is built; nothing opens.
 void draw_cards(bool free_draw = false, int32_t offer_kind = 0, int32_t offer_value = 0, bool flag = false,
                 int32_t draw_value = 0, bool reopen = false);
-// Provisional: the game save format is not built, so nothing is written;
-// the saves asked for are counted.
-void save_current_game();
-extern int64_t save_requests;
-// Provisional: no game save is written yet, so no slot holds one and a load
-// fails.
-bool save_slot_has_save(int64_t slot, int32_t session_mode, const std::string& custom_name);
-bool load_save_slot(int64_t slot, int32_t session_mode, const std::string& custom_name, GameState& state);
+// Moves a trial session's pending trial gold into the slot's main save.
+// Provisional: the merges into the main save are not built; nothing moves.
+void transfer_trial_gold();
 // Provisional: missions are not built; their hands and results do nothing.
 void reset_card_hands();
 void record_mission_result(bool won);
@@ -67,6 +62,10 @@ extern int32_t last_unlocked_achievement;  // -1 none
 void check_progress_achievements(double dt);
 // Provisional: no milestone raises an upgrade row yet.
 void grant_milestone_unlocks(int32_t level);
+// Whether a UnitKind is recruitable: orc warrior and shaman always, seven
+// more once the player's unlock attribute of the kind is not 0. Provisional
+// until the upgrades move here from the stand-ins.
+bool is_unit_kind_unlocked(int32_t kind);
 // Provisional: trials are not built yet.
 void record_trial_completion();
 // Provisional: the features' new-or-seen states are not built yet.
