@@ -157,6 +157,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
     GameState& g = game_state;
     UnitMap& units = g.battle_units;
     const BattlefieldOrigin origin = battlefield_origin(false);
+    begin_movement_pass(units);
     // Units spawned during the scan join it later (ids grow); none is erased
     // but by the scan itself.
     for (auto it = units.begin(); it != units.end();) {
@@ -192,6 +193,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
             ++it;
         }
     }
+    end_movement_pass();
 }
 
 void age_wells(double dt) {
