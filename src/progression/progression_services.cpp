@@ -3,14 +3,8 @@
 
 #include "battle/game_state.h"
 
-int64_t save_requests = 0;
-
 void draw_cards(bool, int32_t, int32_t, bool, int32_t, bool) {}
-void save_current_game() { ++save_requests; }
-bool save_slot_has_save(int64_t, int32_t, const std::string&) { return false; }
-bool load_save_slot(int64_t, int32_t, const std::string&, GameState&) { return false; }
 void reset_card_hands() {}
-void record_mission_result(bool) {}
 void layout_card_hand() {}
 void grant_milestone_unlocks(int32_t) {}
 bool is_unit_kind_unlocked(int32_t kind) {
@@ -19,5 +13,4 @@ bool is_unit_kind_unlocked(int32_t kind) {
     if (unlock_attribute[kind] < 0) return true;
     return game_state.player_attributes[size_t(unlock_attribute[kind])].value != 0;  // NaN counts as open
 }
-void record_trial_completion() {}
 void update_feature_seen_states(bool) {}

@@ -1,27 +1,19 @@
 // Progression operations the battle and the input handlers call. Provisional:
-// cards, saves and achievements are not built yet.
+// card draws and missions are not built yet.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "progression/achievements.h"
+#include "progression/result_merges.h"
 
 struct GameState;
 
 // Opens the card draw. Provisional: no card draw is built; nothing opens.
 void draw_cards(bool free_draw = false, int32_t offer_kind = 0, int32_t offer_value = 0, bool flag = false,
                 int32_t draw_value = 0, bool reopen = false);
-// Provisional: the game save format is not built, so nothing is written;
-// the saves asked for are counted.
-void save_current_game();
-extern int64_t save_requests;
-// Provisional: no game save is written yet, so no slot holds one and a load
-// fails.
-bool save_slot_has_save(int64_t slot, int32_t session_mode, const std::string& custom_name);
-bool load_save_slot(int64_t slot, int32_t session_mode, const std::string& custom_name, GameState& state);
-// Provisional: missions are not built; their hands and results do nothing.
+// Provisional: missions are not built; their hands do nothing.
 void reset_card_hands();
-void record_mission_result(bool won);
 // Plays the mission hand card being dragged at the cursor.
 void layout_card_hand();
 // Provisional: no milestone raises an upgrade row yet.
@@ -30,7 +22,5 @@ void grant_milestone_unlocks(int32_t level);
 // more once the player's unlock attribute of the kind is not 0. Provisional
 // until the upgrades move here from the stand-ins.
 bool is_unit_kind_unlocked(int32_t kind);
-// Provisional: trials are not built yet.
-void record_trial_completion();
 // Provisional: the features' new-or-seen states are not built yet.
 void update_feature_seen_states(bool at_setup);

@@ -3,7 +3,7 @@
 #include "battle/game_state.h"
 #include "battle/session_flow.h"
 #include "content/game_content.h"
-#include "progression/progression_services.h"
+#include "progression/save_slots.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 class AchievementStore {
 public:
     AchievementStore() {
+        if (const char* appdata = getenv("APPDATA")) saved_appdata = appdata;
         char folder[] = "/tmp/qm_achievements_XXXXXX";
         if (mkdtemp(folder)) root = folder;
         setenv("APPDATA", root.c_str(), 1);
@@ -26,6 +27,11 @@ public:
         reset_store_for_tests();
         reset_log_for_tests();
         std::filesystem::remove_all(root);
+        if (saved_appdata.empty()) {
+            unsetenv("APPDATA");
+        } else {
+            setenv("APPDATA", saved_appdata.c_str(), 1);
+        }
     }
     // Forgets every unlock: a fresh statistics file.
     void clear() {
@@ -51,6 +57,7 @@ public:
     std::string root;
 
 private:
+    std::string saved_appdata;  // put back at the end: saves go where they went before
     void start() {
         init_steam();
         run_store_callbacks();

@@ -8,6 +8,7 @@
 #include "battle/session_flow.h"
 #include "content/game_content.h"
 #include "platform/app.h"
+#include "save_folder_fixture.h"
 
 namespace {
 
@@ -93,6 +94,21 @@ TEST_F(Trials, StartingContinuingAskingAndLeaving) {
     // Back to the normal game.
     leave_trial();
     EXPECT_EQ(game_state.session_mode, 0);
+}
+
+TEST_F(Trials, ContinueLoadsTheRunningTrialsSaveAndRestartStartsAfresh) {
+    int32_t trial = 2;
+    start_trial(&trial);
+    game_state.max_level = 5;
+    save_current_game();
+    leave_trial();
+    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.trial_index, 2);  // listed as the running trial
+    continue_trial(&trial);
+    EXPECT_EQ(game_state.max_level, 5);
+    leave_trial();
+    start_trial(&trial);
+    EXPECT_EQ(game_state.max_level, 1);
 }
 
 TEST_F(Trials, CallsWithoutATrialDoNothing) {
