@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "achievement_store.h"
+#include "headless_session.h"
 #include "save_folder_fixture.h"
 #include "battle/game_state.h"
 #include "battle/session_flow.h"
@@ -22,25 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ResultMerges : testing::Test {
+struct ResultMerges : HeadlessSession {
     AchievementStore store;  // its folder is also where the game saves
-    void SetUp() override {
-        headless_mode = true;
-        init_content_tables();
-        store.clear();
-        start_normal_session(0, true);
-    }
-    void TearDown() override {
-        set_write_fault_after_bytes(-1);
-        reset_session_state();
-        for (b2WorldId* world : {&game_state.battle_world, &game_state.camp_world, &game_state.coin_world})
-            if (b2World_IsValid(*world)) {
-                b2DestroyWorld(*world);
-                *world = b2_nullWorldId;
-            }
-        game_mode = 0;
-        headless_mode = false;
-    }
     // The slot's main save as a state; `read` says whether there was one.
     struct MainSave {
         bool read = false;

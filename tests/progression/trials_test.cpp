@@ -8,28 +8,12 @@
 #include "battle/session_flow.h"
 #include "content/game_content.h"
 #include "platform/app.h"
+#include "headless_session.h"
 #include "save_folder_fixture.h"
 
 namespace {
 
-// Sessions run headless over the real content tables.
-struct Trials : testing::Test {
-    void SetUp() override {
-        headless_mode = true;
-        init_content_tables();
-        start_normal_session(0, true);
-    }
-    void TearDown() override {
-        reset_session_state();
-        for (b2WorldId* world : {&game_state.battle_world, &game_state.camp_world, &game_state.coin_world})
-            if (b2World_IsValid(*world)) {
-                b2DestroyWorld(*world);
-                *world = b2_nullWorldId;
-            }
-        game_mode = 0;
-        headless_mode = false;
-    }
-};
+using Trials = HeadlessSession;
 
 TEST_F(Trials, OnlyEnabledTrialsCountAndTheGoalIsLevelSixtyWon) {
     GameState state;
