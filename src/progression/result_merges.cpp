@@ -63,7 +63,9 @@ void insert_under_open_screens(OverlayId id) {
 void record_trial_completion() {
     GameState& g = game_state;
     if (g.session_mode != 1 || g.trial_index < 0 || g.trial_index >= trial_definition_count) return;
-    if (trial_progress_value(g.trial_index) < 1.0f || !g.ui.trial_flags[1]) return;
+    // Runs every battle step: the cheap test first, since the progress
+    // callback builds its text.
+    if (!g.ui.trial_flags[1] || trial_progress_value(g.trial_index) < 1.0f) return;
 
     GameState main;
     if (read_main_save(main, "PWJ606JS3J3")) {
