@@ -7,7 +7,9 @@
 // to the next, and the compiler cache would miss on all of them.
 //
 // Every test and benchmark source gets this header through the compile line,
-// so the names below work without an include.
+// so the names below work without an include. The three macros are calls,
+// not string literals: write std::string(QM_BUILD_DIR) + "/name", never
+// QM_BUILD_DIR "/name".
 
 // The build folder: the folder of the running program (test and benchmark
 // programs are built there), or $QM_BUILD_DIR when set.

@@ -34,6 +34,7 @@
 #include "battle/units.h"
 #include "content/game_content.h"
 #include "headless/headless.h"
+#include "headless/multi_run_page.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/math.h"

@@ -135,4 +135,3 @@ bool battle_suite_active = false;
 void update_auto_player(double) {}
 void auto_plan_army() {}
 void auto_prestige() {}
-void headless_run_rollover() {}

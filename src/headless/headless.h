@@ -46,8 +46,6 @@ void update_auto_player(double dt);
 // the runner calls them and they do nothing.
 void auto_plan_army();
 void auto_prestige();
-// Per frame update. Provisional: no in-window batch of runs exists, so it does nothing.
-void headless_run_rollover();
 
 // The state of a battle-suite run: the battle code counts into it while a run
 // is active. Provisional: no suite sets it active yet.

@@ -5,9 +5,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "battle/game_state.h"
+#include "battle/session_flow.h"
+#include "headless/headless.h"
+#include "headless/run_records.h"
+#include "headless/run_report.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
+#include "platform/frame_driver.h"
 #include "platform/log.h"
+#include "progression/progression_services.h"
 #include "progression/revision_store.h"
 
 namespace {
@@ -318,7 +325,65 @@ var chart = new Chart(document.getElementById('level_chart'), {
 fill_run_select();
 )";
 
+bool run_limit_reached() {
+    const HeadlessRunConfig& config = headless_run_config;
+    const GameState& g = game_state;
+    return g.battle_time >= double(config.hours_per_run) * 3600.0 ||
+           (config.max_level != 0 && g.max_level >= config.max_level) || config.stop_requested;
+}
+
+void finish_run() {
+    HeadlessRunConfig& config = headless_run_config;
+    config.finished_runs.push_back(current_run);
+    ++config.run_counter;
+}
+
+// The final report of the batch and its page; play goes on in real time.
+void publish_batch() {
+    updates_per_frame = 0;
+    write_simulation_report("", nullptr);
+    write_multi_run_html_report(headless_run_config.name);
+}
+
 }  // namespace
+
+void (*batch_save_game)() = save_current_game;
+
+void headless_run_rollover() {
+    HeadlessRunConfig& config = headless_run_config;
+    if (updates_per_frame == 0 || !config.batch_run) return;
+    if (game_mode == 1) {
+        auto_prestige();
+        record_balance_snapshot(false);
+    }
+    if (config.total_runs == 0) {
+        // An open batch: one run, which goes on in real time once it ends.
+        if (!run_limit_reached()) return;
+        finish_run();
+        publish_batch();
+        batch_save_game();
+        return;
+    }
+    if (game_mode == 1) {
+        if (!run_limit_reached()) return;
+        finish_run();
+        const int saved_updates = updates_per_frame;
+        updates_per_frame = 0;
+        batch_save_game();
+        updates_per_frame = saved_updates;
+        return_to_main_menu();
+    } else if (game_mode == 0) {
+        if (config.run_counter >= config.total_runs || config.stop_requested) {
+            publish_batch();
+            return;
+        }
+        // The next run, a new game in the batch's own slot: no player's slot
+        // is deleted or overwritten.
+        current_run = RunRecord{};
+        start_session(batch_run_slot, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "",
+                      default_run_seed(config.run_counter), true);
+    }
+}
 
 const char* multi_run_colour(size_t run_index) { return run_colours[run_index % run_colour_count]; }
 

@@ -1,15 +1,36 @@
-// The multi-run page: one HTML page that charts the level over time of every
-// run of a batch and lists each run's log, built from the batch's run report
-// (name + ".json" in the application-data folder) and written beside it as
-// name + ".html". Like the analysis page it carries its chart library inline
-// (the archive entry "chart.min.js"), so it opens offline.
+// A batch of simulation runs inside the game window, and its multi-run page.
+//
+// The batch: every frame update, headless_run_rollover ends a fast-simulated
+// run at its limit (simulated hours, a level, or a stop), records it, goes
+// back to the title and starts the next run, and when the batch is done
+// writes the run report and the page. Nothing in the game switches a batch
+// on: that takes `batch_run` and a non-zero `updates_per_frame` in a window,
+// and only the headless runner (which runs no frame update) sets them.
+// Batch runs play in save slot 3, which is never saved: a batch neither
+// writes nor deletes a player's slot.
+//
+// The page charts the level over time of every run of a batch and lists each
+// run's log, built from the batch's run report (name + ".json" in the
+// application-data folder) and written beside it as name + ".html". Like the
+// analysis page it carries its chart library inline (the archive entry
+// "chart.min.js"), so it opens offline.
 //
 // Every text taken from the report goes into the page's script as a quoted
 // literal through append_js_string, and every number is checked to be finite:
 // a quote, a line break or "</script>" in a report cannot break the page.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The save slot batch runs play in: past the player's three, never saved.
+inline constexpr int32_t batch_run_slot = 3;
+
+// Per frame update, in every game mode: the batch's driver. Returns at once
+// unless `batch_run` is set and `updates_per_frame` is not 0.
+void headless_run_rollover();
+// The save the driver takes when a run ends; tests replace it.
+extern void (*batch_save_game)();
 
 // Reads the run report of `name` and writes its page. No application-data
 // folder: nothing. An unreadable report: the line "Failed to open file for

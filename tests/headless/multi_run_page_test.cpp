@@ -1,13 +1,20 @@
 // The multi-run page as text: script literals, run colours, the events' data
-// with the report's fallbacks, and the reading and writing of the files.
+// with the report's fallbacks, and the reading and writing of the files; and
+// the in-window batch that ends, records and starts runs and publishes them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
+#include "../battle/reproducible_battle.h"
+#include "battle/game_update.h"
+#include "battle/unit_movement.h"
+#include "headless/headless.h"
 #include "headless/multi_run_page.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
+#include "platform/frame_driver.h"
 
 namespace {
 
@@ -167,6 +174,153 @@ TEST_F(MultiRunPageFiles, AMissingOrBrokenReportWritesNoPage) {
         EXPECT_EQ(written_by("batch"), "") << text;
         EXPECT_FALSE(fs::exists(app_folder / "batch.html")) << text;
     }
+}
+
+// The batch on a real game, driven through the frame update. Each save the
+// driver takes is noted (slot, game mode, fast-simulation count) and then
+// really taken.
+struct BatchRollover : testing::Test {
+    struct Save {
+        int64_t slot;
+        int32_t mode;
+        int updates;
+    };
+    static inline std::vector<Save> saves;
+    static void note_and_save() {
+        saves.push_back({game_state.save_slot, game_mode, updates_per_frame});
+        save_current_game();
+    }
+    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive()); }
+    static void TearDownTestSuite() {
+        headless_mode = false;
+        close_asset_paks();
+    }
+    void SetUp() override {
+        folder = fs::path(QM_BUILD_DIR) / "batch-rollover-test" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        const char* old = std::getenv("APPDATA");
+        old_appdata = old ? old : "";
+        saves.clear();
+        batch_save_game = note_and_save;
+        headless_run_config = HeadlessRunConfig{};
+        headless_run_config.name = "batch";
+        headless_run_config.batch_run = true;
+        current_run = RunRecord{};
+    }
+    void TearDown() override {
+        batch_save_game = save_current_game;
+        headless_run_config = HeadlessRunConfig{};
+        updates_per_frame = 0;
+        current_run = RunRecord{};
+        game_mode = 0;
+        reset_session_state();
+        destroy_physics_worlds();
+        if (old_appdata.empty()) unsetenv("APPDATA");
+        else setenv("APPDATA", old_appdata.c_str(), 1);
+    }
+    // Every file under the application-data folder but the batch's own two.
+    std::map<std::string, std::string> player_files() const {
+        std::map<std::string, std::string> files;
+        const fs::path root = folder / "Quillmarsh";
+        if (!fs::exists(root)) return files;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file() || name.rfind("batch.", 0) == 0) continue;
+            std::string bytes;
+            read_whole_file(entry.path().string(), bytes);
+            files[fs::relative(entry.path(), root).string()] = bytes;
+        }
+        return files;
+    }
+    fs::path folder;
+    std::string old_appdata;
+};
+
+TEST_F(BatchRollover, WithoutItsGatesTheDriverDoesNothing) {
+    start_reproducible_game(7);
+    setenv("APPDATA", folder.c_str(), 1);
+    for (const auto& [batch, updates] : {std::pair{false, 1}, std::pair{true, 0}}) {
+        headless_run_config.batch_run = batch;
+        updates_per_frame = updates;
+        headless_run_config.stop_requested = true;  // a limit that is always reached
+        update_game_frame(1.0 / 30);
+        EXPECT_EQ(headless_run_config.run_counter, 0);
+        EXPECT_TRUE(saves.empty());
+        EXPECT_EQ(game_mode, 1);
+    }
+}
+
+TEST_F(BatchRollover, AnOpenBatchStopsAtItsLevelAndPlayGoesOnInRealTime) {
+    start_reproducible_game(7);
+    setenv("APPDATA", folder.c_str(), 1);
+    updates_per_frame = 1;
+    headless_run_config.hours_per_run = 1000;
+    headless_run_config.max_level = 50;
+    game_state.max_level = 49;
+    for (int frame = 0; frame < 3; ++frame) update_game_frame(1.0 / 30);
+    EXPECT_EQ(updates_per_frame, 1);
+    EXPECT_TRUE(headless_run_config.finished_runs.empty());
+    EXPECT_FALSE(fs::exists(folder / "Quillmarsh" / "batch.json"));
+
+    game_state.max_level = 50;
+    update_game_frame(1.0 / 30);
+    EXPECT_EQ(updates_per_frame, 0);
+    EXPECT_EQ(headless_run_config.run_counter, 1);
+    ASSERT_EQ(headless_run_config.finished_runs.size(), 1u);
+    EXPECT_FALSE(headless_run_config.finished_runs[0].balance_points.empty());
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].updates, 0);
+    EXPECT_EQ(game_mode, 1);
+    std::string page;
+    EXPECT_TRUE(read_whole_file((folder / "Quillmarsh" / "batch.html").string(), page));
+    EXPECT_NE(page.find("label: 'Run 0'"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "Quillmarsh" / "batch.json"));
+
+    for (int frame = 0; frame < 3; ++frame) update_game_frame(1.0 / 30);
+    EXPECT_EQ(saves.size(), 1u) << "the batch is over";
+}
+
+TEST_F(BatchRollover, RunsPlayInTheirOwnSlotAndLeaveThePlayersSlotsAlone) {
+    setenv("APPDATA", folder.c_str(), 1);
+    // A player's three slots, in both save folders.
+    for (const char* save_folder : {"CloudSave", "LocalSaveCopies"}) {
+        for (int slot = 0; slot < 3; ++slot) {
+            const fs::path path = folder / "Quillmarsh" / save_folder / ("save" + std::to_string(slot) + "-T1000.gamesave");
+            fs::create_directories(path.parent_path());
+            ASSERT_TRUE(write_whole_file(path.string(), "slot " + std::to_string(slot) + " bytes"));
+        }
+    }
+    const auto before = player_files();
+    ASSERT_EQ(before.size(), 6u);
+
+    game_mode = 0;
+    updates_per_frame = 1;
+    headless_run_config.total_runs = 2;
+    headless_run_config.hours_per_run = 0;  // every run ends on its first frame
+    std::vector<int32_t> modes;
+    for (int frame = 0; frame < 8 && updates_per_frame != 0; ++frame) {
+        update_game_frame(1.0 / 30);
+        modes.push_back(game_mode);
+        if (game_mode == 1) {
+            EXPECT_EQ(game_state.save_slot, batch_run_slot);
+        }
+    }
+    // Title, run 0, title, run 1, title: then the batch is published there.
+    EXPECT_EQ(modes, (std::vector<int32_t>{1, 0, 1, 0, 0}));
+    EXPECT_EQ(updates_per_frame, 0);
+    EXPECT_EQ(headless_run_config.run_counter, 2);
+    EXPECT_EQ(headless_run_config.finished_runs.size(), 2u);
+    ASSERT_EQ(saves.size(), 2u);
+    for (const Save& save : saves) {
+        EXPECT_EQ(save.slot, batch_run_slot);
+        EXPECT_EQ(save.mode, 1);
+        EXPECT_EQ(save.updates, 0);
+    }
+    EXPECT_EQ(player_files(), before);
+    std::string page;
+    ASSERT_TRUE(read_whole_file((folder / "Quillmarsh" / "batch.html").string(), page));
+    EXPECT_NE(page.find("label: 'Run 1'"), std::string::npos);
 }
 
 }  // namespace
