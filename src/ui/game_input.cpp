@@ -14,6 +14,7 @@
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
 #include "progression/progression_services.h"
+#include "progression/save_slots.h"
 #include "ui/text_field.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
