@@ -14,8 +14,8 @@
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
-#include "progression/progression_services.h"
 #include "progression/revision_store.h"
+#include "progression/save_slots.h"
 
 namespace {
 

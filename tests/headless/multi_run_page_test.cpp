@@ -15,6 +15,7 @@
 #include "platform/asset_pak.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
+#include "progression/save_slots.h"
 
 namespace {
 
