@@ -35,6 +35,7 @@
 #include "content/game_content.h"
 #include "headless/auto_player.h"
 #include "headless/headless.h"
+#include "headless/multi_run_page.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/math.h"

@@ -131,4 +131,3 @@ int run_headless_simulation(const volatile int& stop) {
 bool battle_suite_active = false;
 int32_t suite_detonations = 0;
 
-void headless_run_rollover() {}
