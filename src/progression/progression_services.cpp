@@ -5,7 +5,6 @@
 
 int32_t last_unlocked_achievement = -1;
 
-void draw_cards(bool, int32_t, int32_t, bool, int32_t, bool) {}
 void transfer_trial_gold() {}
 void reset_card_hands() {}
 void record_mission_result(bool) {}

@@ -34,9 +34,6 @@ inline constexpr int achievement_flag_fireball_used = 0;
 
 struct GameState;
 
-// Opens the card draw. Provisional: no card draw is built; nothing opens.
-void draw_cards(bool free_draw = false, int32_t offer_kind = 0, int32_t offer_value = 0, bool flag = false,
-                int32_t draw_value = 0, bool reopen = false);
 // Moves a trial session's pending trial gold into the slot's main save.
 // Provisional: the merges into the main save are not built; nothing moves.
 void transfer_trial_gold();
