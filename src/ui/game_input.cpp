@@ -14,6 +14,7 @@
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
 #include "progression/progression_services.h"
+#include "progression/card_draws.h"
 #include "progression/save_slots.h"
 #include "ui/text_field.h"
 #include "ui/ui_root.h"
@@ -214,7 +215,7 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
             if (pressed && in_vendor_view()) cast_spell_slot(action - 9);
             break;
         case ACTION_DRAW_CARD:
-            if (pressed && in_cards_view()) draw_cards();
+            if (pressed && in_cards_view()) draw_cards(false, false, 0, false, 0, false);
             break;
         default:
             break;
