@@ -197,7 +197,7 @@ void age_wells(double dt) {
     std::vector<Well>& wells = game_state.wells;
     for (size_t i = 0; i < wells.size();) {
         wells[i].age += float(dt);
-        if (wells[i].age > 4) {
+        if (wells[i].age > well_life_seconds) {
             stop_sound_instance(wells[i].sound);
             wells[i] = wells.back();
             wells.pop_back();

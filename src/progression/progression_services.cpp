@@ -2,6 +2,7 @@
 #include "progression/progression_services.h"
 
 #include "battle/game_state.h"
+#include "battle/targeting.h"
 
 int32_t last_unlocked_achievement = -1;
 
@@ -24,6 +25,11 @@ void log_achievement_event(uint8_t) {}
 void layout_card_hand() {}
 void unlock_achievement(int32_t achievement_id) {
     if (achievement_id >= 0 && achievement_id <= 27) last_unlocked_achievement = achievement_id;
+}
+
+void on_unit_death_achievements(Unit& unit, bool by_fireball) {
+    const uint32_t boss = unit_tag_enemy | unit_tag_boss;
+    if (by_fireball && (unit_tags(unit) & boss) == boss) unlock_achievement(11);
 }
 
 void check_progress_achievements(double dt) {

@@ -59,8 +59,10 @@ void layout_card_hand();
 // id unlocked is kept for the tests; the store layer is not told yet.
 void unlock_achievement(int32_t achievement_id);
 struct Unit;
-// The achievements of a counted death. Provisional: counts nothing yet.
-inline void on_unit_death_achievements(Unit& /*unit*/, bool /*by_fireball*/) {}
+// The achievements of a counted death. Provisional: only a boss killed by the
+// player's fireball unlocks its achievement (11); the kill windows and the
+// quick boss kill are not counted yet.
+void on_unit_death_achievements(Unit& unit, bool by_fireball);
 extern int32_t last_unlocked_achievement;  // -1 none
 
 // Per battle tick. Provisional: only advances the achievement clock.

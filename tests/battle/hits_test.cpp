@@ -6,6 +6,7 @@
 
 #include "battle_fixture.h"
 #include "platform/random.h"
+#include "progression/progression_services.h"
 
 namespace {
 
@@ -271,6 +272,18 @@ TEST_F(Hits, RevivalRestoresTheUnitAndThreeInFiveSecondsUnlock) {
     EXPECT_EQ(unit.health, 100);
     EXPECT_TRUE(b2Body_IsEnabled(unit.body));
     EXPECT_EQ(game_state.achievement_stats.revive_window.size(), 1u);
+}
+
+// Only the fireball's statistics slot tells the death's achievements that the
+// fireball made the kill.
+TEST_F(Hits, ABossKilledByTheFireballUnlocksItsAchievement) {
+    for (int32_t slot : {1, fireball_statistics_slot}) {
+        last_unlocked_achievement = -1;
+        Unit& boss = spawn(3);
+        apply_hit_to_unit(boss, 1000, false, 0, 0, 0, false, 0, -1, true, 0, slot, false);
+        EXPECT_FALSE(boss.alive);
+        EXPECT_EQ(last_unlocked_achievement, slot == fireball_statistics_slot ? 11 : -1) << slot;
+    }
 }
 
 }  // namespace
