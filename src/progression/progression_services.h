@@ -69,6 +69,10 @@ extern int32_t last_unlocked_achievement;  // -1 none
 void check_progress_achievements(double dt);
 // Provisional: no milestone raises an upgrade row yet.
 void grant_milestone_unlocks(int32_t level);
+// Whether a UnitKind is recruitable: orc warrior and shaman always, seven
+// more once the player's unlock attribute of the kind is not 0. Provisional
+// until the upgrades move here from the stand-ins.
+bool is_unit_kind_unlocked(int32_t kind);
 // Provisional: trials are not built yet.
 void record_trial_completion();
 // Provisional: the features' new-or-seen states are not built yet.
