@@ -2,75 +2,24 @@
 // on Mesa under Xvfb: the terrain fills the view in windows wider and
 // narrower than 16:9 at the largest zoom, and an opened chest shows open. Each frame is written
 // as a PNG under the build folder for a look by eye.
-#include <SDL2/SDL.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "abilities/chests.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_scene.h"
-#include "battle/game_state.h"
-#include "content/game_assets.h"
-#include "content/game_content.h"
-#include "platform/app.h"
-#include "platform/asset_pak.h"
-#include "platform/frame_driver.h"
-#include "platform/message_box.h"
-#include "platform/virtual_coords.h"
-#include "platform/window.h"
-#include "render/batch_pipelines.h"
-#include "render/renderer.h"
-#include "ui/ui_root.h"
+#include "battle_gl_frame.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using battle_gl::Rgb;
 
-// A hidden window of `width` x `height` in which the 960 x 540 area is fitted
-// the way the game fits it, the archive's graphics, and the level-1 battle
-// with the camera on its field. One window per process: every test case of
-// this file runs in its own.
+// The level-1 battle in a hidden window of `width` x `height`, the camera on
+// its field. One window per process: every test case here runs in its own.
 void open_battle(int width, int height) {
-    set_message_sink([](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    main_window = SDL_CreateWindow("battle looks test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(main_window, nullptr) << SDL_GetError();
-    window_width = uint32_t(width);
-    window_height = uint32_t(height);
-    window_aspect = float(width) / float(height);
-    virtual_half_width = 480;
-    virtual_half_height = 270;
-    game_state = GameState{};
-    close_asset_paks();
-    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
-    ASSERT_TRUE(init_graphics());
-    load_graphics_assets();
-    create_batch_pipelines();
-    headless_mode = false;
-    load_game_assets();
-    updates_per_frame = 0;
-    last_update_of_frame = true;
-    visible_virtual_area = visible_virtual_rect();
-    game_mode = 1;
-    GameState& g = game_state;
-    g.ui.hud_view = 1;
-    g.current_level = 1;
-    g.terrain_key = "om-terrain-wastelands";
-    ASSERT_FALSE(current_terrain_map().layers.empty());
-    ui_test_screen = nullptr;
+    ASSERT_NO_FATAL_FAILURE(battle_gl::open_window("battle looks test", width, height));
+    BattlefieldOrigin origin;
+    ASSERT_NO_FATAL_FAILURE(battle_gl::open_battlefield(origin));
 }
 
 void aim_camera() {
@@ -80,20 +29,7 @@ void aim_camera() {
     game_state.camera_depth = float(origin.depth);
 }
 
-// One frame of the scene, read back (RGBA, top row first) and written as
-// build/<name>_<pid>.png.
-std::vector<uint8_t> draw_frame(const std::string& name) {
-    scene_drawer = draw_game_scene;
-    frame_view = battle_frame_view();
-    fill_frame_constants(FrameConstantBytes(frame_constant_images[frame_index], frame_constants_size));
-    record_frame_commands();
-    std::vector<uint8_t> frame = read_window_pixels();
-    const std::string path = std::string(QM_BUILD_DIR) + "/" + name + "_" + std::to_string(getpid()) + ".png";
-    stbi_write_png(path.c_str(), int(window_width), int(window_height), 4, frame.data(), int(window_width) * 4);
-    std::printf("%s frame: %s\n", name.c_str(), path.c_str());
-    present_frame();
-    return frame;
-}
+std::vector<uint8_t> draw_frame(const std::string& name) { return battle_gl::draw_frame(draw_game_scene, name); }
 
 Rgb pixel_at(const std::vector<uint8_t>& frame, int column, int row) {
     const uint8_t* q = &frame[(size_t(row) * window_width + size_t(column)) * 4];
