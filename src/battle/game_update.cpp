@@ -391,12 +391,13 @@ void battle_tick(double dt) {
 
     drain_spawn_queue();
     check_level_cleared();
+    // Every step, headless too: the offer's clocks gate what the player can do.
+    update_hud_timers(dt);
 
     if (presenting) {
         update_tips();
         advance_onboarding_message(dt);
         update_feature_seen_states(false);
-        update_hud_timers(dt);
         update_battle_sound_groups();
         smooth_zoom(dt);
     }
