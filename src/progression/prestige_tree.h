@@ -17,6 +17,8 @@ struct PrestigeTreeNode {
 // One bought-or-not entry per node of the layout, parallel to its node list.
 struct PrestigePurchase {
     int32_t count = 0;  // 1 or more: bought
+    uint32_t bought = 0;  // as saved; a save read sets count from it
+    bool muted = false;   // its purchase notice is silenced
 };
 
 struct PrestigeTreeLink {

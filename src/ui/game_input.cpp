@@ -13,6 +13,7 @@
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
 #include "progression/progression_services.h"
+#include "progression/save_slots.h"
 #include "ui/hud.h"
 #include "ui/level_panel.h"
 #include "ui/text_field.h"

@@ -56,9 +56,12 @@ void update_hud_timers(double dt) {
     SessionUiState& ui = game_state.ui;
     const float step = float(dt);
 
+    // Flights of played cards: only the clock's sign matters to them.
+    for (auto& [id, card] : game_state.warband) card.play_clock -= step;
+
     // The offer's deal-in: card i starts to rise when T falls below
     // limit - 0.04 i, and its sound is asked for 0.01 s later.
-    const size_t n = game_state.card_offer.size();
+    const size_t n = game_state.offered_cards.size();
     const float limit = 0.3f + 0.04f * float(n);
     float& T = ui.peek_timers[0];
     const float old = T;

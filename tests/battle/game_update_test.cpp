@@ -314,7 +314,7 @@ TEST_F(GameUpdate, CursorPickHighlightsTargetsOfTheReadyAbility) {
         {4, 100, 0, ally, false},
     };
     for (const Case& c : cases) {
-        game_state.chieftain.selected_chieftain_ability = c.ability;
+        game_state.chieftain.ability = c.ability;
         game_content.chieftain_abilities[size_t(c.ability)].cooldown = 5;
         game_state.chieftain_ability_clock = c.clock;
         mouse_x = int(480 + c.mouse_dx);
@@ -324,7 +324,7 @@ TEST_F(GameUpdate, CursorPickHighlightsTargetsOfTheReadyAbility) {
             EXPECT_EQ(unit.highlighted, id == c.picked && c.highlighted) << c.ability << " " << id;
     }
     game_state.chieftain_bound_units = {ally};
-    game_state.chieftain.selected_chieftain_ability = 6;
+    game_state.chieftain.ability = 6;
     mouse_x = 480;
     pick_unit_under_cursor();
     EXPECT_FALSE(game_state.battle_units.at(ally).highlighted);  // already bound

@@ -141,7 +141,7 @@ TEST_F(Hud, FiveOfferedCardsDealTheirSoundsOnlyWithTheOfferOpen) {
     const int32_t key = sound_id_of("card_deal", 0) + 900000;
     for (bool open : {true, false}) {
         game_state = GameState{};
-        game_state.card_offer.resize(5);
+        game_state.offered_cards.resize(5);
         if (open) game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU, OVERLAY_CARD_OFFER};
         game_state.ui.peek_timers[0] = 0.5f;
         throttle_stamps.clear();
@@ -186,6 +186,12 @@ TEST_F(Hud, TheHoverClockSlidesOutBeforeItChangesOwner) {
     EXPECT_FALSE(ui.hover_card_shown);
     EXPECT_EQ(ui.hover_unit_id, 7);
     EXPECT_NEAR(ui.hover_card_timer, 0.05f, 1e-6);
+}
+
+TEST_F(Hud, FlightClocksKeepFallingBelowZero) {
+    game_state.warband[3].play_clock = 0.5f;
+    for (int i = 0; i < 4; ++i) update_hud_timers(0.25);
+    EXPECT_FLOAT_EQ(game_state.warband[3].play_clock, -0.5f);
 }
 
 TEST_F(Hud, TheOfferPeekFollowsItsFlagBetweenZeroAndAFifth) {
