@@ -24,6 +24,7 @@
 #include "platform/localisation.h"
 #include "platform/random.h"
 #include "platform/strings.h"
+#include "progression/feature_states.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
 #include "ui/onboarding.h"

@@ -30,6 +30,4 @@ void check_progress_achievements(double dt) {
     game_state.achievement_stats.clock += dt;
     game_state.achievement_stats.warpath_clock += dt;
 }
-void grant_milestone_unlocks(int32_t) {}
 void record_trial_completion() {}
-void update_feature_seen_states(bool) {}

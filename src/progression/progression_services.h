@@ -65,9 +65,5 @@ extern int32_t last_unlocked_achievement;  // -1 none
 
 // Per battle tick. Provisional: only advances the achievement clock.
 void check_progress_achievements(double dt);
-// Provisional: no milestone raises an upgrade row yet.
-void grant_milestone_unlocks(int32_t level);
 // Provisional: trials are not built yet.
 void record_trial_completion();
-// Provisional: the features' new-or-seen states are not built yet.
-void update_feature_seen_states(bool at_setup);

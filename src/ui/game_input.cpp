@@ -14,6 +14,7 @@
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
 #include "progression/progression_services.h"
+#include "progression/upgrades.h"
 #include "ui/text_field.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
@@ -26,8 +27,9 @@ bool in_battle_view() { return game_mode == 1 && game_state.ui.overlay_stack.emp
 bool in_cards_view() { return in_battle_view() && game_state.ui.hud_view == 0; }
 bool in_vendor_view() { return in_battle_view() && game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5; }
 
+// Vendor views 2 to 6 (vendors 1 to 5) are feature entries 0 to 4.
 void mark_view_seen(int32_t view) {
-    if (view >= 2 && view <= 6) game_state.ui.feature_states[view] = 2;
+    if (view >= 2 && view <= 6) game_state.ui.feature_states[view - 2] = 2;
 }
 
 void remember_vendor_view() {
@@ -190,15 +192,14 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
             if (pressed && in_battle_view()) open_view(1);
             break;
         case 4: case 5: case 6: case 7: {
-            static const AttributeKind unlock[4] = {attribute_alchemist, attribute_blacksmith, attribute_acolyte, attribute_hallowmancer};
-            if (pressed && in_battle_view() && player_attribute(unlock[action - 4]) != 0) {
+            if (pressed && in_battle_view() && is_vendor_unlocked(action - 3)) {
                 open_view(action - 2);
                 mark_view_seen(action - 2);
             }
             break;
         }
         case 8:
-            if (pressed && in_battle_view() && player_attribute(attribute_accursed_elf) != 0) {
+            if (pressed && in_battle_view() && is_vendor_unlocked(5)) {
                 remember_vendor_view();
                 if (game_state.ui.hud_view == 6) {
                     game_state.ui.hud_view = game_state.ui.previous_hud_view;

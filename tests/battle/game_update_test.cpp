@@ -268,6 +268,25 @@ TEST_F(GameUpdate, LevelChangeStartsTheLevelAndFadesIntoANewZone) {
     EXPECT_LT(game_state.ui.zone_fade, 0.01f);
 }
 
+TEST_F(GameUpdate, HeadlessStepsGrantMilestonesAndMarkNewFeatures) {
+    game_content.level_unlock_milestones = {{20, 168}, {40, 169}, {60, 179}};
+    game_state.current_level = 41;
+    game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
+    const int64_t saves_before = save_requests;
+    battle_tick(0.1);
+    EXPECT_EQ(game_state.upgrade_levels[168], 1u);
+    EXPECT_EQ(game_state.upgrade_levels[169], 1u);
+    EXPECT_EQ(game_state.upgrade_levels[179], 0u);
+    EXPECT_EQ(game_state.unlock_notices, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_UNLOCK_NOTICE, OVERLAY_PAUSE_MENU}));
+    EXPECT_EQ(save_requests - saves_before, 1);
+
+    game_state.player_attributes[attribute_alchemist].value = 1;  // bought in battle
+    battle_tick(0.1);
+    EXPECT_EQ(game_state.ui.feature_states[0], 1);
+    EXPECT_EQ(save_requests - saves_before, 1);
+}
+
 TEST_F(GameUpdate, ListsAgeAndLeave) {
     present();
     game_state.wells.resize(2);

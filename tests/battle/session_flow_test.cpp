@@ -9,6 +9,7 @@
 #include "battle/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"
+#include "progression/prestige_tree.h"
 #include "progression/progression_services.h"
 
 namespace {
@@ -144,6 +145,21 @@ TEST_F(SessionFlow, APrestigeKeepsOnlyTheKeptRowsAndRowZero) {
     EXPECT_NE(game_state.session_seed, 11);
     EXPECT_TRUE(game_state.warband.empty());  // after a rebirth the first card is drawn
     EXPECT_EQ(game_state.ui.hud_view, 0);
+}
+
+TEST_F(SessionFlow, BoughtPrestigeNodesStayBoughtAndApplyAfterAPrestige) {
+    start_normal_session(0, true);
+    game_state.blight = 8 + 24;
+    for (uint32_t node : {0u, 8u}) {  // the root and "warpath"
+        game_state.player_attributes[attribute_accursed_elf].value = 1;  // each purchase recomputes it
+        buy_prestige_node(node);
+    }
+    ASSERT_NE(game_state.prestige_purchases[8].bought, 0u);
+    perform_prestige();
+    EXPECT_EQ(game_state.prestige_purchases.size(), game_content.prestige_tree_nodes.size());
+    EXPECT_NE(game_state.prestige_purchases[0].bought, 0u);
+    EXPECT_NE(game_state.prestige_purchases[8].bought, 0u);
+    EXPECT_GT(game_state.player_attributes[attribute_warpath].value, 0);
 }
 
 void report_saves() { std::fprintf(stderr, "saves asked for: %lld\n", static_cast<long long>(save_requests)); }
