@@ -733,19 +733,29 @@ draw_strategy_chart();
     return page;
 }
 
-bool write_analysis_report(const std::string& html_path_in, const std::string& json_path) {
+bool write_analysis_report(const std::string& html_path_in, const std::string& json_path, std::string* why) {
+    std::string ignored;
+    std::string& reason = why ? *why : ignored;
+    reason.clear();
     std::string html_path = html_path_in;
     if (html_path.empty()) {
         const std::string folder = app_data_dir_utf8();
-        if (folder.empty()) return false;
+        if (folder.empty()) {
+            reason = "no application-data folder";
+            return false;
+        }
         html_path = path_join(folder, "report.html");
     }
     // One file under two names ("r.html" and "./r.html", or a link) would be
     // written twice, the page over the data: refuse before simulating.
-    if (!json_path.empty() && same_file(html_path, json_path)) return false;
+    if (!json_path.empty() && same_file(html_path, json_path)) {
+        reason = "the page and the data name one file";
+        return false;
+    }
     std::string chart_library;
     if (!read_pak_file("chart.min.js", chart_library)) {
-        log_line("Analysis report: the archive holds no chart.min.js");
+        reason = "the archive holds no chart.min.js";
+        log_line("Analysis report: " + reason);
         return false;
     }
 
@@ -753,12 +763,21 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
     run_purchase_simulation(report);
     const std::string json_text = write_report_json(report);
     if (!report_json_is_valid(json_text)) {
-        log_line("Analysis report: the data does not parse as a JSON object");
+        reason = "the data does not parse as a JSON object";
+        log_line("Analysis report: " + reason);
         return false;
     }
     const std::string page = write_report_html(report, json_text, chart_library);
-    if (!json_path.empty() && !write_file_creating_dirs(json_text, json_path)) return false;
-    return write_file_creating_dirs(page, html_path);
+    // A failed run leaves no empty folders behind: note which ones the
+    // writes below are about to make.
+    std::vector<std::string> made = missing_parent_folders(html_path);
+    if (!json_path.empty()) {
+        for (std::string& folder : missing_parent_folders(json_path)) made.push_back(std::move(folder));
+    }
+    const bool written = (json_path.empty() || write_file_creating_dirs(json_text, json_path, &reason)) &&
+                         write_file_creating_dirs(page, html_path, &reason);
+    if (!written) remove_empty_folders(made);
+    return written;
 }
 
 int run_headless_report() {
@@ -768,8 +787,9 @@ int run_headless_report() {
         std::fputs("headless analysis report requires --output=<html path>\n", stderr);
         return 2;
     }
-    if (!write_analysis_report(html_path, json_path)) {
-        std::fprintf(stderr, "headless analysis report failed: %s\n", html_path.c_str());
+    std::string why;
+    if (!write_analysis_report(html_path, json_path, &why)) {
+        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", html_path.c_str(), why.c_str());
         return 4;
     }
     std::printf("Analysis report: %s\n", html_path.c_str());

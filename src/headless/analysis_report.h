@@ -19,8 +19,10 @@
 // Simulates and writes the JSON file (when `json_path` is not empty), then
 // the page. An empty page path means "report.html" in the application-data
 // folder. Two paths naming one file fail before anything is simulated. Each
-// file is written whole; a failed write keeps the old file.
-bool write_analysis_report(const std::string& html_path, const std::string& json_path);
+// file is written whole; a failed write keeps the old file and removes the
+// folders this call made for its output. On failure `why`, when given, says
+// what went wrong.
+bool write_analysis_report(const std::string& html_path, const std::string& json_path, std::string* why = nullptr);
 
 std::string write_report_json(const AnalysisReport& report);
 // The page around `json_text`, with `chart_library` (the chart script) inline.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "platform/fatal_error.h"
 #include "platform/strings.h"
@@ -132,11 +133,20 @@ int open_regular_file(const std::string& path) {
 }
 
 bool read_whole_file(const std::string& path, std::string& out) {
+    return read_whole_file(path, out, std::numeric_limits<uint64_t>::max());
+}
+
+bool read_whole_file(const std::string& path, std::string& out, uint64_t max_size) {
     out.clear();
     int fd = open_regular_file(path);
     if (fd < 0) return false;
     struct stat st;
     bool ok = fstat(fd, &st) == 0;
+    if (ok && uint64_t(st.st_size) > max_size) {
+        close(fd);
+        errno = EFBIG;
+        return false;
+    }
     if (ok && st.st_size > 0) {
         out.resize(size_t(st.st_size));
         size_t done = 0;
@@ -233,7 +243,7 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     // name is the player's, not ours.
     struct stat target;
     if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-        errno = EEXIST;
+        errno = S_ISDIR(target.st_mode) ? EISDIR : EEXIST;
         return false;
     }
     remove_stale_temporaries(path);
@@ -244,10 +254,16 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     bool ok = write_all(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
     if (ok && before_rename_hook) before_rename_hook();
     if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    // The caller reports why the write failed: keep the failing call's errno
+    // past the clean-up.
+    const int error = errno;
     if (!ok) unlink(tmp.c_str());
     // Closing releases the lock, after the temporary's name is gone.
     close(fd);
-    if (!ok) return false;
+    if (!ok) {
+        errno = error;
+        return false;
+    }
     // Make the rename itself durable.
     int dir = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -258,6 +274,28 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
 }
 
 bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+
+std::vector<std::string> missing_parent_folders(const std::string& path) {
+    std::vector<std::string> missing;
+    std::string folder = path;
+    for (;;) {
+        size_t slash = folder.rfind('/');
+        if (slash == std::string::npos || slash == 0) break;
+        folder.resize(slash);
+        struct stat st;
+        if (lstat(folder.c_str(), &st) == 0) break;
+        missing.push_back(folder);
+    }
+    return missing;
+}
+
+void remove_empty_folders(const std::vector<std::string>& folders) {
+    // Longer paths first, so a folder goes before the parent that holds it.
+    std::vector<std::string> ordered = folders;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& folder : ordered) rmdir(folder.c_str());
+}
 
 bool same_file(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
@@ -283,8 +321,18 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
     if (!directory_exists(folder)) return false;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return false;
-    errno = 0;
-    while (dirent* entry = readdir(dir)) {
+    // Only readdir's own failure fails the listing. An entry whose stat fails
+    // (renamed or deleted since readdir saw it, a dangling link) is simply not
+    // a file here; its errno must not be taken for the end of a broken read,
+    // so errno is cleared before every readdir.
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        dirent* entry = readdir(dir);
+        if (!entry) {
+            ok = errno == 0;
+            break;
+        }
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         std::string full = path_join(folder, name);
@@ -293,12 +341,12 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
         uint64_t ticks = uint64_t(st.st_mtim.tv_sec) * 10000000ull + uint64_t(st.st_mtim.tv_nsec) / 100 +
                          116444736000000000ull;
         out.push_back({full, name, ticks});
-        errno = 0;
     }
-    bool ok = errno == 0;
+    const int error = errno;
     closedir(dir);
     if (!ok) {
         out.clear();
+        errno = error;
         return false;
     }
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });

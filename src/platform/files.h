@@ -35,9 +35,13 @@ std::string cloud_save_dir();
 int open_regular_file(const std::string& path);
 // Regular files only: anything else is unreadable.
 bool read_whole_file(const std::string& path, std::string& out);
+// As above, but a file larger than max_size is refused before any of it is
+// read (false, errno EFBIG).
+bool read_whole_file(const std::string& path, std::string& out, uint64_t max_size);
 // Writes to a temporary file in the same folder, fsyncs it and renames it over
 // the target, so a failure leaves the old content and no partial file. A
 // target that exists but is not a regular file is never replaced (false).
+// On failure errno tells why.
 // Leftover temporaries of the same name go first.
 bool write_whole_file(const std::string& path, const void* data, uint64_t size);
 inline bool write_whole_file(const std::string& path, std::string_view bytes) {
@@ -47,6 +51,11 @@ inline bool write_whole_file(const std::string& path, std::string_view bytes) {
 // writing and renaming left behind; one a live write holds is kept.
 void remove_stale_temporaries(const std::string& path);
 bool erase_file(const std::string& path);
+// The folders above `path` that do not exist yet, deepest first: what
+// writing it would create.
+std::vector<std::string> missing_parent_folders(const std::string& path);
+// Removes each folder of the list that is empty, deepest first; others stay.
+void remove_empty_folders(const std::vector<std::string>& folders);
 // True when both paths name one file: the same device and inode when both
 // exist, else the same resolved folder and name ("r.html" and "./r.html", or
 // a name under a linked folder). Empty paths name no file.

@@ -50,7 +50,15 @@ std::string logical_path(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : path_join(folder, name);
 }
 
-uint64_t number_after(uint64_t n) { return n == max_revision ? n : n + 1; }
+// Why the last system call failed, for the log.
+std::string reason() { return std::string(": ") + std::strerror(errno); }
+
+// Where a revision stands in age. The highest number can never be exceeded,
+// so a file carrying it (never one this store wrote: the clock is far below)
+// would otherwise block every later save and never be pruned; it ranks as
+// the oldest instead.
+uint64_t revision_rank(uint64_t n) { return n == max_revision ? 0 : n + 1; }
+bool older(const RevisionEntry& a, const RevisionEntry& b) { return revision_rank(a.number) < revision_rank(b.number); }
 
 void sync_folder(const std::string& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -59,18 +67,61 @@ void sync_folder(const std::string& folder) {
     close(fd);
 }
 
-// Blocks until this process holds the folder's lock; -1 when the lock file
-// cannot be opened. Closing the descriptor releases it.
+// Blocks until this process holds the folder's lock; -1 with errno set when
+// the lock file cannot be opened or locked. Closing the descriptor releases it.
 int lock_folder(const std::string& folder) {
     int fd = open(path_join(folder, lock_file_name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     while (flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
+            const int error = errno;
             close(fd);
+            errno = error;
             return -1;
         }
     }
     return fd;
+}
+
+// Under the folder's lock no writer has a temporary of `file` open: any
+// listed was left by a killed process.
+void erase_stray_temporaries(const std::vector<DirEntry>& listed, const std::string& file) {
+    const std::string prefix = file + std::string(temp_marker);
+    for (const DirEntry& e : listed) {
+        if (e.name.starts_with(prefix)) erase_file(e.path);
+    }
+}
+
+// The payload of a revision file, refusing one too large to be a save before
+// reading any of it.
+bool read_revision_file(const std::string& path, std::string& payload) {
+    payload.clear();
+    std::string bytes;
+    if (!read_whole_file(path, bytes, max_revision_file_bytes)) {
+        if (errno == EFBIG) log_line("Revision file too large, passed over: " + path);
+        return false;
+    }
+    return checksummed_payload(bytes, payload);
+}
+
+// Writes the finished revision bytes to a new temporary beside `path`,
+// flushed to disk. False with errno set (the temporary gone) on failure.
+bool write_temporary(std::string_view file_bytes, const std::string& path, std::string& temp) {
+    temp = path + std::string(temp_marker) + "XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    fchmod(fd, 0644);
+    bool ok = write_all_to_file(fd, file_bytes.data(), file_bytes.size()) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        errno = error;
+    }
+    return ok;
 }
 
 // Gives the finished temporary the name of revision n, raising n while the
@@ -93,13 +144,37 @@ Publish publish_revision(const std::string& temp, const std::string& path, uint6
     }
 }
 
-// Erases all but the 10 highest-numbered of one folder's revisions of a name.
+// Erases all but the 10 newest of one folder's revisions of a name.
 void erase_oldest(std::vector<RevisionEntry>& found) {
     if (found.size() <= revisions_kept) return;
-    std::sort(found.begin(), found.end(), [](const RevisionEntry& a, const RevisionEntry& b) { return a.number < b.number; });
+    std::sort(found.begin(), found.end(), older);
     for (size_t i = 0; i + revisions_kept < found.size(); ++i) {
-        if (!erase_file(found[i].path)) log_line("Failed to remove old revision: " + found[i].path);
+        if (!erase_file(found[i].path)) log_line("Failed to remove old revision: " + found[i].path + reason());
     }
+}
+
+// A write that ran out of space may take the room of the oldest revision,
+// when at least two are kept: never the newest intact one, which may be all
+// that is left of the player's game. True when one was erased.
+bool erase_oldest_for_room(std::vector<RevisionEntry>& present) {
+    if (present.size() < 2) return false;
+    std::sort(present.begin(), present.end(), older);
+    size_t keep = present.size() - 1;
+    std::string payload;
+    for (size_t i = present.size(); i-- > 0;) {
+        if (read_revision_file(present[i].path, payload)) {
+            keep = i;
+            break;
+        }
+    }
+    const size_t oldest = keep == 0 ? 1 : 0;
+    if (!erase_file(present[oldest].path)) {
+        log_line("Failed to remove old revision: " + present[oldest].path + reason());
+        return false;
+    }
+    log_line("Removed the oldest revision to make room: " + present[oldest].path);
+    present.erase(present.begin() + ptrdiff_t(oldest));
+    return true;
 }
 
 // The revisions of where.file among a folder's files (the bare name as 0).
@@ -118,35 +193,48 @@ bool write_revision_in_folder(std::string_view file_bytes, const std::string& pa
     SplitPath where = split_path(path);
     int lock = lock_folder(where.folder);
     if (lock < 0) {
-        log_line("Failed to write file: " + make_revision_path(path, n));
+        log_line("Failed to take the revision lock: " + path_join(where.folder, lock_file_name) + reason());
         return false;
     }
-    // Under the lock no other writer has a temporary here: any we see was
-    // left by a killed process. Another process may also have written since
-    // the caller looked, so the number is raised above what is here now.
+    // Another process may have written since the caller looked, so the number
+    // is raised above what is here now. A folder that cannot be listed gives
+    // no safe number: the new revision could land below a kept one and stay
+    // hidden behind it.
     std::vector<DirEntry> listed;
-    list_directory(where.folder, listed);
-    std::string temp_prefix = where.file + std::string(temp_marker);
-    for (const DirEntry& e : listed) {
-        if (e.name.starts_with(temp_prefix)) erase_file(e.path);
+    if (!list_directory(where.folder, listed)) {
+        log_line("Failed to list the revision folder: " + where.folder + reason());
+        close(lock);
+        return false;
     }
+    erase_stray_temporaries(listed, where.file);
     std::vector<RevisionEntry> present = revisions_among(listed, where.file);
-    for (const RevisionEntry& e : present) n = std::max(n, number_after(e.number));
-    std::string temp = path + std::string(temp_marker) + "XXXXXX";
-    int fd = mkstemp(temp.data());
-    bool ok = fd >= 0;
-    if (ok) {
-        fchmod(fd, 0644);
-        ok = write_all_to_file(fd, file_bytes.data(), file_bytes.size()) && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-    }
-    Publish published = ok ? publish_revision(temp, path, n) : Publish::failed;
-    if (published != Publish::done) {
-        if (fd >= 0) unlink(temp.c_str());
-        if (published == Publish::no_free_name) {
-            log_line("Failed to find a free revision filename for: " + path);
+    for (const RevisionEntry& e : present) {
+        if (e.number == max_revision) {
+            log_line("Passed over a revision at the highest number: " + e.path);
         } else {
-            log_line("Failed to write file: " + make_revision_path(path, n));
+            n = std::max(n, e.number + 1);
+        }
+    }
+    std::string temp;
+    bool written = write_temporary(file_bytes, path, temp);
+    if (!written && (errno == ENOSPC || errno == EDQUOT) && erase_oldest_for_room(present)) {
+        written = write_temporary(file_bytes, path, temp);
+    }
+    Publish published = Publish::failed;
+    if (written) {
+        published = publish_revision(temp, path, n);
+        if (published != Publish::done) {
+            const int error = errno;
+            unlink(temp.c_str());
+            errno = error;
+        }
+    }
+    if (published != Publish::done) {
+        if (published == Publish::no_free_name) {
+            log_line("Failed to find a free revision filename for: " + path + " (taken: " +
+                     make_revision_path(path, max_revision) + ")");
+        } else {
+            log_line("Failed to write file: " + make_revision_path(path, n) + reason());
         }
         close(lock);
         return false;
@@ -167,15 +255,21 @@ bool ensure_parent_directory(const std::string& path) {
 }
 
 bool write_file_creating_dirs(std::string_view data, const std::string& path) {
+    return write_file_creating_dirs(data, path, nullptr);
+}
+
+bool write_file_creating_dirs(std::string_view data, const std::string& path, std::string* why) {
+    std::string failure;
     if (!ensure_parent_directory(path)) {
-        log_line("Failed to create directories for: " + path);
-        return false;
+        failure = "Failed to create directories for: " + path + reason();
+    } else if (!write_whole_file(path, data)) {
+        failure = "Failed to write file: " + path + reason();
+    } else {
+        return true;
     }
-    if (!write_whole_file(path, data)) {
-        log_line("Failed to write file: " + path);
-        return false;
-    }
-    return true;
+    log_line(failure);
+    if (why) *why = failure;
+    return false;
 }
 
 std::string make_revision_path(const std::string& path, uint64_t number) {
@@ -241,7 +335,7 @@ bool write_checksummed_file(std::string_view payload, const std::string& path) {
         return false;
     }
     if (!write_whole_file(path, make_checksummed_bytes(payload))) {
-        log_line("Failed to write file: " + path);
+        log_line("Failed to write file: " + path + reason());
         return false;
     }
     return true;
@@ -284,13 +378,21 @@ bool write_revision(std::string_view payload, const std::string& name, const std
     result.folders_written = 0;
     result.numbers.assign(folders.size(), 0);
     if (folders.empty()) return false;
+    // A revision the reader would refuse must not be reported as saved.
+    if (payload.size() > max_revision_file_bytes - 4) {
+        log_line("Failed to write revision: " + name + ": " + std::to_string(payload.size()) +
+                 " bytes is above the limit of a revision file");
+        return false;
+    }
 
     // Above every revision of the name in any folder, whatever the clock says:
     // a clock set back must not number the new save below the kept ones.
     uint64_t n = wall_clock_ms();
     std::vector<RevisionEntry> existing;
     collect_revisions(existing, name, folders, false);
-    for (const RevisionEntry& e : existing) n = std::max(n, number_after(e.number));
+    for (const RevisionEntry& e : existing) {
+        if (e.number != max_revision) n = std::max(n, e.number + 1);
+    }
 
     std::string file_bytes = make_checksummed_bytes(payload);
     bool failed = false;
@@ -318,11 +420,10 @@ bool read_newest_revision(std::string& out, const std::string& name, const std::
     std::vector<RevisionEntry> entries;
     collect_revisions(entries, name, folders, false);
     std::sort(entries.begin(), entries.end(), [](const RevisionEntry& a, const RevisionEntry& b) {
-        return a.number != b.number ? a.number > b.number : a.folder < b.folder;
+        return a.number != b.number ? older(b, a) : a.folder < b.folder;
     });
-    std::string bytes;
     for (const RevisionEntry& e : entries) {
-        if (read_whole_file(e.path, bytes) && checksummed_payload(bytes, out)) return true;
+        if (read_revision_file(e.path, out)) return true;
     }
     out.clear();
     return false;
@@ -334,9 +435,22 @@ bool remove_all_revisions(const std::string& name, const std::vector<std::string
     bool ok = true;
     for (const RevisionEntry& e : entries) {
         if (!erase_file(e.path)) {
-            log_line("Failed to remove revision: " + e.path);
+            log_line("Failed to remove revision: " + e.path + reason());
             ok = false;
         }
+    }
+    // A killed writer's temporary would otherwise stay until the next write of
+    // the name, which after a deleted slot may never come. Only under the lock
+    // is no live write's temporary among them; a folder that cannot be locked
+    // (or does not exist) is left as it is.
+    for (const std::string& folder : folders) {
+        SplitPath where = split_path(logical_path(folder, name));
+        if (!directory_exists(where.folder)) continue;
+        int lock = lock_folder(where.folder);
+        if (lock < 0) continue;
+        std::vector<DirEntry> listed;
+        if (list_directory(where.folder, listed)) erase_stray_temporaries(listed, where.file);
+        close(lock);
     }
     return ok;
 }

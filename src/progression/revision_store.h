@@ -11,7 +11,8 @@
 // save into the same folders without losing a revision.
 //
 // Paths are UTF-8 and join with '/'; a '\' is an ordinary character of a name.
-// Failures are logged ("Failed to ...: " and the path) and reported as false.
+// Failures are logged ("Failed to ...: ", the path and, where the system gave
+// one, the reason) and reported as false.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,9 +33,14 @@ struct RevisionWriteReport {
 };
 
 constexpr size_t revisions_kept = 10;
+// A revision file above this size is refused unread (a late-game save is far
+// below it), and no payload is written that would make one.
+constexpr uint64_t max_revision_file_bytes = 64ull * 1024 * 1024;
 
 // Writes one plain file in place (no checksum, no revision), making its folders.
 bool write_file_creating_dirs(std::string_view data, const std::string& path);
+// As above; on failure `why` says what failed and the system's reason.
+bool write_file_creating_dirs(std::string_view data, const std::string& path, std::string* why);
 // Creates the folder part of `path` with all its parents; true without one.
 bool ensure_parent_directory(const std::string& path);
 // "dir/save0.gamesave", 12 -> "dir/save0-T12.gamesave".
@@ -59,11 +65,16 @@ bool collect_revisions(std::vector<RevisionEntry>& out, const std::string& name,
 void prune_revisions(const std::string& path);
 // A new revision of `name` in every folder, numbered by the wall clock in
 // milliseconds but always above every revision of the name already in the
-// folders. True only when every folder got it; `report` tells which did.
+// folders (a file at the highest number excepted: it ranks as the oldest).
+// A folder that cannot be listed or locked is not written. A write that runs
+// out of space erases the folder's oldest revision (never the newest intact
+// one) and tries once more. True only when every folder got it; `report`
+// tells which did.
 bool write_revision(std::string_view payload, const std::string& name, const std::vector<std::string>& folders,
                     RevisionWriteReport* report = nullptr);
-// The payload of the newest intact revision (on equal numbers, the earlier folder's).
+// The payload of the newest intact revision (on equal numbers, the earlier
+// folder's); a file above max_revision_file_bytes is passed over unread.
 bool read_newest_revision(std::string& out, const std::string& name, const std::vector<std::string>& folders);
-// Erases every revision of `name`; false, erasing nothing, when an existing
-// folder cannot be listed.
+// Erases every revision of `name` and the temporaries killed writers left;
+// false, erasing nothing, when an existing folder cannot be listed.
 bool remove_all_revisions(const std::string& name, const std::vector<std::string>& folders);

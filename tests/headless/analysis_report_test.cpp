@@ -92,7 +92,11 @@ TEST_F(AnalysisReportFiles, CommandOptionsMessagesAndExitCodes) {
         {{"--headless_report"}, 2, "", needs_output, {}},
         {{"--json_output=r.json"}, 2, "", needs_output, {}},
         {{"--output", "--output_x=r.html"}, 2, "", needs_output, {}},  // no "=": not read
-        {{"--output=r.html", "--json_output=./r.html"}, 4, "", "headless analysis report failed: r.html\n", {}},
+        {{"--output=r.html", "--json_output=./r.html"},
+         4,
+         "",
+         "headless analysis report failed: r.html (the page and the data name one file)\n",
+         {}},
         {{"--output=r.html"}, 0, "Analysis report: r.html\n", "", {"r.html"}},
         {{"--output=out/r.html", "--json_output=out/data/r.json", "--output=ignored.html"},
          0,
@@ -115,15 +119,27 @@ TEST_F(AnalysisReportFiles, FailedWritesKeepTheOldFiles) {
     // A link to the page is the page: refused before anything is simulated.
     Result result = run({"--output=r.html", "--json_output=link.json"});
     EXPECT_EQ(result.code, 4);
-    EXPECT_EQ(result.err, "headless analysis report failed: r.html\n");
+    EXPECT_EQ(result.err, "headless analysis report failed: r.html (the page and the data name one file)\n");
     EXPECT_EQ(read_text("r.html"), "old page");
 
     // The data file cannot be written (a folder is in the way): no page either.
     fs::create_directory("data.json");
     result = run({"--output=r.html", "--json_output=data.json"});
     EXPECT_EQ(result.code, 4);
+    EXPECT_EQ(result.err, "headless analysis report failed: r.html (Failed to write file: data.json: Is a directory)\n");
     EXPECT_EQ(read_text("r.html"), "old page");
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});  // no temporary file left
+    fs::remove("data.json");
+
+    // A full disk: the reason is given, and the folders made for the output go again.
+    set_write_fault_after_bytes(0);
+    result = run({"--output=new/page/r.html", "--json_output=new/data/r.json"});
+    set_write_fault_after_bytes(-1);
+    EXPECT_EQ(result.code, 4);
+    EXPECT_EQ(result.err, "headless analysis report failed: new/page/r.html (Failed to write file: new/data/r.json: "
+                          "No space left on device)\n");
+    EXPECT_FALSE(fs::exists("new"));
+    EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});
 }
 
 TEST_F(AnalysisReportFiles, NaNInTheDataWritesNothing) {
@@ -138,7 +154,7 @@ TEST_F(AnalysisReportFiles, NaNInTheDataWritesNothing) {
     row.modifiers = {{.target_kind = unit_kind_shaman, .attribute = attribute_attack_range, .values = {5}}};
     const Result result = run({"--output=r.html", "--json_output=r.json"});
     EXPECT_EQ(result.code, 4);
-    EXPECT_EQ(result.err, "headless analysis report failed: r.html\n");
+    EXPECT_EQ(result.err, "headless analysis report failed: r.html (the data does not parse as a JSON object)\n");
     EXPECT_TRUE(files_in(folder).empty());
 }
 

@@ -15,6 +15,9 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
+#include <atomic>
+#include <sys/resource.h>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -283,8 +286,13 @@ TEST_F(RevisionStore, RemoveAllRevisions) {
     put(a / "other.gamesave", "keep");
 
     // A missing folder is no error: the other folders are cleared.
+    // A killed writer's temporary goes too; another name's stays.
+    put(a / "save0.gamesave.revtmp-Ab12Cd", "torn");
+    put(a / "other.gamesave.revtmp-Ab12Cd", "torn");
     std::vector<std::string> with_missing = {(root / "missing").string(), a.string()};
     EXPECT_TRUE(remove_all_revisions("save0.gamesave", with_missing));
+    EXPECT_TRUE(fs::exists(a / "other.gamesave.revtmp-Ab12Cd"));
+    fs::remove(a / "other.gamesave.revtmp-Ab12Cd");
     EXPECT_EQ(names_in(a), (std::vector<std::string>{".revisions.lock", "other.gamesave"}));
     EXPECT_EQ(revisions_in(b).size(), 2u);
 
@@ -364,8 +372,8 @@ TEST_F(RevisionStore, FullDiskLeavesEverythingAsItWas) {
         SCOPED_TRACE(fault);
         fs::remove_all(a);
         fs::remove_all(b);
+        // One older revision only: with two, the full disk would make room (below).
         ASSERT_TRUE(write("older one"));
-        ASSERT_TRUE(write("older two"));
         std::map<std::string, std::string> before;
         for (const std::string& name : names_in(a)) before[name] = slurp(a / name);
         reset_log_for_tests();
@@ -376,13 +384,14 @@ TEST_F(RevisionStore, FullDiskLeavesEverythingAsItWas) {
         EXPECT_FALSE(write(payload, &report));
         set_write_fault_after_bytes(-1);
         EXPECT_EQ(report.folders_written, 1u);
-        EXPECT_EQ(report.numbers, (std::vector<uint64_t>{0, T + 2}));
-        EXPECT_NE(log_text().find("Failed to write file: " + (a / rev(T + 2)).string()), std::string::npos);
+        EXPECT_EQ(report.numbers, (std::vector<uint64_t>{0, T + 1}));
+        EXPECT_NE(log_text().find("Failed to write file: " + (a / rev(T + 1)).string() + ": No space left on device"),
+                  std::string::npos);
         std::map<std::string, std::string> after;
         for (const std::string& name : names_in(a)) after[name] = slurp(a / name);
         EXPECT_EQ(after, before);
         EXPECT_FALSE(has_temporary(a));
-        EXPECT_EQ(revisions_in(b).back(), T + 2);
+        EXPECT_EQ(revisions_in(b).back(), T + 1);
         EXPECT_EQ(read(), payload);  // the newest number now lives in the second folder only
     }
 
@@ -412,13 +421,20 @@ TEST_F(RevisionStore, ClockSetBackStillWritesTheNewest) {
     ASSERT_TRUE(write("later", &report));
     EXPECT_EQ(report.numbers, (std::vector<uint64_t>{T + 21, T + 21}));
 
-    // The last number of the range taken: that folder has no free name left.
-    put(a / rev(UINT64_MAX), make_checksummed_bytes("the end"));
-    EXPECT_FALSE(write("no room", &report));
-    EXPECT_EQ(report.numbers, (std::vector<uint64_t>{0, UINT64_MAX}));
-    EXPECT_NE(log_text().find("Failed to find a free revision filename for: " + (a / "save0.gamesave").string()),
+    // A file at the last number of the range, whatever it holds, is no
+    // newer than anything: the next write is numbered by the clock as before,
+    // reads take it, the log names the file, and it is pruned as the oldest.
+    for (const fs::path& dir : {a, b}) put(dir / rev(UINT64_MAX), make_checksummed_bytes("junk at the end"));
+    reset_log_for_tests();
+    ASSERT_TRUE(write("after the junk", &report));
+    EXPECT_EQ(report.numbers, (std::vector<uint64_t>{T + 22, T + 22}));
+    EXPECT_EQ(read(), "after the junk");
+    EXPECT_NE(log_text().find("Passed over a revision at the highest number: " + (a / rev(UINT64_MAX)).string()),
               std::string::npos);
-    EXPECT_FALSE(has_temporary(a));
+    for (const fs::path& dir : {a, b}) {
+        EXPECT_FALSE(fs::exists(dir / rev(UINT64_MAX)));
+        EXPECT_EQ(revisions_in(dir).size(), 10u);
+    }
 }
 
 // A child writes payloads 1, 2, 3 ... and reports each finished write; it is
@@ -554,4 +570,158 @@ TEST_F(RevisionStore, TwoWritersShareTheFolders) {
     uint64_t top_a = payload_of[0].rbegin()->first, top_b = payload_of[1].rbegin()->first;
     uint64_t expected = top_b > top_a ? payload_of[1][top_b] : payload_of[0][top_a];
     EXPECT_EQ(payload_number(read()), expected);
+}
+
+// Entries that vanish or cannot be stat'ed (a dangling link, a file renamed
+// away during the listing) are not files of the folder, and nothing more: the
+// folder still lists, reads find its revisions, writes number above them.
+TEST_F(RevisionStore, DanglingLinkInTheFolder) {
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(write("revision " + std::to_string(i)));
+    for (const fs::path& dir : {a, b}) {
+        fs::create_symlink(dir / "nowhere", dir / "dangling");
+        put(dir / "save0.gamesave.revtmp-Zz99Yy", "left by a killed writer");
+    }
+    std::vector<DirEntry> listed;
+    ASSERT_TRUE(list_directory(a.string(), listed));
+    EXPECT_EQ(listed.size(), 12u);  // the lock, 10 revisions, the temporary
+
+    EXPECT_EQ(read(), "revision 9");
+    set_wall_clock_ms_for_tests(int64_t(T - 3600 * 1000));
+    RevisionWriteReport report;
+    ASSERT_TRUE(write("with the link there", &report));
+    EXPECT_EQ(report.numbers, (std::vector<uint64_t>{T + 10, T + 10}));
+    EXPECT_EQ(read(), "with the link there");
+    for (const fs::path& dir : {a, b}) {
+        EXPECT_EQ(revisions_in(dir).size(), 10u);
+        EXPECT_FALSE(has_temporary(dir));
+        EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+    }
+}
+
+// A folder that cannot be listed gives no safe number: it is not written.
+TEST_F(RevisionStore, UnlistableFolderIsNotWritten) {
+    ASSERT_TRUE(write("before"));
+    // Writable and searchable, not readable; root lists any folder, so the
+    // write runs as an unprivileged user in a child.
+    fs::permissions(a, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_write |
+                           fs::perms::others_exec);
+    fs::permissions(a / ".revisions.lock", fs::perms::all);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        RevisionWriteReport report;
+        bool ok = write_revision("while unlistable", "save0.gamesave", {a.string()}, &report);
+        _exit(!ok && report.numbers[0] == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(a, fs::perms::owner_all);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(revisions_in(a), std::vector<uint64_t>{T});
+}
+
+// A writer replaces other files of the folder (as the settings file is) and
+// makes and removes short-lived ones, while reads run: none may find "no save".
+TEST_F(RevisionStore, ListingRacingARenamingWriter) {
+    const std::vector<std::string> only_a = {a.string()};
+    ASSERT_TRUE(write_revision("the save", "save0.gamesave", only_a));
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const std::string settings = (a / "Settings.txt").string();
+        for (int i = 0; !stop; ++i) {
+            write_whole_file(settings, "volume " + std::to_string(i));
+            const std::string brief = (a / ("brief-" + std::to_string(i % 8))).string();
+            put(brief, "x");
+            fs::remove(brief);
+        }
+    });
+    int no_save = 0;
+    std::string out;
+    for (int i = 0; i < 4000; ++i) no_save += !read_newest_revision(out, "save0.gamesave", only_a);
+    stop = true;
+    writer.join();
+    EXPECT_EQ(no_save, 0);
+}
+
+// A 100 MB sparse file named as the newest revision is refused before it is
+// read; the older revision is the save. A payload that would make such a file
+// is never written.
+TEST_F(RevisionStore, OversizedRevisionIsRefusedUnread) {
+    ASSERT_TRUE(write("the real save"));
+    for (const fs::path& dir : {a, b}) {
+        put(dir / rev(T + 5), "");
+        fs::resize_file(dir / rev(T + 5), 100ull * 1024 * 1024);
+    }
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(read(), "the real save");
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "kilobytes";
+    EXPECT_NE(log_text().find("Revision file too large, passed over: " + (a / rev(T + 5)).string()), std::string::npos);
+
+    const std::string too_big(max_revision_file_bytes - 3, 'x');
+    RevisionWriteReport report;
+    EXPECT_FALSE(write(too_big, &report));
+    EXPECT_EQ(report.folders_written, 0u);
+    EXPECT_EQ(revisions_in(a).size(), 2u);
+    EXPECT_NE(log_text().find("above the limit of a revision file"), std::string::npos);
+    EXPECT_TRUE(write(std::string(max_revision_file_bytes - 4, 'y')));
+}
+
+// Something at the lock's path: the write fails and says it could not lock.
+TEST_F(RevisionStore, LockThatCannotBeTaken) {
+    fs::create_directories(a / ".revisions.lock");
+    RevisionWriteReport report;
+    EXPECT_FALSE(write("no lock", &report));
+    EXPECT_EQ(report.numbers, (std::vector<uint64_t>{0, T}));
+    EXPECT_NE(log_text().find("Failed to take the revision lock: " + (a / ".revisions.lock").string() +
+                              ": Is a directory"),
+              std::string::npos);
+    EXPECT_EQ(log_text().find("Failed to write file"), std::string::npos);
+}
+
+// A write that runs out of space takes the room of the oldest revision when
+// at least two are kept, never that of the newest intact one, and tries once.
+TEST_F(RevisionStore, FullDiskMakesRoomFromTheOldest) {
+    const std::string damaged = "damaged";
+    struct Case {
+        const char* name;
+        std::vector<std::string> kept;  // revisions T, T + 1, ... ("damaged": a bad CRC)
+        bool saved;
+        std::vector<uint64_t> left;     // in the first folder afterwards (the new one is T + kept)
+    };
+    const Case cases[] = {
+        {"ten kept", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, true,
+         {T + 1, T + 2, T + 3, T + 4, T + 5, T + 6, T + 7, T + 8, T + 9, T + 10}},
+        {"one kept", {"0"}, false, {T}},
+        {"the newest damaged", {"0", damaged}, true, {T, T + 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(a);
+        fs::remove_all(b);
+        fs::create_directories(a);
+        for (size_t i = 0; i < c.kept.size(); ++i) {
+            std::string bytes = make_checksummed_bytes("kept " + c.kept[i]);
+            if (c.kept[i] == damaged) bytes[0] = char(bytes[0] ^ 1);
+            put(a / rev(T + i), bytes);
+        }
+        set_write_fault_after_bytes(10, 1);  // the first folder's first try only
+        RevisionWriteReport report;
+        EXPECT_EQ(write("new", &report), c.saved);
+        set_write_fault_after_bytes(-1);
+        EXPECT_EQ(report.folders_written, c.saved ? 2u : 1u);
+        EXPECT_EQ(revisions_in(a), c.left);
+        EXPECT_FALSE(has_temporary(a));
+        for (uint64_t n : c.left) {
+            std::string payload;
+            const bool intact = checksummed_payload(slurp(a / rev(n)), payload);
+            if (n == T + c.kept.size()) {
+                EXPECT_EQ(payload, "new");
+            } else if (c.kept[n - T] != damaged) {
+                EXPECT_TRUE(intact && payload == "kept " + c.kept[n - T]) << n;
+            }
+        }
+    }
 }
