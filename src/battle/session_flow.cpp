@@ -80,6 +80,12 @@ double prestige_blight_base(int32_t max_level, double run_gold) {
     return tens * tens + run_gold / 10000.0;
 }
 
+double prestige_blight_gain() {
+    const GameState& g = game_state;
+    return round_half_away_from_zero(prestige_blight_base(g.max_level, g.run_gold) *
+                                     g.player_attributes[attribute_blight_gain_multiplier].value);
+}
+
 void reset_session_state() {
     GameState& g = game_state;
     for (auto& [id, unit] : g.battle_units) destroy_unit_body(g.battle_world, unit);
@@ -270,9 +276,7 @@ void quit_game() {
 
 void perform_prestige() {
     GameState& g = game_state;
-    const double gain =
-        round_half_away_from_zero(prestige_blight_base(g.max_level, g.run_gold) *
-                                  g.player_attributes[attribute_blight_gain_multiplier].value);
+    const double gain = prestige_blight_gain();
     GameState copy;
     copy_game_state(copy, g);
     reset_session_state();

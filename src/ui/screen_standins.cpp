@@ -4,6 +4,8 @@
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "render/fonts.h"
+#include "ui/hud/prestige_panel.h"
+#include "ui/hud/prestige_question.h"
 #include "ui/screens.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
@@ -20,11 +22,14 @@ void start_new_game_from_title(void*) {
 
 }  // namespace
 
-// The HUD's spell bar (vendor views, outside missions) and its two centred
-// battle texts show already; the rest of it comes later.
+// The HUD's spell bar (vendor views, outside missions), the prestige panel
+// (prestige view), the unlock notice and its two centred battle texts show
+// already; the rest of it comes later.
 bool draw_hud(int32_t event) {
     const int32_t view = game_state.ui.hud_view;
     if (view >= 1 && view <= 5 && game_state.session_mode != 2 && draw_spell_bar(event)) return true;
+    if (view == 6 && draw_prestige_panel(event)) return true;
+    if (draw_unlock_notice(event)) return true;
     if (event == ui_paint) {
         draw_warpath_start_text();
         draw_retrying_text();
@@ -37,7 +42,6 @@ bool draw_settings_window(int32_t) { return false; }
 bool draw_language_list(int32_t) { return false; }
 bool draw_pause_menu(int32_t, std::vector<OverlayId>&) { return false; }
 bool draw_leave_quit_confirmation(int32_t, std::vector<OverlayId>&, bool) { return false; }
-bool draw_prestige_question(int32_t) { return false; }
 
 bool draw_title_menu(int32_t event) {
     return draw_button(event, {0, -60, 20}, {220, 44}, 1.0f, translate("menu-play"), true, start_new_game_from_title,

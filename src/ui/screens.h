@@ -2,7 +2,7 @@
 // when it consumed it.
 //
 // Provisional: the HUD, the title and game menus, the settings window, the
-// prestige question, the save-slot screen and the intro slideshow are built
+// save-slot screen and the intro slideshow are built
 // by later work; until then these stand-ins give each the least the flow
 // needs (the title offers a new game, the intro shows its captions).
 #pragma once
@@ -19,5 +19,4 @@ bool draw_settings_window(int32_t event);
 bool draw_language_list(int32_t event);
 bool draw_pause_menu(int32_t event, std::vector<OverlayId>& stack);
 bool draw_leave_quit_confirmation(int32_t event, std::vector<OverlayId>& stack, bool leave);
-bool draw_prestige_question(int32_t event);
 bool draw_intro_slideshow(int32_t event);

@@ -122,6 +122,45 @@ Picture tick(int size) {
     return p;
 }
 
+// The dark rebirth's emblem: a violet flame in a ring.
+Picture rebirth_emblem(int size) {
+    Picture p(size, size);
+    const float c = (size - 1) / 2.0f, outer = size * 0.48f, inner = size * 0.38f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x - c, dy = y - c, r = std::sqrt(dx * dx + dy * dy);
+            if (r > outer) continue;
+            if (r > inner) {
+                p.set(x, y, {150, 90, 200});
+                continue;
+            }
+            p.set(x, y, {36, 12, 48, 235});
+            // A flame: wide at the bottom, a point at the top (rows grow downwards).
+            const float t = (y - c * 0.35f) / (size * 0.6f);
+            if (t >= 0 && t <= 1 && std::fabs(dx) <= size * 0.22f * std::sqrt(t) * (1.15f - t * 0.4f))
+                p.set(x, y, mix({250, 200, 255}, {160, 60, 210}, t));
+        }
+    return p;
+}
+
+// The rebirth question's backdrop over the whole screen: a violet glow
+// darkening to black at the edges, dark enough for white text on its right.
+Picture rebirth_backdrop(int w, int h) {
+    Picture p(w, h);
+    const float cx = w * 0.3f, cy = h * 0.5f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x - cx) / w, dy = (y - cy) / h;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float glow = std::clamp(1.0f - r * 1.9f, 0.0f, 1.0f);
+            const float ring = std::exp(-std::pow((r - 0.22f) * 40.0f, 2.0f));
+            Rgba c = mix({8, 2, 12}, {96, 30, 120}, glow * glow);
+            c = mix(c, {200, 140, 240}, ring * 0.6f);
+            p.set(x, y, c);
+        }
+    return p;
+}
+
 }  // namespace
 
 bool gen_widgets(AssetGenContext& ctx) {
@@ -170,5 +209,7 @@ bool gen_widgets(AssetGenContext& ctx) {
     Picture key_inactive(13, 16);
     key_inactive.framed(1, {120, 116, 110}, {52, 50, 56});
     add("keycap-inactive", key_inactive);
+    add("dark-rebirth", rebirth_emblem(40));
+    add("rebirth", rebirth_backdrop(480, 270));
     return true;
 }
