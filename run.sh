@@ -12,6 +12,11 @@ if [[ " $* " != *" --headless_"* && " $* " != *" -headless_sim "* ]] && ! qm_dis
   else
     echo "The display ${DISPLAY:-${WAYLAND_DISPLAY}} does not answer: running the headless simulation instead."
   fi
-  exec ./quillmarsh --headless_sim "$@"
+  # A simulation needs a stop condition: an hour of game time unless one was given.
+  stop=(--duration_seconds=3600)
+  for arg in "$@"; do
+    case $arg in --hours_per_run=* | --duration_seconds=* | --max_level=*) stop=() ;; esac
+  done
+  exec ./quillmarsh --headless_sim "${stop[@]}" "$@"
 fi
 exec ./quillmarsh "$@"

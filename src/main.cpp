@@ -16,7 +16,8 @@
 
 namespace {
 
-// SIGINT and SIGTERM end the run the way closing the window does.
+// SIGINT and SIGTERM end the run the way closing the window does; a headless
+// run publishes its report first. A second signal ends the process at once.
 volatile std::sig_atomic_t stop_signal = 0;
 static_assert(sizeof(std::sig_atomic_t) == sizeof(int));
 void on_stop_signal(int) { stop_signal = 1; }
@@ -24,6 +25,7 @@ void on_stop_signal(int) { stop_signal = 1; }
 void install_stop_signals() {
     struct sigaction action = {};
     action.sa_handler = on_stop_signal;
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
@@ -39,7 +41,7 @@ int run_headless(bool report) {
     visible_virtual_area = visible_virtual_rect();
     open_asset_archive();
     start_up_after_pak();
-    return report ? run_headless_report() : run_headless_simulation();
+    return report ? run_headless_report() : run_headless_simulation(stop_signal);
 }
 
 }  // namespace

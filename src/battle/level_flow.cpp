@@ -267,7 +267,7 @@ void finish_level(bool won, double result) {
         g.mission_phase = 3;
     }
     const bool first_win = g.max_level < g.current_level + 1;
-    const bool farming = fast_simulation() && auto_player_farming;
+    const bool farming = fast_simulation() && current_run.farming;
 
     if (!mission && won && g.auto_advance && !farming && g.player_attributes[attribute_warpath].value > 0 &&
         g.warpath_enabled && g.level_ally_deaths == 0) {

@@ -1,20 +1,138 @@
-// Provisional: the simulation runner does not exist yet. The analysis
+// The simulation runner: reads the run's options, starts a fresh game from
+// the seed, drives the battle tick at a fixed step until a stop condition,
+// and publishes the run report with checkpoints on the way. The analysis
 // report's command, run_headless_report, is in analysis_report.cpp.
 #include "headless/headless.h"
 
+#include <cmath>
 #include <cstdio>
 
-int run_headless_simulation() {
-    std::puts("Start-up finished. The headless simulation is not built yet.");
-    return 0;
+#include "battle/game_state.h"
+#include "battle/game_update.h"
+#include "battle/session_flow.h"
+#include "battle/unit_movement.h"
+#include "headless/options.h"
+#include "headless/run_report.h"
+#include "headless/simulation_options.h"
+#include "platform/app.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/frame_driver.h"
+#include "platform/random.h"
+
+HeadlessRunConfig headless_run_config;
+uint64_t (*headless_clock_ns)() = now_ns;
+
+namespace {
+
+constexpr int64_t checkpoint_interval_ns = 60'000'000'000;
+constexpr int64_t progress_interval_ns = 250'000'000;
+
+int64_t clock_ns() { return int64_t(headless_clock_ns()); }
+
+void set_up_run(const SimulationOptions& options) {
+    sim_fixed_dt = options.dt;
+    current_run = RunRecord{};
+    updates_per_frame = 1;
+    // No session reset touches the two clocks, and unit retargeting reads
+    // battle_seconds: a run starts them from 0 so its fights depend on the seed alone.
+    game_time = 0;
+    battle_seconds = 0;
+    HeadlessRunConfig& config = headless_run_config;
+    config = HeadlessRunConfig{};
+    config.total_runs = 1;
+    config.hours_per_run = options.hours_per_run;
+    config.name = "headless";
+    config.auto_prestige = options.auto_prestige;
+    config.max_level = options.max_level;
+    config.batch_run = true;
+    config.seed = options.seed;
+    config.duration_seconds = options.duration_seconds;
+    config.headless = true;
+    game_rng_state = options.seed;
+    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", options.seed, true);
+}
+
+}  // namespace
+
+uint32_t default_run_seed(int32_t run_index) { return uint32_t(run_index) * 747796405u + 2654435769u; }
+
+int run_headless_simulation(const volatile int& stop) {
+    const std::string suite = get_option_string("--battle_suite", "");
+    if (!suite.empty()) {
+        // Provisional: the battle suite is not built yet.
+        std::fprintf(stderr, "battle suite is not available in this build\n");
+        return 2;
+    }
+    SimulationOptions options;
+    if (const int refused = read_simulation_options(options); refused != 0) return refused;
+
+    set_up_run(options);
+    HeadlessRunConfig& config = headless_run_config;
+    const GameState& g = game_state;
+    const double step = options.dt;
+    auto_plan_army();
+    record_balance_snapshot(true);
+
+    const int64_t start = clock_ns();
+    int64_t next_checkpoint = start + checkpoint_interval_ns;
+    int64_t next_progress = start + progress_interval_ns;
+    uint64_t steps = 0;
+    double report_save_seconds = 0;
+    write_progress_file(options.progress, options.run_index, options.seed, 0, 0);
+
+    while (config.duration_seconds > g.battle_time) {
+        if (config.max_level > 0 && g.max_level >= config.max_level) break;
+        if (stop != 0) config.stop_requested = true;
+        if (config.stop_requested) break;
+        // The battle tick advances battle_seconds and battle_time itself.
+        game_time += step;
+        battle_tick(step);
+        auto_prestige();
+        record_balance_snapshot(false);
+        ++steps;
+        if (steps % 64 != 0) continue;
+        const int64_t now = clock_ns();
+        if (now >= next_checkpoint) {
+            config.wall_time_seconds = double(now - start) / 1e9;
+            const int64_t t0 = clock_ns();
+            const bool published = write_simulation_report(options.output, &current_run);
+            const int64_t t1 = clock_ns();
+            report_save_seconds += double(t1 - t0) / 1e9;
+            next_checkpoint = t1 + checkpoint_interval_ns;
+            if (!published)
+                std::fprintf(stderr, "headless run %d: periodic report checkpoint failed\n", options.run_index);
+        }
+        if (now >= next_progress) {
+            write_progress_file(options.progress, options.run_index, options.seed, steps, report_save_seconds);
+            next_progress = now + progress_interval_ns;
+        }
+    }
+
+    config.wall_time_seconds = double(clock_ns() - start) / 1e9;
+    write_progress_file(options.progress, options.run_index, options.seed, steps, report_save_seconds);
+    record_balance_snapshot(true);
+    append_closing_event();
+    current_run.cards_changed = false;
+    config.finished_runs.push_back(current_run);
+    const int64_t t0 = clock_ns();
+    const bool published = write_simulation_report(options.output, nullptr);
+    const double save_seconds = double(clock_ns() - t0) / 1e9 + report_save_seconds;
+    write_progress_file(options.progress, options.run_index, options.seed, steps, save_seconds);
+    std::fprintf(published ? stdout : stderr,
+                 "headless run %d: seed=%u sim_seconds=%.3f steps=%llu max_level=%d wall_seconds=%.3f "
+                 "report_save_seconds=%.3f output=%s\n",
+                 options.run_index, options.seed, g.battle_time, static_cast<unsigned long long>(steps), g.max_level,
+                 config.wall_time_seconds, save_seconds, options.output.c_str());
+    std::fflush(stdout);
+    destroy_physics_worlds();
+    return published ? 0 : 3;
 }
 
 BattleSuiteRun battle_suite_run;
+bool battle_suite_active = false;
 
 void update_auto_player(double) {}
+void auto_plan_army() {}
+void auto_prestige() {}
 void headless_run_rollover() {}
-
-bool auto_player_farming = false;
-bool battle_suite_active = false;
-void record_level_result(bool) {}
-void record_warpath_result(int32_t, int32_t) {}

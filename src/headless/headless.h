@@ -1,16 +1,52 @@
-// The two headless runners. Provisional: the simulation is not built yet; it
-// says so after the shared start-up ran.
+// The two headless runners and the simulation run's configuration. A
+// simulation plays one whole game at a fixed step through the ordinary game
+// code, with the auto-player deciding, and publishes a run report.
 #pragma once
+#include <cfloat>
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// Exit code: 0, 2 (bad or missing input) or 3 (output not written).
-int run_headless_simulation();
+#include "headless/run_records.h"
+
+// The configuration of the simulation run, emptied at every run start.
+struct HeadlessRunConfig {
+    std::vector<RunRecord> finished_runs;
+    int32_t total_runs = 0;
+    int32_t run_counter = 0;    // counted only by an in-window batch of runs
+    int32_t hours_per_run = 0;  // 0 when the duration is unlimited
+    std::string name;
+    bool auto_prestige = false;
+    int32_t max_level = 0;  // 0: no level limit
+    bool batch_run = false;
+    bool stop_requested = false;  // ends the loop at its next pass
+    uint32_t seed = 0;
+    double duration_seconds = 0;  // DBL_MAX when unlimited
+    double wall_time_seconds = 0;
+    bool headless = false;  // the report is written compact
+};
+extern HeadlessRunConfig headless_run_config;
+
+// The simulation: 0 the final report was published, 2 bad or missing input,
+// 3 the final report was not published; or the battle suite's code. The run
+// ends at its next pass once `stop` is non-zero (a stop signal) and publishes
+// as at any other end.
+int run_headless_simulation(const volatile int& stop);
 // Exit code: 0, 2 or 4 (report failed).
 int run_headless_report();
 
-// Per battle tick. Provisional: no simulation run exists, so it does nothing.
+// The seed a run index derives when no seed is given.
+uint32_t default_run_seed(int32_t run_index);
+// Wall-clock nanoseconds for the runner's checkpoints; tests replace it.
+extern uint64_t (*headless_clock_ns)();
+
+// Per battle tick. Provisional: the auto-player is not built; it does nothing.
 void update_auto_player(double dt);
-// Per frame update. Provisional: no simulation run exists, so it does nothing.
+// Provisional: the auto-player's army plan and dark rebirth are not built;
+// the runner calls them and they do nothing.
+void auto_plan_army();
+void auto_prestige();
+// Per frame update. Provisional: no in-window batch of runs exists, so it does nothing.
 void headless_run_rollover();
 
 // The state of a battle-suite run: the battle code counts into it while a run
@@ -21,11 +57,5 @@ struct BattleSuiteRun {
 };
 extern BattleSuiteRun battle_suite_run;
 
-// The auto-player farms won levels instead of advancing; a battle-suite
-// fight is running (levels do not end). Both stay false until the runners exist.
-extern bool auto_player_farming;
+// A battle-suite fight is running (levels do not end). Stays false until the suite exists.
 extern bool battle_suite_active;
-// Level results for the run record. Provisional: no run record exists yet.
-void record_level_result(bool won);
-void record_warpath_result(int32_t result, int32_t level);
-

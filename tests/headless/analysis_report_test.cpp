@@ -15,28 +15,16 @@
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
+#include "report_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const fs::path& path) {
-    std::string text;
-    read_whole_file(path.string(), text);
-    return text;
-}
-
 size_t count_of(const std::string& text, const std::string& needle) {
     size_t n = 0;
     for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
     return n;
-}
-
-rapidjson::Document parse(const std::string& text) {
-    rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    EXPECT_FALSE(document.HasParseError()) << document.GetErrorOffset();
-    return document;
 }
 
 // Each test runs in a folder of its own, which is also the working folder.

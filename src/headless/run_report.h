@@ -1,0 +1,25 @@
+// The run report and the progress file of a simulation run. The report is
+// rebuilt whole from the run records at every checkpoint and at the end,
+// written beside the target as target + ".tmp" and renamed over it, so a
+// reader in another process sees the previous document or the new one, never
+// a part. The progress file is one short JSON line for a watcher.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "headless/run_records.h"
+
+// Publishes the report: a checkpoint ("complete": false, `running` added
+// last) when a record is given, else the final report. An empty path means
+// the application-data folder's "<name>.json". False when the report could
+// not be published; the reason is on the standard error.
+bool write_simulation_report(const std::string& path, const RunRecord* running);
+// The report's JSON text: compact for a headless run, else indented by four.
+std::string simulation_report_json(const RunRecord* running);
+// Replaces the progress file whole (the first write of a run, at steps 0,
+// also makes its folders). True for an empty path; false when the line does
+// not fit 1023 bytes or the file cannot be written.
+bool write_progress_file(const std::string& path, int32_t run_index, uint32_t seed, uint64_t steps,
+                         double report_save_seconds);
+// The progress line; empty when it would not fit 1023 bytes.
+std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, double report_save_seconds);
