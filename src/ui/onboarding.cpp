@@ -36,14 +36,22 @@ void draw_corner_sprite(const SpriteAnimation& animation, size_t frame, Vec3 cor
     draw_sprite_top_left();
 }
 
-std::string message_key_text(const OnboardingMessage& m) {
+}  // namespace
+
+std::string onboarding_key_text(const OnboardingMessage& m) {
     if (m.placeholders.empty()) return translate(m.text_key);
     std::map<std::string, std::string> values;
     for (const auto& [name, callback] : m.placeholders) values[name] = callback ? callback() : std::string();
     return format_named(translate(m.text_key), values);
 }
 
-}  // namespace
+Vec2 onboarding_parchment_corner(const OnboardingMessage& m) {
+    const SpriteAnimation& parchment = ui_sprite("parchment");
+    const float pw = float(parchment.width) * parchment_scale, ph = float(parchment.height) * parchment_scale;
+    const float hw = float(virtual_half_width), hh = float(virtual_half_height);
+    // Kept 8 units inside the view; the lower bound wins when it cannot fit.
+    return {std::max(std::min(m.x - pw / 2, hw - 8 - pw), -hw + 8), std::max(std::min(m.y, hh - 8 - ph), -hh + 8)};
+}
 
 int32_t current_onboarding_context() {
     const std::vector<OverlayId>& stack = game_state.ui.overlay_stack;
@@ -134,10 +142,8 @@ bool draw_onboarding_parchment(int32_t event) {
 
     const SpriteAnimation& parchment = ui_sprite("parchment");
     const float pw = float(parchment.width) * parchment_scale, ph = float(parchment.height) * parchment_scale;
-    const float hw = float(virtual_half_width), hh = float(virtual_half_height);
-    // Kept 8 units inside the view; the lower bound wins when it cannot fit.
-    const float x = std::max(std::min(m.x - pw / 2, hw - 8 - pw), -hw + 8);
-    const float y = std::max(std::min(m.y, hh - 8 - ph), -hh + 8);
+    const Vec2 corner = onboarding_parchment_corner(m);
+    const float x = corner.x, y = corner.y;
 
     const float e = onboarding_unroll(m.elapsed, m.lifetime);
     push_clip_rect({x + pw * (1 - e) / 2, y, pw * e, ph});
@@ -151,7 +157,7 @@ bool draw_onboarding_parchment(int32_t event) {
 
     RichTextBlock block;
     block.max_width = 200;
-    for (const std::string& text : {m.text, m.text_key.empty() ? std::string() : message_key_text(m)}) {
+    for (const std::string& text : {m.text, m.text_key.empty() ? std::string() : onboarding_key_text(m)}) {
         if (text.empty()) continue;
         TextRun run;
         run.text = text;
@@ -166,7 +172,7 @@ bool draw_onboarding_parchment(int32_t event) {
     if (!m.dismiss || m.dismiss()) {
         reset_current_sprite();
         set_sprite_first_frame(ui_sprite("parchment-button"));
-        current_sprite.position = {x + 319, y + 42, z};
+        current_sprite.position = {x + onboarding_button_offset.x, y + onboarding_button_offset.y, z};
         current_sprite.colour = {0.6f, 0.6f, 0.6f, 1};
         const bool hovered = mouse_over_sprite(0, 0, mat4_identity());
         float brightness = 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/tip_definitions.h"
+#include "platform/math.h"
 
 using OnboardingArrow = TipPointer;
 
@@ -54,5 +55,12 @@ void advance_onboarding_message(double dt);
 bool draw_onboarding_parchment(int32_t event);
 // Arrows bobbing along their direction, fading out in the last 0.4 s.
 void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double elapsed, double lifetime);
+// The message's text key translated, its placeholders filled from their
+// callbacks as they read now.
+std::string onboarding_key_text(const OnboardingMessage& message);
+// Lower-left corner of the message's parchment, kept inside the view.
+Vec2 onboarding_parchment_corner(const OnboardingMessage& message);
+// The "got-it" button sits at this offset from the parchment's corner.
+inline constexpr Vec2 onboarding_button_offset{319, 42};
 // How far the parchment is unrolled (0 to 1), eased, for a message's times.
 float onboarding_unroll(double elapsed, double lifetime);

@@ -192,7 +192,7 @@ AtlasPicture parchment_roller(const char* name, int frames) {
                 if (knob && across > 0.6f) continue;
                 const float roundness = 1.0f - across * across;
                 const bool stripe = ((y + f * 3) / 4) % 3 == 0;
-                Rgba wood = knob ? Rgba{70, 44, 26} : (stripe ? Rgba{120, 78, 44} : Rgba{150, 102, 60});
+                Rgba wood = knob ? Rgba{70, 44, 26} : (stripe ? Rgba{214, 168, 104} : Rgba{104, 66, 36});
                 p.set(x, y, mix({40, 24, 14}, wood, 0.35f + 0.65f * roundness));
             }
         out.frames.push_back(p.px);
