@@ -194,7 +194,7 @@ void update_chieftain_ability(double dt) {
     update_damage_links(dt);
     g.chieftain_ability_clock += float(dt);
     Unit* found = acting_chieftain();
-    const int32_t ability = g.chieftain.selected_chieftain_ability;
+    const int32_t ability = g.chieftain.ability;
     if (!found || ability < 0 || ability >= chieftain_ability_count) return;
     Unit& chieftain = *found;
     if (ability == serpent) {

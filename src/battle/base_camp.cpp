@@ -19,6 +19,7 @@
 #include "platform/frame_driver.h"
 #include "platform/random.h"
 #include "progression/progression_services.h"
+#include "progression/save_slots.h"
 
 const std::array<CampBuildingGeometry, camp_building_count> camp_buildings = {{
     {"barracks", {9, 259}, {89, 334}},
@@ -192,7 +193,7 @@ void update_base_camp(double dt) {
                 remove_path_mover(g.camp_paths, unit.path_id);
                 unit.path_id = 0;
                 unit.in_camp = true;
-                if (Card* card = card_of(unit)) card->been_in_camp = true;
+                if (Card* card = card_of(unit)) card->placed = true;
                 teleport_unit_body(unit, unit.x, unit.y);
                 if (choose_unit_destination(unit, false)) arrival_fitted = true;
                 save_current_game();
@@ -242,7 +243,7 @@ void update_spawn_queues(double dt) {
                 unit->x = fast_simulation_arrival.x;
                 unit->y = fast_simulation_arrival.y;
                 if (card) {
-                    card->been_in_camp = true;
+                    card->placed = true;
                     card->camp_position[0] = unit->x;
                     card->camp_position[1] = unit->y;
                 }
@@ -255,7 +256,7 @@ void update_spawn_queues(double dt) {
                                   {unit->x, unit->y}, {tint.r * 1.5f, tint.g * 1.5f, tint.b * 1.5f, tint.a});
                 spawn_teleport_in_effect(g.camp_effects, *unit, sound_group_camp, camp_pan(unit->x), 2.0f);
                 if (card) {
-                    card->been_in_camp = true;
+                    card->placed = true;
                     card->camp_position[0] = unit->x;
                     card->camp_position[1] = unit->y;
                 }
@@ -347,9 +348,9 @@ void spawn_camp_unit(const Card& card) {
     unit.kind = card.kind;
     unit.definition = card.definition;
     unit.variant = card.variant;
-    // A card that was in the camp, or was given a spot (the starting card),
+    // A card placed in the camp (or given a spot, as the starting card is)
     // stands there at once; any other walks out of its building.
-    if (card.been_in_camp || card.has_camp_position) {
+    if (card.placed) {
         // A damaged save must not put a NaN into the camp world.
         const bool finite = std::isfinite(card.camp_position[0]) && std::isfinite(card.camp_position[1]);
         unit.x = finite ? card.camp_position[0] : waiting_spot.x;
@@ -360,7 +361,7 @@ void spawn_camp_unit(const Card& card) {
         unit.y = 0;
         g.building_queues[building_for_definition(card.definition)].unit_ids.push_back(unit.id);
     }
-    unit.placed = card.placed;
+    unit.placed = card.active;
     unit.source_card_id = card.id;
     init_unit(unit, g.camp_world);
     if (!b2Body_IsValid(unit.body)) return;
@@ -408,13 +409,13 @@ bool update_formation() {
     }
     bool changed = false;
     for (const auto& [id, unit] : g.camp_units)
-        if (const Card* card = card_of(unit); card && card->placed != unit.placed) changed = true;
+        if (const Card* card = card_of(unit); card && card->active != unit.placed) changed = true;
     for (auto& [id, card] : g.warband)
-        if (card.kind == 0) card.placed = false;
+        if (card.kind == 0) card.active = false;
     for (const auto& [id, unit] : g.camp_units) {
         Card* card = card_of(unit);
         if (!card) continue;
-        card->placed = unit.placed;
+        card->active = unit.placed;
         card->camp_position[0] = unit.x;
         card->camp_position[1] = unit.y;
     }

@@ -13,6 +13,7 @@
 #include "platform/mouse_state.h"
 #include "platform/virtual_coords.h"
 #include "progression/progression_services.h"
+#include "progression/save_slots.h"
 
 const std::array<Vec2, 4> temple_area = {{{372, 167}, {430, 210}, {488, 168}, {430, 112}}};
 

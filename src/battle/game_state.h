@@ -62,14 +62,6 @@ using UnitMap = std::map<int64_t, Unit>;
 
 // The interface state of one session.
 struct SessionUiState {
-    // A card draw was open when saved; the session start reopens it with these.
-    bool card_offer_open = false;
-    bool card_offer_free = false;
-    int32_t card_offer_kind = 0;
-    int32_t card_offer_value = 0;
-    std::vector<Card> card_queue;  // waiting to be played, front first
-    int32_t card_draw_state = 0;
-    bool card_draw_flag = false;
     uint32_t collected_coin_kinds = 0;  // bit k: a coin of list k was credited
     std::vector<OverlayId> overlay_stack;
     std::vector<Card> card_hand;
@@ -164,9 +156,9 @@ struct GameState {
     int32_t session_seed = 0;
     int32_t prestige_count = 0;
     int32_t kill_buff_total = 0;
-    int32_t card_draw_count = 0;
-    int32_t card_play_count = 0;
-    int32_t card_reroll_count = 0;
+    int32_t cards_played = 0;       // every play; the starting card counts too
+    int32_t free_cards_played = 0;  // plays from a free offer
+    int32_t draws_since_legendary = 0;  // offers in a row without a legendary card, 0..6
     int32_t fireball_tip_count = 0;
     bool camp_hint_seen = false;
     bool warpath_enabled = false;
@@ -176,14 +168,27 @@ struct GameState {
     std::string mod_id;
     std::string mod_title;
     std::map<int64_t, Card> warband;
-    std::vector<Card> card_offer;
+    std::vector<Card> card_queue;  // handed out first, front first; a play removes the front
     std::vector<Card> enshrined_cards;
+    // The card offer. The saved fields let a session start rebuild an offer
+    // that was open when the game was saved.
+    std::vector<Card> offered_cards;      // what the offer overlay shows
+    std::vector<Card> first_offer_cards;  // the draw as first offered; rerolls keep it
+    bool offer_open_on_load = false;      // read from a save taken with the offer open
+    bool offer_is_free = false;
+    bool offer_is_chieftain = false;
+    int32_t offer_rerolls = 0;
+    int32_t offer_rarity_counter = 0;  // the draws_since_legendary the draw used
+    int32_t offer_min_rarity = 0;
+    float offer_reveal_duration = 0;
+    float offer_reveal_clock = 0;
     float spell_cooldown_timers[3] = {86400, 86400, 86400};
     CardChieftain chieftain;
     double battlefield_x = 0;
     int32_t trial_index = INT_MAX;  // INT_MAX: no trial running
     bool trial_marks[8] = {};
     int32_t mission_id = 0;
+    bool mission_in_progress = false;  // kept as saved; the mission result merge clears it
     double mission_rewards[2] = {0, 0};
     int32_t session_mode = 0;  // 0 normal, 1 trial, 2 mission
     int32_t mission_phase = 0;

@@ -433,7 +433,7 @@ int64_t pick_unit_under_cursor() {
     if (context.best_id == 0 || found == g.battle_units.end()) return 0;
     Unit& unit = found->second;
     if (is_chieftain_alive()) {
-        const int32_t ability = g.chieftain.selected_chieftain_ability;
+        const int32_t ability = g.chieftain.ability;
         const bool ready = ability >= 0 && ability < chieftain_ability_count &&
                            game_content.chieftain_abilities[size_t(ability)].cooldown <= g.chieftain_ability_clock;
         const bool live = unit_is_live(unit);

@@ -65,7 +65,7 @@ void show_hit_flash(const Unit& attacker, const Unit& target) {
 }
 
 void detonate(Unit& juggernaut) {
-    if (battle_suite_run.active) battle_suite_run.detonations += 1;
+    if (battle_suite_active) suite_detonations += 1;
     const int64_t id = juggernaut.id;
     handle_unit_death(juggernaut, 0, 0, 0);
     // A death never erases the unit at once, but look it up again all the same.

@@ -27,6 +27,7 @@
 #include "progression/feature_states.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
+#include "progression/save_slots.h"
 #include "ui/onboarding.h"
 #include "ui/ui_root.h"
 
@@ -107,7 +108,7 @@ void reset_session_state() {
 
 void give_starting_card() {
     GameState& g = game_state;
-    g.card_draw_count += 1;
+    g.cards_played += 1;
     if (g.prestige_count > 0) {
         g.ui.hud_view = 0;
         draw_cards(true);
@@ -117,8 +118,8 @@ void give_starting_card() {
     init_card(card);
     card.kind = 0;
     card.definition = 0;
+    card.active = true;
     card.placed = true;
-    card.has_camp_position = true;
     const float depth = game_content.unit_definitions[0].formation_position;
     card.camp_position[0] = 554.0f + 170.0f * (1.0f - depth);
     card.camp_position[1] = 320.0f;
@@ -134,13 +135,13 @@ void setup_level_entities() {
         const UnitDefinition* d = card.kind == 0 ? find_unit_definition(card.definition) : nullptr;
         return d && d->kind == unit_kind_chieftain;
     });
-    if (!has_chieftain_card && g.chieftain.present && !g.chieftain.sacrificed) {
+    if (!has_chieftain_card && g.chieftain.present && !g.chieftain.enchantments_active) {
         Card card;
         init_card(card);
         card.kind = 0;
         card.definition = chieftain_card_definition;
         add_warband_card(g.warband, card);
-        g.chieftain.selected_chieftain_ability = ((g.chieftain.identity % 9) + 9) % 9;
+        g.chieftain.ability = ((g.chieftain.seed % 9) + 9) % 9;
     }
 
     g.ui.hud_view = g.ui.previous_hud_view = 1;
@@ -185,7 +186,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
 
     // A slot with nothing saved in it has nothing to continue: it starts as a
     // new game rather than failing as a damaged save.
-    if (!new_game && !save_slot_has_save(slot, mode, custom_name)) new_game = true;
+    if (!new_game && !save_file_exists(uint64_t(slot), mode, custom_name)) new_game = true;
 
     if (new_game) {
         g.mod_id.clear();
@@ -205,7 +206,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         }
         save_current_game();
     } else {
-        if (!load_save_slot(slot, mode, custom_name, g))
+        if (!load_save_slot(uint64_t(slot), mode, custom_name, g))
             fatal_error(0, "Error S78 while loading a save file. Save file was corrupted.");
         g.mod_id.clear();
         g.mod_title.clear();
@@ -247,10 +248,10 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         save_current_game();
     }
 
-    if (g.ui.card_offer_open) {
+    if (g.offer_open_on_load) {
         g.ui.hud_view = 0;
-        draw_cards(g.ui.card_offer_free, g.ui.card_offer_kind, g.ui.card_offer_value,
-                   g.prestige_count != 0 && !g.chieftain.present, 0, true);
+        draw_cards(true, g.offer_is_free, g.offer_min_rarity, g.prestige_count != 0 && !g.chieftain.present,
+                   g.offer_rerolls, true);
     }
 }
 
@@ -282,7 +283,7 @@ void perform_prestige() {
     reset_session_state();
 
     g.session_seed = copy.session_seed;
-    g.card_reroll_count = copy.card_reroll_count;
+    g.draws_since_legendary = copy.draws_since_legendary;
     g.prestige_count = copy.prestige_count;
     g.camp_hint_seen = copy.camp_hint_seen;
     g.warpath_enabled = copy.warpath_enabled;
@@ -302,7 +303,7 @@ void perform_prestige() {
     std::copy(std::begin(copy.ui.session_rules), std::end(copy.ui.session_rules), g.ui.session_rules);
     std::copy(std::begin(copy.trial_marks), std::end(copy.trial_marks), g.trial_marks);
     g.trial_index = copy.trial_index;
-    g.card_offer = copy.enshrined_cards;
+    g.card_queue = copy.enshrined_cards;
     copy = GameState{};
 
     uint32_t seed = uint32_t(g.session_seed);

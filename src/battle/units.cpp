@@ -250,7 +250,7 @@ void deploy_warband(int32_t level) {
     float front = -std::numeric_limits<float>::infinity();
     bool has_fighter = false;
     for (const auto& [id, card] : game_state.warband) {
-        if (!card.placed || !spawnable("Warband card", id, card.kind, card.definition, card.variant)) continue;
+        if (!card.active || !spawnable("Warband card", id, card.kind, card.definition, card.variant)) continue;
         const Entry entry = {id, card.kind, card.definition, card.variant,
                              (card.camp_position[0] - 554.0f) / 170.0f, (card.camp_position[1] - area_top) / area_height};
         front = std::max(front, entry.nx);

@@ -48,7 +48,7 @@ bool duplicate_totem_offered() {
     for (const auto& [id, card] : game_state.warband)
         if (card.kind == 1 && card.variant >= 0 && card.variant < totem_definition_count)
             ++count[card.variant];
-    for (const Card& card : game_state.card_offer) {
+    for (const Card& card : game_state.offered_cards) {
         if (card.kind != 1 || card.variant < 0 || card.variant >= totem_definition_count) continue;
         if (++count[card.variant] > 1) return true;
     }

@@ -11,6 +11,7 @@
 #include "battle/game_update.h"
 #include "battle/session_flow.h"
 #include "battle/unit_movement.h"
+#include "headless/battle_suite.h"
 #include "headless/options.h"
 #include "headless/run_report.h"
 #include "headless/simulation_options.h"
@@ -59,11 +60,7 @@ uint32_t default_run_seed(int32_t run_index) { return uint32_t(run_index) * 7477
 
 int run_headless_simulation(const volatile int& stop) {
     const std::string suite = get_option_string("--battle_suite", "");
-    if (!suite.empty()) {
-        // Provisional: the battle suite is not built yet.
-        std::fprintf(stderr, "battle suite is not available in this build\n");
-        return 2;
-    }
+    if (!suite.empty()) return run_battle_suite(suite);
     SimulationOptions options;
     if (const int refused = read_simulation_options(options); refused != 0) return refused;
 
@@ -129,8 +126,8 @@ int run_headless_simulation(const volatile int& stop) {
     return published ? 0 : 3;
 }
 
-BattleSuiteRun battle_suite_run;
 bool battle_suite_active = false;
+int32_t suite_detonations = 0;
 
 void update_auto_player(double) {}
 void auto_plan_army() {}

@@ -49,13 +49,7 @@ void auto_prestige();
 // Per frame update. Provisional: no in-window batch of runs exists, so it does nothing.
 void headless_run_rollover();
 
-// The state of a battle-suite run: the battle code counts into it while a run
-// is active. Provisional: no suite sets it active yet.
-struct BattleSuiteRun {
-    bool active = false;
-    int64_t detonations = 0;  // juggernaut detonations, reported as "detonations"
-};
-extern BattleSuiteRun battle_suite_run;
-
-// A battle-suite fight is running (levels do not end). Stays false until the suite exists.
+// A battle-suite fight is running: no fight is judged (levels do not end),
+// the auto-player rests, and the juggernauts' detonations are counted.
 extern bool battle_suite_active;
+extern int32_t suite_detonations;

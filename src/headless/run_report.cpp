@@ -137,7 +137,7 @@ void write_card(Writer& w, const Card& card) {
     const int32_t totem = card_totem_index(card);
     key(w, "totem_type"), string(w, indexed_key(totem, content_key(game_content.totem_definitions, totem)));
     key(w, "rarity"), w.Int(warband_entry_tier(card));
-    key(w, "active"), w.Bool(card.placed);
+    key(w, "active"), w.Bool(card.active);
     key(w, "position");
     w.StartObject();
     key(w, "x"), number(w, double(card.camp_position[0]));
@@ -145,7 +145,7 @@ void write_card(Writer& w, const Card& card) {
     w.EndObject();
     key(w, "unit_enchantments");
     w.StartArray();
-    for (const CardAttributeEntry& entry : card.attributes) {
+    for (const CardAttributeRoll& entry : card.attributes) {
         w.StartObject();
         key(w, "type"),
             string(w, indexed_key(entry.row, content_key(game_content.card_attribute_definitions, entry.row)));

@@ -16,6 +16,8 @@ double card_draw_price(int64_t n) {
 }
 
 int64_t next_card_draw_number() {
-    if (game_state.card_draw_count > game_state.card_play_count) return 0;
-    return int64_t(game_state.card_play_count - game_state.card_draw_count);
+    // Free plays are not counted against the player, so free draws never make
+    // later draws dearer; the starting card is one of them on a new game.
+    const int64_t paid = int64_t(game_state.cards_played) - int64_t(game_state.free_cards_played);
+    return std::max<int64_t>(paid, 0);
 }

@@ -6,5 +6,6 @@
 // draw above, rounded; divided by 1 + the player's draw discount, rounded
 // again, at least 1.
 double card_draw_price(int64_t n);
-// The number of the next draw: cards played minus the draw counter, not below 0.
+// The number of the next draw: the paid plays so far (cards played minus free
+// cards played), not below 0.
 int64_t next_card_draw_number();

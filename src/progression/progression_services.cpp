@@ -5,12 +5,8 @@
 
 int32_t last_unlocked_achievement = -1;
 
-int64_t save_requests = 0;
-
 void draw_cards(bool, int32_t, int32_t, bool, int32_t, bool) {}
-void save_current_game() { ++save_requests; }
-bool save_slot_has_save(int64_t, int32_t, const std::string&) { return false; }
-bool load_save_slot(int64_t, int32_t, const std::string&, GameState&) { return false; }
+void transfer_trial_gold() {}
 void reset_card_hands() {}
 void record_mission_result(bool) {}
 void check_battle_end_achievements(bool, double) {}

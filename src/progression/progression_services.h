@@ -1,5 +1,5 @@
 // Progression operations the battle and the input handlers call. Provisional:
-// cards, saves and achievements are not built yet.
+// card draws, missions, trials and achievements are not built yet.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -37,14 +37,9 @@ struct GameState;
 // Opens the card draw. Provisional: no card draw is built; nothing opens.
 void draw_cards(bool free_draw = false, int32_t offer_kind = 0, int32_t offer_value = 0, bool flag = false,
                 int32_t draw_value = 0, bool reopen = false);
-// Provisional: the game save format is not built, so nothing is written;
-// the saves asked for are counted.
-void save_current_game();
-extern int64_t save_requests;
-// Provisional: no game save is written yet, so no slot holds one and a load
-// fails.
-bool save_slot_has_save(int64_t slot, int32_t session_mode, const std::string& custom_name);
-bool load_save_slot(int64_t slot, int32_t session_mode, const std::string& custom_name, GameState& state);
+// Moves a trial session's pending trial gold into the slot's main save.
+// Provisional: the merges into the main save are not built; nothing moves.
+void transfer_trial_gold();
 // Provisional: missions are not built; their hands and results do nothing.
 void reset_card_hands();
 void record_mission_result(bool won);

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -415,18 +416,26 @@ bool write_revision(std::string_view payload, const std::string& name, const std
     return result.folders_written > 0 && !failed;
 }
 
-bool read_newest_revision(std::string& out, const std::string& name, const std::vector<std::string>& folders) {
-    out.clear();
+bool find_newest_revision(const std::string& name, const std::vector<std::string>& folders,
+                          const std::function<bool(const std::string& payload)>& accept) {
     std::vector<RevisionEntry> entries;
     collect_revisions(entries, name, folders, false);
     std::sort(entries.begin(), entries.end(), [](const RevisionEntry& a, const RevisionEntry& b) {
         return a.number != b.number ? older(b, a) : a.folder < b.folder;
     });
+    std::string payload;
     for (const RevisionEntry& e : entries) {
-        if (read_revision_file(e.path, out)) return true;
+        if (read_revision_file(e.path, payload) && accept(payload)) return true;
     }
-    out.clear();
     return false;
+}
+
+bool read_newest_revision(std::string& out, const std::string& name, const std::vector<std::string>& folders) {
+    out.clear();
+    return find_newest_revision(name, folders, [&](const std::string& payload) {
+        out = payload;
+        return true;
+    });
 }
 
 bool remove_all_revisions(const std::string& name, const std::vector<std::string>& folders) {

@@ -15,6 +15,7 @@
 // one, the reason) and reported as false.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,11 @@ bool write_revision(std::string_view payload, const std::string& name, const std
 // The payload of the newest intact revision (on equal numbers, the earlier
 // folder's); a file above max_revision_file_bytes is passed over unread.
 bool read_newest_revision(std::string& out, const std::string& name, const std::vector<std::string>& folders);
+// Hands the payload of each intact revision to `accept`, newest first in the
+// same order, until it returns true; true when one was accepted. Lets a reader
+// pass over an intact revision whose content it cannot use.
+bool find_newest_revision(const std::string& name, const std::vector<std::string>& folders,
+                          const std::function<bool(const std::string& payload)>& accept);
 // Erases every revision of `name` and the temporaries killed writers left;
 // false, erasing nothing, when an existing folder cannot be listed.
 bool remove_all_revisions(const std::string& name, const std::vector<std::string>& folders);

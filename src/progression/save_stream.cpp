@@ -174,7 +174,9 @@ uint64_t save_list_capacity(const SaveReader& r, uint32_t count) {
     return std::min<uint64_t>(count, save_bytes_left(r) / save_header_bytes);
 }
 
-void read_save_double_list(SaveReader& r, const SaveRecordHeader& h, std::vector<double>& out) {
+// A list of numbers read element by element with `read` (any element tag).
+template <typename Read>
+static void read_number_list(SaveReader& r, const SaveRecordHeader& h, std::vector<double>& out, Read read) {
     if (h.type != save_type_array) {
         skip_save_value(r, h);
         return;
@@ -182,10 +184,20 @@ void read_save_double_list(SaveReader& r, const SaveRecordHeader& h, std::vector
     out.assign(save_list_capacity(r, h.size), 0.0);
     for (double& value : out) {
         if (save_bytes_left(r) == 0) break;
-        value = read_save_double(r, read_save_header(r));
+        value = read(r, read_save_header(r));
     }
     // The elements that could not fit would begin with a header cut by the end.
     if (out.size() < h.size) move_to_end(r);
+}
+
+void read_save_double_list(SaveReader& r, const SaveRecordHeader& h, std::vector<double>& out) {
+    read_number_list(r, h, out, read_save_double);
+}
+
+void read_save_float_list(SaveReader& r, const SaveRecordHeader& h, std::vector<double>& out) {
+    read_number_list(r, h, out, [](SaveReader& reader, const SaveRecordHeader& element) {
+        return double(read_save_float(reader, element));
+    });
 }
 
 bool begin_save_object(SaveReader& r, const SaveRecordHeader& h, int32_t tag) {

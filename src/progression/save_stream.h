@@ -94,6 +94,8 @@ bool read_save_u32(SaveReader& r, uint32_t& value);
 // header that is no array is skipped and the list is left as it was. The list
 // never grows beyond what the bytes left can hold (one header per element).
 void read_save_double_list(SaveReader& r, const SaveRecordHeader& h, std::vector<double>& out);
+// The same for a list of 32-bit floats, widened: an older form some lists had.
+void read_save_float_list(SaveReader& r, const SaveRecordHeader& h, std::vector<double>& out);
 // How many elements of an announced count can really follow: every element
 // needs at least a header. List readers size their lists with it.
 uint64_t save_list_capacity(const SaveReader& r, uint32_t count);

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
+#include "progression/save_slots.h"
 #include "ui/text_field.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"

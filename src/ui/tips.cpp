@@ -4,9 +4,34 @@
 
 #include "battle/game_state.h"
 #include "content/game_content.h"
+#include "platform/log.h"
 #include "platform/settings.h"
 #include "progression/progression_services.h"
+#include "progression/save_slots.h"
 #include "ui/onboarding.h"
+
+namespace {
+
+// Trial and mission games save to files of their own; the tips seen there are
+// also written into the slot's main save so that the main game does not show
+// them again. Only flags are added: a mission starts with every flag clear,
+// and copying them whole would bring back tips the main game had shown.
+void merge_tip_flags_into_main_save() {
+    const uint64_t slot = uint64_t(game_state.save_slot);
+    if (slot >= save_slot_count) return;  // such a game is never saved
+    GameState main_game;
+    init_game_state(main_game);
+    if (!read_newest_game_save(save_file_name(slot, 0, ""), save_folders(""), main_game)) {
+        log_line("read_save failed POWIJ520FJ33");
+        return;
+    }
+    for (int32_t row = 0; row < tip_definition_count; ++row)
+        if (game_state.ui.session_rules[row] != 0) main_game.ui.session_rules[row] = 1;
+    main_game.session_mode = 0;
+    write_game_save(slot, "", main_game);
+}
+
+}  // namespace
 
 void show_tip(int32_t row) {
     if (row < 0 || row >= tip_definition_count) return;
@@ -17,6 +42,7 @@ void show_tip(int32_t row) {
 }
 
 void update_tips() {
+    // (A trial or mission also merges its marks into the slot's main save.)
     // Switched off, nothing is marked, so the tips still come once it is on again.
     if (settings_options.disable_tutorial != 0) return;
     const int32_t context = current_onboarding_context();
@@ -27,6 +53,7 @@ void update_tips() {
         show_tip(row);
         shown[row] = 1;
         save_current_game();
+        if (game_state.session_mode != 0) merge_tip_flags_into_main_save();
         return;
     }
 }

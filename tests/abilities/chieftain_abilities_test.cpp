@@ -40,7 +40,7 @@ struct ChieftainAbilities : BattleTest {
 
     // The ability selected, the input held and the cooldown run out.
     static void ready(int32_t ability) {
-        game_state.chieftain.selected_chieftain_ability = ability;
+        game_state.chieftain.ability = ability;
         game_state.secondary_shot_held = 1;
         game_state.chieftain_ability_clock = 100;
     }
@@ -81,7 +81,7 @@ TEST_F(ChieftainAbilities, TheSacrificeFiresOnceAtTheFirstTickTheChieftainActsAn
     chieftain.entering = true;
     Unit& near = enemy_at(150);
     Unit& far = enemy_at(400);
-    game_state.chieftain.selected_chieftain_ability = shaka;
+    game_state.chieftain.ability = shaka;
     game_state.secondary_shot_held = 1;
     // A fresh state's clock starts full, but a chieftain walking in does not act.
     ASSERT_EQ(clock(), FLT_MAX);
@@ -145,7 +145,7 @@ TEST_F(ChieftainAbilities, PoisonHurtsOncePerSecondByItsStacksAndTheCloudAddsASt
     poisoned.poison_stacks = 3;
     poisoned.poison_timer = 0;
     Unit& clean = enemy_at(500);
-    game_state.chieftain.selected_chieftain_ability = serpent;
+    game_state.chieftain.ability = serpent;
     game_state.secondary_shot_held = 0;
     std::vector<double> drops;
     for (int i = 0; i < 25; ++i) {

@@ -141,7 +141,7 @@ TEST_F(AttributeSources, TrialsChieftainAndTotemCards) {
     game_state.chieftain.enchantments = {{3, {0.5, 0.5}}};
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_cursor_gold_pickup_range].value, 80);  // not sacrificed
-    game_state.chieftain.sacrificed = true;
+    game_state.chieftain.enchantments_active = true;
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_cursor_gold_pickup_range].value, 95);
     EXPECT_EQ(game_state.player_attributes[attribute_power].value, 25);  // no spread: quality ignored
@@ -153,9 +153,9 @@ TEST_F(AttributeSources, TrialsChieftainAndTotemCards) {
     Card card;
     card.kind = 1;
     card.variant = 7;
-    card.placed = true;
+    card.active = true;
     add_warband_card(game_state.warband, card);
-    card.placed = false;
+    card.active = false;
     add_warband_card(game_state.warband, card);
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].value, 3.5);  // the rarity's value 3

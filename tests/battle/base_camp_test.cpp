@@ -34,7 +34,7 @@ TEST_F(BaseCamp, AnArrivalAtAFullCapWaitsBesideTheStrip) {
     EXPECT_NEAR(walker.destination[1], 320, 10);
     EXPECT_NEAR(walker.x, 395, 12);
     EXPECT_NEAR(walker.y, 320, 12);
-    EXPECT_TRUE(game_state.warband.at(walker.source_card_id).been_in_camp);
+    EXPECT_TRUE(game_state.warband.at(walker.source_card_id).placed);
     EXPECT_TRUE(three.placed && two.placed);
 }
 
@@ -49,7 +49,7 @@ TEST_F(BaseCamp, LoweringTheCapUnplacesInIdOrderByTheRunningSum) {
     EXPECT_TRUE(game_state.camp_units.at(c).placed);   // 1 + 1 fits
     for (const auto& [id, unit] : game_state.camp_units) {
         const Card& card = game_state.warband.at(unit.source_card_id);
-        EXPECT_EQ(card.placed, unit.placed);
+        EXPECT_EQ(card.active, unit.placed);
         EXPECT_EQ(card.camp_position[0], unit.x);
     }
     // Unchanged flags report no change.
@@ -96,7 +96,7 @@ TEST_F(BaseCamp, TrainedUnitsStandInTheStripAtOnceWithTheRitualOrInFastSimulatio
         const Card& card = game_state.warband.at(unit.source_card_id);
         EXPECT_TRUE(unit.in_camp);
         EXPECT_EQ(unit.path_id, 0u);
-        EXPECT_TRUE(card.been_in_camp);
+        EXPECT_TRUE(card.placed);
         EXPECT_TRUE(in_strip(unit));
         if (c.ritual) {
             EXPECT_TRUE(unit.placed);
@@ -182,10 +182,11 @@ TEST_F(BaseCamp, ADroppedUnitWalksOnItsOwnTimeAndOthersSettleBack) {
     walker.destination[0] = 650;
     walker.destination[1] = 300;
     walker.has_destination = true;
-    const int64_t saves = save_requests;
+    game_state.save_slot = 0;
+    const uint64_t before = newest_save_revision(0);
     run_camp(2);
     EXPECT_FALSE(walker.has_destination);
     EXPECT_NEAR(walker.x, 650, 2.5);
-    EXPECT_GT(save_requests, saves);
+    EXPECT_GT(saves_written_after(before, 0), 0u);
     EXPECT_EQ(b2Body_GetType(walker.body), b2_dynamicBody);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "../progression/save_folder_fixture.h"
 #include "battle/game_state.h"
 #include "battle/units.h"
 #include "content/game_content.h"

@@ -164,7 +164,8 @@ TEST_F(CampDrawing, TheCapWarningShowsOverTheStripAndDrawingChangesNothing) {
     game_state.camp_drag_time = 0.5f;
     mouse_x = 640;
     mouse_y = 540 - 320;
-    const int64_t saves = save_requests;
+    game_state.save_slot = 0;
+    const uint64_t before = newest_save_revision(0);
     const Rect strip = formation_strip();
     for (int i = 0; i < 2; ++i) {
         const std::vector<Quad> quads = record(draw_base_camp);
@@ -178,7 +179,7 @@ TEST_F(CampDrawing, TheCapWarningShowsOverTheStripAndDrawingChangesNothing) {
         EXPECT_EQ(red, 1);
     }
     // The first showing is remembered by the drag, never by the drawing.
-    EXPECT_EQ(save_requests, saves);
+    EXPECT_EQ(saves_written_after(before, 0), 0u);
     EXPECT_FALSE(game_state.camp_hint_seen);
 
     mouse_x = 450;  // outside the strip: no warning

@@ -42,8 +42,8 @@ struct CampFixture : BattleFixture {
         Card card;
         init_card(card);
         card.definition = row;
-        card.placed = placed;
-        card.been_in_camp = arrived;
+        card.active = placed;
+        card.placed = arrived;
         card.camp_position[0] = x;
         card.camp_position[1] = y;
         const Card& stored = add_warband_card(game_state.warband, card);

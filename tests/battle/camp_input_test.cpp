@@ -246,16 +246,17 @@ TEST_F(CampInput, ThePowerCapWarningIsRememberedOnceWhileDragging) {
     press_at(heavy.x, heavy.y);
     move_mouse(640, 320);
     EXPECT_FALSE(drag_exceeds_power(placed, cost, kind));  // not held long enough
-    const int64_t saves = save_requests;
+    game_state.save_slot = 0;
+    const uint64_t before = newest_save_revision(0);
     hold(0.2);
     EXPECT_TRUE(drag_exceeds_power(placed, cost, kind));
     EXPECT_EQ(placed, 4);
     EXPECT_EQ(cost, 3);
     EXPECT_EQ(kind, 0);
     EXPECT_TRUE(game_state.camp_hint_seen);
-    EXPECT_EQ(save_requests, saves + 1);
+    EXPECT_EQ(saves_written_after(before, 0), 1u);
     hold(0.5);
-    EXPECT_EQ(save_requests, saves + 1);
+    EXPECT_EQ(saves_written_after(before, 0), 1u);
     move_mouse(450, 300);  // outside the strip
     EXPECT_FALSE(drag_exceeds_power(placed, cost, kind));
     release();

@@ -8,6 +8,7 @@
 #include "abilities/chieftain_abilities.h"
 #include "audio/sound_play.h"
 #include "battle/battlefield_view.h"
+#include "../progression/save_folder_fixture.h"
 #include "battle_fixture.h"
 #include "headless/headless.h"
 #include "platform/app.h"
@@ -272,19 +273,20 @@ TEST_F(GameUpdate, HeadlessStepsGrantMilestonesAndMarkNewFeatures) {
     game_content.level_unlock_milestones = {{20, 168}, {40, 169}, {60, 179}};
     game_state.current_level = 41;
     game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
-    const int64_t saves_before = save_requests;
+    game_state.save_slot = 0;
+    const uint64_t saves_before = newest_save_revision(0);
     battle_tick(0.1);
     EXPECT_EQ(game_state.upgrade_levels[168], 1u);
     EXPECT_EQ(game_state.upgrade_levels[169], 1u);
     EXPECT_EQ(game_state.upgrade_levels[179], 0u);
     EXPECT_EQ(game_state.unlock_notices, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_UNLOCK_NOTICE, OVERLAY_PAUSE_MENU}));
-    EXPECT_EQ(save_requests - saves_before, 1);
+    EXPECT_EQ(saves_written_after(saves_before, 0), 1u);
 
     game_state.player_attributes[attribute_alchemist].value = 1;  // bought in battle
     battle_tick(0.1);
     EXPECT_EQ(game_state.ui.feature_states[0], 1);
-    EXPECT_EQ(save_requests - saves_before, 1);
+    EXPECT_EQ(saves_written_after(saves_before, 0), 1u);
 }
 
 TEST_F(GameUpdate, ListsAgeAndLeave) {
@@ -333,7 +335,7 @@ TEST_F(GameUpdate, CursorPickHighlightsTargetsOfTheReadyAbility) {
         {4, 100, 0, ally, false},
     };
     for (const Case& c : cases) {
-        game_state.chieftain.selected_chieftain_ability = c.ability;
+        game_state.chieftain.ability = c.ability;
         game_content.chieftain_abilities[size_t(c.ability)].cooldown = 5;
         game_state.chieftain_ability_clock = c.clock;
         mouse_x = int(480 + c.mouse_dx);
@@ -343,7 +345,7 @@ TEST_F(GameUpdate, CursorPickHighlightsTargetsOfTheReadyAbility) {
             EXPECT_EQ(unit.highlighted, id == c.picked && c.highlighted) << c.ability << " " << id;
     }
     game_state.chieftain_bound_units = {ally};
-    game_state.chieftain.selected_chieftain_ability = 6;
+    game_state.chieftain.ability = 6;
     mouse_x = 480;
     pick_unit_under_cursor();
     EXPECT_FALSE(game_state.battle_units.at(ally).highlighted);  // already bound

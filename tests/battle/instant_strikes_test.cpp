@@ -123,11 +123,12 @@ TEST_F(InstantStrikes, AJuggernautDetonatesOnlyAtAUsableBody) {
     Unit& wide = enemy_at(190);
     Unit& beyond = enemy_at(260);
     game_state.placed_totems[32] = {999};
-    battle_suite_run = {true, 0};
+    battle_suite_active = true;
+    suite_detonations = 0;
     perform_instant_attack(unit(id), target);
-    battle_suite_run.active = false;
+    battle_suite_active = false;
     EXPECT_FALSE(unit(id).alive);
-    EXPECT_EQ(battle_suite_run.detonations, 1);
+    EXPECT_EQ(suite_detonations, 1);
     EXPECT_LT(target.health, 1000);
     EXPECT_LT(wide.health, 1000);
     EXPECT_EQ(beyond.health, 1000);
@@ -174,3 +175,18 @@ TEST_F(InstantStrikes, APaladinBeamsAWoundedEnemyAtMostTwiceASecond) {
 }
 
 }  // namespace
+
+TEST_F(InstantStrikes, OnlyABattleSuiteCountsDetonations) {
+    suite_detonations = 0;
+    float x = 0;
+    for (bool suite : {false, true}) {
+        Unit& juggernaut = add_unit(definition_of_kind(unit_kind_juggernaut), x, 0);
+        Unit& target = add_unit(enemy_melee(), x + 30, 0);
+        battle_suite_active = suite;
+        perform_instant_attack(juggernaut, target);
+        battle_suite_active = false;
+        EXPECT_FALSE(juggernaut.alive);
+        x += 1000;
+    }
+    EXPECT_EQ(suite_detonations, 1);
+}

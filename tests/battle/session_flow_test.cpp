@@ -10,6 +10,8 @@
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "progression/prestige_tree.h"
+#include "../progression/save_folder_fixture.h"
+#include "progression/card_price.h"
 #include "progression/progression_services.h"
 
 namespace {
@@ -74,7 +76,7 @@ TEST_F(SessionFlow, AMissionDealsAtLeastTwelveCardsInTurn) {
 }
 
 TEST_F(SessionFlow, ANewGameStartsLevelOneWithItsStartingCardAndSeed) {
-    const int64_t saves = save_requests;
+    const uint64_t before = newest_save_revision(1);
     start_normal_session(1, true);
     EXPECT_EQ(game_mode, 1);
     EXPECT_EQ(game_state.save_slot, 1);
@@ -82,9 +84,11 @@ TEST_F(SessionFlow, ANewGameStartsLevelOneWithItsStartingCardAndSeed) {
     ASSERT_EQ(game_state.warband.size(), 1u);
     const Card& card = game_state.warband.begin()->second;
     EXPECT_EQ(card.definition, 0u);
-    EXPECT_TRUE(card.placed);
+    EXPECT_TRUE(card.active);
     EXPECT_FLOAT_EQ(card.camp_position[0], 554 + 170 * (1 - game_content.unit_definitions[0].formation_position));
-    EXPECT_GT(save_requests, saves);
+    EXPECT_GT(saves_written_after(before, 1), 0u);
+    // The starting card was no free draw: the first draw the player pays for costs 10.
+    EXPECT_EQ(card_draw_price(next_card_draw_number()), 10);
     EXPECT_FALSE(game_state.battle_units.empty());  // the warband and the first wave
 
     start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 4242, true);
@@ -162,16 +166,20 @@ TEST_F(SessionFlow, BoughtPrestigeNodesStayBoughtAndApplyAfterAPrestige) {
     EXPECT_GT(game_state.player_attributes[attribute_warpath].value, 0);
 }
 
-void report_saves() { std::fprintf(stderr, "saves asked for: %lld\n", static_cast<long long>(save_requests)); }
+uint64_t revision_before_quit = 0;
+void report_saves() {
+    std::fprintf(stderr, "saves written: %zu\n", saves_written_after(revision_before_quit, 2));
+}
 
 TEST_F(SessionFlow, QuitSavesAndEndsWithCodeZero) {
     EXPECT_EXIT(
         {
-            save_requests = 0;
+            game_state.save_slot = 2;
+            revision_before_quit = newest_save_revision(2);
             std::atexit(report_saves);
             quit_game();
         },
-        testing::ExitedWithCode(0), "saves asked for: 1");
+        testing::ExitedWithCode(0), "saves written: 1");
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ void add_placed_card(int32_t kind, uint32_t definition, int32_t variant, float c
     card.kind = kind;
     card.definition = definition;
     card.variant = variant;
+    card.active = true;
     card.placed = true;
-    card.been_in_camp = true;
     card.camp_position[0] = camp_x;
     card.camp_position[1] = camp_y;
     // The camp keeps a card placed only while its camp unit stands placed.

@@ -205,7 +205,7 @@ TEST_F(Units, DamagedSaveRowsAreSkippedWithALogLine) {
     totem.kind = 1;
     totem.definition = 25;
     totem.variant = 36;
-    totem.placed = true;
+    totem.active = true;
     add_warband_card(game_state.warband, totem);
     deploy_warband(1);
     ASSERT_EQ(game_state.battle_units.size(), 1u);  // the player's own fighter only
@@ -243,11 +243,11 @@ TEST_F(Units, TotemOnlyWarbandDeploysThePlayersFighter) {
     totem.kind = 1;
     totem.definition = 25;
     totem.variant = 4;
-    totem.placed = true;
+    totem.active = true;
     totem.camp_position[0] = 554 + 170 * 0.25f;  // nx 0.25
     totem.camp_position[1] = top + h * 0.75f;     // ny 0.75
     const int64_t totem_id = add_warband_card(game_state.warband, totem).id;
-    totem.placed = false;
+    totem.active = false;
     add_warband_card(game_state.warband, totem);  // not placed: stays in the camp
     deploy_warband(23);
 

@@ -93,8 +93,8 @@ TEST_F(ContentTables, TipTriggersOnCraftedStates) {
         {[] { game_state.camp_units[7].selected = true; }, {2, 6, 8}},
         {[] { game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU, OVERLAY_CARD_OFFER}; }, {2, 6, 13}},
         {[] { game_state.warband_power_tip_flag = true; }, {2, 6, 14}},
-        {[] { game_state.card_play_count = 3; game_state.gold = card_draw_price(3); }, {2, 6}},
-        {[] { game_state.card_play_count = 3; game_state.gold = card_draw_price(3) - 1; }, {6}},
+        {[] { game_state.cards_played = 3; game_state.gold = card_draw_price(3); }, {2, 6}},
+        {[] { game_state.cards_played = 3; game_state.gold = card_draw_price(3) - 1; }, {6}},
     };
     for (const Case& c : cases) {
         game_state = GameState{};
@@ -121,15 +121,15 @@ TEST_F(ContentTables, DuplicateTotemCountsOnlyOfferedTotems) {
     game_state.warband[2] = card(2, 1, 5);
     EXPECT_FALSE(duplicate());  // two owned, none offered
     game_state.warband.erase(2);
-    game_state.card_offer = {card(10, 0, 5)};  // a unit card of the same index is not a totem
+    game_state.offered_cards = {card(10, 0, 5)};  // a unit card of the same index is not a totem
     EXPECT_FALSE(duplicate());
-    game_state.card_offer.push_back(card(11, 1, 5));
+    game_state.offered_cards.push_back(card(11, 1, 5));
     EXPECT_TRUE(duplicate());
     game_state.ui.overlay_stack.clear();
     EXPECT_FALSE(duplicate());
     game_state.warband.clear();
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
-    game_state.card_offer = {card(10, 1, 7), card(11, 1, 7)};  // the same totem offered twice
+    game_state.offered_cards = {card(10, 1, 7), card(11, 1, 7)};  // the same totem offered twice
     EXPECT_TRUE(duplicate());
 }
 

@@ -55,7 +55,7 @@ Card unit_card(int64_t id, uint32_t definition) {
     init_card(card);
     card.id = id;
     card.definition = definition;
-    card.placed = true;
+    card.active = true;
     card.camp_position[0] = 554.25f;
     card.camp_position[1] = 0.1f;
     card.attributes.push_back({8, 2, {0.5, -1}});

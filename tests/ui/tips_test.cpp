@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "battle/game_state.h"
 #include "content/game_content.h"
 #include "platform/frame_driver.h"
+#include "platform/log.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "progression/progression_services.h"
 #include "ui/onboarding.h"
+#include "../progression/save_folder_fixture.h"
 
 namespace {
 
@@ -20,7 +26,8 @@ struct Tips : testing::Test {
         updates_per_frame = 0;
         settings_options.disable_tutorial = 0;
         game_state.ui.hud_view = 1;
-        saves_before = save_requests;
+        game_state.save_slot = 0;
+        saves_before = newest_save_revision(0);
     }
     void TearDown() override {
         destroy_game_state(game_state);
@@ -36,7 +43,8 @@ struct Tips : testing::Test {
         return out;
     }
     static int32_t* shown() { return game_state.ui.session_rules; }
-    int64_t saves_before = 0;
+    size_t saves() const { return saves_written_after(saves_before, 0); }
+    uint64_t saves_before = 0;
 };
 
 TEST_F(Tips, ALostFirstLevelShowsUpgradesThenLoseFirstBattleOneAFrame) {
@@ -45,10 +53,10 @@ TEST_F(Tips, ALostFirstLevelShowsUpgradesThenLoseFirstBattleOneAFrame) {
     EXPECT_EQ(keys(0), (std::vector<std::string>{"tip-upgrades"}));
     EXPECT_EQ(shown()[1], 1);
     EXPECT_EQ(shown()[10], 0);
-    EXPECT_EQ(save_requests - saves_before, 1);
+    EXPECT_EQ(saves(), 1u);
     update_tips();
     EXPECT_EQ(keys(0), (std::vector<std::string>{"tip-upgrades", "tip-lose-first-battle"}));
-    EXPECT_EQ(save_requests - saves_before, 2);
+    EXPECT_EQ(saves(), 2u);
     update_tips();  // both marked: nothing more
     EXPECT_EQ(queue(0).size(), 2u);
     // A tip waits for its dismissal, never for a clock.
@@ -88,7 +96,7 @@ TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
     update_tips();
     EXPECT_EQ(shown()[11] + shown()[12], 0);
-    EXPECT_EQ(save_requests - saves_before, 0);
+    EXPECT_EQ(saves(), 0u);
 
     std::fill(shown(), shown() + 16, 0);
     game_state.ui.overlay_stack.clear();
@@ -97,6 +105,30 @@ TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
     update_tips();
     EXPECT_EQ(std::count(shown(), shown() + 16, 0), 16);
     EXPECT_TRUE(queue(0).empty());
+}
+
+TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
+    game_state.ui.session_rules[2] = game_state.ui.session_rules[5] = 1;
+    save_current_game();  // the main game's save
+    game_state.session_mode = 2;
+    std::fill(shown(), shown() + 16, 0);  // a mission starts with every flag clear
+    game_state.losses_in_row = 1;
+    update_tips();
+    GameState main_game;
+    init_game_state(main_game);
+    ASSERT_TRUE(read_newest_game_save(save_file_name(0, 0, ""), save_folders(""), main_game));
+    std::vector<int32_t> flags(main_game.ui.session_rules, main_game.ui.session_rules + 16);
+    EXPECT_EQ(flags, (std::vector<int32_t>{0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // Slot 1 has no main save: nothing is written there, the log says why.
+    game_state.save_slot = 1;
+    reset_log_for_tests();
+    update_tips();  // "lose-first-battle"
+    EXPECT_EQ(newest_save_revision(1, 0), 0u);
+    std::ifstream log(app_data_dir_path() + "/log.txt");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("read_save failed POWIJ520FJ33"), std::string::npos);
 }
 
 TEST_F(Tips, ClearingRemovesTheTipsAndKeepsOtherNotes) {

@@ -1,0 +1,355 @@
+#include "headless/battle_suite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "battle/attribute_sources.h"
+#include "battle/battle_statistics.h"
+#include "battle/battlefield_view.h"
+#include "battle/game_state.h"
+#include "battle/game_update.h"
+#include "battle/level_flow.h"
+#include "battle/session_flow.h"
+#include "battle/unit_movement.h"
+#include "battle/units.h"
+#include "content/game_content.h"
+#include "headless/headless.h"
+#include "headless/options.h"
+#include "platform/app.h"
+#include "platform/files.h"
+#include "platform/frame_driver.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+
+namespace {
+
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+constexpr const char* structure_message = "Invalid fixture structure (upgrade count must be %u)\n";
+
+// The first row of unit_definitions whose id is `key`; -1 when none is.
+int32_t find_definition(const std::string& key) {
+    const auto& rows = game_content.unit_definitions;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == key) return int32_t(i);
+    return -1;
+}
+
+bool is_u32(const rapidjson::Value& v) { return v.IsUint(); }
+
+// The members a fixture must have, of the right types and in range.
+bool has_fixture_structure(const rapidjson::Value& f) {
+    if (!f.IsObject()) return false;
+    const auto member = [&](const char* name) -> const rapidjson::Value* {
+        const auto found = f.FindMember(name);
+        return found == f.MemberEnd() ? nullptr : &found->value;
+    };
+    const rapidjson::Value *id = member("id"), *seed = member("seed"), *level = member("level"),
+                           *allies = member("allies"), *levels = member("upgrade_levels"), *seconds = member("seconds");
+    return id && id->IsString() && seed && is_u32(*seed) && level && level->IsInt() && level->GetInt() >= 1 &&
+           allies && allies->IsArray() && !allies->Empty() && levels && levels->IsArray() &&
+           levels->Size() == uint32_t(upgrade_definition_count) && seconds && seconds->IsNumber() &&
+           seconds->GetDouble() > 0 && seconds->GetDouble() <= suite_max_seconds;
+}
+
+int check_upgrade_levels(const rapidjson::Value& levels, SuiteFixture& fixture) {
+    for (uint32_t row = 0; row < levels.Size(); ++row) {
+        const uint32_t cap = uint32_t(std::max(game_content.upgrade_definitions[row].max_level, 0));
+        if (!levels[row].IsUint() || (cap != 0 && levels[row].GetUint() > cap)) {
+            std::fprintf(stderr, "Invalid upgrade rank: fixture %s index %u cap %u\n", fixture.id.c_str(), row, cap);
+            return 2;
+        }
+        fixture.upgrade_levels.push_back(levels[row].GetUint());
+    }
+    return 0;
+}
+
+int check_allies(const rapidjson::Value& allies, SuiteFixture& fixture) {
+    for (const rapidjson::Value& ally : allies.GetArray()) {
+        const bool shaped = ally.IsObject() && ally.HasMember("subtype") && ally["subtype"].IsString() &&
+                            ally.HasMember("x") && ally["x"].IsNumber() && ally.HasMember("y") && ally["y"].IsNumber();
+        if (!shaped) {
+            std::fprintf(stderr, "Invalid ally in fixture %s: needs a \"subtype\" text and numbers \"x\" and \"y\"\n",
+                         fixture.id.c_str());
+            return 2;
+        }
+        const std::string subtype = ally["subtype"].GetString();
+        const int32_t definition = find_definition(subtype);
+        const double x = ally["x"].GetDouble(), y = ally["y"].GetDouble();
+        const bool player_side =
+            definition >= 0 && (game_content.unit_definitions[size_t(definition)].tags & unit_tag_player_side);
+        if (!player_side || !(x >= 0 && x <= 1) || !(y >= 0 && y <= 1)) {
+            std::fprintf(stderr, "Invalid ally: %s\n", subtype.c_str());
+            return 2;
+        }
+        fixture.allies.push_back({uint32_t(definition), x, y});
+    }
+    return 0;
+}
+
+int check_overrides(const rapidjson::Value& f, SuiteFixture& fixture) {
+    const auto found = f.FindMember("unit_overrides");
+    if (found == f.MemberEnd()) return 0;
+    fixture.has_overrides = true;
+    const auto refuse = [&] {
+        std::fprintf(stderr,
+                     "Invalid unit override in fixture %s: needs a unit \"subtype\", an \"attribute\" below %d and a "
+                     "finite \"value\"\n",
+                     fixture.id.c_str(), attribute_kind_count);
+        return 2;
+    };
+    if (!found->value.IsArray()) return refuse();
+    for (const rapidjson::Value& o : found->value.GetArray()) {
+        if (!o.IsObject() || !o.HasMember("subtype") || !o["subtype"].IsString() || !o.HasMember("attribute") ||
+            !o["attribute"].IsUint() || o["attribute"].GetUint() >= uint32_t(attribute_kind_count) ||
+            !o.HasMember("value") || !o["value"].IsNumber() || !std::isfinite(o["value"].GetDouble()))
+            return refuse();
+        const int32_t definition = find_definition(o["subtype"].GetString());
+        if (definition < 0) return refuse();
+        fixture.overrides.push_back({uint32_t(definition), o["attribute"].GetUint(), o["value"].GetDouble()});
+    }
+    return 0;
+}
+
+void number(JsonWriter& w, double value) {
+    if (std::isfinite(value))
+        w.Double(value);
+    else
+        w.Null();
+}
+
+bool live_fighter(const Unit& unit) { return unit.kind == 0 && unit.alive && !unit.dying; }
+
+// The fresh game of a fixture: its seed, its base values, its upgrades, its
+// allies in the column, and its level entered.
+void set_up_fixture(const SuiteFixture& fixture) {
+    GameState& g = game_state;
+    current_run = RunRecord{};
+    headless_run_config = HeadlessRunConfig{};
+    suite_detonations = 0;
+    // No session reset touches the clocks, and unit retargeting reads
+    // battle_seconds: without this a result would depend on the fights before it.
+    battle_seconds = 0;
+    game_time = 0;
+    game_rng_state = fixture.seed;
+    // The session start rebuilds the content tables, so overrides never carry over.
+    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", fixture.seed, true);
+    for (const SuiteOverride& o : fixture.overrides)
+        game_content.unit_definitions[o.definition].base_values[o.attribute] = o.value;
+
+    g.warband.clear();
+    g.upgrade_levels = fixture.upgrade_levels;
+    recompute_all_attributes();
+
+    g.zoom = suite_level_zoom(fixture.level);
+    const float h = g.zoom / 1.6f * 370.0f;
+    const float top = 320.0f - h / 2.0f;
+    for (const SuiteAlly& ally : fixture.allies) {
+        Card card;
+        init_card(card);
+        card.kind = 0;
+        card.definition = ally.definition;
+        card.placed = true;  // fights
+        card.been_in_camp = true;
+        card.has_camp_position = true;
+        card.sacrifice_slot = -1;
+        card.camp_position[0] = float(554.0 + 170.0 * ally.x);
+        card.camp_position[1] = float(top + ally.y * h);
+        add_warband_card(g.warband, card);
+    }
+    g.free_level_choice = true;
+    g.ui.hud_view = 1;
+    game_rng_state = fixture.seed;
+    go_to_level(fixture.level);
+    settings_options.show_dps_meter = 1;
+}
+
+}  // namespace
+
+bool suite_fight_over(int32_t allies, int32_t enemies, float level_end_delay) {
+    return allies == 0 || (enemies == 0 && level_end_delay <= 0);
+}
+
+float suite_level_zoom(int32_t level) { return zoom_for_max_level(level); }
+
+int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures) {
+    fixtures.clear();
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    if (document.HasParseError() || !document.IsArray() || document.Empty()) {
+        std::fprintf(stderr, "battle suite requires a nonempty JSON array and --output\n");
+        return 2;
+    }
+    for (const rapidjson::Value& f : document.GetArray()) {
+        if (!has_fixture_structure(f)) {
+            std::fprintf(stderr, structure_message, unsigned(upgrade_definition_count));
+            return 2;
+        }
+        SuiteFixture fixture;
+        fixture.id = f["id"].GetString();
+        fixture.seed = f["seed"].GetUint();
+        fixture.level = f["level"].GetInt();
+        fixture.seconds = f["seconds"].GetDouble();
+        if (check_upgrade_levels(f["upgrade_levels"], fixture) != 0 || check_allies(f["allies"], fixture) != 0 ||
+            check_overrides(f, fixture) != 0)
+            return 2;
+        fixtures.push_back(std::move(fixture));
+    }
+    return 0;
+}
+
+std::string run_suite_fixture(const SuiteFixture& fixture) {
+    GameState& g = game_state;
+    set_up_fixture(fixture);
+
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    w.Key("id");
+    w.String(fixture.id.c_str(), rapidjson::SizeType(fixture.id.size()));
+    w.Key("seed");
+    w.Uint(fixture.seed);
+    w.Key("level");
+    w.Int(g.current_level);
+    w.Key("overrides");
+    w.Bool(fixture.has_overrides);
+    w.Key("initial_units");
+    w.StartArray();
+    double ally_power = 0, enemy_initial_health = 0;
+    for (const auto& [id, unit] : g.battle_units) {
+        if (!live_fighter(unit)) continue;
+        const UnitDefinition* definition = find_unit_definition(unit.definition);
+        const bool friendly = definition && (definition->tags & unit_tag_player_side);
+        if (friendly)
+            ally_power += unit.attributes[attribute_power_cost].value;
+        else
+            enemy_initial_health += unit.health;
+        w.StartObject();
+        w.Key("subtype");
+        w.String(definition ? definition->id.c_str() : "");
+        w.Key("friendly");
+        w.Bool(friendly);
+        w.Key("health");
+        number(w, unit.health);
+        w.Key("damage");
+        number(w, unit.attributes[attribute_damage].value);
+        w.Key("attack_rate");
+        number(w, unit.attributes[attribute_attack_speed].value);
+        w.Key("power");
+        number(w, unit.attributes[attribute_power_cost].value);
+        w.Key("x");
+        number(w, unit.x);
+        w.Key("y");
+        number(w, unit.y);
+        w.EndObject();
+    }
+    w.EndArray();
+
+    std::array<double, statistics_unit_kind_count> damage{};
+    double elapsed = 0, ally_health = 0, enemy_health = 0;
+    int32_t allies = 0, enemies = 0;
+    bool finished = false;
+    while (elapsed < fixture.seconds) {
+        reset_battle_statistics();
+        game_time += suite_step;
+        battle_tick(suite_step);  // advances battle_seconds and battle_time itself
+        elapsed += suite_step;
+        // Both sides' damage: the kinds of the two sides never overlap.
+        for (int32_t kind = 0; kind < statistics_unit_kind_count; ++kind)
+            damage[size_t(kind)] += g.battle_statistics.totals.by_unit_kind[0][kind] +
+                                    g.battle_statistics.totals.by_unit_kind[1][kind];
+        allies = enemies = 0;
+        ally_health = enemy_health = 0;
+        for (const auto& [id, unit] : g.battle_units) {
+            if (!live_fighter(unit)) continue;
+            const UnitDefinition* definition = find_unit_definition(unit.definition);
+            if (!definition) continue;
+            if (definition->tags & unit_tag_player_side) {
+                ++allies;
+                ally_health += unit.health;
+            } else if (definition->tags & unit_tag_enemy) {
+                ++enemies;
+                enemy_health += unit.health;
+            }
+        }
+        if (suite_fight_over(allies, enemies, g.level_end_delay)) {
+            finished = true;
+            break;
+        }
+    }
+
+    w.Key("finished");
+    w.Bool(finished);
+    w.Key("victory");
+    w.Bool(finished && enemies == 0);
+    w.Key("seconds");
+    number(w, elapsed);
+    w.Key("ally_power");
+    number(w, ally_power);
+    w.Key("enemy_initial_health");
+    number(w, enemy_initial_health);
+    w.Key("enemy_health_remaining");
+    number(w, enemy_health);
+    w.Key("ally_health_remaining");
+    number(w, ally_health);
+    w.Key("allies_alive");
+    w.Int(allies);
+    w.Key("enemies_alive");
+    w.Int(enemies);
+    w.Key("detonations");
+    w.Uint(uint32_t(std::max(suite_detonations, 0)));
+    w.Key("effective_damage_by_type");
+    w.StartArray();
+    for (double d : damage) number(w, d);
+    w.EndArray();
+    w.EndObject();
+    destroy_physics_worlds();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+int run_battle_suite(const std::string& path) {
+    init_content_tables();
+    const std::string output = get_option_string("--output", "");
+    if (!is_valid_utf8(path) || !is_valid_utf8(output)) {
+        std::fprintf(stderr, "battle suite paths must be valid UTF-8\n");
+        return 2;
+    }
+    std::string text;
+    read_whole_file(path, text);  // an unreadable file leaves the text empty, which does not parse
+    if (output.empty()) {
+        std::fprintf(stderr, "battle suite requires a nonempty JSON array and --output\n");
+        return 2;
+    }
+    // Results written over the fixtures would lose them.
+    if (same_file(output, path)) {
+        std::fprintf(stderr, "battle suite output must not be the fixture file\n");
+        return 2;
+    }
+    std::vector<SuiteFixture> fixtures;
+    if (const int refused = parse_suite_fixtures(text, fixtures); refused != 0) return refused;
+
+    sim_fixed_dt = suite_step;
+    battle_suite_active = true;
+    updates_per_frame = 1;
+    std::string results = "{\"schema_version\":1,\"dt\":0.03333333333333333,\"results\":[";
+    for (size_t i = 0; i < fixtures.size(); ++i) {
+        if (i > 0) results += ',';
+        results += run_suite_fixture(fixtures[i]);
+    }
+    results += "]}";
+    battle_suite_active = false;
+
+    // Written whole: a failed write leaves an earlier results file as it was.
+    if (!write_whole_file(output, results)) {
+        std::fprintf(stderr, "battle suite: could not write the results to %s\n", output.c_str());
+        return 3;
+    }
+    std::printf("battle suite: %u fixtures completed, output=%s\n", unsigned(fixtures.size()), output.c_str());
+    return 0;
+}

@@ -1,0 +1,54 @@
+// The battle suite: single fights replayed under exactly given conditions
+// for balance regression. Each fixture names a level, a seed, the upgrade
+// levels, the allies and their places, optional changes to unit base values
+// and a time limit; each fight runs from a fresh game at 1/30 s per step
+// without the auto-player, and one result per fixture is written at the end.
+// Every fixture is checked before the first fight; a bad one writes nothing.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr double suite_step = 1.0 / 30;
+inline constexpr double suite_max_seconds = 600;
+
+struct SuiteAlly {
+    uint32_t definition = 0;  // a player-side row of unit_definitions
+    double x = 0, y = 0;      // 0..1 across and along the deployment column
+};
+
+struct SuiteOverride {
+    uint32_t definition = 0;
+    uint32_t attribute = 0;
+    double value = 0;
+};
+
+struct SuiteFixture {
+    std::string id;
+    uint32_t seed = 0;
+    int32_t level = 1;
+    std::vector<SuiteAlly> allies;
+    std::vector<uint32_t> upgrade_levels;  // 201
+    double seconds = 0;
+    bool has_overrides = false;
+    std::vector<SuiteOverride> overrides;
+};
+
+// Reads and checks the fixture file's text. Returns 0 with the fixtures, or
+// 2 after writing why to the standard error. Needs the content tables.
+int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures);
+// Plays one fixture from a fresh game and returns its compact JSON result
+// object. Needs battle_suite_active set.
+std::string run_suite_fixture(const SuiteFixture& fixture);
+// The whole suite: reads the fixtures at `path` and "--output", runs every
+// fixture in order and writes the results. 0 written, 2 bad or missing
+// input, 3 results not written.
+int run_battle_suite(const std::string& path);
+
+// A fight is over when no ally lives, or when no enemy lives and the level
+// end's hold (level_end_delay) has run out.
+bool suite_fight_over(int32_t allies, int32_t enemies, float level_end_delay);
+// The deployment column's zoom for a level: 1 up to level 80, a tenth more
+// per 20 levels after, at most 1.6.
+float suite_level_zoom(int32_t level);

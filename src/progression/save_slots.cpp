@@ -1,0 +1,183 @@
+#include "progression/save_slots.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "battle/game_state.h"
+#include "platform/files.h"
+#include "platform/frame_driver.h"
+#include "platform/store.h"
+#include "progression/game_save.h"
+#include "progression/progression_services.h"
+#include "progression/revision_store.h"
+#include "progression/save_stream.h"
+
+std::map<uint64_t, SlotSummary> slot_summaries;
+
+namespace {
+
+constexpr int32_t tag_magic = 10;
+constexpr int32_t tag_version = 11;
+constexpr int32_t tag_mod_id = 13;
+constexpr int32_t tag_mod_title = 14;
+constexpr int32_t tag_highest_level = 20;
+constexpr int32_t tag_dark_rebirth_count = 27;
+
+const char* session_suffix(int32_t kind) {
+    switch (kind) {
+    case 1: return "_challenge";
+    case 2: return "_mission";
+    default: return "";
+    }
+}
+
+// What a save taken during a warpath holds: the game back on the normal
+// track at the level reached, with the warpath's chests still to drop.
+void leave_warpath_for_save(GameState& state) {
+    state.max_level = std::max(state.max_level, state.current_level);
+    for (int32_t gold : state.warpath_wave_golds)
+        if (gold > 0) state.pending_chest_gold.push_back(gold);
+    state.warpath_ally_deaths = state.level_ally_deaths = 0;
+    state.warpath_active = false;
+    state.warpath_start_level = 0;
+    state.warpath_waves = state.warpath_wave_gold = 0;
+    state.warpath_wave_golds.clear();
+}
+
+}  // namespace
+
+std::string save_file_name(uint64_t slot, int32_t kind, const std::string& custom_name) {
+    const std::string stem = custom_name.empty() ? "save" + std::to_string(slot) : custom_name;
+    return stem + session_suffix(kind) + ".gamesave";
+}
+
+std::vector<std::string> save_folders(const std::string& custom_name) {
+    const std::string cloud = cloud_save_dir();
+    if (cloud.empty()) return {};
+    std::vector<std::string> folders;
+    folders.push_back(custom_name.empty() ? cloud : path_join(cloud, "custom_save"));
+    // The local copies sit beside the cloud folder; a cloud folder without a
+    // parent has no sibling.
+    const size_t separator = cloud.find_last_of("/\\");
+    if (separator != std::string::npos && separator > 0) {
+        const std::string local = path_join(cloud.substr(0, separator), "LocalSaveCopies");
+        folders.push_back(custom_name.empty() ? local : path_join(local, "custom_save"));
+    }
+    return folders;
+}
+
+uint32_t write_game_save(uint64_t slot, const std::string& custom_name, const GameState& state) {
+    RevisionWriteReport report;
+    write_revision(build_game_save(state), save_file_name(slot, state.session_mode, custom_name),
+                   save_folders(custom_name), &report);
+    return report.folders_written;
+}
+
+bool read_newest_game_save(const std::string& name, const std::vector<std::string>& folders, GameState& state) {
+    return find_newest_revision(name, folders, [&](const std::string& payload) {
+        GameState attempt;
+        copy_game_state(attempt, state);
+        if (!read_game_save(payload, attempt)) return false;
+        state = std::move(attempt);
+        return true;
+    });
+}
+
+bool load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state) {
+    return read_newest_game_save(save_file_name(slot, kind, custom_name), save_folders(custom_name), state);
+}
+
+bool save_file_exists(uint64_t slot, int32_t kind, const std::string& custom_name) {
+    std::vector<RevisionEntry> entries;
+    collect_revisions(entries, save_file_name(slot, kind, custom_name), save_folders(custom_name), false);
+    return !entries.empty();
+}
+
+void save_current_game() {
+    // A fast simulation plays thousands of levels: it saves nothing.
+    if (updates_per_frame != 0) return;
+    GameState& g = game_state;
+    const uint64_t slot = uint64_t(g.save_slot);
+    if (slot < save_slot_count) {
+        if (g.warpath_active) {
+            GameState snapshot;
+            copy_game_state(snapshot, g);
+            leave_warpath_for_save(snapshot);
+            write_game_save(slot, "", snapshot);
+        } else {
+            write_game_save(slot, "", g);
+        }
+        transfer_trial_gold();
+    }
+    // Achievements unlocked since the last save reach the store with it.
+    if (stats_ready && store_stats_unsaved()) store_store_stats();
+}
+
+bool read_save_summary(std::string_view payload, SlotSummary& out) {
+    out = SlotSummary{};
+    if (!has_game_save_root(payload)) return false;
+    SaveReader r{payload, save_header_bytes};
+    bool magic_good = false, version_good = false, level_seen = false, rebirths_seen = false;
+    uint32_t level = 0;
+    int32_t rebirths = 0;
+    SaveRecordHeader h;
+    // It stops as soon as it knows all it needs.
+    while (!(magic_good && version_good && level_seen && rebirths_seen) && next_root_record(r, h)) {
+        switch (h.tag) {
+        case tag_magic: magic_good = read_save_int(r, h) == game_save_magic; break;
+        case tag_version: version_good = read_save_int(r, h) == game_save_version; break;
+        case tag_mod_id: out.mod_id = read_save_bytes(r, h); break;
+        case tag_mod_title: out.mod_title = read_save_bytes(r, h); break;
+        case tag_highest_level:
+            level_seen = true;
+            level = read_save_uint(r, h);
+            break;
+        case tag_dark_rebirth_count:
+            rebirths_seen = true;
+            rebirths = read_save_int(r, h);
+            break;
+        default: skip_save_value(r, h);
+        }
+    }
+    if (!magic_good || !version_good) {
+        out = SlotSummary{};
+        return false;
+    }
+    if (level_seen && rebirths_seen && int32_t(level) >= 0) {
+        out.level = level;
+        out.dark_rebirth_count = rebirths;
+    } else {
+        // No usable level: the slot shows as empty, with no mod line either.
+        out = SlotSummary{};
+    }
+    return true;
+}
+
+void read_slot_summary(uint64_t slot, uint64_t& level, int32_t& dark_rebirth_count, std::string& mod_id,
+                       std::string& mod_title) {
+    SlotSummary summary;
+    find_newest_revision(save_file_name(slot, 0, ""), save_folders(""),
+                         [&](const std::string& payload) { return read_save_summary(payload, summary); });
+    level = summary.level;
+    dark_rebirth_count = summary.dark_rebirth_count;
+    mod_id = std::move(summary.mod_id);
+    mod_title = std::move(summary.mod_title);
+}
+
+void refresh_slot_summaries() {
+    for (uint64_t slot = 0; slot < save_slot_count; ++slot) {
+        SlotSummary& summary = slot_summaries[slot];
+        read_slot_summary(slot, summary.level, summary.dark_rebirth_count, summary.mod_id, summary.mod_title);
+    }
+}
+
+bool delete_save_slot(uint64_t slot, const std::string& custom_name) {
+    const std::vector<std::string> folders = save_folders(custom_name);
+    const bool removed = remove_all_revisions(save_file_name(slot, 0, custom_name), folders);
+    remove_all_revisions(save_file_name(slot, 1, custom_name), folders);
+    remove_all_revisions(save_file_name(slot, 2, custom_name), folders);
+    refresh_slot_summaries();
+    return removed;
+}
+
+void init_slot_summaries() { slot_summaries.clear(); }

@@ -1,0 +1,66 @@
+// Save slots and saving. Three slots, 0 to 2, each with up to three save
+// files (normal game, trial, mission), each file kept as checksummed
+// revisions in the "CloudSave" folder and its sibling "LocalSaveCopies".
+// Saving is synchronous and driven by events: every change that matters calls
+// save_current_game, which writes the whole game state as a new revision.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct GameState;
+
+constexpr uint64_t save_slot_count = 3;  // a save_slot of 3 or more is never saved
+
+// The header values of a slot's normal save file, for the save-slot screen.
+struct SlotSummary {
+    uint64_t level = UINT64_MAX;  // UINT64_MAX: no usable save
+    int32_t dark_rebirth_count = -1;
+    std::string mod_id;
+    std::string mod_title;
+};
+
+// By slot 0..2; empty until refresh_slot_summaries.
+extern std::map<uint64_t, SlotSummary> slot_summaries;
+
+// "save0.gamesave", "save2_challenge.gamesave", "bench_mission.gamesave": the
+// slot (or the custom name when given), a suffix by session kind (0 none,
+// 1 "_challenge", 2 "_mission", others none) and ".gamesave".
+std::string save_file_name(uint64_t slot, int32_t kind, const std::string& custom_name);
+// The cloud folder then the local copies folder, each with a "custom_save"
+// subfolder for a custom name; empty when there is no application-data folder.
+std::vector<std::string> save_folders(const std::string& custom_name);
+
+// Stores `state` as a new revision of its file (the slot, the state's session
+// kind, the custom name) in every save folder. Returns how many folders got it.
+uint32_t write_game_save(uint64_t slot, const std::string& custom_name, const GameState& state);
+
+// Reads the newest revision of a save file that passes both its checksum and
+// the game-save test into `state`, which the caller has defaulted. Each
+// revision is read into a copy of `state` first, so a rejected one leaves
+// nothing behind and an older one is tried. False when none passes.
+bool read_newest_game_save(const std::string& name, const std::vector<std::string>& folders, GameState& state);
+// That, for a slot's file of a session kind.
+bool load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state);
+// Whether any revision of the slot's file is on disk, readable or not.
+bool save_file_exists(uint64_t slot, int32_t kind, const std::string& custom_name);
+
+// Saves the running game to its slot: nothing in fast simulation; a game on
+// slot 3 or more only stores the statistics. A save taken during a warpath
+// writes a copy of the game put back on the normal track, its chests pending.
+void save_current_game();
+
+// The summary of one payload. False when it is not a game save of this
+// format; true with `out` left empty when it is one but names no usable level.
+bool read_save_summary(std::string_view payload, SlotSummary& out);
+// The summary of a slot's normal save file (empty when none is usable).
+void read_slot_summary(uint64_t slot, uint64_t& level, int32_t& dark_rebirth_count, std::string& mod_id,
+                       std::string& mod_title);
+void refresh_slot_summaries();
+// Removes every revision of the slot's normal, trial and mission files in
+// both folders and refreshes the summaries. The result is the normal file's.
+bool delete_save_slot(uint64_t slot, const std::string& custom_name);
+// Empties the summaries, as at program start.
+void init_slot_summaries();
