@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 #include "abilities/chests.h"
 #include "abilities/coins.h"
@@ -25,6 +24,7 @@
 #include "platform/random.h"
 #include "platform/strings.h"
 #include "progression/feature_states.h"
+#include "platform/window.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
 #include "progression/save_slots.h"
@@ -272,7 +272,7 @@ void return_to_main_menu() {
 
 void quit_game() {
     save_current_game();
-    std::exit(0);
+    quit_requested = true;
 }
 
 void perform_prestige() {

@@ -42,8 +42,9 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
 void start_normal_session(int32_t slot, bool new_game);
 // Saves, leaves the battle for the title and resets the session.
 void return_to_main_menu();
-// Saves and ends the process with exit code 0.
-[[noreturn]] void quit_game();
+// Saves and asks the main loop to end (the program then exits with code 0).
+// It returns: the caller's frame finishes, and the loop stops after it.
+void quit_game();
 // Empties the unit maps, destroys the three physics worlds, puts a fresh game
 // state in place and creates the worlds anew.
 void reset_session_state();

@@ -155,9 +155,8 @@ void set_up_fixture(const SuiteFixture& fixture) {
         init_card(card);
         card.kind = 0;
         card.definition = ally.definition;
-        card.placed = true;  // fights
-        card.been_in_camp = true;
-        card.has_camp_position = true;
+        card.active = true;  // fights
+        card.placed = true;  // stands at its camp position
         card.sacrifice_slot = -1;
         card.camp_position[0] = float(554.0 + 170.0 * ally.x);
         card.camp_position[1] = float(top + ally.y * h);

@@ -515,14 +515,17 @@ void open_news_item() {
         if (news_item.app_id == 0) return;
         url = std::string(store_web_host) + "/news/app/" + std::to_string(news_item.app_id);
     }
-    // The address comes from the network: only web pages are handed on, never
-    // a file or another program's scheme.
+    // The address comes from the network: open_web_page hands on only web
+    // pages, never a file or another program's scheme.
+    if (open_web_page(url)) news_is_new = false;
+}
+
+bool open_web_page(const std::string& url) {
     if (!is_web_address(url)) {
-        log_line("Refused to open news address: " + url);
-        return;
+        log_line("Refused to open address: " + url);
+        return false;
     }
-    bool opened = store.open_url_hook ? store.open_url_hook(url) : SDL_OpenURL(url.c_str()) == 0;
-    if (opened) news_is_new = false;
+    return store.open_url_hook ? store.open_url_hook(url) : SDL_OpenURL(url.c_str()) == 0;
 }
 
 void clear_stored_workshop_item() {

@@ -114,6 +114,9 @@ std::string news_seen_key(uint32_t app_id, std::string_view gid);
 std::string news_line_text();
 // Opens the item's page in the browser (http and https only).
 void open_news_item();
+// Hands a web page to the browser (the test hook when set). Anything but an
+// http or https address is refused and logged; true when the page opened.
+bool open_web_page(const std::string& url);
 void clear_stored_workshop_item();
 
 // The settings value "last_seen_steam_news": the key of the last announcement shown.

@@ -47,7 +47,7 @@ bool dispatch_title(int32_t event) {
     if (title_state.save_slots_open) return draw_save_slot_screen(event);
     if (title_state.credits_open) return draw_credits_window(event);
     if (title_state.settings_open) return draw_settings_window(event);
-    if (title_state.language_list_open) return draw_language_list(event);
+    if (title_state.language_list_open) return draw_language_select_screen(event);
     return draw_title_menu(event);
 }
 

@@ -135,6 +135,11 @@ const SpriteAnimation& ui_sprite(const char* name) {
     return it->second;
 }
 
+void draw_centred_panel(const SpriteAnimation& animation, float border, Vec3 centre, Vec2 size) {
+    select_panel(animation, border, centre, size, white);
+    draw_sprite();
+}
+
 int32_t ui_click_sound() { return sound_id_of("click", 0); }
 
 void play_click_sound() { play_sound(ui_click_sound(), sound_group_interface, 1.0, 0.0); }

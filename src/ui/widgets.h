@@ -46,6 +46,10 @@ const SpriteAnimation& ui_sprite(const char* name);
 int32_t ui_click_sound();
 void play_click_sound();
 
+// A nine-slice panel of `animation` stretched to `size`, centred on
+// `centre`, drawn in white (the frames of windows, dialogs and menus).
+void draw_centred_panel(const SpriteAnimation& animation, float border, Vec3 centre, Vec2 size);
+
 // Centred text button; a nine-slice "game-menu-item-*" stretched to `size`.
 bool draw_button(int32_t event, Vec3 position, Vec2 size, float alpha, std::string_view label, bool enabled,
                  ButtonCallback callback, void* user, bool highlighted, uint32_t glyph_limit);

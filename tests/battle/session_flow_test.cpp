@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "battle/game_state.h"
 #include "battle/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "progression/prestige_tree.h"
+#include "platform/window.h"
 #include "../progression/save_folder_fixture.h"
 #include "progression/card_price.h"
 #include "progression/progression_services.h"
@@ -166,20 +164,16 @@ TEST_F(SessionFlow, BoughtPrestigeNodesStayBoughtAndApplyAfterAPrestige) {
     EXPECT_GT(game_state.player_attributes[attribute_warpath].value, 0);
 }
 
-uint64_t revision_before_quit = 0;
-void report_saves() {
-    std::fprintf(stderr, "saves written: %zu\n", saves_written_after(revision_before_quit, 2));
-}
-
-TEST_F(SessionFlow, QuitSavesAndEndsWithCodeZero) {
-    EXPECT_EXIT(
-        {
-            game_state.save_slot = 2;
-            revision_before_quit = newest_save_revision(2);
-            std::atexit(report_saves);
-            quit_game();
-        },
-        testing::ExitedWithCode(0), "saves written: 1");
+// Quitting happens inside a UI call: it must return to the caller and leave
+// the ending to the main loop, after the save.
+TEST_F(SessionFlow, QuitSavesAndAsksTheLoopToEnd) {
+    game_state.save_slot = 2;
+    const uint64_t before = newest_save_revision(2);
+    quit_requested = false;
+    quit_game();
+    EXPECT_EQ(saves_written_after(before, 2), 1u);
+    EXPECT_TRUE(quit_requested);
+    quit_requested = false;
 }
 
 }  // namespace

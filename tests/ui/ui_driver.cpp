@@ -6,6 +6,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include "platform/window.h"
 #include "render/renderer.h"
 
+extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -142,11 +146,32 @@ std::string ui_test_name() {
     return name;
 }
 
+std::string ui_appdata_dir() { return (fs::path(QM_BUILD_DIR) / "ui-appdata" / ui_test_name()).string(); }
+
+int run_test_in_child(const std::string& filter, const std::string& tag) {
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> args = {exe, "--gtest_filter=" + filter};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("QM_UI_SHOT_TAG=", 0) != 0) env.emplace_back(*e);
+    env.push_back("QM_UI_SHOT_TAG=" + tag);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 bool start_ui_driver(const UiDriverOptions& options) {
     EXPECT_FALSE(started) << "one game per process: run one test case per process, as ctest does";
     if (started) return false;
     started = true;
-    const fs::path appdata = fs::path(QM_BUILD_DIR) / "ui-appdata" / ui_test_name();
+    const fs::path appdata = ui_appdata_dir();
     std::error_code ignored;
     fs::remove_all(appdata, ignored);
     fs::create_directories(appdata);

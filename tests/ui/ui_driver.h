@@ -75,3 +75,10 @@ std::string write_ui_picture(const std::string& name, int width, int height, con
 // The name screenshots carry: "<Suite>.<Test>", with the value of the
 // environment variable QM_UI_SHOT_TAG appended when set (two runs of one script).
 std::string ui_test_name();
+// This test program's fresh APPDATA folder of the running test.
+std::string ui_appdata_dir();
+
+// Runs one test of this program (`filter` for --gtest_filter) in a child
+// process with QM_UI_SHOT_TAG = `tag`, and returns its exit code (-1 when it
+// could not be started or did not end normally).
+int run_test_in_child(const std::string& filter, const std::string& tag);

@@ -1,9 +1,6 @@
 // The screen flow and the root's painting, played through the real window.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,13 +15,13 @@
 #include "ui/ui_root.h"
 #include "ui_driver.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-// The title's stand-in entry, centred at (0, -60).
-constexpr float play_x = 0, play_y = -60;
+// The title's "menu-play" and the "new-save" item of slot 0 on the save-slot screen.
+constexpr float menu_play_x = 0, menu_play_y = 23;
+constexpr float play_x = -300, play_y = -6;
 
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,6 +57,7 @@ void draw_plain_scene() {
 TEST(UiDriver, ScriptedTitleRun) {
     ASSERT_TRUE(start_ui_driver());
     screenshot("title");
+    click(menu_play_x, menu_play_y);
     move_to(play_x, play_y);
     screenshot("hover");
     press();
@@ -72,24 +70,8 @@ TEST(UiDriver, ScriptedTitleRun) {
 }
 
 TEST(UiDriver, TwoRunsOfOneScriptWriteIdenticalPictures) {
-    const std::string exe = fs::read_symlink("/proc/self/exe").string();
-    for (const char* tag : {"-run1", "-run2"}) {
-        std::vector<std::string> args = {exe, "--gtest_filter=UiDriver.ScriptedTitleRun"};
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("QM_UI_SHOT_TAG=", 0) != 0) env.emplace_back(*e);
-        env.push_back(std::string("QM_UI_SHOT_TAG=") + tag);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << tag << " failed";
-    }
+    for (const char* tag : {"-run1", "-run2"})
+        ASSERT_EQ(run_test_in_child("UiDriver.ScriptedTitleRun", tag), 0) << "run " << tag << " failed";
     const fs::path shots = fs::path(QM_BUILD_DIR) / "ui-shots";
     for (const char* name : {"title", "hover", "pressed", "fading"}) {
         const std::string a = file_bytes((shots / ("UiDriver.ScriptedTitleRun-run1-" + std::string(name) + ".png")).string());
@@ -101,6 +83,7 @@ TEST(UiDriver, TwoRunsOfOneScriptWriteIdenticalPictures) {
 
 TEST(UiFlow, TheIntroSkipsSlideBySlideAndItsEndFadesIntoTheBattle) {
     ASSERT_TRUE(start_ui_driver());
+    click(menu_play_x, menu_play_y);
     click(play_x, play_y);
     ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
     const int32_t slides = int32_t(game_content.intro_slides.size());
@@ -167,7 +150,8 @@ TEST(UiPixels, OverlayBackdropsDimTheScene) {
         game_state.ui.overlay_stack = c.stack;
         run_frames(1);
         const Screenshot shot = screenshot(c.name);
-        const std::vector<double> mean = shot.mean(-400, -200, 800, 400);
+        // Left of the pause menu, which the pause cases draw in the middle.
+        const std::vector<double> mean = shot.mean(-400, -200, 250, 400);
         EXPECT_NEAR(mean[0], 200.0 * c.fraction, 2.0) << c.name;
     }
 }

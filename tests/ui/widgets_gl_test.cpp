@@ -44,9 +44,12 @@ constexpr Vec2 checkbox{100 + 160 + 9, 40 - 7 + 9};
 constexpr Vec3 music_at{-440, -40, 8}, intro_at{-440, -110, 8};
 constexpr float track_offset = 120;
 
-// The centre of a slider's thumb at `value` (track 1.3 x 120 wide, thumb 12 x 20).
+// The thumb's travel: a track 1.3 x 84 wide less the thumb's 12.
+constexpr float slider_travel = 1.3f * 84 - 12;
+
+// The centre of a slider's thumb at `value` (thumb 12 x 20).
 Vec2 thumb_centre(Vec3 slider, float value) {
-    return {slider.x + track_offset + value * (1.3f * 120 - 12) + 6, slider.y - 5 + 10};
+    return {slider.x + track_offset + value * slider_travel + 6, slider.y - 5 + 10};
 }
 
 bool draw_board(int32_t event) {
@@ -86,6 +89,8 @@ void start_board() {
     ASSERT_TRUE(start_ui_driver());
     // The board's pixel checks want the plain background, not the title's terrain.
     game_content.terrain_maps.clear();
+    // No mode of the game: none of its screens lies under the board or takes its clicks.
+    game_mode = 3;
     board = Board{};
     ui_test_screen = draw_board;
     run_frames(1);
@@ -172,7 +177,7 @@ TEST(Widgets, DraggingTheMusicSliderSavesEveryMoveAndItsReleaseStaysOutOfTheInte
     press();
     const int ups = board.left_ups_seen;
     for (int step = 1; step <= 4; ++step) {
-        move_to(grip.x - 18.0f * float(step), grip.y);  // an eighth of the travel each
+        move_to(grip.x - slider_travel / 8 * float(step), grip.y);  // an eighth of the travel each
         const float expected = 1.0f - 0.125f * float(step);
         EXPECT_NEAR(settings_options.volume_music, expected, 0.01f) << step;
         EXPECT_NEAR(sound_group_volume(sound_group_music), settings_options.volume_music, 1e-6) << step;
@@ -181,13 +186,13 @@ TEST(Widgets, DraggingTheMusicSliderSavesEveryMoveAndItsReleaseStaysOutOfTheInte
     release();
     EXPECT_EQ(board.left_ups_seen, ups);
     EXPECT_EQ(held_slider.id, slider_none);
-    move_to(grip.x - 100, grip.y);  // no longer held
+    move_to(grip.x - 60, grip.y);  // no longer held
     EXPECT_NEAR(settings_options.volume_music, 0.5f, 0.01f);
 
     // The intro's slider sets its group and saves nothing.
     const std::string saved = settings_text();
     const Vec2 intro_grip = thumb_centre(intro_at, intro_state.intro_volume);
-    drag(intro_grip.x, intro_grip.y, intro_grip.x - 72, intro_grip.y);
+    drag(intro_grip.x, intro_grip.y, intro_grip.x - slider_travel / 2, intro_grip.y);
     EXPECT_NEAR(intro_state.intro_volume, 0.5f, 0.01f);
     EXPECT_NEAR(sound_group_volume(sound_group_intro), intro_state.intro_volume, 1e-6);
     EXPECT_EQ(settings_text(), saved);

@@ -240,9 +240,12 @@ bool gen_widgets(AssetGenContext& ctx) {
     add("ui-tooltip", tooltip);
 
     // The track and the field stretch from their middle column.
-    Picture track(120, 10);
+    // Sliders draw the track 1.3 times as long: 84 pixels keep the intro's
+    // slider inside the view's right edge and the settings' sliders clear of
+    // the window's second column.
+    Picture track(84, 10);
     track.framed(1, {150, 140, 120}, {34, 30, 28});
-    track.fill(2, 4, 118, 6, {70, 62, 54});
+    track.fill(2, 4, 82, 6, {70, 62, 54});
     add("settings-slider-background", track);
     Picture thumb(12, 20);
     thumb.framed(1, {70, 50, 20}, {184, 150, 84});

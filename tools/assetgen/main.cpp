@@ -25,6 +25,7 @@ static const GeneratorRow generators[] = {
     {"fonts", gen_fonts},
     {"terrain", gen_terrain},
     {"widgets", gen_widgets},
+    {"menus", gen_menus},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
     {"sounds", gen_sounds},

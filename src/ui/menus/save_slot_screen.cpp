@@ -1,0 +1,91 @@
+#include "ui/menus/save_slot_screen.h"
+
+#include <limits>
+#include <string>
+
+#include "content/game_content.h"
+#include "platform/localisation.h"
+#include "progression/save_slots.h"
+#include "render/fonts.h"
+#include "render/rich_text.h"
+#include "ui/menus/menu_item.h"
+#include "ui/ui_root.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr Colour line_colour{1, 1, 1, 0.9f};
+constexpr MenuItemLook slot_item_look{0, 0.9f, 0, nullptr};
+
+// The slot's main item: continue a used slot, or start a new game in an empty
+// one through the intro. Once a slot starts, the title swallows every click
+// until it is entered again, so a second start cannot slip in.
+void start_slot(uint64_t slot, bool has_save) {
+    if (title_state.transition_running) return;
+    title_state.selected_slot = slot;
+    if (has_save) {
+        queue_screen_transition(3.0f, start_slot_session);
+    } else {
+        reset_global_texts();
+        queue_screen_transition(1.0f, begin_new_save);
+    }
+    title_state.transition_running = true;
+}
+
+}  // namespace
+
+bool slot_has_save(uint64_t slot) {
+    auto it = slot_summaries.find(slot);
+    return it != slot_summaries.end() && it->second.level != std::numeric_limits<uint64_t>::max();
+}
+
+bool draw_save_slot_screen(int32_t event) {
+    if (title_state.delete_confirm_open) return draw_delete_save_confirmation(event);
+    for (uint64_t slot = 0; slot < 3; ++slot) draw_save_slot(event, slot, {300.0f * float(slot) - 300, 0, 12});
+    const MenuItemHit back = draw_menu_item(event, {0, -170, 12}, translate("back"), slot_item_look);
+    if (back == MenuItemHit::released) title_state.save_slots_open = false;
+    return back != MenuItemHit::none;
+}
+
+void draw_save_slot(int32_t event, uint64_t slot, Vec3 c) {
+    draw_centred_panel(ui_sprite("ui-tooltip"), 0.05f, c, {214, 200});
+    const bool has_save = slot_has_save(slot);
+    const SlotSummary summary = has_save ? slot_summaries[slot] : SlotSummary{};
+
+    std::string level_line = translate("empty-save"), rebirth_line, mod_line;
+    if (has_save) {
+        level_line = translate("level") + ": " + std::to_string(summary.level);
+        rebirth_line = translate("dark-rebirth-count") + ": " + std::to_string(summary.dark_rebirth_count);
+        if (!summary.mod_id.empty())
+            mod_line = translate_with_argument(
+                "mod-header", summary.mod_title.empty() ? translate("workshop-mod") : summary.mod_title);
+    }
+    draw_plain_text({c.x, c.y + 58, c.z}, 14, line_colour, level_line, true, true, nullptr, 0, 1);
+    draw_plain_text({c.x, c.y + 38, c.z}, 14, line_colour, rebirth_line, true, true, nullptr, 0, 2);
+    draw_plain_text({c.x, c.y + 20, c.z}, 11, {1, 1, 1, 0.75f}, mod_line, true, true, nullptr, 22, 2);
+
+    const std::string main_label = translate(has_save ? "play" : "new-save");
+    if (draw_menu_item(event, {c.x, c.y - 6, c.z}, main_label, slot_item_look) == MenuItemHit::released) {
+        start_slot(slot, has_save);
+        return;
+    }
+    if (has_save && draw_menu_item(event, {c.x, c.y - 54, c.z}, translate("delete"), slot_item_look) ==
+                        MenuItemHit::released) {
+        title_state.slot_to_delete = slot;
+        title_state.delete_confirm_open = true;
+    }
+}
+
+bool draw_delete_save_confirmation(int32_t event) {
+    RichTextBlock block;
+    init_rich_text_block(block);
+    make_text_run(block, translate("delete-save-confirmation"), 14);
+    int32_t result = 0;
+    const bool consumed =
+        draw_confirm_dialog(event, {0, 0, 8}, block, translate("delete"), translate("back"), &result, true, false);
+    destroy_rich_text_block(block);
+    if (consumed && (result == 1 || result == 2)) title_state.delete_confirm_open = false;
+    // The outcome is not shown: the refreshed summaries tell what remains.
+    if (consumed && result == 2) delete_save_slot(title_state.slot_to_delete, "");
+    return consumed;
+}

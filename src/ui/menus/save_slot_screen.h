@@ -1,0 +1,17 @@
+// The save-slot screen of the title: the three slots side by side, each with
+// its level, rebirth count and mod line; "new-save" on an empty slot starts
+// the intro of a new game there, "play" continues a used slot, and "delete"
+// asks before it removes the slot's files. The screen never reads the files
+// itself: it shows the summaries of the last refresh.
+#pragma once
+#include <cstdint>
+
+#include "render/draw_types.h"
+
+// True only for the back item; what the slots' items do is not reported.
+bool draw_save_slot_screen(int32_t event);
+// One slot's panel and items centred on `centre`.
+void draw_save_slot(int32_t event, uint64_t slot, Vec3 centre);
+bool draw_delete_save_confirmation(int32_t event);
+// Whether the last refresh found a usable save in the slot.
+bool slot_has_save(uint64_t slot);
