@@ -6,6 +6,7 @@
 #include "battle/game_state.h"
 #include "content/game_content.h"
 #include "progression/progression_services.h"
+#include "progression/save_slots.h"
 
 namespace {
 
