@@ -114,10 +114,10 @@ void add_prestige_tree(AttributeTable& table, const SourceTarget& target) {
     const auto& nodes = game_content.prestige_tree_nodes;
     const size_t count = std::min(nodes.size(), game_state.prestige_purchases.size());
     for (size_t i = 0; i < count; ++i) {
-        if (game_state.prestige_purchases[i].count < 1) continue;
-        const int32_t row = nodes[i].upgrade_row;
+        if (game_state.prestige_purchases[i].bought == 0) continue;
+        const uint32_t row = nodes[i].upgrade_row;
         const int32_t top = nodes[i].variant;
-        if (row < 0 || size_t(row) >= game_content.upgrade_definitions.size()) continue;
+        if (row >= game_content.upgrade_definitions.size()) continue;
         for (const AttributeModifier& m : game_content.upgrade_definitions[size_t(row)].modifiers) {
             if (!passes_filter(m, target)) continue;
             const int32_t a = m.attribute;

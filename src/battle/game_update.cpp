@@ -43,7 +43,9 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
+#include "progression/feature_states.h"
 #include "progression/progression_services.h"
+#include "progression/upgrades.h"
 #include "render/camera.h"
 #include "render/debug_draw.h"
 #include "ui/ui_root.h"
@@ -385,6 +387,9 @@ void battle_tick(double dt) {
     recompute_all_units();
     process_totem_events(dt);
     recompute_all_units();
+    // Every step, also headless and in fast simulation: a vendor opened by a
+    // purchase is marked new from the next tick on.
+    update_feature_seen_states(false);
     record_trial_completion();
     update_arrival_sequence(dt);
 
@@ -401,7 +406,6 @@ void battle_tick(double dt) {
     if (presenting) {
         update_tips();
         advance_onboarding_message(dt);
-        update_feature_seen_states(false);
         update_battle_sound_groups();
         smooth_zoom(dt);
     }

@@ -30,6 +30,7 @@
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "progression/progression_services.h"
+#include "progression/upgrades.h"
 #include "progression/save_slots.h"
 #include "render/current_sprite.h"
 

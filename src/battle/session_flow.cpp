@@ -23,6 +23,7 @@
 #include "platform/localisation.h"
 #include "platform/random.h"
 #include "platform/strings.h"
+#include "progression/feature_states.h"
 #include "platform/window.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
@@ -79,6 +80,12 @@ int64_t offline_gold_minutes(int64_t now_seconds, int64_t last_played_seconds) {
 double prestige_blight_base(int32_t max_level, double run_gold) {
     const double tens = double(max_level / 10);
     return tens * tens + run_gold / 10000.0;
+}
+
+double prestige_blight_gain() {
+    const GameState& g = game_state;
+    return round_half_away_from_zero(prestige_blight_base(g.max_level, g.run_gold) *
+                                     g.player_attributes[attribute_blight_gain_multiplier].value);
 }
 
 void reset_session_state() {
@@ -225,8 +232,8 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     if (offline_gold_due) {
         const int64_t minutes = offline_gold_minutes(session_clock_seconds(), g.last_played_seconds);
         const double gold = double(minutes) * double(g.max_level) * g.player_attributes[attribute_gold_gain].value;
-        queue_onboarding_message(translate_with_argument("gold-collected", format_number_short(gold, 2)), 250, -158,
-                                 2.0);
+        queue_onboarding_message(translate_with_argument("gold-collected", format_number_short(gold, 2)), "", {}, 2.0,
+                                 250, -158, {}, nullptr, nullptr, 0);
         credit_gold(gold);
     }
 
@@ -271,9 +278,7 @@ void quit_game() {
 
 void perform_prestige() {
     GameState& g = game_state;
-    const double gain =
-        round_half_away_from_zero(prestige_blight_base(g.max_level, g.run_gold) *
-                                  g.player_attributes[attribute_blight_gain_multiplier].value);
+    const double gain = prestige_blight_gain();
     GameState copy;
     copy_game_state(copy, g);
     reset_session_state();

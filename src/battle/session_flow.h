@@ -60,5 +60,9 @@ void give_starting_card();
 int64_t offline_gold_minutes(int64_t now_seconds, int64_t last_played_seconds);
 // The blight a rebirth pays before the player's multiplier.
 double prestige_blight_base(int32_t max_level, double run_gold);
+// The blight a rebirth would pay now: the base times the player's blight-gain
+// multiplier, rounded half away from zero. The panels show what
+// perform_prestige credits.
+double prestige_blight_gain();
 // Seconds since 1970 by the wall clock; tests replace it.
 extern int64_t (*session_clock_seconds)();

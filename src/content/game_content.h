@@ -46,7 +46,7 @@ struct GameContent {
     std::array<ContentDefinition, enchantment_definition_count> enchantment_definitions;
     std::array<TrialDefinition, trial_definition_count> trial_definitions;
     std::vector<PrestigeTreeNode> prestige_tree_nodes;
-    std::vector<PrestigeTreeLink> prestige_tree_links;
+    std::vector<PrestigeLinkPair> prestige_tree_links;
     std::array<TipDefinition, tip_definition_count> tip_definitions;
     std::vector<IntroSlide> intro_slides;
     std::map<std::string, TraitKeyword> trait_keywords;

@@ -248,7 +248,7 @@ std::vector<uint32_t> plan_blight_purchases(double budget) {
     const auto& nodes = game_content.prestige_tree_nodes;
     std::vector<bool> owned(nodes.size(), false);
     for (size_t i = 0; i < nodes.size() && i < g.prestige_purchases.size(); ++i)
-        owned[i] = g.prestige_purchases[i].count != 0;
+        owned[i] = g.prestige_purchases[i].bought != 0;
     std::vector<uint32_t> plan;
     for (;;) {
         int64_t best = -1;
@@ -257,13 +257,12 @@ std::vector<uint32_t> plan_blight_purchases(double budget) {
             if (owned[i]) continue;
             const PrestigeTreeNode& node = nodes[i];
             bool reachable = i == 0;
-            for (int32_t link : node.links) reachable = reachable || (link >= 0 && size_t(link) < owned.size() && owned[size_t(link)]);
+            for (uint32_t link : node.links) reachable = reachable || (link < owned.size() && owned[link]);
             if (!reachable) continue;
             const auto& rows = game_content.upgrade_definitions;
-            if (node.upgrade_row < 0 || size_t(node.upgrade_row) >= rows.size() ||
-                !vendor_open(rows[size_t(node.upgrade_row)].vendor, 5))
+            if (node.upgrade_row >= rows.size() || !vendor_open(rows[node.upgrade_row].vendor, 5))
                 continue;
-            const double cost = std::pow(3.0, node.tier_exponent) * std::pow(2.0, node.size_exponent + 1);
+            const double cost = prestige_node_cost(node);
             if (cost > budget) continue;
             if (best < 0 || cost < best_cost) {  // ties keep the lower number
                 best = int64_t(i);

@@ -10,6 +10,7 @@
 #include "platform/frame_driver.h"
 #include "platform/strings.h"
 #include "progression/progression_services.h"
+#include "progression/upgrades.h"
 
 RunRecord current_run;
 
@@ -141,7 +142,7 @@ BalancePoint make_balance_point() {
     point.historic_gold = g.run_gold;
     point.blight = g.blight;
     for (size_t node = 0; node < g.prestige_purchases.size(); ++node)
-        if (g.prestige_purchases[node].count != 0) point.blight_nodes.push_back(uint32_t(node));
+        if (g.prestige_purchases[node].bought != 0) point.blight_nodes.push_back(uint32_t(node));
     point.upgrade_levels = g.upgrade_levels;
     const auto& definitions = game_content.unit_definitions;
     for (int32_t i = 0; i < int32_t(definitions.size()) && i < unit_definition_count; ++i) {

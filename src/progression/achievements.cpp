@@ -43,7 +43,7 @@ constexpr const char* api_names[achievement_count] = {
 
 bool any_prestige_node_bought(const GameState& g) {
     return std::any_of(g.prestige_purchases.begin(), g.prestige_purchases.end(),
-                       [](const PrestigePurchase& p) { return p.count > 0; });
+                       [](const PrestigePurchase& p) { return p.bought != 0; });
 }
 
 // Every unit the level milestones unlock has its upgrade row above level 0.

@@ -564,7 +564,6 @@ void read_prestige_purchases(SaveReader& r, const SaveRecordHeader& h, GameState
                 PrestigePurchase& purchase = state.prestige_purchases[node];
                 purchase.bought = bought;
                 purchase.muted = muted;
-                purchase.count = int32_t(std::min<uint32_t>(bought, INT32_MAX));
             }
             bought = 0;
             muted = false;

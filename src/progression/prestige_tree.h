@@ -1,30 +1,51 @@
-// Layout of the prestige tree: nodes naming blight upgrade rows, and the
-// links between them. PROVISIONAL: only the records and a builder that
-// empties them; the prestige-tree work fills in both.
+// The prestige tree: a fixed graph of nodes that blight buys once each. Each
+// node grants a step of one upgrade row's effect; a node can be bought when
+// it is the root or touches a bought node. The layout is content, rebuilt
+// with the other tables; the purchases belong to the game state and the save.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 struct PrestigeTreeNode {
-    int32_t upgrade_row = 0;
-    int32_t variant = 0;  // level index; 0 for all but three nodes of one row
-    float x = 0, y = 0;
-    int32_t tier_exponent = 0;
-    int32_t size_exponent = 0;
-    std::vector<int32_t> links;  // indexes of linked nodes
+    uint32_t upgrade_row = 0;  // the row whose effect the node grants; its vendor gates the node
+    int32_t variant = 0;       // highest level step of the row's effect granted (0 = the first)
+    int32_t tier = 0;          // 0..5: cost exponent of 3
+    int32_t size = 0;          // 0..3: cost exponent of 2 is size + 1
+    float x = 0, y = 0;        // in the tree's own plane; the root at the top, the tree growing to larger y
+    std::vector<uint32_t> links;  // neighbours, in the order the links were made
 };
 
-// One bought-or-not entry per node of the layout, parallel to its node list.
+// One link of the tree, drawn as one connector.
+struct PrestigeLinkPair {
+    uint32_t a = 0;
+    uint32_t b = 0;
+
+    bool operator==(const PrestigeLinkPair&) const = default;
+};
+
+// One entry per node of the layout, indexed by node number.
 struct PrestigePurchase {
-    int32_t count = 0;  // 1 or more: bought
-    uint32_t bought = 0;  // as saved; a save read sets count from it
-    bool muted = false;   // its purchase notice is silenced
+    uint32_t bought = 0;  // non-zero: bought
+    bool muted = false;   // the node's can-be-bought notification is silenced
 };
 
-struct PrestigeTreeLink {
-    int32_t from = 0;
-    int32_t to = 0;
-};
+inline constexpr uint32_t prestige_tree_node_count = 275;
 
-// Rebuilds game_content.prestige_tree_nodes and prestige_tree_links.
+// Appends a node without links to game_content.prestige_tree_nodes.
+void add_prestige_node(uint32_t upgrade_row, int32_t variant, float x, float y, int32_t tier, int32_t size);
+// Links two existing nodes both ways and records the pair; a number outside
+// the node list makes it do nothing.
+void link_prestige_nodes(uint32_t a, uint32_t b);
+// Empties the node and link lists and builds the whole layout.
 void build_prestige_tree_layout();
+
+// Blight price of a node: 3^tier x 2^(size + 1).
+double prestige_node_cost(const PrestigeTreeNode& node);
+// The root always; any other node while one of its neighbours is bought. A
+// number outside the node list is never reachable.
+bool prestige_node_reachable(uint32_t node);
+// Buys a node when it exists, its row's vendor is open, it is not bought yet
+// and the blight covers its price; then applies the row's switch side effects,
+// recomputes the attributes and saves. Reachability is the caller's test.
+// Anything refused changes nothing.
+void buy_prestige_node(uint32_t node);

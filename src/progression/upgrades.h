@@ -1,4 +1,5 @@
-// Upgrade prices as the buyer charges them.
+// Upgrade prices and purchases, the unlock tests of vendors and unit kinds,
+// and the level milestones that hand out unit kinds as the player climbs.
 #pragma once
 #include <cstdint>
 
@@ -14,3 +15,27 @@ void upgrade_cost(int32_t row, int32_t level, double& gold, double& blight);
 // rounded half away from zero and at least 1; a smaller price unchanged. A
 // NaN price or factor gives NaN.
 double scale_upgrade_price(double list_price, double upgrade_cost_factor);
+
+// Buys one level of `row` when its vendor is open, it is below its max level
+// and the blight and gold cover the price; then applies the row's switch side
+// effects, recomputes the attributes and saves. A refused purchase (also a
+// row outside the table) changes nothing. Prerequisites, the enabled flag and
+// the session kind are the offering screen's business.
+void buy_upgrade(uint32_t row);
+// The side effects of gaining row 94 or 200, however it was gained: buying
+// "warpath" switches the warpath on, buying "oversurge" switches it off and
+// forgets its locked point.
+void apply_upgrade_switches(uint32_t row);
+
+// Vendor 0 is always open, vendors 1 to 5 while their unlock attribute is
+// non-zero (NaN counts as non-zero), any other number never.
+bool is_vendor_unlocked(int32_t vendor);
+// Orc warriors and shamans always; the other recruitable kinds while their
+// unlock attribute is non-zero; every other kind never.
+bool is_unit_kind_unlocked(int32_t unit_kind);
+
+// Raises, outside missions, every milestone row of a level up to `level`
+// that is still at level 0, queues its notice and puts the unlock notice
+// under the open screens (once); recomputes and saves once when anything was
+// granted. Rows already bought are skipped silently.
+void grant_milestone_unlocks(int32_t level);

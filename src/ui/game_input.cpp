@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "progression/progression_services.h"
 #include "progression/card_draws.h"
+#include "progression/upgrades.h"
 #include "progression/save_slots.h"
 #include "ui/hud.h"
 #include "ui/level_panel.h"

@@ -6,19 +6,11 @@
 #include "audio/sound_play.h"
 #include "battle/attributes.h"
 #include "battle/game_state.h"
+#include "progression/upgrades.h"
+#include "render/current_sprite.h"
+#include "ui/widgets.h"
 
 namespace {
-
-// Vendor 0 is always open, vendors 1 to 5 while their unlock attribute is
-// non-zero (NaN counts as non-zero). Provisional: the upgrades module's
-// is_vendor_unlocked takes its place when it lands.
-bool vendor_open(int32_t vendor) {
-    static const AttributeKind unlock[6] = {attribute_none,   attribute_alchemist,    attribute_blacksmith,
-                                            attribute_acolyte, attribute_hallowmancer, attribute_accursed_elf};
-    if (vendor == 0) return true;
-    if (vendor < 0 || vendor > 5) return false;
-    return game_state.player_attributes[unlock[vendor]].value != 0;
-}
 
 // The gated vendors' views 2 to 6 are entries 0 to 4 of the feature states
 // (the camp's features use entries 5 to 7).
@@ -32,7 +24,7 @@ void switch_hud_view(int32_t view) {
     SessionUiState& ui = game_state.ui;
     if (view < 0 || view > 6) return;
     if (view == 0 && game_state.player_attributes[attribute_portal].value == 0) return;
-    if (view >= 1 && !vendor_open(view - 1)) return;
+    if (view >= 1 && !is_vendor_unlocked(view - 1)) return;
     const int32_t current = ui.hud_view;
     if (current >= 1 && current <= 5) ui.previous_hud_view = current;
     // Choosing the open cards or prestige view again closes it.
@@ -101,4 +93,15 @@ void update_hud_timers(double dt) {
         break;
     }
     H = std::clamp(H + (on ? step : -step), 0.0f, 0.15f);
+}
+
+void draw_vendor_portrait(int32_t, Vec3 corner) {
+    const SpriteAnimation& art = ui_sprite("shaman");
+    const float longest = float(std::max(art.width, art.height));
+    if (longest <= 0) return;
+    reset_current_sprite();
+    set_sprite_frame(art, 0, false);
+    scale_sprite(72 / longest, 72 / longest);
+    current_sprite.position = corner;
+    draw_sprite_top_left();
 }

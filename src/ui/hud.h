@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/draw_types.h"
+
 // Opens HUD view 0 (cards), 1-5 (a vendor's upgrades) or 6 (prestige):
 // nothing for a negative view or a locked vendor or portal. The vendor view
 // left behind is remembered; choosing the open cards or prestige view again
@@ -19,3 +21,7 @@ void toggle_cards_view();
 // (ui.hover_card_timer, owned by the altar while ui.hover_card_shown is set,
 // else by the camp unit ui.hover_unit_id).
 void update_hud_timers(double dt);
+// A vendor's portrait, corner-anchored at `corner`, 72 units square.
+// Provisional: until the HUD draws its vendors, the shaman's card art stands
+// in for every vendor.
+void draw_vendor_portrait(int32_t vendor, Vec3 corner);

@@ -1,33 +1,66 @@
-// Onboarding messages: parchments that explain the game, one queue per
-// context (0 the battle views, 1 the cards view, 2 an open card offer, 3 the
-// prestige view); the front message of the current context's queue is shown
-// and ages with the battle tick. Provisional: the record holds what the tick
-// needs; nothing queues or draws messages yet.
+// Onboarding messages: notes on a parchment that the high shaman hands the
+// player in battle (the contextual tips and the offline-gold note). One
+// queue per context (0 the other views, 1 the cards view, 2 an open card
+// offer, 3 the prestige view); the front message of the current context's
+// queue is shown, unrolls, may point with bobbing arrows and rolls up again
+// when dismissed or when its lifetime runs out. Only the battle tick ages it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "content/tip_definitions.h"
+#include "platform/math.h"
+
+using OnboardingArrow = TipPointer;
+
 struct OnboardingMessage {
-    std::string text;
-    float x = 0, y = 0;  // virtual position
-    double elapsed = 0;   // seconds shown
+    std::string text;      // shown as it is (already translated); empty for tips
+    std::string text_key;  // translated when drawn, its placeholders filled
+    std::map<std::string, TipTextCallback> placeholders;
     double lifetime = 0;  // seconds until it is erased
+    double elapsed = 0;   // seconds shown
+    float x = 0, y = 0;   // requested parchment position: x of its centre, y of its lower edge
+    std::vector<OnboardingArrow> arrows;
     bool opening_sound_played = false;
     bool closing_sound_played = false;
+    TipPredicate trigger = nullptr;  // the tip's own trigger, kept with it
+    TipPredicate dismiss = nullptr;  // "got-it" shows only while this holds (always when absent)
     int32_t tip = 0;  // 1 a contextual tip
 };
 
 // 2 while a card offer is open, else 1 in the cards view, 3 in the prestige
 // view and 0 in any other view.
 int32_t current_onboarding_context();
-// Queues a message for the current context; nothing in fast simulation.
-// Provisional: only the text, position and lifetime are kept.
-void queue_onboarding_message(const std::string& text, float x, float y, double lifetime);
+// Queues a copy of the message for the current context; nothing in fast
+// simulation.
+void queue_onboarding_message(const std::string& text, const std::string& text_key,
+                              const std::map<std::string, TipTextCallback>& placeholders, double lifetime, float x,
+                              float y, const std::vector<OnboardingArrow>& arrows, TipPredicate trigger,
+                              TipPredicate dismiss, int32_t tip);
 // Removes message `index` of `queue`, moving the later ones forward.
 void erase_onboarding_message(std::vector<OnboardingMessage>& queue, size_t index);
+// Removes every queued tip from the four queues; other messages stay in order.
+void clear_onboarding_messages();
 // The tick's step: the front message of the current context ages by dt, with
 // the parchment sound as it opens and as it starts to close, and goes at the
 // end of its lifetime. Messages of other contexts wait.
 void advance_onboarding_message(double dt);
+
+// The front message of the current context, unrolling or rolling up; hidden
+// (and consuming nothing) under the pause menu. A press on "got-it" starts
+// the roll-up and is consumed. Returns true when it consumed the event.
+bool draw_onboarding_parchment(int32_t event);
+// Arrows bobbing along their direction, fading out in the last 0.4 s.
+void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double elapsed, double lifetime);
+// The message's text key translated, its placeholders filled from their
+// callbacks as they read now.
+std::string onboarding_key_text(const OnboardingMessage& message);
+// Lower-left corner of the message's parchment, kept inside the view.
+Vec2 onboarding_parchment_corner(const OnboardingMessage& message);
+// The "got-it" button sits at this offset from the parchment's corner.
+inline constexpr Vec2 onboarding_button_offset{319, 42};
+// How far the parchment is unrolled (0 to 1), eased, for a message's times.
+float onboarding_unroll(double elapsed, double lifetime);

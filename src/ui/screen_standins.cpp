@@ -5,15 +5,22 @@
 #include "platform/settings.h"
 #include "render/fonts.h"
 #include "ui/dps_meter.h"
+#include "ui/hud/prestige_panel.h"
+#include "ui/hud/prestige_question.h"
+#include "ui/onboarding.h"
 #include "ui/screens.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 
-// The HUD's spell bar (vendor views, outside missions) and its two centred
-// battle texts show already; the rest of it comes later.
+// The HUD's spell bar (vendor views, outside missions), the prestige panel
+// (prestige view), the unlock notice, the onboarding parchment and its two
+// centred battle texts show already; the rest of it comes later.
 bool draw_hud(int32_t event) {
     const int32_t view = game_state.ui.hud_view;
     if (view >= 1 && view <= 5 && game_state.session_mode != 2 && draw_spell_bar(event)) return true;
+    if (view == 6 && draw_prestige_panel(event)) return true;
+    if (draw_unlock_notice(event)) return true;
+    if (draw_onboarding_parchment(event)) return true;
     if (event == ui_paint) {
         draw_warpath_start_text();
         draw_retrying_text();
@@ -33,5 +40,4 @@ bool draw_settings_window(int32_t event) {
     };
     return draw_button(event, {0, -30, 8}, {100, 32}, 1, translate("close"), true, close, nullptr, false, 0);
 }
-bool draw_prestige_question(int32_t) { return false; }
 

@@ -1,9 +1,8 @@
 // The screens the root dispatches to. Each takes a UiEvent and returns true
 // when it consumed it.
 //
-// Provisional: the HUD, the settings window and the prestige question are
-// built by later work; until then their stand-ins give each the least the
-// flow needs.
+// Provisional: the HUD and the settings window are built by later work;
+// until then their stand-ins give each the least the flow needs.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -18,4 +17,3 @@
 
 bool draw_hud(int32_t event);
 bool draw_settings_window(int32_t event);
-bool draw_prestige_question(int32_t event);

@@ -1,5 +1,10 @@
-// Contextual tips. Provisional: no tip is shown yet.
+// Contextual tips: once per presented battle frame the first tip row whose
+// context is on screen and whose trigger holds is queued as an onboarding
+// message and marked as shown for good (game_state.ui.session_rules, saved).
 #pragma once
+#include <cstdint>
 
-// Per presented battle tick. Provisional: does nothing until tips are built.
+// Nothing while the tutorial is switched off. Saves after marking a tip.
 void update_tips();
+// Queues tip row `row` as an onboarding message that lasts until dismissed.
+void show_tip(int32_t row);

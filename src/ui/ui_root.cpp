@@ -9,6 +9,7 @@
 #include "content/game_content.h"
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
+#include "ui/hud/prestige_question.h"
 #include "ui/screens.h"
 
 TitleState title_state;

@@ -8,6 +8,7 @@
 #include "abilities/chieftain_abilities.h"
 #include "audio/sound_play.h"
 #include "battle/battlefield_view.h"
+#include "../progression/save_folder_fixture.h"
 #include "battle_fixture.h"
 #include "headless/headless.h"
 #include "platform/app.h"
@@ -266,6 +267,26 @@ TEST_F(GameUpdate, LevelChangeStartsTheLevelAndFadesIntoANewZone) {
     EXPECT_GT(fade, 0.99f);
     for (int i = 0; i < 120; ++i) battle_tick(1.0 / 60);
     EXPECT_LT(game_state.ui.zone_fade, 0.01f);
+}
+
+TEST_F(GameUpdate, HeadlessStepsGrantMilestonesAndMarkNewFeatures) {
+    game_content.level_unlock_milestones = {{20, 168}, {40, 169}, {60, 179}};
+    game_state.current_level = 41;
+    game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
+    game_state.save_slot = 0;
+    const uint64_t saves_before = newest_save_revision(0);
+    battle_tick(0.1);
+    EXPECT_EQ(game_state.upgrade_levels[168], 1u);
+    EXPECT_EQ(game_state.upgrade_levels[169], 1u);
+    EXPECT_EQ(game_state.upgrade_levels[179], 0u);
+    EXPECT_EQ(game_state.unlock_notices, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_UNLOCK_NOTICE, OVERLAY_PAUSE_MENU}));
+    EXPECT_EQ(saves_written_after(saves_before, 0), 1u);
+
+    game_state.player_attributes[attribute_alchemist].value = 1;  // bought in battle
+    battle_tick(0.1);
+    EXPECT_EQ(game_state.ui.feature_states[0], 1);
+    EXPECT_EQ(saves_written_after(saves_before, 0), 1u);
 }
 
 TEST_F(GameUpdate, ListsAgeAndLeave) {

@@ -6,6 +6,7 @@
 #include "battle/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"
+#include "progression/prestige_tree.h"
 #include "platform/window.h"
 #include "../progression/save_folder_fixture.h"
 #include "progression/card_price.h"
@@ -146,6 +147,21 @@ TEST_F(SessionFlow, APrestigeKeepsOnlyTheKeptRowsAndRowZero) {
     EXPECT_NE(game_state.session_seed, 11);
     EXPECT_TRUE(game_state.warband.empty());  // after a rebirth the first card is drawn
     EXPECT_EQ(game_state.ui.hud_view, 0);
+}
+
+TEST_F(SessionFlow, BoughtPrestigeNodesStayBoughtAndApplyAfterAPrestige) {
+    start_normal_session(0, true);
+    game_state.blight = 8 + 24;
+    for (uint32_t node : {0u, 8u}) {  // the root and "warpath"
+        game_state.player_attributes[attribute_accursed_elf].value = 1;  // each purchase recomputes it
+        buy_prestige_node(node);
+    }
+    ASSERT_NE(game_state.prestige_purchases[8].bought, 0u);
+    perform_prestige();
+    EXPECT_EQ(game_state.prestige_purchases.size(), game_content.prestige_tree_nodes.size());
+    EXPECT_NE(game_state.prestige_purchases[0].bought, 0u);
+    EXPECT_NE(game_state.prestige_purchases[8].bought, 0u);
+    EXPECT_GT(game_state.player_attributes[attribute_warpath].value, 0);
 }
 
 // Quitting happens inside a UI call: it must return to the caller and leave

@@ -194,13 +194,13 @@ TEST_F(AutoPlayer, BlightPlanGrowsFromTheRootCheapestFirst) {
     nodes.clear();
     const struct {
         int32_t tier, size;
-        std::vector<int32_t> links;
+        std::vector<uint32_t> links;
     } layout[] = {{0, 2, {1, 2}}, {1, 0, {0}}, {0, 1, {0, 3}}, {0, 1, {2}}, {0, 0, {}}};
     for (const auto& n : layout) {
         PrestigeTreeNode node;
         node.upgrade_row = 60;
-        node.tier_exponent = n.tier;
-        node.size_exponent = n.size;
+        node.tier = n.tier;
+        node.size = n.size;
         node.links = n.links;
         nodes.push_back(node);
     }
@@ -210,7 +210,7 @@ TEST_F(AutoPlayer, BlightPlanGrowsFromTheRootCheapestFirst) {
     EXPECT_EQ(plan_blight_purchases(100), (std::vector<uint32_t>{0, 2, 3, 1}));
     EXPECT_EQ(plan_blight_purchases(16), (std::vector<uint32_t>{0, 2, 3}));
     EXPECT_EQ(plan_blight_purchases(7), std::vector<uint32_t>{});
-    game_state.prestige_purchases[0].count = 1;
+    game_state.prestige_purchases[0].bought = 1;
     EXPECT_EQ(plan_blight_purchases(6), (std::vector<uint32_t>{2}));  // 4, then 2 left: too little for 6 or 4
 }
 
@@ -228,7 +228,7 @@ struct AutoPrestige : HeadlessGameSuite {
         nodes.assign(4, PrestigeTreeNode{});
         for (size_t i = 0; i < 4; ++i) {
             nodes[i].upgrade_row = 60;
-            if (i > 0) nodes[i].links = {int32_t(i - 1)};
+            if (i > 0) nodes[i].links = {uint32_t(i - 1)};
         }
         game_state.prestige_purchases.assign(4, PrestigePurchase{});
     }

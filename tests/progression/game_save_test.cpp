@@ -129,7 +129,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     saved.upgrade_levels[200] = 42;
     saved.upgrade_flags[7] = true;
     saved.spell_cooldown_timers[1] = 12.5f;
-    saved.prestige_purchases = {{0, 2, false}, {0, 0, true}, {0, 0, false}, {0, 1, false}};
+    saved.prestige_purchases = {{2, false}, {0, true}, {0, false}, {1, false}};
     saved.pending_chest_gold = {30, 12};
     add_warband_card(saved.warband, full_card());
     add_warband_card(saved.warband, unit_card(5, 2));
@@ -195,7 +195,6 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(read.prestige_purchases[i].bought, saved.prestige_purchases[i].bought);
         EXPECT_EQ(read.prestige_purchases[i].muted, saved.prestige_purchases[i].muted);
-        EXPECT_EQ(read.prestige_purchases[i].count, int32_t(saved.prestige_purchases[i].bought));
     }
     EXPECT_EQ(read.pending_chest_gold, saved.pending_chest_gold);
     ASSERT_EQ(read.warband.size(), 2u);

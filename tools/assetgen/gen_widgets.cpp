@@ -122,6 +122,101 @@ Picture tick(int size) {
     return p;
 }
 
+// The dark rebirth's emblem: a violet flame in a ring.
+Picture rebirth_emblem(int size) {
+    Picture p(size, size);
+    const float c = (size - 1) / 2.0f, outer = size * 0.48f, inner = size * 0.38f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x - c, dy = y - c, r = std::sqrt(dx * dx + dy * dy);
+            if (r > outer) continue;
+            if (r > inner) {
+                p.set(x, y, {150, 90, 200});
+                continue;
+            }
+            p.set(x, y, {36, 12, 48, 235});
+            // A flame: wide at the bottom, a point at the top (rows grow downwards).
+            const float t = (y - c * 0.35f) / (size * 0.6f);
+            if (t >= 0 && t <= 1 && std::fabs(dx) <= size * 0.22f * std::sqrt(t) * (1.15f - t * 0.4f))
+                p.set(x, y, mix({250, 200, 255}, {160, 60, 210}, t));
+        }
+    return p;
+}
+
+// The rebirth question's backdrop over the whole screen: a violet glow
+// darkening to black at the edges, dark enough for white text on its right.
+Picture rebirth_backdrop(int w, int h) {
+    Picture p(w, h);
+    const float cx = w * 0.3f, cy = h * 0.5f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x - cx) / w, dy = (y - cy) / h;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float glow = std::clamp(1.0f - r * 1.9f, 0.0f, 1.0f);
+            const float ring = std::exp(-std::pow((r - 0.22f) * 40.0f, 2.0f));
+            Rgba c = mix({8, 2, 12}, {96, 30, 120}, glow * glow);
+            c = mix(c, {200, 140, 240}, ring * 0.6f);
+            p.set(x, y, c);
+        }
+    return p;
+}
+
+// The onboarding parchment: warm paper, darker and blotched towards its edges.
+Picture parchment(int w, int h) {
+    Picture p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float edge = float(std::min({x, y, w - 1 - x, h - 1 - y}));
+            const float shade = std::clamp(edge / 14.0f, 0.0f, 1.0f);
+            const float grain = 0.04f * std::sin(x * 0.37f + y * 0.11f) + 0.03f * std::sin(y * 0.9f - x * 0.05f);
+            Rgba c = mix({170, 130, 84}, {232, 212, 170}, shade * (0.92f + grain));
+            p.set(x, y, c);
+        }
+    return p;
+}
+
+// A wooden roller at one side of the parchment; its grain turns frame by
+// frame while the parchment unrolls.
+AtlasPicture parchment_roller(const char* name, int frames) {
+    AtlasPicture out;
+    out.name = name;
+    out.width = 20;
+    out.height = 131;
+    out.frame_ms = 80;
+    for (int f = 0; f < frames; ++f) {
+        Picture p(20, 131);
+        for (int y = 0; y < 131; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool knob = y < 6 || y > 124;
+                const float across = std::fabs(x - 9.5f) / 10.0f;  // 0 in the middle, 1 at the edge
+                if (knob && across > 0.6f) continue;
+                const float roundness = 1.0f - across * across;
+                const bool stripe = ((y + f * 3) / 4) % 3 == 0;
+                Rgba wood = knob ? Rgba{70, 44, 26} : (stripe ? Rgba{214, 168, 104} : Rgba{104, 66, 36});
+                p.set(x, y, mix({40, 24, 14}, wood, 0.35f + 0.65f * roundness));
+            }
+        out.frames.push_back(p.px);
+    }
+    return out;
+}
+
+// An arrow pointing down, its tip at the bottom.
+Picture down_arrow(int w, int h) {
+    Picture p(w, h);
+    const float c = (w - 1) / 2.0f;
+    const int head = h / 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = std::fabs(x - c);
+            const bool shaft = y < head && dx <= w * 0.17f;
+            const bool tip = y >= head && dx <= (h - 1 - y) * (w / 2.0f) / float(h - head);
+            if (!shaft && !tip) continue;
+            const bool rim = (shaft && dx > w * 0.17f - 1.5f) || (tip && dx > (h - 1 - y) * (w / 2.0f) / float(h - head) - 1.5f);
+            p.set(x, y, rim ? Rgba{90, 40, 10} : Rgba{255, 196, 60});
+        }
+    return p;
+}
+
 }  // namespace
 
 bool gen_widgets(AssetGenContext& ctx) {
@@ -173,5 +268,13 @@ bool gen_widgets(AssetGenContext& ctx) {
     Picture key_inactive(13, 16);
     key_inactive.framed(1, {120, 116, 110}, {52, 50, 56});
     add("keycap-inactive", key_inactive);
+    add("dark-rebirth", rebirth_emblem(40));
+    add("rebirth", rebirth_backdrop(480, 270));
+    add("parchment", parchment(256, 128));
+    ctx.atlas_pictures.push_back(parchment_roller("parchment-side-action-left", 4));
+    ctx.atlas_pictures.push_back(parchment_roller("parchment-side-action-right", 4));
+    // Light enough that its grey tint reads as resting and its hover as white.
+    add("parchment-button", button_face(64, 24, 2, Look::normal, {200, 170, 120}, {120, 84, 40}));
+    add("onboarding-arrow", down_arrow(22, 30));
     return true;
 }

@@ -1,0 +1,153 @@
+#include "ui/hud/prestige_question.h"
+
+#include <algorithm>
+#include <string>
+
+#include "battle/game_state.h"
+#include "battle/session_flow.h"
+#include "content/game_content.h"
+#include "platform/localisation.h"
+#include "platform/strings.h"
+#include "platform/app.h"
+#include "render/current_sprite.h"
+#include "render/rich_text.h"
+#include "ui/hud/prestige_panel.h"
+#include "ui/ui_root.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr Colour rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
+
+bool top_is(OverlayId id) {
+    const auto& stack = game_state.ui.overlay_stack;
+    return !stack.empty() && stack.back() == id;
+}
+
+void pop_top() {
+    auto& stack = game_state.ui.overlay_stack;
+    if (!stack.empty()) stack.pop_back();
+}
+
+void add_paragraph(RichTextBlock& block, std::string text, Colour colour, float size, int32_t slot, float spacing) {
+    TextRun run;
+    run.text = std::move(text);
+    run.colour = colour;
+    run.size = size;
+    run.slot = slot;
+    run.spacing = spacing;
+    block.paragraphs.push_back(std::move(run));
+}
+
+// The name of a milestone's unit: its upgrade row's key.
+const std::string& milestone_key(size_t index) {
+    const LevelUnlockMilestone& m = game_content.level_unlock_milestones[index];
+    static const std::string none;
+    if (m.upgrade_row < 0 || m.upgrade_row >= upgrade_definition_count) return none;
+    return game_content.upgrade_definitions[size_t(m.upgrade_row)].key;
+}
+
+}  // namespace
+
+void build_prestige_question_text(RichTextBlock& block) {
+    block = RichTextBlock{};
+    block.max_width = 260;
+    for (const std::string& line : split_string(translate("prestige-question"), "\n"))
+        if (!line.empty()) add_paragraph(block, line, rgb(255, 255, 255), 14, 1, 10);
+    add_paragraph(block, translate("prestige-explanation"), rgb(235, 211, 53), 12, 2, 10);
+    add_paragraph(block, translate("blight-gain") + ": " + format_number_short(prestige_blight_gain(), 2),
+                  rgb(255, 201, 208), 14, 1, 0);
+}
+
+bool draw_prestige_question(int32_t event) {
+    RichTextBlock block;
+    build_prestige_question_text(block);
+    const bool interactive = top_is(OVERLAY_PRESTIGE_CONFIRM);
+    int32_t result = 0;
+    const bool consumed = draw_confirm_dialog(event, {240, 0, 8}, block, translate("break-it"), translate("not-yet"),
+                                              &result, interactive, true);
+    if (consumed && result == 1) {
+        pop_top();
+    } else if (consumed && result == 2) {
+        pop_top();
+        perform_prestige();
+    }
+
+    // Behind the dialog and in front of the HUD, over the whole virtual area.
+    const float hw = float(virtual_half_width), hh = float(virtual_half_height);
+    reset_current_sprite();
+    set_sprite_frame(ui_sprite("rebirth"), 0, false);
+    current_sprite.position = {-hw, -hh, 8.1f};
+    current_sprite.size = current_sprite.logical_size = {2 * hw, 2 * hh};
+    draw_sprite_top_left();
+
+    draw_blight_formula_button({280, -88, 8}, {20, 20}, interactive);
+    return consumed;
+}
+
+bool layout_unlock_notice(UnlockNoticeLayout& layout) {
+    const GameState& g = game_state;
+    const auto& milestones = game_content.level_unlock_milestones;
+    if (!overlay_stack_contains(g.ui.overlay_stack, OVERLAY_UNLOCK_NOTICE) || g.unlock_notices.empty()) return false;
+    const int32_t front = g.unlock_notices.front();
+    if (front < 0 || size_t(front) >= milestones.size()) return false;
+    const size_t i = size_t(front);
+
+    layout.header = RichTextBlock{};
+    layout.header.max_width = 500;
+    add_paragraph(layout.header, translate("unlock-units-header"), rgb(242, 186, 56), 20, 1, 0);
+    std::string text = translate_with_argument("unlock-units-chance-draw", translate(milestone_key(i)));
+    if (i + 1 < milestones.size())
+        text += "\n\n" + format_positional(translate("unlock-units-next-unlock"),
+                                           {std::to_string(milestones[i + 1].level), translate(milestone_key(i + 1))});
+    layout.body = RichTextBlock{};
+    layout.body.max_width = 500;
+    add_paragraph(layout.body, std::move(text), rgb(255, 249, 209), 12, 2, 0);
+    measure_rich_text(layout.header);
+    measure_rich_text(layout.body);
+    // The picture beside the body needs 50 units even under a short text.
+    const float m = std::max(layout.header.height + layout.body.height, layout.header.height + 50);
+    layout.height = m + 104;
+    layout.button = {0, 50 - layout.height / 2 + m - 38, 10.5f};
+    return true;
+}
+
+bool draw_unlock_notice(int32_t event) {
+    UnlockNoticeLayout layout;
+    if (!layout_unlock_notice(layout)) return false;
+    const float hh = layout.header.height, bh = layout.body.height, height = layout.height;
+    constexpr float z = 10.5f;
+
+    reset_current_sprite();
+    set_sprite_frame_scaled(ui_sprite("ui-9slicer-window"), 0.05f);
+    current_sprite.size = {550, height};
+    current_sprite.position = {0, 50, z};
+    draw_sprite();
+    draw_rich_text(layout.header, {-250, height / 2 + 25 - hh, z});
+    draw_rich_text(layout.body, {-150, height / 2 + 25 - hh - bh, z});
+
+    const std::string& key = milestone_key(size_t(game_state.unlock_notices.front()));
+    const SpriteAnimation& own = ui_sprite(key.c_str());
+    reset_current_sprite();
+    const SpriteAnimation& picture = own.frames.empty() ? ui_sprite("wip") : own;
+    set_sprite_frame(picture, 0, false);
+    // Twice its size, but never over the 100 units left of the body: the
+    // unit pictures are card art, larger than an icon.
+    const float longest = float(std::max(picture.width, picture.height));
+    const float scale = longest > 0 ? std::min(2.0f, 100.0f / longest) : 2.0f;
+    scale_sprite(scale, scale);
+    current_sprite.position = {-250, 0, z};
+    draw_sprite_top_left();
+
+    return draw_button(event, layout.button, {110, 32}, 1, translate("continue"), top_is(OVERLAY_UNLOCK_NOTICE),
+                       dismiss_unlock_notice, nullptr, false, 0);
+}
+
+void dismiss_unlock_notice(void*) {
+    auto& queue = game_state.unlock_notices;
+    if (!queue.empty()) {
+        queue.erase(queue.begin());
+        if (!queue.empty()) return;
+    }
+    pop_top();
+}

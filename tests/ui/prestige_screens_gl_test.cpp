@@ -1,0 +1,167 @@
+// The prestige panel, the prestige question and the unlock notice, played
+// through the real window over a new game.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/game_state.h"
+#include "battle/session_flow.h"
+#include "content/game_content.h"
+#include "platform/localisation.h"
+#include "ui/hud/prestige_panel.h"
+#include "progression/upgrades.h"
+#include "ui/hud/prestige_question.h"
+#include "ui/ui_root.h"
+#include "ui_driver.h"
+
+namespace {
+
+constexpr float panel_x = 102, panel_y = -214;
+
+// A new game in the prestige view, its level frozen so that no fight ends.
+bool start_in_prestige_view() {
+    if (!start_ui_driver()) return false;
+    start_normal_session(0, true);
+    game_state.ui.hud_view = 6;
+    run_frames(2);
+    return true;
+}
+
+// The question's two buttons, where the dialog puts them under its text.
+Vec2 question_button(bool confirm) {
+    RichTextBlock block;
+    build_prestige_question_text(block);
+    measure_rich_text(block);
+    return {240 + (confirm ? 60.0f : -60.0f), 57 - (block.height + 150) / 2};
+}
+
+const std::string& last_paragraph_text() {
+    static RichTextBlock block;
+    build_prestige_question_text(block);
+    return block.paragraphs.back().text;
+}
+
+TEST(PrestigePanel, BelowThePriceOrInATrialItIsDimAndLetsPressesThrough) {
+    ASSERT_TRUE(start_in_prestige_view());
+    game_state.gold = 100;
+    run_frames(1);
+    const double lit = capture_frame().mean(panel_x - 60, panel_y - 20, 120, 40)[0];
+    struct Case {
+        double gold;
+        int32_t session_mode;
+        const char* name;
+    };
+    for (const Case c : {Case{99.9, 0, "short-of-gold"}, Case{1e6, 1, "trial"}}) {
+        game_state.gold = c.gold;
+        game_state.session_mode = c.session_mode;
+        move_to(panel_x, panel_y);
+        const Screenshot shot = screenshot(c.name);
+        EXPECT_LT(shot.mean(panel_x - 60, panel_y - 20, 120, 40)[0], lit - 10) << c.name;
+        // The tooltip still shows above the button.
+        EXPECT_GT(shot.mean(panel_x - 40, panel_y + 45, 80, 15)[0], 0) << c.name;
+        EXPECT_FALSE(ui_root(ui_left_down)) << c.name;
+        click(panel_x, panel_y);
+        EXPECT_TRUE(game_state.ui.overlay_stack.empty()) << c.name;
+    }
+}
+
+TEST(PrestigePanel, TheButtonOpensTheQuestionWhoseBreakItRunsTheRebirth) {
+    ASSERT_TRUE(start_in_prestige_view());
+    game_state.gold = 100;
+    game_state.max_level = 45;
+    game_state.run_gold = 25000;
+    game_state.player_attributes[attribute_blight_gain_multiplier].value = 1;
+    EXPECT_EQ(last_paragraph_text(), translate("blight-gain") + ": 19");
+    click(panel_x, panel_y);
+    ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_PRESTIGE_CONFIRM}));
+    screenshot("question");
+
+    const Vec2 not_yet = question_button(false);
+    click(not_yet.x, not_yet.y);
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+    EXPECT_EQ(game_state.prestige_count, 0);
+
+    click(panel_x, panel_y);
+    const Vec2 break_it = question_button(true);
+    move_to(break_it.x, break_it.y);
+    press();
+    EXPECT_EQ(game_state.prestige_count, 0);  // the press only clicks
+    EXPECT_EQ(game_state.ui.overlay_stack.size(), 1u);
+    const double blight = game_state.blight;
+    release();
+    EXPECT_EQ(game_state.prestige_count, 1);
+    EXPECT_EQ(game_state.blight, blight + 19);
+    EXPECT_EQ(game_state.max_level, 1);
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+}
+
+TEST(PrestigePanel, UnderAnotherScreenTheQuestionIsDrawnButInert) {
+    ASSERT_TRUE(start_in_prestige_view());
+    game_state.gold = 500;
+    game_state.ui.overlay_stack = {OVERLAY_PRESTIGE_CONFIRM, OVERLAY_SETTINGS};
+    const Vec2 break_it = question_button(true);
+    click(break_it.x, break_it.y);
+    EXPECT_EQ(game_state.ui.overlay_stack.size(), 2u);
+    EXPECT_EQ(game_state.prestige_count, 0);
+    // The rebirth picture covers the battle: the view is dark violet.
+    const std::vector<double> mean = screenshot("inert").mean(-400, -200, 300, 400);
+    EXPECT_GT(mean[2], mean[1]);
+}
+
+TEST(PrestigePanel, GainAndInfoButtonFollowTheFormulaAndTheText) {
+    ASSERT_TRUE(start_in_prestige_view());
+    game_state.player_attributes[attribute_blight_gain_multiplier].value = 1;
+    game_state.max_level = 9;  // only the gold term counts
+    game_state.run_gold = 25000;
+    EXPECT_EQ(prestige_blight_gain(), 3);
+    EXPECT_EQ(blight_formula_button_x(), 190);
+    active_language_table["blight-gain-next"] = "Blight that a dark rebirth would bring you now";
+    EXPECT_GT(blight_formula_button_x(), 190);
+}
+
+// Two milestones of one tick (witch-doctor and catapult), then the last one.
+TEST(UnlockNotice, ContinueStepsThroughTheQueueAndClosesOnTheLast) {
+    ASSERT_TRUE(start_ui_driver());
+    start_normal_session(0, true);
+    game_state.unlock_notices = {0, 1};
+    game_state.ui.overlay_stack = {OVERLAY_UNLOCK_NOTICE};
+    run_frames(1);
+    UnlockNoticeLayout layout;
+    ASSERT_TRUE(layout_unlock_notice(layout));
+    screenshot("witch-doctor");
+    click(layout.button.x, layout.button.y);
+    EXPECT_EQ(game_state.unlock_notices, (std::vector<int32_t>{1}));
+    EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_UNLOCK_NOTICE}));
+    ASSERT_TRUE(layout_unlock_notice(layout));
+    click(layout.button.x, layout.button.y);
+    EXPECT_TRUE(game_state.unlock_notices.empty());
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+
+    game_state.unlock_notices = {6};  // level 140: nothing comes after it
+    game_state.ui.overlay_stack = {OVERLAY_UNLOCK_NOTICE};
+    ASSERT_TRUE(layout_unlock_notice(layout));
+    EXPECT_EQ(layout.body.paragraphs[0].text.find("\n"), std::string::npos);
+    EXPECT_EQ(layout.height, layout.header.height + 154);
+    screenshot("last");
+}
+
+TEST(UnlockNotice, UnderThePauseMenuItWaitsAndCannotBeDismissed) {
+    ASSERT_TRUE(start_ui_driver());
+    start_normal_session(0, true);
+    game_content.level_unlock_milestones = {{1, 168}};  // granted on the next tick
+    game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
+    grant_milestone_unlocks(1);
+    ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_UNLOCK_NOTICE, OVERLAY_PAUSE_MENU}));
+    run_frames(1);
+    UnlockNoticeLayout layout;
+    ASSERT_TRUE(layout_unlock_notice(layout));
+    click(layout.button.x, layout.button.y);
+    EXPECT_EQ(game_state.unlock_notices, (std::vector<int32_t>{0}));
+    screenshot("behind-pause");
+    game_state.ui.overlay_stack.pop_back();  // the menu closes
+    click(layout.button.x, layout.button.y);
+    EXPECT_TRUE(game_state.unlock_notices.empty());
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+}
+
+}  // namespace
