@@ -11,6 +11,7 @@
 #include "progression/card_price.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
+#include "progression/upgrades.h"
 
 namespace {
 
