@@ -17,15 +17,15 @@ TEST(SettingsTexts, EveryActionAndKeyNameReadsAsEnglish) {
     };
     const Case cases[] = {
         {action_label_key("shoot_fireball"), "Shoot fireball"},
-        {action_label_key("secondary_shoot"), "Secondary shot"},
+        {action_label_key("secondary_shoot"), "Second shot"},
         {action_label_key("portal"), "Portal"},
         {action_label_key("vendor_1"), "Vendor 1"},
         {action_label_key("vendor_6"), "Vendor 6"},
         {action_label_key("spell_3"), "Spell 3"},
         {action_label_key("draw_card"), "Draw cards"},
         {action_label_key("no_such_action"), "Unknown"},
-        {key_display_label("left_mouse_button"), "Left mouse"},
-        {key_display_label("right_mouse_button"), "Right mouse"},
+        {key_display_label("left_mouse_button"), "Mouse L"},
+        {key_display_label("right_mouse_button"), "Mouse R"},
         {key_display_label("mouse_button_3"), "Mouse 4"},
         {key_display_label("space"), "Space"},
         {key_display_label("esc"), "Esc"},
