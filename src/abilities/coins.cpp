@@ -126,6 +126,10 @@ void normalise(float& x, float& y) {
 // Where a coin is in the merge: a coin in flight never merges.
 bool mergeable(const Coin& coin) { return coin.state == coin_landing || coin.state == coin_resting; }
 
+// Bodies asleep before this tick's merges; kept between ticks so that a merge
+// allocates nothing once the list has grown.
+std::vector<b2BodyId> sleeping_coin_bodies;
+
 struct CoinSlot {
     size_t list = 0, index = 0;
     float distance = 0;
@@ -299,6 +303,26 @@ void merge_coins() {
         for (const Coin& c : list)
             if (mergeable(c)) count_of(c.denomination) += 1;
 
+    // A coin absorbed into a merge leaves its heap as it lay. Destroying a
+    // body wakes every body it touched, and a woken heap is solved again for
+    // at least half a second though nothing in it moves: the bodies that
+    // slept before the merges are put back to sleep after them (a sleeping
+    // body keeps no velocity and no sleep time, so they are as they were).
+    std::vector<b2BodyId>& sleeping = sleeping_coin_bodies;
+    sleeping.clear();
+    bool sleepers_noted = false;
+    auto note_sleepers = [&] {
+        if (sleepers_noted || !b2World_IsValid(game_state.coin_world)) return;
+        sleepers_noted = true;
+        // The arena too: it is kinematic, and an awake arena wakes every heap
+        // that leans on its walls.
+        const b2BodyId arena = game_state.coin_arena_body;
+        if (b2Body_IsValid(arena) && !b2Body_IsAwake(arena)) sleeping.push_back(arena);
+        for (const std::vector<Coin>& list : lists)
+            for (const Coin& c : list)
+                if (b2Body_IsValid(c.body) && !b2Body_IsAwake(c.body)) sleeping.push_back(c.body);
+    };
+
     for (size_t a = 0; a < coin_list_count && n > coin_merge_threshold; ++a) {
         for (size_t w = 0; w < lists[a].size() && n > coin_merge_threshold;) {
             const Coin& centre = lists[a][w];
@@ -311,6 +335,7 @@ void merge_coins() {
             std::sort(std::begin(slots), std::end(slots), [](const CoinSlot& p, const CoinSlot& q) {
                 return p.list != q.list ? p.list > q.list : p.index > q.index;
             });
+            note_sleepers();
             for (const CoinSlot& s : slots) remove_coin(lists[s.list], s.index);
             n -= 9;
             Coin& merged = lists[a][w];
@@ -327,6 +352,8 @@ void merge_coins() {
             // The same w now holds the merged coin or the one moved into its slot.
         }
     }
+    for (b2BodyId body : sleeping)
+        if (b2Body_IsValid(body)) b2Body_SetAwake(body, false);
 }
 
 void update_coins(double dt) {

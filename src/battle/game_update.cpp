@@ -33,7 +33,9 @@
 #include "battle/unit_update.h"
 #include "battle/units.h"
 #include "content/game_content.h"
+#include "headless/auto_player.h"
 #include "headless/headless.h"
+#include "headless/multi_run_page.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/math.h"
@@ -156,6 +158,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
     GameState& g = game_state;
     UnitMap& units = g.battle_units;
     const BattlefieldOrigin origin = battlefield_origin(false);
+    begin_movement_pass(units);
     // Units spawned during the scan join it later (ids grow); none is erased
     // but by the scan itself.
     for (auto it = units.begin(); it != units.end();) {
@@ -191,6 +194,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
             ++it;
         }
     }
+    end_movement_pass();
 }
 
 void age_wells(double dt) {

@@ -397,11 +397,8 @@ void revive_unit(Unit& unit) {
     unit.alive_time = 0;
     unit.nearest_only = false;
     if (unit_tags(unit) & unit_tag_player_side) {
-        AchievementStats& stats = game_state.achievement_stats;
-        stats.revive_window.push_back({stats.clock, unit.id});
-        while (!stats.revive_window.empty() && stats.revive_window.front().time < stats.clock - 5.0)
-            stats.revive_window.pop_front();
-        if (stats.revive_window.size() > 2) unlock_achievement(27);  // three revivals within 5 s;
+        AchievementBattleStats& stats = game_state.achievement_stats;
+        if (add_to_window(stats, stats.revivals, 5.0, unit.id) >= 3) unlock_achievement(achievement_3_revivals_in_5_seconds);
     }
 }
 

@@ -270,7 +270,7 @@ TEST_F(Hits, RevivalRestoresTheUnitAndThreeInFiveSecondsUnlock) {
     EXPECT_FALSE(unit.killed);
     EXPECT_EQ(unit.health, 100);
     EXPECT_TRUE(b2Body_IsEnabled(unit.body));
-    EXPECT_EQ(game_state.achievement_stats.revive_window.size(), 1u);
+    EXPECT_EQ(game_state.achievement_stats.revivals.size(), 1u);
 }
 
 }  // namespace
