@@ -7,6 +7,7 @@
 
 #include "battle/game_state.h"
 #include "battle/session_flow.h"
+#include "headless/auto_player.h"
 #include "headless/headless.h"
 #include "headless/run_records.h"
 #include "headless/run_report.h"

@@ -16,6 +16,10 @@
 #include "ui/ui_root.h"
 #include "ui_driver.h"
 
+// Named, so that its helpers never meet those of the other interface tests
+// compiled into the same object.
+namespace settings_window_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -206,3 +210,5 @@ TEST(SettingsControlsTab, RemovingAndResettingSaveAndBlankAreaIsNotConsumed) {
     EXPECT_TRUE(ui_root(ui_left_down));
     EXPECT_TRUE(ui_root(ui_left_up));
 }
+
+}  // namespace settings_window_test
