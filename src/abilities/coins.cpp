@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
+#include "physics/wall_body.h"
 
 const char* const coin_kind_names[coin_list_count] = {"gold", "emerald", "sapphire", "ruby", "diamond"};
 const float coin_tint_table[7][4] = {{1, 1, 1, 1},       {1, 1, 1, 1},   {1, 1, 1, 1},         {1.2f, 1.2f, 1.2f, 1},
@@ -202,18 +203,6 @@ void create_coin_arena() {
     g.coin_arena_body = b2_nullBodyId;
 
     const BattlefieldOrigin origin = battlefield_origin(true);
-    b2BodyDef body = b2DefaultBodyDef();
-    body.type = b2_kinematicBody;
-    body.fixedRotation = true;
-    body.position = {float(origin.x / pixels_per_metre), float(origin.y / pixels_per_metre)};
-    g.coin_arena_body = b2CreateBody(g.coin_world, &body);
-
-    b2ShapeDef shape = b2DefaultShapeDef();
-    shape.material.friction = 0.5f;
-    shape.material.restitution = 0.1f;
-    shape.density = 1.0f;
-    shape.filter.categoryBits = 2;
-    shape.filter.maskBits = 1;
     const float w = float(world_pixels_width() / pixels_per_metre), h = float(world_pixels_height() / pixels_per_metre);
     // Walls 25 m thick either side of their centre lines: the sides and the
     // ceiling at the view's edges, the floor 0.3 H below the centre, and a
@@ -225,7 +214,8 @@ void create_coin_arena() {
         b2MakeOffsetBox(w / 2 + 25, 25, {0, -0.3f * h - 25}, b2Rot_identity),
         b2MakeOffsetBox(0.25f * w, 0.125f * h, {-0.34f * w, -0.39f * h}, b2Rot_identity),
     };
-    for (const b2Polygon& box : boxes) b2CreatePolygonShape(g.coin_arena_body, &shape, &box);
+    const b2Vec2 position = {float(origin.x / pixels_per_metre), float(origin.y / pixels_per_metre)};
+    g.coin_arena_body = create_wall_body(g.coin_world, position, boxes, 2, 1);
 }
 
 void spawn_coin(float x, float y, int32_t denomination, float spread) {

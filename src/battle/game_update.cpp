@@ -201,7 +201,7 @@ void age_wells(double dt) {
     std::vector<Well>& wells = game_state.wells;
     for (size_t i = 0; i < wells.size();) {
         wells[i].age += float(dt);
-        if (wells[i].age > 4) {
+        if (wells[i].age > well_life_seconds) {
             stop_sound_instance(wells[i].sound);
             wells[i] = wells.back();
             wells.pop_back();
@@ -395,12 +395,13 @@ void battle_tick(double dt) {
 
     drain_spawn_queue();
     check_level_cleared();
+    // Every step, headless too: the offer's clocks gate what the player can do.
+    update_hud_timers(dt);
 
     if (presenting) {
         update_tips();
         advance_onboarding_message(dt);
         update_feature_seen_states(false);
-        update_hud_timers(dt);
         update_battle_sound_groups();
         smooth_zoom(dt);
     }

@@ -26,6 +26,7 @@
 #include "platform/window.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
+#include "progression/card_draws.h"
 #include "progression/save_slots.h"
 #include "ui/onboarding.h"
 #include "ui/ui_root.h"
@@ -104,7 +105,7 @@ void give_starting_card() {
     g.cards_played += 1;
     if (g.prestige_count > 0) {
         g.ui.hud_view = 0;
-        draw_cards(true);
+        draw_cards(true, true, 0, true, 0, false);
         return;
     }
     Card card;

@@ -11,6 +11,7 @@
 #include "battle/targeting.h"
 #include "battle/unit_update.h"
 #include "content/game_content.h"
+#include "physics/wall_body.h"
 
 namespace {
 
@@ -257,18 +258,6 @@ void create_bounds_body() {
     if (!b2World_IsValid(game_state.battle_world)) return;
     if (b2Body_IsValid(game_state.field_body)) b2DestroyBody(game_state.field_body);
     game_state.field_body = b2_nullBodyId;
-    b2BodyDef body = b2DefaultBodyDef();
-    body.type = b2_kinematicBody;
-    body.fixedRotation = true;
-    body.position = origin_point(false) * (1.0f / pixels_per_metre);
-    game_state.field_body = b2CreateBody(game_state.battle_world, &body);
-
-    b2ShapeDef shape = b2DefaultShapeDef();
-    shape.material.friction = 0.5f;
-    shape.material.restitution = 0.1f;
-    shape.density = 1.0f;
-    shape.filter.categoryBits = 64;
-    shape.filter.maskBits = 31;
     const float w = 960.0f * game_state.zoom / pixels_per_metre;
     const float h = 540.0f * game_state.zoom / pixels_per_metre;
     // Wide enough for the whole strip of slots; the inner edges lie half the
@@ -276,8 +265,9 @@ void create_bounds_body() {
     const float half_width = w * 10.0f * 0.5f + 25.0f;
     const b2Polygon top = b2MakeOffsetBox(half_width, 25.0f, {0, h * 0.5f + 25.0f}, b2Rot_identity);
     const b2Polygon bottom = b2MakeOffsetBox(half_width, 25.0f, {0, -(h * 0.3f) - 25.0f}, b2Rot_identity);
-    b2CreatePolygonShape(game_state.field_body, &shape, &top);
-    b2CreatePolygonShape(game_state.field_body, &shape, &bottom);
+    const b2Polygon walls[] = {top, bottom};
+    game_state.field_body = create_wall_body(game_state.battle_world, origin_point(false) * (1.0f / pixels_per_metre),
+                                             walls, 64, 31);
 }
 
 void follow_battlefield_origin(double dt, b2BodyId body, int32_t mode) {

@@ -3,7 +3,6 @@
 
 #include "battle/game_state.h"
 
-void draw_cards(bool, int32_t, int32_t, bool, int32_t, bool) {}
 void reset_card_hands() {}
 void layout_card_hand() {}
 void grant_milestone_unlocks(int32_t) {}
