@@ -15,6 +15,7 @@
 #include "headless/headless.h"
 #include "headless/run_records.h"
 #include "platform/frame_driver.h"
+#include "progression/card_draws.h"
 #include "progression/card_price.h"
 #include "progression/card_draws.h"
 #include "progression/progression_services.h"

@@ -77,6 +77,13 @@ static std::vector<DisplayMode> display_modes(int display) {
 
 void build_resolution_list() { resolution_list = resolution_list_from_modes(display_modes(0)); }
 
+std::string current_display_resolution() {
+    int display = main_window ? SDL_GetWindowDisplayIndex(main_window) : 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return {};
+    return std::to_string(mode.w) + "x" + std::to_string(mode.h);
+}
+
 // True when `name` is one of the comma-separated driver names in `list`,
 // compared as SDL compares them (ignoring case).
 static bool driver_in_list(const char* name, const char* list) {

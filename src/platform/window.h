@@ -58,6 +58,9 @@ int find_display_mode_for_resolution(const std::vector<DisplayMode>& modes, cons
 std::vector<std::string> resolution_list_from_modes(const std::vector<DisplayMode>& modes);
 // Rebuilds resolution_list from the primary display.
 void build_resolution_list();
+// "WxH" of the display mode in use on the window's display (the primary one
+// without a window), or empty when SDL cannot tell.
+std::string current_display_resolution();
 
 // When no display answers, SDL falls back to a video driver that shows
 // nothing ("offscreen", "dummy"). Unless the player asked for that driver

@@ -30,14 +30,34 @@ bool in_battle_view() { return game_mode == 1 && game_state.ui.overlay_stack.emp
 bool in_cards_view() { return in_battle_view() && game_state.ui.hud_view == 0; }
 bool in_vendor_view() { return in_battle_view() && game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5; }
 
+// The input a capture took on its press; its release belongs to the capture
+// too and must not reach the game or the window.
+struct SwallowedRelease {
+    bool pending = false;
+    int32_t kind = 0, code = 0;
+};
+SwallowedRelease swallowed_release;
+
+// A press while the controls tab waits for one becomes that binding before
+// anything else sees it (so Escape can be bound like any key).
 bool binding_capture_applies(int32_t kind, int32_t code) {
     bool settings_shown = (game_mode == 1 && !game_state.ui.overlay_stack.empty() &&
                            game_state.ui.overlay_stack.back() == OVERLAY_SETTINGS) ||
+                          (game_mode == 2 && !intro_overlay_stack.empty() &&
+                           intro_overlay_stack.back() == OVERLAY_SETTINGS) ||
                           (game_mode == 0 && title_state.settings_open);
     if (!settings_shown || title_state.settings_tab != 1 || !title_state.binding_capture_active) return false;
     set_key_binding(title_state.binding_capture_action, title_state.binding_capture_slot, kind, code);
     store_key_bindings();
     title_state.binding_capture_active = false;
+    swallowed_release = {true, kind, code};
+    return true;
+}
+
+// True for the release of the input a capture took.
+bool release_swallowed(int32_t kind, int32_t code) {
+    if (!swallowed_release.pending || swallowed_release.kind != kind || swallowed_release.code != code) return false;
+    swallowed_release.pending = false;
     return true;
 }
 
@@ -81,6 +101,7 @@ void release_held_game_input() {
     game_state.fire_pressed = 0;
     game_state.fire_held = 0;
     game_state.shift_held = false;
+    swallowed_release.pending = false;  // its release will not come
 }
 
 void escape_pressed() {
@@ -183,7 +204,7 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
 }
 
 void game_key_event(uint8_t code, bool pressed, int32_t action, int32_t slot) {
-    if (!pressed && binding_capture_applies(BINDING_KEY, code)) return;
+    if (pressed ? binding_capture_applies(BINDING_KEY, code) : release_swallowed(BINDING_KEY, code)) return;
     if (pressed && code == 27) {
         escape_pressed();
     } else if (pressed && code == 32) {
@@ -197,7 +218,7 @@ void game_key_event(uint8_t code, bool pressed, int32_t action, int32_t slot) {
 }
 
 void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32_t slot) {
-    if (!pressed && binding_capture_applies(BINDING_MOUSE, button)) return;
+    if (pressed ? binding_capture_applies(BINDING_MOUSE, button) : release_swallowed(BINDING_MOUSE, button)) return;
     switch (button) {
         case 0:
             if (pressed) {

@@ -28,16 +28,4 @@ bool draw_hud(int32_t event) {
     }
     return false;
 }
-// Until the settings window is built, its place shows its title and a close
-// button, so that opening the settings is never a dead end.
-bool draw_settings_window(int32_t event) {
-    draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {0, 0, 8}, {300, 140});
-    draw_plain_text({0, 30, 8}, 20, {1, 1, 1, 0.95f}, translate("menu-settings"), true, true, nullptr, 0, 1);
-    auto close = [](void*) {
-        if (game_mode == 0) title_state.settings_open = false;
-        auto& stack = game_mode == 2 ? intro_overlay_stack : game_state.ui.overlay_stack;
-        std::erase(stack, OVERLAY_SETTINGS);
-    };
-    return draw_button(event, {0, -30, 8}, {100, 32}, 1, translate("close"), true, close, nullptr, false, 0);
-}
 

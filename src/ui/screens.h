@@ -1,8 +1,8 @@
 // The screens the root dispatches to. Each takes a UiEvent and returns true
 // when it consumed it.
 //
-// Provisional: the HUD and the settings window are built by later work;
-// until then their stand-ins give each the least the flow needs.
+// Provisional: the HUD is built by later work;
+// until then its stand-in gives the least the flow needs.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -14,6 +14,6 @@
 #include "ui/menus/language_list.h"
 #include "ui/menus/save_slot_screen.h"
 #include "ui/menus/title_menu.h"
+#include "ui/settings/settings_window.h"
 
 bool draw_hud(int32_t event);
-bool draw_settings_window(int32_t event);
