@@ -6,7 +6,6 @@
 int32_t last_unlocked_achievement = -1;
 
 void transfer_trial_gold() {}
-void reset_card_hands() {}
 void record_mission_result(bool) {}
 void check_battle_end_achievements(bool, double) {}
 void reset_achievement_battle_stats() {
@@ -16,7 +15,6 @@ void reset_achievement_battle_stats() {
     game_state.achievement_stats.warpath_clock = warpath_clock;
 }
 void log_achievement_event(uint8_t) {}
-void layout_card_hand() {}
 void unlock_achievement(int32_t achievement_id) {
     if (achievement_id >= 0 && achievement_id <= 27) last_unlocked_achievement = achievement_id;
 }

@@ -37,16 +37,13 @@ struct GameState;
 // Moves a trial session's pending trial gold into the slot's main save.
 // Provisional: the merges into the main save are not built; nothing moves.
 void transfer_trial_gold();
-// Provisional: missions are not built; their hands and results do nothing.
-void reset_card_hands();
+// Provisional: missions are not built; their results do nothing.
 void record_mission_result(bool won);
 // Provisional: the end-of-battle achievements count nothing yet.
 void check_battle_end_achievements(bool won, double result);
 // Empties the per-battle record of the achievement checks.
 void reset_achievement_battle_stats();
 void log_achievement_event(uint8_t kind);
-// Plays the mission hand card being dragged at the cursor.
-void layout_card_hand();
 // Sets an achievement (ids 0..27; others are ignored). Provisional: the last
 // id unlocked is kept for the tests; the store layer is not told yet.
 void unlock_achievement(int32_t achievement_id);
