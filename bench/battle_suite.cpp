@@ -39,7 +39,7 @@ bool start_up() {
     if (ready) return true;
     if (!open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak")) return false;
     headless_mode = true;
-    setenv("APPDATA", QM_BUILD_DIR "/bench-battle-suite-appdata", 1);
+    setenv("APPDATA", (std::string(QM_BUILD_DIR) + "/bench-battle-suite-appdata").c_str(), 1);
     start_up_after_pak();
     ready = true;
     return true;
@@ -48,7 +48,7 @@ bool start_up() {
 bool mid_game_fixture(SuiteFixture& out) {
     std::string text;
     std::vector<SuiteFixture> fixtures;
-    if (!read_whole_file(QM_SOURCE_DIR "/tests/headless/fixtures/battle_suite.json", text) ||
+    if (!read_whole_file(std::string(QM_SOURCE_DIR) + "/tests/headless/fixtures/battle_suite.json", text) ||
         parse_suite_fixtures(text, fixtures) != 0)
         return false;
     for (const SuiteFixture& f : fixtures)

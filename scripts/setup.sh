@@ -40,6 +40,12 @@ qm_build() {
   # Paths below the checkout are hashed relative to it, and the compile lines
   # map it to "." (CMakeLists.txt), so a clone at another path hits the cache.
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  # The test and benchmark programs compile against a precompiled header; the
+  # cache serves such compilations only when told to accept them.
+  case ",${CCACHE_SLOPPINESS:-}," in
+    *,pch_defines,*) ;;
+    *) export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros" ;;
+  esac
   if [ ! -f "$root/$dir/build.ninja" ]; then
     cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"

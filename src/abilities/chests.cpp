@@ -27,7 +27,6 @@ constexpr float chest_fade_start = 2.5f;
 constexpr float chest_life_after_landing = 3.5f;
 constexpr float bird_climb_speed = 160;  // px/s
 constexpr int32_t bird_pass_count = 3;
-constexpr int32_t birds_achievement_id = 16;
 
 double animation_loop_seconds(const SpriteAnimation& animation) { return animation.loop_length / 1000.0; }
 
@@ -57,8 +56,8 @@ void count_bird_kill() {
     const int32_t n = killed + 1;
     if (!store_set_stat("birds_killed", n)) return;
     if (n == 10 || n == 25 || n == 50 || n == 75 || n == 90)
-        store_indicate_achievement_progress("ACH_KILL_100_BIRDS", uint32_t(n), 100);
-    if (n > 99) unlock_achievement(birds_achievement_id);
+        store_indicate_achievement_progress(achievement_api_name(achievement_100_birds), uint32_t(n), 100);
+    if (n > 99) unlock_achievement(achievement_100_birds);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
+#include "physics/wall_body.h"
 
 const char* const coin_kind_names[coin_list_count] = {"gold", "emerald", "sapphire", "ruby", "diamond"};
 const float coin_tint_table[7][4] = {{1, 1, 1, 1},       {1, 1, 1, 1},   {1, 1, 1, 1},         {1.2f, 1.2f, 1.2f, 1},
@@ -126,6 +127,10 @@ void normalise(float& x, float& y) {
 // Where a coin is in the merge: a coin in flight never merges.
 bool mergeable(const Coin& coin) { return coin.state == coin_landing || coin.state == coin_resting; }
 
+// Bodies asleep before this tick's merges; kept between ticks so that a merge
+// allocates nothing once the list has grown.
+std::vector<b2BodyId> sleeping_coin_bodies;
+
 struct CoinSlot {
     size_t list = 0, index = 0;
     float distance = 0;
@@ -198,18 +203,6 @@ void create_coin_arena() {
     g.coin_arena_body = b2_nullBodyId;
 
     const BattlefieldOrigin origin = battlefield_origin(true);
-    b2BodyDef body = b2DefaultBodyDef();
-    body.type = b2_kinematicBody;
-    body.fixedRotation = true;
-    body.position = {float(origin.x / pixels_per_metre), float(origin.y / pixels_per_metre)};
-    g.coin_arena_body = b2CreateBody(g.coin_world, &body);
-
-    b2ShapeDef shape = b2DefaultShapeDef();
-    shape.material.friction = 0.5f;
-    shape.material.restitution = 0.1f;
-    shape.density = 1.0f;
-    shape.filter.categoryBits = 2;
-    shape.filter.maskBits = 1;
     const float w = float(world_pixels_width() / pixels_per_metre), h = float(world_pixels_height() / pixels_per_metre);
     // Walls 25 m thick either side of their centre lines: the sides and the
     // ceiling at the view's edges, the floor 0.3 H below the centre, and a
@@ -221,7 +214,8 @@ void create_coin_arena() {
         b2MakeOffsetBox(w / 2 + 25, 25, {0, -0.3f * h - 25}, b2Rot_identity),
         b2MakeOffsetBox(0.25f * w, 0.125f * h, {-0.34f * w, -0.39f * h}, b2Rot_identity),
     };
-    for (const b2Polygon& box : boxes) b2CreatePolygonShape(g.coin_arena_body, &shape, &box);
+    const b2Vec2 position = {float(origin.x / pixels_per_metre), float(origin.y / pixels_per_metre)};
+    g.coin_arena_body = create_wall_body(g.coin_world, position, boxes, 2, 1);
 }
 
 void spawn_coin(float x, float y, int32_t denomination, float spread) {
@@ -299,6 +293,26 @@ void merge_coins() {
         for (const Coin& c : list)
             if (mergeable(c)) count_of(c.denomination) += 1;
 
+    // A coin absorbed into a merge leaves its heap as it lay. Destroying a
+    // body wakes every body it touched, and a woken heap is solved again for
+    // at least half a second though nothing in it moves: the bodies that
+    // slept before the merges are put back to sleep after them (a sleeping
+    // body keeps no velocity and no sleep time, so they are as they were).
+    std::vector<b2BodyId>& sleeping = sleeping_coin_bodies;
+    sleeping.clear();
+    bool sleepers_noted = false;
+    auto note_sleepers = [&] {
+        if (sleepers_noted || !b2World_IsValid(game_state.coin_world)) return;
+        sleepers_noted = true;
+        // The arena too: it is kinematic, and an awake arena wakes every heap
+        // that leans on its walls.
+        const b2BodyId arena = game_state.coin_arena_body;
+        if (b2Body_IsValid(arena) && !b2Body_IsAwake(arena)) sleeping.push_back(arena);
+        for (const std::vector<Coin>& list : lists)
+            for (const Coin& c : list)
+                if (b2Body_IsValid(c.body) && !b2Body_IsAwake(c.body)) sleeping.push_back(c.body);
+    };
+
     for (size_t a = 0; a < coin_list_count && n > coin_merge_threshold; ++a) {
         for (size_t w = 0; w < lists[a].size() && n > coin_merge_threshold;) {
             const Coin& centre = lists[a][w];
@@ -311,6 +325,7 @@ void merge_coins() {
             std::sort(std::begin(slots), std::end(slots), [](const CoinSlot& p, const CoinSlot& q) {
                 return p.list != q.list ? p.list > q.list : p.index > q.index;
             });
+            note_sleepers();
             for (const CoinSlot& s : slots) remove_coin(lists[s.list], s.index);
             n -= 9;
             Coin& merged = lists[a][w];
@@ -327,6 +342,8 @@ void merge_coins() {
             // The same w now holds the merged coin or the one moved into its slot.
         }
     }
+    for (b2BodyId body : sleeping)
+        if (b2Body_IsValid(body)) b2Body_SetAwake(body, false);
 }
 
 void update_coins(double dt) {

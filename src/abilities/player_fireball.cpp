@@ -266,7 +266,7 @@ void spawn_player_fireball(bool aim_at_lock) {
     fireball.last_origin_x = float(geometry.origin_x);
     fireball.max_hits = whole_count(player_value(attribute_fireball_pierce)) + 1;
     g.player_fireballs.push_back(std::move(fireball));
-    g.achievement_stats.flags[achievement_flag_fireball_used] = true;
+    g.achievement_stats.fireball_used = true;
 
     const uint32_t s = next_raw_draw();
     const double pan = std::clamp((double(start.x) - geometry.origin_x) * 0.5 / (geometry.width * 0.5), -1.0, 1.0);

@@ -61,14 +61,7 @@ void land_shard(const BlizzardShard& shard) {
     filter.maskBits = 24;
     query_units_in_area(proxy, filter, g.battle_units, g.battle_world, blizzard_shard_hit, nullptr);
 
-    CameraShake& shake = g.ui.camera_shake;
-    shake = CameraShake{};
-    shake.active = true;
-    shake.duration = 0.4;
-    shake.amplitude = 2;
-    shake.frequency = 20.0 / 3.0;
-    shake.phase_x = two_pi * rng_next_unit(shake_random_state);
-    shake.phase_y = two_pi * rng_next_unit(shake_random_state);
+    start_camera_shake(g.ui.camera_shake, 0.4, 2, 20.0 / 3.0);
 
     if (battle_effects_shown()) {
         EffectInstance impact = init_effect_instance();

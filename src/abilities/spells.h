@@ -13,6 +13,9 @@ struct Unit;
 
 // A well of despair at a field point (pixels); the battle tick ages it and
 // stops its sound after 4 s, unit movement pulls enemies toward it.
+// Seconds a well of despair pulls before it closes.
+inline constexpr float well_life_seconds = 4;
+
 struct Well {
     float x = 0, y = 0;
     float age = 0;       // seconds

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int32_t totem_kind_count = 36;
 constexpr float permanent = std::numeric_limits<float>::infinity();
-constexpr int32_t four_totems_achievement = 25;  // "ACH_ACTIVATE_4_TOTEMS_IN_3_SECONDS"
 constexpr int32_t whoosh_throttle_key = 92748;
 
 // Hit, rage, rupture and heal beams.
@@ -376,11 +375,9 @@ void show_totem_activation(const Unit& totem, float x, float y, int32_t type) {
         queue(31);
 
     if (totem.variant >= 0 && totem.variant < totem_kind_count) {
-        AchievementStats& stats = g.achievement_stats;
-        stats.totem_window.push_back({stats.clock, totem.variant});
-        while (!stats.totem_window.empty() && stats.clock - stats.totem_window.front().time > 3.0)
-            stats.totem_window.pop_front();
-        if (stats.totem_window.size() >= 4) unlock_achievement(four_totems_achievement);
+        AchievementBattleStats& stats = g.achievement_stats;
+        if (add_to_window(stats, stats.totem_activations, 3.0, totem.variant) >= 4)
+            unlock_achievement(achievement_4_totems_in_3_seconds);
     }
 
     // The beam starts where it enters the view (50 px wider on every side),

@@ -28,19 +28,6 @@ void query_battle_units_around(b2Vec2 point, float radius, UnitVisitor visitor, 
     query_battle_units_along(point, point, radius, visitor, user);
 }
 
-void start_battle_camera_shake(double duration, double amplitude, double frequency) {
-    CameraShake& shake = game_state.ui.camera_shake;
-    shake = CameraShake{};
-    shake.active = true;
-    shake.duration = duration;
-    shake.amplitude = amplitude;
-    shake.frequency = frequency;
-    shake_random_state = rng_step(shake_random_state);
-    shake.phase_x = two_pi_d * shake_random_state / 4294967295.0;
-    shake_random_state = rng_step(shake_random_state);
-    shake.phase_y = two_pi_d * shake_random_state / 4294967295.0;
-}
-
 b2Vec2 rotate_vector(b2Vec2 v, float angle) {
     const float c = std::cos(angle), s = std::sin(angle);
     return {v.x * c - v.y * s, v.x * s + v.y * c};

@@ -17,10 +17,6 @@ struct Unit;
 void query_battle_units_along(b2Vec2 a, b2Vec2 b, float radius, UnitVisitor visitor, void* user);
 void query_battle_units_around(b2Vec2 point, float radius, UnitVisitor visitor, void* user);
 
-// Starts the battle's camera shake; its two phases are the next two values
-// of shake_random_state.
-void start_battle_camera_shake(double duration, double amplitude, double frequency);
-
 // `v` turned by `angle` radians counter-clockwise.
 b2Vec2 rotate_vector(b2Vec2 v, float angle);
 // An angle brought into [-pi, pi).

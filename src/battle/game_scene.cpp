@@ -115,8 +115,11 @@ void draw_battlefield() {
         for (const Well& well : g.wells) {
             if (impact.frames.empty()) break;
             reset_current_sprite();
-            // Played backwards: the blast folds in on itself.
-            set_sprite_frame(impact, frame_index_at_time(impact, battle_seconds - well.age, true), true);
+            // Played backwards once over the well's life: the blast folds in
+            // on itself as the well closes.
+            const double pass = impact.loop_length / 1000.0;
+            const double t = pass * (1.0 - std::clamp(double(well.age) / well_life_seconds, 0.0, 1.0));
+            set_sprite_frame(impact, frame_index_at_time(impact, t, false), true);
             current_sprite.position = {well.x, well.y, 152};
             current_sprite.colour = {0, 0, 0, 1};
             scale_sprite_about_centre(1.35f, 1.35f);
@@ -138,7 +141,8 @@ FrameView battle_frame_view() {
     view.eye[0] = g.camera_position[0];
     view.eye[1] = g.camera_position[1];
     view.eye[2] = g.camera_depth;
-    view.zoom = game_mode == 1 && g.ui.hud_view >= 1 && g.ui.hud_view <= 5 ? g.zoom : 1.0f;
+    // The eased zoom, so a warpath zoom-up glides instead of snapping.
+    view.zoom = game_mode == 1 && g.ui.hud_view >= 1 && g.ui.hud_view <= 5 ? g.smoothed_zoom : 1.0f;
     view.trial_effect = game_mode == 1 && g.session_mode == 1 && g.trial_index == 7;
     view.battle_time = float(battle_seconds);
     view.trial_flash = g.trial_flash.intensity;

@@ -34,7 +34,9 @@
 #include "physics/physics.h"
 #include "progression/cards.h"
 #include "progression/prestige_tree.h"
+#include "progression/achievements.h"
 #include "progression/progression_services.h"
+#include "progression/result_merges.h"
 #include "render/camera.h"
 #include "render/effects.h"
 #include "ui/onboarding.h"
@@ -186,6 +188,8 @@ struct GameState {
     double battlefield_x = 0;
     int32_t trial_index = INT_MAX;  // INT_MAX: no trial running
     bool trial_marks[8] = {};
+    int32_t requested_trial = INT_MAX;  // asked for while another trial runs; waits for the question
+    PendingResults pending_results;     // side-session results the main save has not taken yet
     int32_t mission_id = 0;
     bool mission_in_progress = false;  // kept as saved; the mission result merge clears it
     double mission_rewards[2] = {0, 0};
@@ -227,7 +231,7 @@ struct GameState {
     float chieftain_ability_clock = FLT_MAX;
     std::vector<DamageLink> damage_links;
     std::vector<int64_t> chieftain_bound_units;
-    AchievementStats achievement_stats;
+    AchievementBattleStats achievement_stats;
     float level_end_delay = 0;
     FrontScroll front_scroll;
     std::string terrain_key;

@@ -33,7 +33,9 @@
 #include "battle/unit_update.h"
 #include "battle/units.h"
 #include "content/game_content.h"
+#include "headless/auto_player.h"
 #include "headless/headless.h"
+#include "headless/multi_run_page.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/math.h"
@@ -156,6 +158,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
     GameState& g = game_state;
     UnitMap& units = g.battle_units;
     const BattlefieldOrigin origin = battlefield_origin(false);
+    begin_movement_pass(units);
     // Units spawned during the scan join it later (ids grow); none is erased
     // but by the scan itself.
     for (auto it = units.begin(); it != units.end();) {
@@ -191,13 +194,14 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
             ++it;
         }
     }
+    end_movement_pass();
 }
 
 void age_wells(double dt) {
     std::vector<Well>& wells = game_state.wells;
     for (size_t i = 0; i < wells.size();) {
         wells[i].age += float(dt);
-        if (wells[i].age > 4) {
+        if (wells[i].age > well_life_seconds) {
             stop_sound_instance(wells[i].sound);
             wells[i] = wells.back();
             wells.pop_back();
@@ -391,12 +395,13 @@ void battle_tick(double dt) {
 
     drain_spawn_queue();
     check_level_cleared();
+    // Every step, headless too: the offer's clocks gate what the player can do.
+    update_hud_timers(dt);
 
     if (presenting) {
         update_tips();
         advance_onboarding_message(dt);
         update_feature_seen_states(false);
-        update_hud_timers(dt);
         update_battle_sound_groups();
         smooth_zoom(dt);
     }

@@ -82,7 +82,7 @@ void strike(Unit& golem, int32_t attack, double duration) {
             add_sweep(golem, start, end, 100, push_along(start, end, 1500), life);
         }
     }
-    if (attack == golem_spike) start_battle_camera_shake(life, 2.0, 20.0 / 3.0);
+    if (attack == golem_spike) start_camera_shake(game_state.ui.camera_shake, life, 2.0, 20.0 / 3.0);
 }
 
 void start_attack(Unit& golem, int32_t attack, double duration) {

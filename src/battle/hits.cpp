@@ -55,13 +55,8 @@ uint32_t opponent_mask_of(const Unit& unit) {
 
 void query_splash(const Unit& centre, double radius_px, const SplashContext& context) {
     SplashContext copy = context;
-    const b2Vec2 point = {centre.x / 20.0f, centre.y / 20.0f};
-    const b2ShapeProxy proxy = b2MakeProxy(&point, 1, float(radius_px / 20.0));
-    b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
-    filter.maskBits = 30;
-    query_units_in_area(proxy, filter, game_state.battle_units, game_state.battle_world, splash_query_callback,
-                        &copy);
+    // Every side's units (mask 30): the callback picks the victims.
+    query_units_in_circle(centre.x, centre.y, float(radius_px), 30, splash_query_callback, &copy);
 }
 
 // Hurt sound by the victim's kind; the gore family is the default.
@@ -124,24 +119,15 @@ bool start_last_stand(Unit& victim) {
     return true;
 }
 
-void kill_by_hit(Unit& victim, double bonus_gold, int64_t attacker_id, int64_t attacker_card_id) {
-    on_unit_death_achievements(victim, false);
+void kill_by_hit(Unit& victim, double bonus_gold, int64_t attacker_id, int64_t attacker_card_id, bool by_fireball) {
+    on_unit_death_achievements(victim, by_fireball);
     victim.killed = true;
     if (victim.definition == 20 && !victim.frozen) {
         // The demon freezes and explodes later instead of dying now.
         victim.frozen = true;
         victim.detonation_timer = 5.8f;
         spawn_implosion_effect({victim.x, victim.y}, 148, 151);
-        CameraShake& shake = game_state.ui.camera_shake;
-        shake = CameraShake{};
-        shake.active = true;
-        shake.amplitude = 2;
-        shake.frequency = 20.0 / 3.0;
-        shake.duration = 6.5;
-        shake_random_state = rng_step(shake_random_state);
-        shake.phase_x = two_pi * shake_random_state / 4294967295.0;
-        shake_random_state = rng_step(shake_random_state);
-        shake.phase_y = two_pi * shake_random_state / 4294967295.0;
+        start_camera_shake(game_state.ui.camera_shake, 6.5, 2, 20.0 / 3.0);
         return;
     }
     handle_unit_death(victim, bonus_gold, attacker_id, attacker_card_id);
@@ -245,7 +231,7 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
             if (value_of(victim, attribute_cell_division) != 0 && victim.division_count < 3)
                 split_unit(victim);
             else
-                kill_by_hit(victim, bonus_gold, attacker_id, attacker_card_id);
+                kill_by_hit(victim, bonus_gold, attacker_id, attacker_card_id, statistics_slot == fireball_statistics_slot);
             if (attacker && value_of(*attacker, attribute_rage_trigger_on_kill_chance) > game_random_unit())
                 add_rage_stack(*attacker);
         }
@@ -397,11 +383,8 @@ void revive_unit(Unit& unit) {
     unit.alive_time = 0;
     unit.nearest_only = false;
     if (unit_tags(unit) & unit_tag_player_side) {
-        AchievementStats& stats = game_state.achievement_stats;
-        stats.revive_window.push_back({stats.clock, unit.id});
-        while (!stats.revive_window.empty() && stats.revive_window.front().time < stats.clock - 5.0)
-            stats.revive_window.pop_front();
-        if (stats.revive_window.size() > 2) unlock_achievement(27);  // three revivals within 5 s;
+        AchievementBattleStats& stats = game_state.achievement_stats;
+        if (add_to_window(stats, stats.revivals, 5.0, unit.id) >= 3) unlock_achievement(achievement_3_revivals_in_5_seconds);
     }
 }
 

@@ -22,6 +22,9 @@ struct HitRecord {
 // Two draws, always: the critical roll, then the knock-back roll.
 HitRecord make_hit_record(const Unit& attacker);
 
+// The statistics slot of the player's fireball; every other source uses 1.
+inline constexpr int32_t fireball_statistics_slot = 0;
+
 // `primary` is false for the hits a hit causes itself (reflection, splash,
 // dissipation, links): they cause none of their own. A non-zero statistics
 // source is credited instead of the attacker; slot 0 is the player fireball's.

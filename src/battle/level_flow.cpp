@@ -234,14 +234,14 @@ void check_level_cleared() {
             return;
         }
         if (enemies > 0 || g.level_end_delay > 0) return;
-        check_battle_end_achievements(true, result);
+        check_battle_end_achievements(true);
         g.warpath_wave_golds.push_back(g.warpath_wave_gold);
         g.warpath_wave_gold = 0;
         g.warpath_waves += 1;
         log_debug_line("levels cleared %i", g.warpath_waves);
         if (g.warpath_waves >= 10) {
-            if (g.warpath_ally_deaths == 0) unlock_achievement(15);
-            if (g.achievement_stats.warpath_clock <= 120) unlock_achievement(26);
+            if (g.warpath_ally_deaths == 0) unlock_achievement(achievement_10_deathless_warpath_waves);
+            if (g.achievement_stats.warpath_time <= 120) unlock_achievement(achievement_10_warpath_waves_in_2_minutes);
         }
         g.kill_buff_total += g.level_kill_buff;
         g.level_kill_buff = 0;
@@ -261,7 +261,7 @@ void check_level_cleared() {
 
 void finish_level(bool won, double result) {
     GameState& g = game_state;
-    check_battle_end_achievements(won, result);
+    check_battle_end_achievements(won);
     const bool mission = g.session_mode == 2;
     if (mission) {
         g.hero_health_fraction = result;
@@ -282,7 +282,7 @@ void finish_level(bool won, double result) {
         g.max_level = std::max(g.max_level, g.current_level + 1);
         g.level_kill_buff = g.losses_in_row = 0;
         start_warpath_wave(g.current_level + 1);
-        g.achievement_stats.warpath_clock = 0;
+        g.achievement_stats.warpath_time = 0;
         record_warpath_result(1, g.warpath_start_level);
         enable_coin_collisions();
         // The bank has no horn of its own: the war cry announces the warpath.

@@ -124,10 +124,7 @@ bool projectile_splash_callback(Unit& unit, void* context) {
 
 void projectile_splash(float x, float y, const HitRecord& hit, float radius) {
     HitRecord shared = hit;
-    const b2Vec2 centre = {x / 20, y / 20};
-    const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, radius / 20);
-    query_units_in_area(proxy, projectile_filter(hit), game_state.battle_units, game_state.battle_world,
-                        projectile_splash_callback, &shared);
+    query_units_in_circle(x, y, radius, projectile_filter(hit).maskBits, projectile_splash_callback, &shared);
 }
 
 void projectile_impact(const Projectile& projectile) {
@@ -289,9 +286,9 @@ void update_projectiles(double dt) {
                         projectile_splash(hit.x, hit.y, p.hit, p.splash_radius);
                 }
             }
-            if (closest_hit) {
-                remove = true;
-            } else if (arrived) {
+            // A projectile that hits on its way and arrives in the same tick
+            // still lands: second impact, splash at the target, linger.
+            if (arrived) {
                 p.position[0] = p.target_point[0];
                 p.position[1] = p.target_point[1];
                 projectile_impact(p);
@@ -303,6 +300,8 @@ void update_projectiles(double dt) {
                 } else {
                     remove = true;
                 }
+            } else if (closest_hit) {
+                remove = true;
             } else {
                 p.position[0] = nx;
                 p.position[1] = ny;

@@ -75,7 +75,7 @@ void start_blast(Unit& king) {
     play_sound(sound_id_of("beam_short", 0), sound_group_battlefield, 0.4, stereo_pan_for_x(king.x));
     king.implosion_timer = 0;
     king.king_blast_timer = 2;
-    start_battle_camera_shake(2.0, 8.0, 20.0 / 3.0);
+    start_camera_shake(game_state.ui.camera_shake, 2.0, 8.0, 20.0 / 3.0);
 }
 
 void blast(Unit& king) {

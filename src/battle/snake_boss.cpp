@@ -458,7 +458,10 @@ void draw_snake_eye_cloud(const Unit& snake, b2Vec2 eye, bool mirrored) {
     b2Vec2 offset{float(cloud.width) / 2 - 58, 114 - float(cloud.height) / 2};
     if (mirrored) {
         offset.y = -offset.y;
-        scale_sprite_about_centre(1, -1);
+        // Flipped through the texture rows: a quad of negative height would
+        // face away and the batch's face culling would drop it.
+        current_sprite.uv.v += current_sprite.uv.h;
+        current_sprite.uv.h = -current_sprite.uv.h;
     }
     const b2Vec2 at = snake_local_point(snake, eye + offset);
     current_sprite.position = {at.x, at.y, 120.999f};

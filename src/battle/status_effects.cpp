@@ -20,7 +20,6 @@ namespace {
 
 constexpr float permanent = std::numeric_limits<float>::infinity();
 constexpr int32_t rage_totem_kind = 13;
-constexpr int32_t rupture_achievement = 24;  // "ACH_RUPTURE_10_ENEMIES_IN_3_SECONDS"
 
 // Removes the effect at `index` by moving the last one into its place.
 void erase_effect_at(std::vector<StatusEffect>& effects, size_t index) {
@@ -163,11 +162,8 @@ void add_rupture(Unit& unit) {
     const uint32_t variant = next_raw_draw() & 1;
     play_family_sound("rupture_sound", variant, variant == 0 ? 0.2 : 0.3, unit.x);
     if (!(unit_tags(unit) & unit_tag_enemy)) return;
-    AchievementStats& stats = game_state.achievement_stats;
-    stats.rupture_window.push_back({stats.clock, unit.id});
-    while (!stats.rupture_window.empty() && stats.clock - stats.rupture_window.front().time > 3.0)
-        stats.rupture_window.pop_front();
-    if (stats.rupture_window.size() > 9) unlock_achievement(rupture_achievement);
+    AchievementBattleStats& stats = game_state.achievement_stats;
+    if (add_to_window(stats, stats.ruptures, 3.0, unit.id) >= 10) unlock_achievement(achievement_10_ruptures_in_3_seconds);
 }
 
 BossScaling boss_scaling_for_level(int32_t level) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "battle/battlefield_view.h"
 #include "battle/game_update.h"
@@ -10,6 +11,7 @@
 #include "battle/targeting.h"
 #include "battle/unit_update.h"
 #include "content/game_content.h"
+#include "physics/wall_body.h"
 
 namespace {
 
@@ -34,10 +36,11 @@ void set_capped_velocity(b2BodyId body, b2Vec2 velocity) {
 }
 
 // Half the terrain map's height: the middle of the battle band.
-float field_centre_y() {
+float looked_up_field_centre_y() {
     const TiledMap& map = current_terrain_map();
     return float(map.tileheight) * float(map.height) * 0.5f;
 }
+
 b2Vec2 origin_point(bool ease) {
     const BattlefieldOrigin origin = battlefield_origin(ease);
     return {float(origin.x), float(origin.y)};
@@ -85,7 +88,108 @@ bool well_velocity(const Unit& unit, b2Vec2& velocity) {
     return false;
 }
 
+// How far the core of a body of this definition lies from the body's origin
+// at most (metres): a capsule's segment need not pass through it.
+float core_offset(const UnitDefinition& definition) {
+    if (definition.body_shape != body_shape_capsule) return 0;
+    const auto& c = definition.capsule_centres;
+    const b2Vec2 a = {c[0], c[1]}, b = {c[2], c[3]};
+    const b2Vec2 ab = b - a;
+    const float ab2 = b2Dot(ab, ab);
+    const float t = ab2 > 0 ? std::clamp(-b2Dot(a, ab) / ab2, 0.0f, 1.0f) : 0.0f;
+    return length(a + t * ab) / pixels_per_metre;
+}
+
+MovementPass movement_pass;
+// The field centre as the pass found it, and what it depends on.
+struct FieldCentre {
+    std::string terrain_key;
+    int32_t game_mode = 0, hud_view = 0;
+    float y = 0;
+} pass_field_centre;
+
+// Every movement step asks; within a tick the map is looked up by name only
+// when the terrain changed since the pass began.
+float field_centre_y() {
+    const FieldCentre& c = pass_field_centre;
+    if (movement_pass.active && c.game_mode == game_mode && c.hud_view == game_state.ui.hud_view &&
+        c.terrain_key == game_state.terrain_key)
+        return c.y;
+    return looked_up_field_centre_y();
+}
+
+// Shapes within reach of the stuck test's rays with their bounds, kept
+// between steps so that a step allocates nothing.
+struct RayCandidate {
+    b2ShapeId shape;
+    b2AABB bounds;
+};
+std::vector<RayCandidate> ray_reach;
+
+bool collect_ray_candidate(b2ShapeId shape, void* context) {
+    static_cast<std::vector<RayCandidate>*>(context)->push_back({shape, b2Shape_GetAABB(shape)});
+    return true;
+}
+
+// Whether the segment from `origin` along `translation` can come within
+// `margin` of the box (slab test on the box grown by the margin).
+bool segment_near_box(b2Vec2 origin, b2Vec2 translation, const b2AABB& box, float margin) {
+    float low = 0, high = 1;
+    const float o[2] = {origin.x, origin.y}, d[2] = {translation.x, translation.y};
+    const float lo[2] = {box.lowerBound.x - margin, box.lowerBound.y - margin};
+    const float hi[2] = {box.upperBound.x + margin, box.upperBound.y + margin};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0) {
+            if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
+            continue;
+        }
+        float t0 = (lo[axis] - o[axis]) / d[axis], t1 = (hi[axis] - o[axis]) / d[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        low = std::max(low, t0);
+        high = std::min(high, t1);
+        if (low > high) return false;
+    }
+    return true;
+}
+
+// A ray hits exactly what the world's closest-ray cast would hit: the box
+// test only passes over shapes the ray cannot come near (the margin is far
+// above the casts' contact tolerance and the rounding).
+bool any_ray_hits(const std::vector<RayCandidate>& candidates, b2Vec2 origin, b2Vec2 translation) {
+    const b2RayCastInput input = {origin, translation, 1.0f};
+    for (const RayCandidate& c : candidates)
+        if (segment_near_box(origin, translation, c.bounds, 0.01f) && b2Shape_RayCast(c.shape, &input).hit) return true;
+    return false;
+}
+
 }  // namespace
+
+void begin_movement_pass(const UnitMap& units) {
+    MovementPass pass;
+    pass.active = true;
+    pass.last_id_before = unit_id_counter;
+    pass.king_present = false;
+    // A neighbour counts for separation within 2.5 m of its stored position,
+    // which lags its body by the last step's move (units spawned or moved
+    // during the tick are where their bodies are). A query that reaches that
+    // far past 2.5 m finds every neighbour that counts, in the same order.
+    float reach = 0;
+    for (const UnitDefinition& definition : game_content.unit_definitions)
+        reach = std::max(reach, core_offset(definition));
+    float lag = 0;
+    for (const auto& [id, unit] : units) {
+        if (unit_definition(unit).kind == unit_kind_skeleton_king) pass.king_present = true;
+        if (!unit_is_live(unit) || !b2Body_IsValid(unit.body)) continue;
+        const b2Vec2 body = b2Body_GetPosition(unit.body) * pixels_per_metre;
+        lag = std::max(lag, length(b2Vec2{unit.x, unit.y} - body) / pixels_per_metre);
+    }
+    // 5 cm over, for the rounding of the callback's pixel distances.
+    pass.separation_radius = std::min(6.0f, 2.5f + lag + reach + 0.05f);
+    movement_pass = pass;
+    pass_field_centre = {game_state.terrain_key, game_mode, game_state.ui.hud_view, looked_up_field_centre_y()};
+}
+
+void end_movement_pass() { movement_pass = MovementPass{}; }
 
 double usable_dt(double dt) { return dt > 0 ? dt : 1.0 / 60.0; }
 
@@ -154,18 +258,6 @@ void create_bounds_body() {
     if (!b2World_IsValid(game_state.battle_world)) return;
     if (b2Body_IsValid(game_state.field_body)) b2DestroyBody(game_state.field_body);
     game_state.field_body = b2_nullBodyId;
-    b2BodyDef body = b2DefaultBodyDef();
-    body.type = b2_kinematicBody;
-    body.fixedRotation = true;
-    body.position = origin_point(false) * (1.0f / pixels_per_metre);
-    game_state.field_body = b2CreateBody(game_state.battle_world, &body);
-
-    b2ShapeDef shape = b2DefaultShapeDef();
-    shape.material.friction = 0.5f;
-    shape.material.restitution = 0.1f;
-    shape.density = 1.0f;
-    shape.filter.categoryBits = 64;
-    shape.filter.maskBits = 31;
     const float w = 960.0f * game_state.zoom / pixels_per_metre;
     const float h = 540.0f * game_state.zoom / pixels_per_metre;
     // Wide enough for the whole strip of slots; the inner edges lie half the
@@ -173,8 +265,9 @@ void create_bounds_body() {
     const float half_width = w * 10.0f * 0.5f + 25.0f;
     const b2Polygon top = b2MakeOffsetBox(half_width, 25.0f, {0, h * 0.5f + 25.0f}, b2Rot_identity);
     const b2Polygon bottom = b2MakeOffsetBox(half_width, 25.0f, {0, -(h * 0.3f) - 25.0f}, b2Rot_identity);
-    b2CreatePolygonShape(game_state.field_body, &shape, &top);
-    b2CreatePolygonShape(game_state.field_body, &shape, &bottom);
+    const b2Polygon walls[] = {top, bottom};
+    game_state.field_body = create_wall_body(game_state.battle_world, origin_point(false) * (1.0f / pixels_per_metre),
+                                             walls, 64, 31);
 }
 
 void follow_battlefield_origin(double dt, b2BodyId body, int32_t mode) {
@@ -195,7 +288,12 @@ void walk_along_home_angle(Unit& unit) {
 }
 
 bool implosion_pull_velocity(const Unit& unit, const UnitMap& units, double dt, b2Vec2& velocity) {
-    for (const auto& [id, king] : units) {
+    // Without a king at the start of the tick only one spawned since can be
+    // casting, and those come after every other id.
+    const bool kings_only_new = movement_pass.active && !movement_pass.king_present;
+    for (auto it = kings_only_new ? units.upper_bound(movement_pass.last_id_before) : units.begin(); it != units.end();
+         ++it) {
+        const auto& [id, king] = *it;
         // The timer first: it rules out nearly every unit at the cost of a compare.
         if (!(king.implosion_timer > 0) || unit_definition(king).kind != unit_kind_skeleton_king ||
             !unit_is_live(king) || king.frozen)
@@ -248,7 +346,7 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
     SeparationQuery separation{&unit, &game_state.battle_units, position, {0, 0}};
     const uint64_t own_category = unit_collision_category(own_definition);
     const b2Vec2 centre = position * (1.0f / pixels_per_metre);
-    const b2ShapeProxy around = b2MakeProxy(&centre, 1, 6.0f);
+    const b2ShapeProxy around = b2MakeProxy(&centre, 1, movement_pass.separation_radius);
     b2World_OverlapShape(world, &around, {1, own_category}, separation_query_callback, &separation);
 
     const b2QueryFilter ahead_filter = {1, (own_definition.tags & unit_tag_flying) ? 20u : 10u};
@@ -260,17 +358,25 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
         b2World_CastShape(world, &probe, ahead, ahead_filter, closest_cast_hit_callback, &hit);
         if (!hit.hit || (target_id != 0 && unit_id_of_shape(hit.shape) == target_id)) unit.avoid_time = 0;
     }
-    if (unit.avoid_time < -0.5f && length(v) < 20.0f && b2World_CastRayClosest(world, centre, ahead, ahead_filter).hit) {
-        static constexpr float turns[] = {30, -30, 60, -60, 90, -90, 120, -120};
-        for (float degrees : turns) {
-            const b2Vec2 turned = rotate(n, degrees * pi / 180.0f);
-            if (b2World_CastRayClosest(world, centre, turned * (130.0f / pixels_per_metre), ahead_filter).hit)
-                continue;
-            unit.avoid_direction[0] = turned.x;
-            unit.avoid_direction[1] = turned.y;
-            unit.avoid_time = 1.35f;
-            unit.avoid_age = 0.1f;
-            break;
+    if (unit.avoid_time < -0.5f && length(v) < 20.0f) {
+        // Up to nine rays from one point, all 6.5 m long: the shapes they can
+        // reach are gathered once (a little beyond, for the casts' contact
+        // tolerance) and each ray is tried against those alone, which hits
+        // exactly what a closest-ray cast of the world would.
+        ray_reach.clear();
+        const b2ShapeProxy fan = b2MakeProxy(&centre, 1, 130.0f / pixels_per_metre + 0.01f);
+        b2World_OverlapShape(world, &fan, ahead_filter, collect_ray_candidate, &ray_reach);
+        if (any_ray_hits(ray_reach, centre, ahead)) {
+            static constexpr float turns[] = {30, -30, 60, -60, 90, -90, 120, -120};
+            for (float degrees : turns) {
+                const b2Vec2 turned = rotate(n, degrees * pi / 180.0f);
+                if (any_ray_hits(ray_reach, centre, turned * (130.0f / pixels_per_metre))) continue;
+                unit.avoid_direction[0] = turned.x;
+                unit.avoid_direction[1] = turned.y;
+                unit.avoid_time = 1.35f;
+                unit.avoid_age = 0.1f;
+                break;
+            }
         }
     }
     const b2Vec2 avoid = unit.avoid_time > 0 ? b2Vec2{unit.avoid_direction[0], unit.avoid_direction[1]} * 130.0f
@@ -349,9 +455,6 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
         set_capped_velocity(unit.body, pull + knockback);
         if (well_counter.empty()) well_counter.push_back(0);
         well_counter[0] += 1;
-    } else if (held_by_action_star(unit, units)) {
-        set_capped_velocity(unit.body, knockback);
-        idle_step = true;
     } else if (unit.hooked) {
         const b2Vec2 offset = {unit.hook_point[0] - unit.x, unit.hook_point[1] - unit.y};
         if (length(offset) > 400.0f * dt) {
@@ -366,7 +469,9 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
     } else if (unit.retreating) {
         steer_unit_towards(unit, {unit.retreat_point[0], unit.retreat_point[1]}, 0, definition, 0, 0, knockback);
     } else if ((unit.stumbling && game_state.session_mode == 1 && game_state.trial_index == drunken_master_trial) ||
-               !has_target) {
+               !has_target || held_by_action_star(unit, units)) {
+        // Holding for a side-mate in range comes after the hook and the
+        // wandering and retreating walks: those are never held.
         set_capped_velocity(unit.body, knockback);
         idle_step = true;
     } else {

@@ -61,6 +61,23 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
 // One walking step of a base-camp unit towards its destination.
 void steer_body_towards(Unit& camp_unit, double dt);
 
+// What the battle tick learns of its units before any of them moves, so that
+// each movement step can leave out work that cannot change its outcome. A
+// movement step outside a pass (a test driving one unit) leaves out nothing.
+struct MovementPass {
+    bool active = false;
+    // Ids above this were spawned during the tick.
+    int64_t last_id_before = 0;
+    // A skeleton king stood in the unit map when the tick began.
+    bool king_present = true;
+    // Radius (metres) of the separation query: the 2.5 m within which a
+    // neighbour counts, plus the farthest any live unit's stored position
+    // lags its body and any body's core lies from its origin.
+    float separation_radius = 6.0f;
+};
+void begin_movement_pass(const UnitMap& units);
+void end_movement_pass();
+
 // The pull of a casting skeleton king on `unit`: true and the body velocity
 // (m/s, not yet capped, knock-back not added) when a king pulls it.
 bool implosion_pull_velocity(const Unit& unit, const UnitMap& units, double dt, b2Vec2& velocity);

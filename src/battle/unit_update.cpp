@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr double two_pi = 2.0 * std::numbers::pi;
 constexpr int32_t battle_sound_group = 1;
 
 double attribute(const Unit& unit, int32_t kind) { return unit.attributes[kind].value; }
@@ -98,8 +97,16 @@ void update_stumble(Unit& unit, double dt) {
     if (!unit_is_live(unit) || !unit.stumbling || unit.stumble_clock > 0) return;
     // The draw places the "z"; it is taken even when no text shows.
     const double r = game_random_unit();
-    (void)r;
-    add_floating_text(FloatingText{});
+    FloatingText z;
+    z.kind = 3;
+    z.text = "z";
+    z.life = 0.6f;
+    z.rise = 20;
+    z.layer_mask = 1;
+    z.x = float(unit.x + 10 * r - 5);
+    z.y = unit.y + 20;
+    z.depth = 12;
+    add_floating_text(z);
     unit.stumble_clock = 0.5f;
 }
 
@@ -115,14 +122,7 @@ void update_rooted_gold(Unit& unit, double dt) {
 }
 
 void detonate_frozen_unit(Unit& unit) {
-    CameraShake& shake = game_state.ui.camera_shake;
-    shake = {};
-    shake.active = true;
-    shake.duration = 0.4;
-    shake.amplitude = 4.0;
-    shake.frequency = 10.0;
-    shake.phase_x = two_pi * rng_next_unit(shake_random_state);
-    shake.phase_y = two_pi * rng_next_unit(shake_random_state);
+    start_camera_shake(game_state.ui.camera_shake, 0.4, 4.0, 10.0);
     for (auto& [id, other] : game_state.battle_units) {
         if (id == unit.id) continue;
         const double dx = other.x - unit.x, dy = other.y - unit.y;

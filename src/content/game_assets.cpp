@@ -1,5 +1,6 @@
 #include "content/game_assets.h"
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -56,10 +57,26 @@ const char* parse_terrain_maps(const TerrainFiles& files, std::map<std::string, 
         if (!load_tileset_tsj(files.text[i], terrain_file_path(i), tilesets[terrain_keys[i]]))
             return "Error 76804W01 Loading game assets.";
     }
+    // The maps are independent (each decodes its own tile images), so each
+    // builds on its own thread; failures are still reported in loading order.
+    std::array<TiledMap*, terrain_keys.size()> built{};
+    std::array<bool, terrain_keys.size()> ok{};
+    for (size_t i = 0; i < n; ++i) built[i] = &maps[terrain_keys[i]];
+    std::vector<std::thread> workers;
     for (size_t i = 0; i < n; ++i) {
-        if (!files.read[n + i]) return "Error 7680411G Loading game assets.";
-        if (!load_map_tmj(files.text[n + i], tilesets, maps[terrain_keys[i]]))
-            return "Error 7680433H Loading game assets.";
+        if (!files.read[n + i]) continue;
+        auto build = [&, i] { ok[i] = load_map_tmj(files.text[n + i], tilesets, *built[i]); };
+        if (i + 1 < n) workers.emplace_back(build);
+        else build();
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (size_t i = 0; i < n; ++i) {
+        const char* failure = !files.read[n + i] ? "Error 7680411G Loading game assets."
+                              : !ok[i]           ? "Error 7680433H Loading game assets."
+                                                 : nullptr;
+        if (!failure) continue;
+        for (size_t j = i + 1; j < n; ++j) maps.erase(terrain_keys[j]);  // only what came before the failure
+        return failure;
     }
     return nullptr;
 }
@@ -111,13 +128,12 @@ void load_game_assets() {
     if (!atlas.pixels.empty()) {
         if (!headless_mode) {
             const int32_t id = next_texture_id++;
-            if (atlas.width != 0 && atlas.height != 0) {
-                create_texture(atlas.width, atlas.height, id);
-                upload_texture(atlas.pixels.data(), atlas.width, atlas.height, id);
-            }
+            // Straight from the decoder's buffer into the texture: the atlas
+            // is written once, so no staging copy.
+            create_texture_with_pixels(atlas.width, atlas.height, id, atlas.pixels.data());
             game_content.atlas_texture_id = id;
         }
-        std::vector<uint8_t>().swap(atlas.pixels);  // the texture holds them now
+        atlas.pixels.clear();  // the texture holds them now
     } else if (!headless_mode) {
         fatal_error(0, "98N23V233");
     }

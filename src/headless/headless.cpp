@@ -11,6 +11,8 @@
 #include "battle/game_update.h"
 #include "battle/session_flow.h"
 #include "battle/unit_movement.h"
+#include "headless/army_plan.h"
+#include "headless/auto_player.h"
 #include "headless/battle_suite.h"
 #include "headless/options.h"
 #include "headless/run_report.h"
@@ -129,7 +131,3 @@ int run_headless_simulation(const volatile int& stop) {
 bool battle_suite_active = false;
 int32_t suite_detonations = 0;
 
-void update_auto_player(double) {}
-void auto_plan_army() {}
-void auto_prestige() {}
-void headless_run_rollover() {}

@@ -40,14 +40,6 @@ uint32_t default_run_seed(int32_t run_index);
 // Wall-clock nanoseconds for the runner's checkpoints; tests replace it.
 extern uint64_t (*headless_clock_ns)();
 
-// Per battle tick. Provisional: the auto-player is not built; it does nothing.
-void update_auto_player(double dt);
-// Provisional: the auto-player's army plan and dark rebirth are not built;
-// the runner calls them and they do nothing.
-void auto_plan_army();
-void auto_prestige();
-// Per frame update. Provisional: no in-window batch of runs exists, so it does nothing.
-void headless_run_rollover();
 
 // A battle-suite fight is running: no fight is judged (levels do not end),
 // the auto-player rests, and the juggernauts' detonations are counted.

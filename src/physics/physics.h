@@ -422,6 +422,23 @@ void b2Shape_SetCircle(b2ShapeId shapeId, const b2Circle* circle);
 void b2Shape_SetCapsule(b2ShapeId shapeId, const b2Capsule* capsule);
 void b2Shape_SetPolygon(b2ShapeId shapeId, const b2Polygon* polygon);
 b2AABB b2Shape_GetAABB(b2ShapeId shapeId);
+// A ray (world coordinates) against this one shape, with the world casts'
+// rules: no hit on a shape that contains the origin, nor on a chain segment
+// seen from its back side; a disabled body is not hit. Filters are not
+// looked at.
+struct b2RayCastInput {
+    b2Vec2 origin;
+    b2Vec2 translation;
+    float maxFraction;
+};
+struct b2CastOutput {
+    b2Vec2 normal;
+    b2Vec2 point;
+    float fraction;
+    int iterations;
+    bool hit;
+};
+b2CastOutput b2Shape_RayCast(b2ShapeId shapeId, const b2RayCastInput* input);
 
 // ---- Chains --------------------------------------------------------------
 

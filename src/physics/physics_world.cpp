@@ -147,10 +147,10 @@ struct WorldRecord {
     float maximum_linear_speed = 400.0f;
 };
 
-std::vector<std::unique_ptr<WorldRecord>>& world_table() {
-    static std::vector<std::unique_ptr<WorldRecord>> worlds;
-    return worlds;
-}
+// A plain static rather than one inside the function: every id lookup goes
+// through here, and a function's static pays a guard test on each call.
+std::vector<std::unique_ptr<WorldRecord>> g_worlds;
+std::vector<std::unique_ptr<WorldRecord>>& world_table() { return g_worlds; }
 
 bool filters_collide(const qb2::b2Filter& a, const qb2::b2Filter& b) {
     if (a.groupIndex == b.groupIndex && a.groupIndex != 0) return a.groupIndex > 0;
@@ -498,6 +498,16 @@ struct Hit {
 bool sweep(const ::b2Vec2* points, int count, float query_radius, const ::b2Vec2& translation,
            const ShapeCore& core, const ::b2Transform& xf, bool ray, float* fraction, V* point, V* normal) {
     float radius = query_radius + core.radius;
+    if (count == 1 && core.count == 1) {
+        // A point swept past a circle: when the path never comes within
+        // reach of the centre there is nothing to find, and the advancement
+        // below would only creep towards the closest approach to learn so.
+        // The margin is far above the rounding of these distances.
+        ::b2Vec2 centre = ::b2Mul(xf, core.points[0]);
+        float ll = ::b2Dot(translation, translation);
+        float s = ll > 0.0f ? ::b2Clamp(::b2Dot(centre - points[0], translation) / ll, 0.0f, 1.0f) : 0.0f;
+        if ((points[0] + s * translation - centre).Length() > radius + k_cast_tolerance + 1.0e-3f) return false;
+    }
     float t = 0.0f;
     for (int iter = 0; iter < k_cast_max_iterations; ++iter) {
         ::b2Vec2 offset = t * translation;
@@ -583,6 +593,22 @@ bool still_queryable(WorldRecord& w, int32_t slot, uint16_t generation) {
     return box;
 }
 
+// The sweep of one shape of the world, with a ray's one-sided view of chain
+// segments; fills the hit's fraction, point and normal.
+bool sweep_shape(WorldRecord& w, const ShapeRecord& s, const ::b2Vec2* points, int count, float radius,
+                 const ::b2Vec2& move, bool ray, Hit* hit) {
+    const ::b2Transform& xf = w.bodies.items[size_t(s.body)].body->GetTransform();
+    ShapeCore core = core_of(s);
+    if (core.count == 0) return false;
+    if (ray && s.type == qb2::b2_chainSegmentShape) {
+        // One-sided: only from the side the segment's right normal faces.
+        ::b2Vec2 p1 = ::b2Mul(xf, core.points[0]);
+        ::b2Vec2 d = ::b2Mul(xf.q, core.points[1] - core.points[0]);
+        if (::b2Dot(::b2Vec2(d.y, -d.x), points[0] - p1) < 0.0f) return false;
+    }
+    return sweep(points, count, radius, move, core, xf, ray, &hit->fraction, &hit->point, &hit->normal);
+}
+
 qb2::b2TreeStats cast(b2WorldId world_id, const ::b2Vec2* points, int count, float radius,
                       qb2::b2Vec2 translation, qb2::b2QueryFilter filter, qb2::b2CastResultFcn* fcn,
                       void* context, bool ray) {
@@ -599,18 +625,8 @@ qb2::b2TreeStats cast(b2WorldId world_id, const ::b2Vec2* points, int count, flo
     for (int32_t slot : slots) {
         const ShapeRecord& s = w->shapes.items[size_t(slot)];
         if (!query_accepts(s.filter, filter)) continue;
-        const ::b2Transform& xf = w->bodies.items[size_t(s.body)].body->GetTransform();
-        ShapeCore core = core_of(s);
-        if (core.count == 0) continue;
-        if (ray && s.type == qb2::b2_chainSegmentShape) {
-            // One-sided: only from the side the segment's right normal faces.
-            ::b2Vec2 p1 = ::b2Mul(xf, core.points[0]);
-            ::b2Vec2 d = ::b2Mul(xf.q, core.points[1] - core.points[0]);
-            if (::b2Dot(::b2Vec2(d.y, -d.x), points[0] - p1) < 0.0f) continue;
-        }
         Hit hit{slot, s.generation, 0.0f, {}, {}};
-        if (sweep(points, count, radius, move, core, xf, ray, &hit.fraction, &hit.point, &hit.normal))
-            hits.push_back(hit);
+        if (sweep_shape(*w, s, points, count, radius, move, ray, &hit)) hits.push_back(hit);
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         return a.fraction != b.fraction ? a.fraction < b.fraction : a.slot < b.slot;
@@ -1191,6 +1207,22 @@ b2AABB b2Shape_GetAABB(b2ShapeId shapeId) {
     }
     ::b2Vec2 r(core.radius, core.radius);
     return {from_v2(lo - r), from_v2(hi + r)};
+}
+
+b2CastOutput b2Shape_RayCast(b2ShapeId shapeId, const b2RayCastInput* input) {
+    b2CastOutput out{};
+    ShapeRef s = find_shape(shapeId);
+    if (!s || !input || !(input->maxFraction > 0.0f)) return out;
+    if (!s.world->bodies.items[size_t(s.shape->body)].body->IsEnabled()) return out;
+    ::b2Vec2 origin = to_v2(input->origin);
+    Hit hit{s.slot, s.shape->generation, 0.0f, {}, {}};
+    if (!sweep_shape(*s.world, *s.shape, &origin, 1, 0.0f, input->maxFraction * to_v2(input->translation), true, &hit))
+        return out;
+    out.hit = true;
+    out.fraction = hit.fraction * input->maxFraction;
+    out.point = hit.point;
+    out.normal = hit.normal;
+    return out;
 }
 
 // ---- Chains ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/app.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -92,6 +93,17 @@ void build_camera_matrices(FrameConstantBytes out, Vec3 eye, Vec3 focus, Vec3 up
 }
 
 uint32_t shake_random_state = 0;
+
+void start_camera_shake(CameraShake& shake, double duration, double amplitude, double frequency) {
+    constexpr double two_pi = 6.283185307179586;
+    shake = CameraShake{};
+    shake.active = true;
+    shake.duration = duration;
+    shake.amplitude = amplitude;
+    shake.frequency = frequency;
+    shake.phase_x = two_pi * rng_next_unit(shake_random_state);
+    shake.phase_y = two_pi * rng_next_unit(shake_random_state);
+}
 
 Vec2 update_camera_shake(CameraShake& s, double dt) {
     if (!s.active) return {};

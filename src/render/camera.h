@@ -33,6 +33,10 @@ Mat4 orthographic_matrix(float left, float right, float bottom, float top, float
 void build_camera_matrices(FrameConstantBytes frame_constants, Vec3 eye, Vec3 focus, Vec3 up, float scene_width,
                            float scene_height, float visible_width, float visible_height, float z1, float z2);
 
+// Starts `shake` anew; its two phases are the next two values of
+// shake_random_state, so every shake takes exactly two steps of it.
+void start_camera_shake(CameraShake& shake, double duration, double amplitude, double frequency);
+
 // Advances a running shake by dt seconds and returns the offset to add to the
 // camera position; (0, 0) once it has run its course (it then switches off).
 Vec2 update_camera_shake(CameraShake& shake, double dt);

@@ -36,7 +36,7 @@ bool read_u32_line(std::string_view text, size_t& position, uint32_t& value) {
 struct DecodedImage {
     bool ok = false;
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // RGBA8
+    ImagePixels pixels;  // RGBA8, the decoder's own buffer
 };
 
 DecodedImage decode_png_rgba(const std::vector<uint8_t>& file) {
@@ -48,8 +48,7 @@ DecodedImage decode_png_rgba(const std::vector<uint8_t>& file) {
     image.ok = true;
     image.width = uint32_t(w);
     image.height = uint32_t(h);
-    image.pixels.assign(rgba, rgba + size_t(w) * size_t(h) * 4);
-    stbi_image_free(rgba);
+    image.pixels = ImagePixels::adopt(rgba, size_t(w) * size_t(h) * 4);
     return image;
 }
 
@@ -192,7 +191,6 @@ bool parse_atlas_cache_meta(std::string_view text, uint32_t& width, uint32_t& he
 bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode) {
     atlas.width = atlas.height = 0;
     atlas.pixels.clear();
-    atlas.pixels.shrink_to_fit();
     atlas.reserved = -1;
     atlas.sprite_animations.clear();
     // A pending early decode of this image is used or dropped here, never later.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/image_pixels.h"
+
 #include "render/draw_types.h"
 
 struct SpriteFrame {
@@ -33,7 +35,7 @@ using SpriteAnimationLibrary = std::map<std::string, SpriteAnimation>;
 
 struct SpriteAtlas {
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // RGBA8; empty when not decoded
+    ImagePixels pixels;  // RGBA8 as the decoder left them; empty when not decoded
     int32_t reserved = -1;
     SpriteAnimationLibrary sprite_animations;
 };

@@ -66,11 +66,16 @@ void write_texture_srv(int32_t id) {
     if (slot < shader_view_slot_count) shader_view_heap[slot] = texture_for_id(id);
 }
 
-void create_texture(uint32_t width, uint32_t height, int32_t id) {
+void create_texture(uint32_t width, uint32_t height, int32_t id) { create_texture_with_pixels(width, height, id, nullptr); }
+
+void create_texture_with_pixels(uint32_t width, uint32_t height, int32_t id, const uint8_t* pixels) {
     if (width == 0 || height == 0) return;
     auto size = texture_store.sizes.find(id);
     if (texture_store.textures.count(id)) {
-        if (size != texture_store.sizes.end() && size->second == std::make_pair(width, height)) return;
+        if (size != texture_store.sizes.end() && size->second == std::make_pair(width, height)) {
+            upload_texture(pixels, width, height, id);
+            return;
+        }
         release_texture(id);
     }
     while (glGetError() != GL_NO_ERROR) {
@@ -80,7 +85,8 @@ void create_texture(uint32_t width, uint32_t height, int32_t id) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // one mip level
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     GLenum error = glGetError();
     glBindTexture(GL_TEXTURE_2D, 0);
     if (texture == 0 || error != GL_NO_ERROR) {

@@ -30,6 +30,10 @@ constexpr uint64_t texture_row_pitch(uint32_t width) { return (uint64_t(width) *
 // Makes sure texture `id` exists at this size (RGBA8) and its view is written.
 // A zero side does nothing; another size replaces the texture in the same slot.
 void create_texture(uint32_t width, uint32_t height, int32_t id);
+// create_texture filled with tightly packed RGBA8 `pixels` (null: left
+// undefined) in one step: no staging copy, for a texture written once at load.
+// An existing texture of this size is kept and the pixels uploaded into it.
+void create_texture_with_pixels(uint32_t width, uint32_t height, int32_t id, const uint8_t* pixels);
 // Copies width x height RGBA8 pixels (rows tightly packed, first row first)
 // into the top-left of texture `id`. Does nothing for null pixels, zero sides,
 // an unknown id or pixels larger than the texture. Does not wait.

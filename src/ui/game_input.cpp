@@ -1,6 +1,5 @@
 #include "ui/game_input.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -17,6 +16,8 @@
 #include "progression/progression_services.h"
 #include "progression/card_draws.h"
 #include "progression/save_slots.h"
+#include "ui/hud.h"
+#include "ui/level_panel.h"
 #include "ui/text_field.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
@@ -28,19 +29,6 @@ float player_attribute(AttributeKind kind) { return float(game_state.player_attr
 bool in_battle_view() { return game_mode == 1 && game_state.ui.overlay_stack.empty(); }
 bool in_cards_view() { return in_battle_view() && game_state.ui.hud_view == 0; }
 bool in_vendor_view() { return in_battle_view() && game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5; }
-
-void mark_view_seen(int32_t view) {
-    if (view >= 2 && view <= 6) game_state.ui.feature_states[view] = 2;
-}
-
-void remember_vendor_view() {
-    if (game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5) game_state.ui.previous_hud_view = game_state.ui.hud_view;
-}
-
-void open_view(int32_t view) {
-    remember_vendor_view();
-    game_state.ui.hud_view = view;
-}
 
 bool binding_capture_applies(int32_t kind, int32_t code) {
     bool settings_shown = (game_mode == 1 && !game_state.ui.overlay_stack.empty() &&
@@ -66,11 +54,9 @@ bool level_entry_key(uint8_t code, bool pressed) {
         return true;
     }
     if (code == 13) {
-        errno = 0;
-        char* end = nullptr;
-        long level = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
-        if (!text.empty() && errno == 0 && *end == '\0' && level >= 1 && level <= game_state.max_level) {
-            go_to_level(int32_t(level));
+        int32_t level = 0;
+        if (parse_level_number(text, level)) {
+            go_to_level(level);
             game_state.ui.level_entry_active = false;
             text.clear();
         }
@@ -179,38 +165,11 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
             }
             break;
         case ACTION_PORTAL:
-            if (pressed && in_battle_view() && player_attribute(attribute_portal) != 0) {
-                remember_vendor_view();
-                if (game_state.ui.hud_view != 0) {
-                    game_state.ui.hud_view = 0;
-                } else {
-                    game_state.ui.hud_view = game_state.ui.previous_hud_view;
-                    mark_view_seen(game_state.ui.hud_view);
-                }
-            }
+            if (pressed && in_battle_view()) toggle_cards_view();
             break;
-        case 3:
-            if (pressed && in_battle_view()) open_view(1);
-            break;
-        case 4: case 5: case 6: case 7: {
-            static const AttributeKind unlock[4] = {attribute_alchemist, attribute_blacksmith, attribute_acolyte, attribute_hallowmancer};
-            if (pressed && in_battle_view() && player_attribute(unlock[action - 4]) != 0) {
-                open_view(action - 2);
-                mark_view_seen(action - 2);
-            }
-            break;
-        }
-        case 8:
-            if (pressed && in_battle_view() && player_attribute(attribute_accursed_elf) != 0) {
-                remember_vendor_view();
-                if (game_state.ui.hud_view == 6) {
-                    game_state.ui.hud_view = game_state.ui.previous_hud_view;
-                    mark_view_seen(game_state.ui.hud_view);
-                } else {
-                    game_state.ui.hud_view = 6;
-                    mark_view_seen(6);
-                }
-            }
+        // "vendor_1" to "vendor_6": the vendor views 1-5 and the prestige view.
+        case 3: case 4: case 5: case 6: case 7: case 8:
+            if (pressed && in_battle_view()) switch_hud_view(action - 2);
             break;
         case 9: case 10: case 11:
             if (pressed && in_vendor_view()) cast_spell_slot(action - 9);

@@ -2,7 +2,9 @@
 #include "abilities/named_effects.h"
 #include "abilities/spells.h"
 #include "platform/localisation.h"
+#include "platform/settings.h"
 #include "render/fonts.h"
+#include "ui/dps_meter.h"
 #include "ui/screens.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
@@ -15,6 +17,7 @@ bool draw_hud(int32_t event) {
     if (event == ui_paint) {
         draw_warpath_start_text();
         draw_retrying_text();
+        if (view >= 1 && view <= 5 && settings_options.show_dps_meter != 0) draw_hud_dps_meter();
     }
     return false;
 }

@@ -235,6 +235,10 @@ struct BirdStatistics : Chests {
         std::filesystem::remove_all(root);
         Chests::TearDown();
     }
+    static bool achieved(uint32_t id) {
+        bool done = false;
+        return store_get_achievement(achievement_api_name(id), done) && done;
+    }
     std::string log_text() const {
         std::string text;
         read_whole_file(root + "/Quillmarsh/log.txt", text);
@@ -251,7 +255,7 @@ TEST_F(BirdStatistics, KillsCountTowardTheHundredBirdsAchievement) {
     const Case cases[] = {{74, true, false}, {59, false, false}, {99, false, true}};
     for (const Case& c : cases) {
         ASSERT_TRUE(store_set_stat("birds_killed", c.killed_before));
-        last_unlocked_achievement = -1;
+        const bool before = achieved(achievement_100_birds);
         const std::string line = "ACH_KILL_100_BIRDS " + std::to_string(c.killed_before + 1) + "/100";
         Bird bird;
         kill_bird(bird);
@@ -259,7 +263,7 @@ TEST_F(BirdStatistics, KillsCountTowardTheHundredBirdsAchievement) {
         ASSERT_TRUE(store_get_stat("birds_killed", killed));
         EXPECT_EQ(killed, c.killed_before + 1);
         EXPECT_EQ(log_text().find(line) != std::string::npos, c.progress_shown) << c.killed_before;
-        EXPECT_EQ(last_unlocked_achievement == 16, c.unlocked) << c.killed_before;
+        EXPECT_EQ(!before && achieved(achievement_100_birds), c.unlocked) << c.killed_before;
     }
 }
 

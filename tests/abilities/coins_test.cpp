@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "battle/battlefield_view.h"
 #include "battle/game_state.h"
@@ -164,6 +165,33 @@ TEST_F(Coins, TenCloseCoinsMergeOnlyWithTheirOwnDenomination) {
     int fives = 0;
     for (const Coin& c : game_state.coin_lists[4]) fives += c.denomination == 5;
     EXPECT_EQ(fives, 2);
+}
+
+TEST_F(Coins, AMergeLeavesTheHeapItTakesFromAsleep) {
+    // Eleven coins come to rest touching one another and fall asleep; with
+    // the field over the limit ten of them merge, and the two left keep
+    // sleeping: taking coins out of a heap does not stir it.
+    create_coin_arena();
+    const BattlefieldOrigin origin = battlefield_origin(true);
+    for (int i = 0; i < 11; ++i)
+        put(0, float(origin.x) + float(i % 4) * 7, float(origin.y) + float(i / 4) * 7, coin_landing);
+    update_coins(0.2);
+    for (int i = 0; i < 180; ++i) b2World_Step(game_state.coin_world, 1.0f / 60, 4);
+    const auto& heap = game_state.coin_lists[0];
+    for (const Coin& c : heap) ASSERT_FALSE(b2Body_IsAwake(c.body));
+    for (int i = 0; i < 1990; ++i) put(0, 0, 0, coin_to_counter);
+
+    merge_coins();
+    EXPECT_EQ(coin_count(), 1992u);
+    ASSERT_EQ(game_state.coin_lists[1].size(), 1u);
+    std::vector<b2BodyId> left = {game_state.coin_lists[1][0].body};
+    for (const Coin& c : heap)
+        if (c.state == coin_resting) left.push_back(c.body);
+    ASSERT_EQ(left.size(), 2u);
+    for (b2BodyId body : left) {
+        ASSERT_TRUE(b2Body_IsValid(body));
+        EXPECT_FALSE(b2Body_IsAwake(body));
+    }
 }
 
 TEST_F(Coins, CursorPickUpsNearTogetherShareOneGoldText) {

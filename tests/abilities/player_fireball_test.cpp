@@ -143,7 +143,7 @@ TEST_F(Fireball, AFireballInFlightGoesOnWhileNothingCanLaunch) {
     update_player_fireball(0.5);
     ASSERT_EQ(game_state.player_fireballs.size(), 1u);
     EXPECT_FLOAT_EQ(fireball.position[0], 400);
-    EXPECT_FALSE(game_state.achievement_stats.flags[achievement_flag_fireball_used]);
+    EXPECT_FALSE(game_state.achievement_stats.fireball_used);
 }
 
 TEST_F(Fireball, PierceSpendsHitsInCastOrderOnUnitsAndBirds) {
@@ -309,7 +309,7 @@ TEST_F(Fireball, AimScattersInTheDrunkenMastersTrialAndFastSimulationAimsAtTheNe
     const float straight = std::atan2(-58.0f, 480.0f);
     spawn_player_fireball(true);
     EXPECT_FLOAT_EQ(game_state.player_fireballs.back().heading, straight);
-    EXPECT_TRUE(game_state.achievement_stats.flags[achievement_flag_fireball_used]);
+    EXPECT_TRUE(game_state.achievement_stats.fireball_used);
 
     game_state.session_mode = 1;
     game_state.trial_index = 7;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../battle/unit_behaviour_fixture.h"
+#include "../progression/achievement_store.h"
 #include "abilities/totem_events.h"
 #include "battle/hits.h"
 #include "battle/status_effects.h"
@@ -34,7 +35,6 @@ struct TotemTriggers : BattleTest {
         BattleTest::SetUp();
         build_totem_definitions();
         game_state.player_attributes[attribute_rage_stack_cap].value = 15;
-        last_unlocked_achievement = -1;
     }
 
     static uint32_t row_of_family(uint32_t family) {
@@ -278,15 +278,16 @@ TEST_F(TotemTriggers, FourActivationsWithinThreeSecondsUnlockTheAchievement) {
         double fourth;
         bool unlocked;
     };
+    AchievementStore store;
     for (const Case& c : {Case{3.0, true}, Case{3.01, false}}) {
-        last_unlocked_achievement = -1;
-        game_state.achievement_stats = AchievementStats{};
+        store.clear();
+        game_state.achievement_stats = AchievementBattleStats{};
         const Unit& wolf = totem(0);
         for (double t : {0.0, 1.0, 2.0, c.fourth}) {
-            game_state.achievement_stats.clock = t;
+            game_state.achievement_stats.battle_time = t;
             show_totem_activation(wolf, 0, 0, totem_activation_hit);
         }
-        EXPECT_EQ(last_unlocked_achievement == 25, c.unlocked) << c.fourth;
+        EXPECT_EQ(store.unlocked(), c.unlocked ? std::vector<uint32_t>{25} : std::vector<uint32_t>{}) << c.fourth;
     }
 }
 

@@ -45,15 +45,17 @@ struct Rgb {
 };
 
 // The window, the archive's graphics and an empty game state. Call from
-// SetUpTestSuite under ASSERT_NO_FATAL_FAILURE.
-inline void open_window(const char* title) {
+// SetUpTestSuite under ASSERT_NO_FATAL_FAILURE. A window of another size
+// than 960 x 540 fits the 960 x 540 area the way the game does (the pixel
+// helpers below then do not apply).
+inline void open_window(const char* title, int window_w = width, int window_h = height) {
     set_message_sink([](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    main_window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    main_window = SDL_CreateWindow(title, 0, 0, window_w, window_h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(main_window, nullptr) << SDL_GetError();
-    window_width = width;
-    window_height = height;
-    window_aspect = float(width) / float(height);
+    window_width = uint32_t(window_w);
+    window_height = uint32_t(window_h);
+    window_aspect = float(window_w) / float(window_h);
     virtual_half_width = width / 2.0;
     virtual_half_height = height / 2.0;
     game_state = GameState{};
@@ -113,7 +115,7 @@ inline std::vector<uint8_t> draw_frame(void (*scene)(), const std::string& name)
     record_frame_commands();
     std::vector<uint8_t> frame = read_window_pixels();
     const std::string path = std::string(QM_BUILD_DIR) + "/" + name + "_" + std::to_string(getpid()) + ".png";
-    stbi_write_png(path.c_str(), width, height, 4, frame.data(), width * 4);
+    stbi_write_png(path.c_str(), int(window_width), int(window_height), 4, frame.data(), int(window_width) * 4);
     std::printf("%s frame: %s\n", name.c_str(), path.c_str());
     present_frame();
     return frame;

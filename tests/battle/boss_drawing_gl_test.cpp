@@ -152,13 +152,39 @@ TEST_F(BossDrawingGl, SnakeHeadBodyAndBeamsShow) {
 TEST_F(BossDrawingGl, GolemGrubAndKingShow) {
     EXPECT_GT(changed_near(snake_frame, {centre_x - 300 - 30, centre_y - 150 - 30}, 10), 200);
     EXPECT_GT(changed_near(grub_frame, {centre_x + 150 - 120, centre_y - 60 - 50}, 10), 200);  // its sprite lies behind the head
-    // The king is the backdrop: scaled up, it covers most of the view.
-    int covered = 0, samples = 0;
+    // The king's sprite is a backdrop as large as the view, but the king
+    // himself stands by his home near the right edge: the field in front of
+    // him stays in sight.
+    EXPECT_GT(changed_near(king_frame, {centre_x + 380, centre_y + 150}, 20), 600);
+    int covered = 0, samples = 0, covered_left = 0;
     for (float x = -440; x <= 440; x += 40)
-        for (float y = -240; y <= 240; y += 40, ++samples)
-            covered += difference(pixel(king_frame, centre_x + x, centre_y + y),
-                                  pixel(terrain_frame, centre_x + x, centre_y + y)) > 30;
-    EXPECT_GT(covered, samples / 3);
+        for (float y = -240; y <= 240; y += 40, ++samples) {
+            const bool changed = difference(pixel(king_frame, centre_x + x, centre_y + y),
+                                            pixel(terrain_frame, centre_x + x, centre_y + y)) > 30;
+            covered += changed;
+            covered_left += changed && x < 0;
+        }
+    EXPECT_LT(covered, samples / 5);
+    EXPECT_EQ(covered_left, 0);
+}
+
+// While the snake takes aim a red glow sits on each eye: a round cloud, not
+// a stroke in one direction.
+TEST_F(BossDrawingGl, EyeCloudsAreRoundGlowsOnTheEyes) {
+    for (b2Vec2 local : {b2Vec2{-90, 40}, b2Vec2{-90, -35}}) {
+        const b2Vec2 eye = snake_local_point(snake_drawn, local);
+        int directions = 0;
+        for (int k = 0; k < 8; ++k) {
+            const float a = float(k) * pi / 4;
+            int red = 0;
+            for (float r = 8; r <= 24; r += 2) {
+                const Rgb c = pixel(snake_frame, eye.x + r * std::cos(a), eye.y + r * std::sin(a));
+                red += c.r > 150 && c.r > c.g + 50 && c.r > c.b + 50;
+            }
+            directions += red >= 3;
+        }
+        EXPECT_GE(directions, 7) << "eye at " << local.x << ", " << local.y;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "abilities/spells.h"
 #include "batch_quads.h"
 #include "battle/game_scene.h"
 #include "battle/game_state.h"
@@ -261,9 +262,29 @@ TEST_F(GameScene, HealthBarsFillToTheirFractionAndNeverByANaN) {
 
 namespace {
 
+// The view draws with the eased zoom, not the zoom it eases toward.
+// A well plays the blast backwards once over its life: the last frame as it
+// opens, the first as it closes.
+TEST_F(GameScene, AWellPlaysItsBlastBackwardsOverItsLife) {
+    game_content.sprite_atlas.sprite_animations["vfx-catapult-impact-action"] = made_up(4, 1000);
+    auto well_frame = [](float age) {
+        game_state.wells = {Well{0, 0, age, 0}};
+        battle_seconds = 10 + age;  // the battle clock runs on with the well
+        record_game_scene();
+        for (const Quad& q : quads(game_scene_batch()))
+            if (q.z > 151.5f && q.z < 152.5f) return int(std::lround(q.u - 1000));
+        return -1;
+    };
+    EXPECT_EQ(well_frame(0.0f), 3);
+    EXPECT_EQ(well_frame(1.5f), 2);
+    EXPECT_EQ(well_frame(2.5f), 1);
+    EXPECT_EQ(well_frame(3.9f), 0);
+}
+
 TEST(BattleFrameView, OnlyTheVendorViewsOfTheBattleZoomAndOneTrialFlashes) {
     game_state = GameState{};
-    game_state.zoom = 1.2f;
+    game_state.zoom = 1.5f;
+    game_state.smoothed_zoom = 1.2f;
     game_state.camera_position[0] = 300;
     game_state.camera_depth = -12;
     struct Case {

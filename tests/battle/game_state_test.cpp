@@ -80,7 +80,7 @@ TEST(GameStateRecord, CopySurvivesTheOriginal) {
     original->spawn_requests.push_back(SpawnRequest{});
     original->spawn_requests.back().status_effects.push_back(effect);
     original->totem_event_queue.push_back(TotemEvent{});
-    original->achievement_stats.rupture_window.push_back({1.0, 4});
+    original->achievement_stats.ruptures.push_back({1.0, 4});
     original->mod_title = "a title long enough to live on the heap, not in the string itself";
 
     GameState copy;
@@ -98,7 +98,7 @@ TEST(GameStateRecord, CopySurvivesTheOriginal) {
     EXPECT_EQ(copy.ui.overlay_stack.size(), 1u);
     EXPECT_EQ(copy.spawn_requests.front().status_effects.size(), 1u);
     EXPECT_EQ(copy.totem_event_queue.size(), 1u);
-    EXPECT_EQ(copy.achievement_stats.rupture_window.front().unit_id, 4);
+    EXPECT_EQ(copy.achievement_stats.ruptures.front().subject, 4);
     EXPECT_EQ(copy.mod_title, "a title long enough to live on the heap, not in the string itself");
 }
 

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "../progression/achievement_store.h"
 #include "battle_fixture.h"
 #include "platform/random.h"
+#include "progression/progression_services.h"
 
 namespace {
 
@@ -270,7 +272,20 @@ TEST_F(Hits, RevivalRestoresTheUnitAndThreeInFiveSecondsUnlock) {
     EXPECT_FALSE(unit.killed);
     EXPECT_EQ(unit.health, 100);
     EXPECT_TRUE(b2Body_IsEnabled(unit.body));
-    EXPECT_EQ(game_state.achievement_stats.revive_window.size(), 1u);
+    EXPECT_EQ(game_state.achievement_stats.revivals.size(), 1u);
+}
+
+// Only the fireball's statistics slot tells the death's achievements that the
+// fireball made the kill.
+TEST_F(Hits, ABossKilledByTheFireballUnlocksItsAchievement) {
+    AchievementStore store;
+    for (int32_t slot : {1, fireball_statistics_slot}) {
+        store.clear();
+        Unit& boss = spawn(3);
+        apply_hit_to_unit(boss, 1000, false, 0, 0, 0, false, 0, -1, true, 0, slot, false);
+        EXPECT_FALSE(boss.alive);
+        EXPECT_EQ(store.achieved(achievement_boss_by_fireball), slot == fireball_statistics_slot) << slot;
+    }
 }
 
 }  // namespace

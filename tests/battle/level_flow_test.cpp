@@ -7,6 +7,7 @@
 #include "abilities/chests.h"
 #include "battle/game_update.h"
 #include "battle_fixture.h"
+#include "../progression/achievement_store.h"
 #include "headless/headless.h"
 #include "platform/app.h"
 #include "platform/settings.h"
@@ -138,6 +139,32 @@ TEST_F(LevelFlow, AWarpathWaveIsNotClearedWhileTheEndDelayRuns) {
     EXPECT_FALSE(game_state.warpath_active);
     EXPECT_EQ(game_state.current_level, 9);
     EXPECT_EQ(game_state.warpath_start_level, 0);
+}
+
+// The tenth level cleared in one warpath: deathless and within two minutes
+// of warpath time are two achievements.
+TEST_F(LevelFlow, TheTenthWarpathLevelChecksDeathsAndTime) {
+    AchievementStore store;
+    struct Case {
+        double warpath_time;
+        int32_t deaths;
+        std::vector<uint32_t> unlocked;
+    };
+    for (const Case& c : {Case{121, 0, {15}}, Case{120, 0, {15, 26}}, Case{100, 1, {26}}}) {
+        SCOPED_TRACE(c.warpath_time);
+        store.clear();
+        start_level(7);
+        for (auto& [id, unit] : game_state.battle_units) unit.alive = false;
+        spawn_battle_unit(1, 100, 270, 0, 7);
+        game_state.warpath_active = true;
+        game_state.warpath_waves = 9;
+        game_state.warpath_ally_deaths = c.deaths;
+        game_state.achievement_stats.warpath_time = c.warpath_time;
+        game_state.level_end_delay = 0;
+        check_level_cleared();
+        EXPECT_EQ(game_state.warpath_waves, 10);
+        EXPECT_EQ(store.unlocked(), c.unlocked);
+    }
 }
 
 TEST_F(LevelFlow, RetreatAtLevelEnd) {

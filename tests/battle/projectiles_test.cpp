@@ -119,6 +119,23 @@ TEST_F(Projectiles, AClosestHitStopsAtTheFirstQualifyingUnitAndPiercingHitsEachO
     EXPECT_EQ(lost(ally), 0);
 }
 
+// A hit on the way in the tick the projectile arrives does not cut the
+// landing short: it still splashes at the target and lingers there.
+TEST_F(Projectiles, AHitInTheTickOfArrivalStillLandsSplashesAndLingers) {
+    Unit& on_path = spawn(2, 60);
+    Unit& at_target = spawn(2, 100);
+    Projectile& p = launch(1, 100, 0, 400);
+    p.hit_radius_start = p.hit_radius_end = 4;
+    p.splash_radius = 10;
+    p.linger_time = 1;
+    update_projectiles(0.5);  // passes the first unit and arrives in one tick
+    EXPECT_EQ(lost(on_path), 10);
+    EXPECT_EQ(lost(at_target), 10);
+    ASSERT_EQ(game_state.projectiles.size(), 1u);
+    EXPECT_TRUE(game_state.projectiles[0].lingering);
+    EXPECT_FLOAT_EQ(game_state.projectiles[0].position[0], 100);
+}
+
 TEST_F(Projectiles, SlowingHitsDeepenTheSlowByFivePercentDownToTwenty) {
     Unit& victim = spawn(2, 50);
     std::vector<Projectile> bounces;

@@ -7,6 +7,7 @@
 
 #include "battle/attribute_sources.h"
 #include "battle_fixture.h"
+#include "../progression/achievement_store.h"
 #include "platform/random.h"
 
 namespace {
@@ -148,22 +149,23 @@ TEST_F(StatusEffects, RupturesRaiseDamageTakenAndCountForTheAchievement) {
         double first_time;
         bool unlocked;
     } cases[] = {{10, 0.5, true}, {9, 0.5, false}, {10, 0.0, true}, {10, -0.01, false}};
+    AchievementStore store;
     for (const Case& c : cases) {
-        last_unlocked_achievement = -1;
-        game_state.achievement_stats = AchievementStats{};
-        game_state.achievement_stats.clock = c.first_time;
+        store.clear();
+        game_state.achievement_stats = AchievementBattleStats{};
+        game_state.achievement_stats.battle_time = c.first_time;
         add_rupture(enemy);
-        game_state.achievement_stats.clock = 3.0;  // the first one is 3 s old or less
+        game_state.achievement_stats.battle_time = 3.0;  // the first one is 3 s old or less
         for (int i = 1; i < c.ruptures; ++i) add_rupture(enemy);
-        EXPECT_EQ(last_unlocked_achievement == 24, c.unlocked) << c.ruptures << " " << c.first_time;
+        EXPECT_EQ(store.achieved(24), c.unlocked) << c.ruptures << " " << c.first_time;
     }
     // Allies' ruptures do not count.
-    last_unlocked_achievement = -1;
-    game_state.achievement_stats = AchievementStats{};
+    store.clear();
+    game_state.achievement_stats = AchievementBattleStats{};
     Unit& ally = spawn_battle_unit(1, 0, 0, 0, 1);
     for (int i = 0; i < 12; ++i) add_rupture(ally);
-    EXPECT_TRUE(game_state.achievement_stats.rupture_window.empty());
-    EXPECT_EQ(last_unlocked_achievement, -1);
+    EXPECT_TRUE(game_state.achievement_stats.ruptures.empty());
+    EXPECT_TRUE(store.unlocked().empty());
 }
 
 TEST_F(StatusEffects, BossAndEnemyScaling) {

@@ -109,8 +109,8 @@ TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     bool finite = true;
     for (int i = 0; i < reproducible_battle_ticks && finite; ++i) {
         battle_tick(reproducible_battle_dt);
-        for (const TotemActivationMark& mark : game_state.achievement_stats.totem_window)
-            active_kinds.insert(mark.totem_kind);
+        for (const AchievementEvent& activation : game_state.achievement_stats.totem_activations)
+            active_kinds.insert(int32_t(activation.subject));
         for (const auto& [id, unit] : game_state.battle_units)
             if (!std::isfinite(unit.health)) {
                 ADD_FAILURE() << "unit " << id << " has health " << unit.health << " at tick " << i;

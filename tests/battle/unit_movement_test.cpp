@@ -138,6 +138,34 @@ TEST_F(UnitMovement, AHookedUnitThatArrivesGetsItsMaskBack) {
     }
 }
 
+TEST_F(UnitMovement, ActionStarHoldingLeavesHookedAndWalkingUnitsMoving) {
+    // In the action-star trial a unit holds while a side-mate stands in
+    // attack range; being reeled in by a hook, wandering or retreating comes
+    // first and is never held.
+    enum Walk { fighting, hooked, wandering, retreating };
+    struct Case {
+        Walk walk;
+        bool moves;
+    } cases[] = {{fighting, false}, {hooked, true}, {wandering, true}, {retreating, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        game_state.session_mode = 1;
+        game_state.trial_index = 6;
+        add_unit(player_melee(), 0, 100).in_attack_range = true;
+        Unit& u = add_unit(player_melee(), 0, 0);
+        u.target_id = add_unit(enemy_melee(), 400, 0).id;
+        u.next_retarget_time = 1e9;
+        u.hooked = c.walk == hooked;
+        u.wandering = c.walk == wandering;
+        u.retreating = c.walk == retreating;
+        for (float* point : {u.hook_point, u.wander_point, u.retreat_point}) point[0] = 200;
+        move(u, 1 / 60.0);
+        EXPECT_EQ(velocity(u).x > 0.1f, c.moves) << int(c.walk);
+        EXPECT_EQ(u.idle, !c.moves) << int(c.walk);
+        TearDown();
+    }
+}
+
 TEST_F(UnitMovement, FieldWallsHoldOnlyThePlayersUnits) {
     create_bounds_body();
     ASSERT_TRUE(b2Body_IsValid(game_state.field_body));

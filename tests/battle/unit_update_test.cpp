@@ -154,17 +154,29 @@ TEST_F(UnitUpdate, AFrozenDemonExplodesAfterItsTimer) {
     EXPECT_TRUE(game_state.ui.camera_shake.active);
 }
 
-TEST_F(UnitUpdate, TheStumbleTakesItsDrawWithoutAText) {
-    Unit& u = add_unit(player_melee(), 0, 0, false);
+// Every half second a stumbling unit shows a "z" that its one draw places.
+TEST_F(UnitUpdate, TheStumbleShowsAZPlacedByItsDraw) {
+    Unit& u = add_unit(player_melee(), 100, 50, false);
     u.stumbling = true;
     u.stumble_clock = 0.05f;
+    game_state.floating_texts.clear();
     uint32_t before = game_rng_state;
+    const double r = double(rng_step(before)) / 4294967295.0;
     update_unit(0.1, u);
     EXPECT_EQ(draws_between(before, game_rng_state), 1);
     EXPECT_FLOAT_EQ(u.stumble_clock, 0.5f);
+    ASSERT_EQ(game_state.floating_texts.size(), 1u);
+    const FloatingText& z = game_state.floating_texts[0];
+    EXPECT_EQ(z.kind, 3);
+    EXPECT_EQ(z.text, "z");
+    EXPECT_FLOAT_EQ(z.life, 0.6f);
+    EXPECT_FLOAT_EQ(z.rise, 20);
+    EXPECT_FLOAT_EQ(z.x, float(100 + 10 * r - 5));
+    EXPECT_FLOAT_EQ(z.y, 70);
     before = game_rng_state;
     update_unit(0.1, u);
     EXPECT_EQ(game_rng_state, before);
+    EXPECT_EQ(game_state.floating_texts.size(), 1u);
 }
 
 TEST_F(UnitUpdate, AssassinRevealAndHide) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../battle/reproducible_battle.h"
+#include "headless_game.h"
 #include "battle/unit_movement.h"
 #include "content/game_content.h"
 #include "headless/battle_suite.h"
@@ -61,12 +61,7 @@ Parsed parse_fixtures(const std::string& text) {
     return parsed;
 }
 
-struct BattleSuite : testing::Test {
-    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive()); }
-    static void TearDownTestSuite() {
-        headless_mode = false;
-        close_asset_paks();
-    }
+struct BattleSuite : HeadlessGameSuite {
     fs::path folder;
     void SetUp() override {
         folder = fs::path(QM_BUILD_DIR) / "battle-suite-test" /

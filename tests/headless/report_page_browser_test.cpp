@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <cstdio>
 #include <filesystem>
 
+#include "browser_probe.h"
 #include "content/game_content.h"
 #include "headless/analysis_report.h"
 #include "platform/asset_pak.h"
@@ -16,19 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Collects script errors from the first moment on.
-const char* const error_catcher = R"(<script>
-window.probe_errors = [];
-window.addEventListener('error', function (e) { window.probe_errors.push(String(e.message)); });
-var probe_console_error = console.error;
-console.error = function () { window.probe_errors.push(Array.prototype.join.call(arguments, ' ')); probe_console_error.apply(console, arguments); };
-</script>)";
-
-// Runs once the page has drawn; writes its findings as JSON into the page.
-const char* const probe = R"(<pre id="probe_result"></pre>
-<script>
-setTimeout(function () {
-  var result = { errors: window.probe_errors, canvases: [] };
+// Reads what the page's script built.
+const char* const probe = R"(
+  result.canvases = [];
   ['analysis_chart', 'unit_metric_chart', 'strategy_chart'].forEach(function (id) {
     var canvas = document.getElementById(id);
     var pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -43,26 +33,7 @@ setTimeout(function () {
   result.spread_rows = document.querySelectorAll('#strategy_spread tbody tr').length;
   result.strategy_points = strategy_data[0].data.length;
   result.spread_note = (document.querySelector('#strategy_spread p') || {}).textContent || '';
-  result.range_text = document.getElementById('analysis_x_range_value').textContent;
-  document.getElementById('probe_result').textContent = encodeURIComponent(JSON.stringify(result));
-}, 300);
-</script>
-)";
-
-std::string decode_uri_component(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-bool chromium_present() { return std::system("command -v chromium > /dev/null 2>&1") == 0; }
+  result.range_text = document.getElementById('analysis_x_range_value').textContent;)";
 
 TEST(ReportPageBrowser, ChartsDrawAndControlsFill) {
     if (!chromium_present()) GTEST_SKIP() << "chromium is not installed (Debian package chromium); the page is not opened";
@@ -77,43 +48,9 @@ TEST(ReportPageBrowser, ChartsDrawAndControlsFill) {
 
     std::string page;
     ASSERT_TRUE(read_whole_file(page_path.string(), page));
-    const size_t head = page.find("<head>");
-    const size_t body_end = page.rfind("</body>");
-    ASSERT_NE(head, std::string::npos);
-    ASSERT_NE(body_end, std::string::npos);
-    page.insert(body_end, probe);
-    page.insert(head + 6, error_catcher);
-    const fs::path probed = folder / "probed.html";
-    ASSERT_TRUE(write_whole_file(probed.string(), page));
-
     const fs::path shot = fs::path(QM_BUILD_DIR) / "analysis-report.png";
-    fs::remove(shot);
-    // Headless chromium now and then stalls with its virtual time budget on a
-    // busy machine and never prints the page; a fresh profile and a new start
-    // get past it, so a stall is retried twice before it counts as a failure.
-    std::string dom;
-    int status = -1;
-    for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
-        const fs::path profile = folder / ("profile-" + std::to_string(attempt));
-        const std::string command = "timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir='" +
-                                    profile.string() + "' --dump-dom --virtual-time-budget=2000" +
-                                    " --window-size=1280,3400 --screenshot='" + shot.string() + "' 'file://" +
-                                    probed.string() + "' 2> /dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        dom.clear();
-        char buffer[65536];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) dom.append(buffer, n);
-        status = pclose(pipe);
-    }
-    EXPECT_EQ(status, 0);
-
-    const std::string open_tag = "<pre id=\"probe_result\">";
-    const size_t start = dom.find(open_tag);
-    ASSERT_NE(start, std::string::npos) << "the browser returned no page";
-    const size_t end = dom.find("</pre>", start);
-    ASSERT_NE(end, std::string::npos);
-    const std::string result_text = decode_uri_component(dom.substr(start + open_tag.size(), end - start - open_tag.size()));
+    const std::string result_text = probe_page(page, folder, shot.string(), "1280,3400", probe);
+    ASSERT_FALSE(result_text.empty()) << "the browser returned no page";
     rapidjson::Document result;
     result.Parse(result_text.c_str());
     ASSERT_TRUE(!result.HasParseError() && result.IsObject()) << "the probe did not run: " << result_text;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../battle/reproducible_battle.h"
+#include "headless_game.h"
 #include "battle/level_flow.h"
 #include "battle/unit_movement.h"
 #include "content/game_content.h"
@@ -16,12 +16,7 @@
 
 namespace {
 
-struct RunRecords : testing::Test {
-    static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive()); }
-    static void TearDownTestSuite() {
-        headless_mode = false;
-        close_asset_paks();
-    }
+struct RunRecords : HeadlessGameSuite {
     void SetUp() override {
         updates_per_frame = 1;
         start_reproducible_game(7);

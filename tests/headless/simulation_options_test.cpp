@@ -21,7 +21,7 @@ struct Read {
 };
 
 Read read_with(std::vector<std::string> args) {
-    setenv("APPDATA", QM_BUILD_DIR "/simulation-options-appdata", 1);  // the default output's folder
+    setenv("APPDATA", (std::string(QM_BUILD_DIR) + "/simulation-options-appdata").c_str(), 1);  // the default output's folder
     command_line_args = std::move(args);
     Read read;
     testing::internal::CaptureStderr();

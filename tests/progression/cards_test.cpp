@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../battle/camp_fixture.h"
+#include "achievement_store.h"
 #include "platform/app.h"
 #include "progression/card_price.h"
 #include "progression/progression_services.h"
@@ -53,10 +54,10 @@ TEST(CardCopies, TheSourceIsLeftWithEmptyLists) {
 }
 
 struct PlayCard : CampFixture {
+    AchievementStore store;
     void SetUp() override {
         CampFixture::SetUp();
         define_unit(33, unit_kind_chieftain, unit_tags_player_melee_fighter);
-        last_unlocked_achievement = -1;
         game_state.save_slot = 0;
         // As every frame update sets them.
         virtual_half_width = 480;
@@ -83,7 +84,7 @@ TEST_F(PlayCard, PlaysCountPlaceAndUseUpTheQueueFrontAndTheFirstOffer) {
         game_state.card_queue.assign(c.queued, Card{});
         for (size_t i = 0; i < c.queued; ++i) game_state.card_queue[i].definition = uint32_t(i);
         game_state.first_offer_cards.assign(3, Card{});
-        last_unlocked_achievement = -1;
+        store.clear();
         const int64_t before_draw_number = next_card_draw_number();
         const uint64_t before = newest_save_revision(0);
 
@@ -119,13 +120,13 @@ TEST_F(PlayCard, PlaysCountPlaceAndUseUpTheQueueFrontAndTheFirstOffer) {
             EXPECT_EQ(stored.camp_position[0], 639);
             EXPECT_EQ(stored.camp_position[1], 320);
             EXPECT_EQ(unit.x, 639);  // stands at its spot at once
-            EXPECT_EQ(last_unlocked_achievement, 17);
+            EXPECT_EQ(store.unlocked(), std::vector<uint32_t>{achievement_first_chieftain});
         } else {
             EXPECT_EQ(game_state.chieftain.seed, 77);  // untouched
             EXPECT_FALSE(stored.placed);
             EXPECT_EQ(stored.camp_position[0], 480);
             EXPECT_EQ(stored.camp_position[1], 270);
-            EXPECT_EQ(last_unlocked_achievement, -1);
+            EXPECT_TRUE(store.unlocked().empty());
         }
     }
 }

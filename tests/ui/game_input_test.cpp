@@ -124,7 +124,8 @@ TEST_F(GameInput, VendorKeysNeedTheirUnlockAttribute) {
     game_state.player_attributes[attribute_alchemist].value = 1;
     handle_key_event('3', true);
     EXPECT_EQ(game_state.ui.hud_view, 2);
-    EXPECT_EQ(game_state.ui.feature_states[2], 2);
+    EXPECT_EQ(game_state.ui.feature_states[0], 2);  // the first gated vendor's entry
+    EXPECT_EQ(game_state.ui.feature_states[2], 0);
     game_state.player_attributes[attribute_portal].value = 1;
     handle_key_event('1', true);  // portal toggles the cards view
     EXPECT_EQ(game_state.ui.hud_view, 0);

@@ -47,6 +47,8 @@ Shape shape_of(const std::vector<std::string>& w) {
         return false;
     };
     bool lightning = has_word_prefix(w, "lightning") || any({"zap", "shock"});
+    // The glow a laser gathers before it fires is a cloud, not the beam itself.
+    if (any({"cloud"})) return Shape::smoke;
     if (any({"beam", "laser", "ray"})) return lightning ? Shape::zigzag : Shape::beam;
     if (lightning) return Shape::zigzag;
     if (any({"arrow", "javelin", "bolt"}) && !any({"cryo", "magic", "fire", "ice"}) && !any({"impact", "hit"}))
@@ -382,6 +384,16 @@ void draw_effect(ArtCanvas& cv, const std::string& name, int frame, int frames) 
     float t = frames > 1 ? float(frame) / float(frames) : 0.0f;
     uint32_t seed = name_hash(name);
     Element e = element_of(w);
+    if (has_word(w, "eye") && has_word(w, "cloud")) {
+        // The glow a laser eye gathers before it fires: a pulsing red halo
+        // round the canvas centre, which the snake puts on the eye.
+        Place pl = canvas_place(cv);
+        const float r = 0.42f + 0.08f * std::sin(2 * pi * t);
+        fill_circle(cv, pl, {0, 0}, r, e.edge, 0.45f);
+        fill_circle(cv, pl, {0, 0}, r * 0.65f, e.edge, 0.75f);
+        fill_circle(cv, pl, {0, 0}, r * 0.3f, e.core, 0.95f);
+        return;
+    }
     Shape shape = shape_of(w);
     switch (shape) {
     case Shape::beam: draw_band(cv, e, t, seed, false); break;
@@ -473,6 +485,10 @@ SpriteRequest effect_sprite_request(const std::string& name) {
     case Shape::prison: r.width = r.height = 64, r.frames = 2; break;
     default: r.width = r.height = 48, r.frames = 5; break;
     }
+    // The snake draws its eye clouds offset by half the sprite from a point
+    // 58 px right and 114 px down of the eye, so a sprite of twice that
+    // centres the cloud on the eye.
+    if (has_word(w, "eye") && has_word(w, "cloud")) r.width = 116, r.height = 228;
     return r;
 }
 

@@ -797,6 +797,21 @@ std::vector<uint8_t> paint_icon(const SpriteRequest& s, int frame) {
         outline(cv);
         return cv.rgba8();
     }
+    if (s.name == "chest-open") {
+        // The lid swings up behind the box and the gold inside shows.
+        const float open = float(frame + 1) / float(std::max(s.frames, 1));
+        const Rgb lid{170, 120, 70}, dark{45, 25, 15};
+        const float top = -0.2f - 0.75f * open;
+        fill_polygon(cv, pl, {{-0.8f, -0.2f}, {0.8f, -0.2f}, {0.7f, top}, {-0.7f, top}}, lid);
+        fill_polygon(cv, pl, {{-0.7f, -0.25f}, {0.7f, -0.25f}, {0.62f, top + 0.1f}, {-0.62f, top + 0.1f}}, dark);
+        for (int c = 0; c < 5; ++c)
+            fill_circle(cv, pl, {-0.5f + 0.25f * float(c), -0.22f - 0.12f * open * float(c % 2)}, 0.17f, gold);
+        fill_polygon(cv, pl, {{-0.8f, -0.2f}, {0.8f, -0.2f}, {0.8f, 0.65f}, {-0.8f, 0.65f}}, wood);
+        fill_capsule(cv, pl, {-0.8f, -0.15f}, {0.8f, -0.15f}, 0.06f, 0.06f, gold);
+        fill_circle(cv, pl, {0, 0.1f}, 0.14f, gold);
+        outline(cv);
+        return cv.rgba8();
+    }
     if (has_word(w, "drop")) {
         // The coins worth more than gold are cut stones, one colour each.
         struct Stone {

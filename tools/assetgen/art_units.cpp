@@ -675,7 +675,13 @@ void paint_named_figure(ArtCanvas& cv, const std::string& name, int frame, int f
         g.centre.x += cv.w * 0.07f;
         draw_grub(cv, g, p);
     } else if (has_word(words, "skelly") || has_word(words, "skeleton")) {
-        draw_skeleton_king(cv, Place{pl.centre + V2{-0.1f * pl.scale, 0}, pl.scale * 0.82f, left}, p);
+        if (cv.w > cv.h) {
+            // The backdrop (see unit_sprite_request): the king stands by his
+            // home near the right edge, about half the view tall.
+            draw_skeleton_king(cv, Place{{cv.w * 0.87f, cv.h * 0.407f}, cv.h * 0.19f, left}, p);
+        } else {
+            draw_skeleton_king(cv, Place{pl.centre + V2{-0.1f * pl.scale, 0}, pl.scale * 0.82f, left}, p);
+        }
     } else if (has_word(words, "owl") || has_word(words, "bird")) {
         draw_owl(cv, pl, p);
     } else {
@@ -743,6 +749,14 @@ SpriteRequest unit_sprite_request(const std::string& name) {
         r.frames = 2;
         if (has_word(words, "grub")) r.width = 224, r.height = 112;
         else if (has_word(words, "skelly")) r.width = r.height = 192;
+        // The battle scales the king's posed sprites to a backdrop over the
+        // whole view (and 168 px above it), centred (440, 66) px from the
+        // king's home. A canvas of the view's shape (960 x 708 at 16:9) puts
+        // the home at (0.958, 0.407) of it; the king stands just left of it
+        // and the rest is left clear, so the battle in front stays in sight.
+        std::string pose;
+        strip_pose(name, &pose);
+        if (has_word(words, "skelly") && !pose.empty()) r.width = 272, r.height = 200;
         else r.width = r.height = 160;
         return r;
     }

@@ -298,6 +298,7 @@ SpriteRequest battle_sprite_request(const std::string& name) {
     if (starts("spell-frame-")) return {name, "frame", 1, 48, 48};
     if (starts("building-")) return {name, "building", 1, 160, 150};
     if (starts("temple-")) return {name, "temple", 1, 96, 96};
+    if (name == "chest-open") return {name, "icon", 4, 40, 32};  // the lid swings up over four frames
     if (starts("chest-")) return {name, "icon", 1, 40, 32};
     if (starts("drop-")) return {name, "icon", 1, 20, 20};
     if (name == "wip") return {name, "card", 1, 64, 80};

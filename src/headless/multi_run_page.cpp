@@ -1,0 +1,467 @@
+#include "headless/multi_run_page.h"
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "battle/game_state.h"
+#include "battle/session_flow.h"
+#include "headless/auto_player.h"
+#include "headless/headless.h"
+#include "headless/run_records.h"
+#include "headless/run_report.h"
+#include "platform/asset_pak.h"
+#include "platform/files.h"
+#include "platform/frame_driver.h"
+#include "platform/log.h"
+#include "progression/revision_store.h"
+#include "progression/save_slots.h"
+
+namespace {
+
+using Json = rapidjson::Value;
+
+constexpr const char* run_colours[] = {
+    "#ec273f", "#6b2643", "#ac2847", "#94493a", "#de5d3a", "#e98537", "#f3a833", "#4d3533", "#6e4c30",
+    "#a26d3f", "#ce9248", "#dab163", "#e8d282", "#f7f3b7", "#1e4044", "#006554", "#26854c", "#5ab552",
+    "#9de64e", "#008b8b", "#62a477", "#a6cb96", "#d3eed3", "#3e3b65", "#3859b3", "#3388de", "#36c5f4",
+    "#6dead6", "#5e5b8c", "#8c78a5", "#b0a7b8", "#deceed", "#9a4d76", "#c878af", "#cc99ff", "#fa6e79",
+    "#ffa2ac", "#ffd1d5", "#f6e8e0", "#3c0041", "#ffffff", "#000000",
+};
+constexpr size_t run_colour_count = sizeof run_colours / sizeof run_colours[0];
+
+// A report is outside input: a number that is not finite would write "nan"
+// or "inf" into the script, so it is written as 0.
+void append_number(std::string& out, double value) {
+    if (!std::isfinite(value)) value = 0.0;
+    char buffer[400];  // "%f" of the largest double is some 320 characters
+    std::snprintf(buffer, sizeof buffer, "%f", value);
+    out += buffer;
+}
+
+// The members of a report, each read with its fallback when it is missing or
+// of another type.
+const Json* member(const Json& object, const char* key) {
+    if (!object.IsObject()) return nullptr;
+    const auto found = object.FindMember(key);
+    return found == object.MemberEnd() ? nullptr : &found->value;
+}
+double number_of(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    return value && value->IsNumber() ? value->GetDouble() : 0.0;
+}
+int64_t integer_of(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    return value && value->IsInt64() ? value->GetInt64() : 0;
+}
+std::string_view string_of(const Json& object, const char* key, std::string_view fallback = {}) {
+    const Json* value = member(object, key);
+    return value && value->IsString() ? std::string_view(value->GetString(), value->GetStringLength()) : fallback;
+}
+const Json* array_of(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    return value && value->IsArray() ? value : nullptr;
+}
+
+void append_html_escaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+}
+
+void append_card(std::string& out, const Json& card) {
+    out += "{type: ";
+    out += std::to_string(integer_of(card, "type"));
+    out += ", unit_subtype: ";
+    append_js_string(out, string_of(card, "unit_subtype"));
+    out += ", totem_type: ";
+    append_js_string(out, string_of(card, "totem_type"));
+    out += ", rarity: ";
+    out += std::to_string(integer_of(card, "rarity"));
+    const Json* active = member(card, "active");
+    out += active && active->IsBool() && active->GetBool() ? ", active: true" : ", active: false";
+    out += ", position: {x: ";
+    const Json* position = member(card, "position");
+    append_number(out, position ? number_of(*position, "x") : 0.0);
+    out += ", y: ";
+    append_number(out, position ? number_of(*position, "y") : 0.0);
+    out += "}, unit_enchantments: [";
+    if (const Json* enchantments = array_of(card, "unit_enchantments")) {
+        bool first = true;
+        for (const Json& enchantment : enchantments->GetArray()) {
+            if (!first) out += ", ";
+            first = false;
+            out += "{type: ";
+            append_js_string(out, string_of(enchantment, "type"));
+            out += ", rarity: ";
+            out += std::to_string(integer_of(enchantment, "rarity"));
+            out += ", value_rolls: [";
+            if (const Json* rolls = array_of(enchantment, "value_rolls")) {
+                for (rapidjson::SizeType i = 0; i < rolls->Size(); ++i) {
+                    if (i) out += ", ";
+                    append_number(out, (*rolls)[i].IsNumber() ? (*rolls)[i].GetDouble() : 0.0);
+                }
+            }
+            out += "]}";
+        }
+    }
+    out += "]}";
+}
+
+void append_event(std::string& out, const Json& event) {
+    out += "{x: ";
+    append_number(out, number_of(event, "time") / 3600.0);
+    out += ", y: ";
+    out += std::to_string(integer_of(event, "level"));
+    out += ", historic_gold: ";
+    append_js_string(out, string_of(event, "historic_gold", "0"));
+    out += ", battles: ";
+    const Json* battles = member(event, "battles");
+    append_js_string(out, battles && battles->IsInt64() ? std::to_string(battles->GetInt64()) : "N/A");
+    // Each event shows its own cards: one without (or with an empty list)
+    // gets no member at all, so the tooltip shows none.
+    const Json* cards = array_of(event, "cards");
+    if (cards && !cards->Empty()) {
+        out += ", cards: [";
+        bool first = true;
+        for (const Json& card : cards->GetArray()) {
+            if (!first) out += ", ";
+            first = false;
+            append_card(out, card);
+        }
+        out += ']';
+    }
+    out += '}';
+}
+
+void append_datasets(std::string& out, const Json* runs) {
+    out += "var datasets = [\n";
+    for (rapidjson::SizeType i = 0; runs && i < runs->Size(); ++i) {
+        const Json& run = (*runs)[i];
+        if (i) out += ",";
+        const std::string colour = std::string("'") + multi_run_colour(i) + "'";
+        out += "{\nlabel: 'Run " + std::to_string(i) + "',\n";
+        out += "borderColor: " + colour + ",\n";
+        out += "backgroundColor: " + colour + ",\n";
+        out += "pointBackgroundColor: " + colour + ",\n";
+        out += "data: [";
+        if (const Json* events = array_of(run, "events")) {
+            bool first = true;
+            for (const Json& event : events->GetArray()) {
+                if (!first) out += ", ";
+                first = false;
+                append_event(out, event);
+            }
+        }
+        out += "],\nfill: false,\ntension: 0.1,\npointRadius: 1,\npointHoverRadius: 2\n}\n";
+    }
+    out += "];\n";
+}
+
+void append_run_logs(std::string& out, const Json* runs) {
+    out += "var run_logs = [\n";
+    for (rapidjson::SizeType i = 0; runs && i < runs->Size(); ++i) {
+        if (i) out += ",";
+        out += '[';
+        if (const Json* log = array_of((*runs)[i], "log")) {
+            bool first = true;
+            for (const Json& entry : log->GetArray()) {
+                if (!first) out += ", ";
+                first = false;
+                out += "{time: ";
+                append_number(out, number_of(entry, "time"));
+                out += ", message: ";
+                append_js_string(out, string_of(entry, "message"));
+                out += ", color: ";
+                append_js_string(out, string_of(entry, "color", "#ffffff"));
+                out += '}';
+            }
+        }
+        out += "]\n";
+    }
+    out += "];\n";
+}
+
+const char* const page_style = R"(<style>
+body { background: #121212; color: #e0e0e0; font-family: sans-serif; padding: 20px; margin: 0; }
+.container { max-width: 1200px; margin: 0 auto; }
+#chart_container, #log_container { background: #1e1e1e; padding: 20px; border-radius: 8px; box-shadow: 0 2px 10px rgba(0, 0, 0, 0.6); }
+#log_container { margin-top: 20px; }
+#run_select { background: #121212; color: #e0e0e0; border: 1px solid #333333; padding: 4px; }
+#run_log { background: #121212; border: 1px solid #333333; padding: 12px; margin-top: 12px; font-family: monospace; white-space: pre-wrap; min-height: 120px; max-height: 400px; overflow-y: auto; }
+#run_log div { display: block; }
+#level_chart { display: block; margin: 0 auto; }
+</style>
+)";
+
+// The page's own script: shown before the data it reads.
+const char* const page_functions = R"(
+function format_time(seconds) {
+  var total = Math.floor(seconds);
+  var two = function (n) { return String(n).padStart(2, '0'); };
+  return two(Math.floor(total / 3600)) + ':' + two(Math.floor(total / 60) % 60) + ':' + two(total % 60);
+}
+
+function escape_html(text) {
+  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
+    .replace(/"/g, '&quot;').replace(/'/g, '&#39;');
+}
+
+function show_run_log(index) {
+  var box = document.getElementById('run_log');
+  box.innerHTML = '';
+  if (!(index >= 0 && index < run_logs.length)) {
+    box.textContent = 'No log available.';
+    return;
+  }
+  var log = run_logs[index];
+  if (log.length === 0) {
+    box.textContent = 'No log entries for this run.';
+    return;
+  }
+  for (var i = 0; i < log.length; ++i) {
+    var line = document.createElement('div');
+    line.style.color = log[i].color || '#ffffff';  // the browser drops a value that is no colour
+    line.innerHTML = '[' + format_time(log[i].time) + '] ' + escape_html(log[i].message);
+    box.appendChild(line);
+  }
+}
+
+function fill_run_select() {
+  var select = document.getElementById('run_select');
+  for (var i = 0; i < run_logs.length; ++i) {
+    var option = document.createElement('option');
+    option.value = String(i);
+    option.textContent = 'Run ' + i;
+    select.appendChild(option);
+  }
+  select.addEventListener('change', function () { show_run_log(Number(select.value)); });
+  show_run_log(run_logs.length > 0 ? 0 : -1);
+}
+
+function last_level(dataset) {
+  return dataset.data.length > 0 ? dataset.data[dataset.data.length - 1].y : null;
+}
+
+function tooltip_lines(context) {
+  var point = context.raw;
+  var lines = [context.dataset.label + ' - time: ' + point.x.toFixed(2) + ' h, level: ' + point.y +
+    ' historic_gold: ' + point.historic_gold + ' battles: ' + point.battles];
+  if (point.cards) {
+    lines.push('Cards:');
+    point.cards.forEach(function (card, c) {
+      var line = '  #' + (c + 1) + ' rarity=' + card.rarity;
+      if (card.type === 0) line += ', unit_subtype=' + card.unit_subtype;
+      else if (card.type === 1) line += ', totem_type=' + card.totem_type;
+      line += ', active=' + (card.active ? 'yes' : 'no');
+      if (card.position) line += ', pos=(' + card.position.x + ',' + card.position.y + ')';
+      lines.push(line);
+      card.unit_enchantments.forEach(function (enchantment, e) {
+        var text = '    - ench #' + (e + 1) + ' type=' + enchantment.type + ', rarity=' + enchantment.rarity;
+        if (enchantment.value_rolls.length > 0) text += ' rolls=[' + enchantment.value_rolls.join(',') + ']';
+        lines.push(text);
+      });
+    });
+  }
+  return lines;
+}
+
+// A click on a legend label shows that run alone; a click on the one run
+// still shown brings every run back.
+function legend_click(event, item, legend) {
+  var chart = legend.chart;
+  var shown = 0;
+  for (var i = 0; i < chart.data.datasets.length; ++i) if (chart.isDatasetVisible(i)) ++shown;
+  var alone = shown === 1 && chart.isDatasetVisible(item.datasetIndex);
+  for (var j = 0; j < chart.data.datasets.length; ++j) chart.setDatasetVisibility(j, alone || j === item.datasetIndex);
+  chart.update();
+}
+
+function legend_labels(chart) {
+  var items = Chart.defaults.plugins.legend.labels.generateLabels(chart);
+  items.forEach(function (item) { item.fontColor = item.hidden ? 'rgba(224,224,224,0.1)' : '#e0e0e0'; });
+  return items;
+}
+
+// Highest last level first; a run without points goes last.
+function legend_order(a, b, data) {
+  var ya = last_level(data.datasets[a.datasetIndex]);
+  var yb = last_level(data.datasets[b.datasetIndex]);
+  if (ya === null || yb === null) return (ya === null) - (yb === null);
+  return yb - ya;
+}
+)";
+
+const char* const page_chart = R"(
+var axis_colours = { color: '#e0e0e0' };
+var chart = new Chart(document.getElementById('level_chart'), {
+  type: 'line',
+  data: { datasets: datasets },
+  options: {
+    animation: false,
+    responsive: true,
+    layout: { padding: { bottom: 200 } },
+    elements: { line: { borderWidth: 0.5 } },
+    interaction: { mode: 'nearest', intersect: false },
+    scales: {
+      x: { type: 'linear', title: { display: true, text: 'Time (h)', color: '#e0e0e0' }, ticks: axis_colours,
+           grid: { color: '#333333' } },
+      y: { title: { display: true, text: 'Level', color: '#e0e0e0' }, ticks: { color: '#e0e0e0', stepSize: 20 },
+           grid: { color: '#333333' } }
+    },
+    plugins: {
+      legend: { labels: { color: '#e0e0e0', generateLabels: legend_labels, sort: legend_order }, onClick: legend_click },
+      tooltip: { yAlign: 'bottom', xAlign: 'center', callbacks: { title: function () { return ''; }, label: tooltip_lines } }
+    }
+  }
+});
+fill_run_select();
+)";
+
+bool run_limit_reached() {
+    const HeadlessRunConfig& config = headless_run_config;
+    const GameState& g = game_state;
+    return g.battle_time >= double(config.hours_per_run) * 3600.0 ||
+           (config.max_level != 0 && g.max_level >= config.max_level) || config.stop_requested;
+}
+
+void finish_run() {
+    HeadlessRunConfig& config = headless_run_config;
+    config.finished_runs.push_back(current_run);
+    ++config.run_counter;
+}
+
+// The final report of the batch and its page; play goes on in real time.
+void publish_batch() {
+    updates_per_frame = 0;
+    write_simulation_report("", nullptr);
+    write_multi_run_html_report(headless_run_config.name);
+}
+
+}  // namespace
+
+void (*batch_save_game)() = save_current_game;
+
+void headless_run_rollover() {
+    HeadlessRunConfig& config = headless_run_config;
+    if (updates_per_frame == 0 || !config.batch_run) return;
+    if (game_mode == 1) {
+        auto_prestige();
+        record_balance_snapshot(false);
+    }
+    if (config.total_runs == 0) {
+        // An open batch: one run, which goes on in real time once it ends.
+        if (!run_limit_reached()) return;
+        finish_run();
+        publish_batch();
+        batch_save_game();
+        return;
+    }
+    if (game_mode == 1) {
+        if (!run_limit_reached()) return;
+        finish_run();
+        const int saved_updates = updates_per_frame;
+        updates_per_frame = 0;
+        batch_save_game();
+        updates_per_frame = saved_updates;
+        return_to_main_menu();
+    } else if (game_mode == 0) {
+        if (config.run_counter >= config.total_runs || config.stop_requested) {
+            publish_batch();
+            return;
+        }
+        // The next run, a new game in the batch's own slot: no player's slot
+        // is deleted or overwritten.
+        current_run = RunRecord{};
+        start_session(batch_run_slot, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "",
+                      default_run_seed(config.run_counter), true);
+    }
+}
+
+const char* multi_run_colour(size_t run_index) { return run_colours[run_index % run_colour_count]; }
+
+void append_js_string(std::string& out, std::string_view text) {
+    out += '\'';
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\'': out += "\\'"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '<': out += "\\x3c"; break;
+            default:
+                // U+2028 and U+2029 (E2 80 A8 and E2 80 A9) end a line inside a
+                // script literal in older script engines.
+                if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+                    (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+                    out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+                    i += 2;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '\'';
+}
+
+bool build_multi_run_page(std::string& page, std::string_view name, const std::string& json_text,
+                          std::string_view chart_library) {
+    rapidjson::Document report;
+    report.Parse(json_text.c_str(), json_text.size());
+    if (report.HasParseError() || !report.IsObject()) return false;
+    const Json* runs = array_of(report, "simulations");
+
+    page.clear();
+    page.reserve(chart_library.size() + json_text.size() + 16384);
+    page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n<title>";
+    append_html_escaped(page, name);
+    page += " - Report</title>\n<script>\n";
+    page += chart_library;
+    page += "\n</script>\n";
+    page += page_style;
+    page += "</head>\n<body>\n<div class=\"container\">\n<h1>Multi simulation report: ";
+    append_html_escaped(page, name);
+    page += "</h1>\n<div id=\"chart_container\">\n<h2>Level over time (all runs)</h2>\n<p>Total runs: ";
+    page += std::to_string(integer_of(report, "total_runs"));
+    page += "&nbsp; &nbsp; &nbsp; &nbsp; Hours per run: ";
+    page += std::to_string(integer_of(report, "hours_per_run"));
+    page += "</p>\n<canvas id=\"level_chart\" width=\"1100\" height=\"800\"></canvas>\n</div>\n";
+    page += "<div id=\"log_container\">\n<h2>Run log</h2>\n<label for=\"run_select\">Selected run:</label>\n";
+    page += "<select id=\"run_select\"></select>\n<div id=\"run_log\"></div>\n</div>\n</div>\n<script>\n";
+    page += page_functions;
+    append_datasets(page, runs);
+    append_run_logs(page, runs);
+    page += page_chart;
+    page += "</script>\n</body>\n</html>\n";
+    return true;
+}
+
+void write_multi_run_html_report(const std::string& name) {
+    const std::string folder = app_data_dir_utf8();
+    if (folder.empty()) return;
+    const std::string data_path = path_join(folder, name + ".json");
+    const std::string page_path = path_join(folder, name + ".html");
+    std::string json_text;
+    if (!read_whole_file(data_path, json_text)) {
+        std::printf("Failed to open file for reading: %s\n", data_path.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    std::string chart_library;
+    if (!read_pak_file("chart.min.js", chart_library)) {
+        log_line("Multi-run page: the archive holds no chart.min.js");
+        return;
+    }
+    std::string page;
+    if (!build_multi_run_page(page, name, json_text, chart_library)) return;
+    write_file_creating_dirs(page, page_path);
+}

@@ -1,0 +1,83 @@
+#include "progression/trials.h"
+
+#include "battle/game_state.h"
+#include "battle/session_flow.h"
+#include "content/game_content.h"
+#include "progression/save_slots.h"
+
+namespace {
+
+// A session of trial `index` in the current slot.
+void start_trial_session(int32_t index, bool fresh, bool running) {
+    GameState& g = game_state;
+    TrialParameters trial;
+    trial.active = true;
+    trial.trial_index = index;
+    trial.flags[0] = g.trial_marks[index];
+    trial.flags[1] = running;
+    std::copy(std::begin(g.ui.session_rules), std::end(g.ui.session_rules), trial.rules);
+    start_session(int32_t(g.save_slot), fresh, trial, MissionParameters{}, RewardCarry{}, "", 0, false);
+}
+
+}  // namespace
+
+void start_trial(void* trial_index) {
+    if (!trial_index) return;
+    const int32_t index = *static_cast<int32_t*>(trial_index);
+    // Saved into the main save before the trial session begins, so the
+    // normal game lists it as the running trial.
+    game_state.trial_index = index;
+    save_current_game();
+    start_trial_session(index, true, true);
+}
+
+void continue_trial(void* trial_index) {
+    if (!trial_index) return;
+    const int32_t index = *static_cast<int32_t*>(trial_index);
+    GameState& g = game_state;
+    const bool fresh = index != g.trial_index;
+    g.trial_index = index;
+    save_current_game();
+    start_trial_session(index, fresh, !g.trial_marks[index]);
+}
+
+void request_trial(void* trial_index) {
+    if (!trial_index) return;
+    GameState& g = game_state;
+    if (g.trial_index >= trial_definition_count) {
+        start_trial(trial_index);
+        return;
+    }
+    g.requested_trial = *static_cast<int32_t*>(trial_index);
+    g.ui.overlay_stack.push_back(OVERLAY_TRIAL_IN_PROGRESS);
+}
+
+void leave_trial(void*) {
+    save_current_game();
+    start_session(int32_t(game_state.save_slot), false, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 0,
+                  false);
+}
+
+void set_trial_completed_preview(void* trial_index) {
+    if (trial_index) game_state.trial_marks[*static_cast<int32_t*>(trial_index)] = true;
+}
+
+void clear_trial_completed_preview(void* trial_index) {
+    if (trial_index) game_state.trial_marks[*static_cast<int32_t*>(trial_index)] = false;
+}
+
+bool all_trials_completed(const GameState& state) {
+    for (int32_t i = 0; i < trial_definition_count; ++i) {
+        if (game_content.trial_definitions[size_t(i)].enabled && !state.trial_marks[i]) return false;
+    }
+    return true;
+}
+
+float trial_progress_value(int32_t trial) {
+    if (trial < 0 || trial >= trial_definition_count) return 0;
+    const TrialDefinition& definition = game_content.trial_definitions[size_t(trial)];
+    if (!definition.progress) return 0;
+    TrialProgress progress;
+    definition.progress(progress, trial);
+    return progress.fraction;
+}

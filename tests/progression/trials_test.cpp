@@ -1,0 +1,114 @@
+// Trials: which trials count, the goal's progress, and how the trial calls
+// start, continue, ask for and leave trial sessions.
+#include "progression/trials.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/game_state.h"
+#include "battle/session_flow.h"
+#include "content/game_content.h"
+#include "platform/app.h"
+#include "headless_session.h"
+#include "save_folder_fixture.h"
+
+namespace {
+
+using Trials = HeadlessSession;
+
+TEST_F(Trials, OnlyEnabledTrialsCountAndTheGoalIsLevelSixtyWon) {
+    GameState state;
+    init_game_state(state);
+    for (int i : {0, 1, 2, 3, 5, 7}) state.trial_marks[i] = true;
+    EXPECT_TRUE(all_trials_completed(state));  // 4 and 6 are disabled
+    state.trial_marks[5] = false;
+    state.trial_marks[4] = state.trial_marks[6] = true;
+    EXPECT_FALSE(all_trials_completed(state));
+    destroy_game_state(state);
+
+    struct Case {
+        int32_t highest_level;
+        float progress;
+    };
+    for (const Case& c : {Case{1, 0}, Case{31, 0.5f}, Case{60, 59 / 60.0f}, Case{61, 1}}) {
+        game_state.max_level = c.highest_level;
+        for (int32_t trial = 0; trial < 8; ++trial) EXPECT_FLOAT_EQ(trial_progress_value(trial), c.progress);
+    }
+    EXPECT_EQ(trial_progress_value(8), 0);
+}
+
+TEST_F(Trials, StartingContinuingAskingAndLeaving) {
+    struct Case {
+        const char* name;
+        int32_t running;   // the running trial before the call (INT_MAX: none)
+        bool completed;    // the asked-for trial is completed in the main game
+        void (*call)(void*);
+        bool trial_session;  // a trial session runs afterwards
+        bool reward_counts;  // its completion will pay
+    };
+    const int32_t none = INT_MAX;
+    const Case cases[] = {
+        {"start with none running", none, false, request_trial, true, true},
+        {"another while one runs: only asked", 1, false, request_trial, false, false},
+        {"restart a completed trial", 2, true, start_trial, true, true},
+        {"continue a completed trial", 2, true, continue_trial, true, false},
+        {"continue an open trial", 2, false, continue_trial, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_normal_session(0, true);
+        game_state.trial_index = c.running;
+        game_state.trial_marks[2] = c.completed;
+        game_state.ui.session_rules[3] = 77;  // tip flags go with the player
+        int32_t trial = 2;
+        c.call(&trial);
+        if (!c.trial_session) {
+            EXPECT_EQ(game_state.session_mode, 0);
+            EXPECT_EQ(game_state.requested_trial, 2);
+            EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_TRIAL_IN_PROGRESS});
+            EXPECT_EQ(game_state.trial_index, c.running);
+            continue;
+        }
+        EXPECT_EQ(game_state.session_mode, 1);
+        EXPECT_EQ(game_state.trial_index, 2);
+        EXPECT_EQ(game_state.ui.trial_flags[0], c.completed);
+        EXPECT_EQ(game_state.ui.trial_flags[1], c.reward_counts);
+        EXPECT_EQ(game_state.ui.session_rules[3], 77);
+    }
+
+    // Back to the normal game.
+    leave_trial();
+    EXPECT_EQ(game_state.session_mode, 0);
+}
+
+TEST_F(Trials, ContinueLoadsTheRunningTrialsSaveAndRestartStartsAfresh) {
+    int32_t trial = 2;
+    start_trial(&trial);
+    game_state.max_level = 5;
+    save_current_game();
+    leave_trial();
+    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.trial_index, 2);  // listed as the running trial
+    continue_trial(&trial);
+    EXPECT_EQ(game_state.max_level, 5);
+    leave_trial();
+    start_trial(&trial);
+    EXPECT_EQ(game_state.max_level, 1);
+}
+
+TEST_F(Trials, CallsWithoutATrialDoNothing) {
+    game_state.trial_index = INT_MAX;
+    for (void (*call)(void*) : {start_trial, continue_trial, request_trial, set_trial_completed_preview,
+                                clear_trial_completed_preview}) {
+        call(nullptr);
+        EXPECT_EQ(game_state.session_mode, 0);
+        EXPECT_EQ(game_state.trial_index, INT_MAX);
+        EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+    }
+    int32_t trial = 3;
+    set_trial_completed_preview(&trial);
+    EXPECT_TRUE(game_state.trial_marks[3]);
+    clear_trial_completed_preview(&trial);
+    EXPECT_FALSE(game_state.trial_marks[3]);
+}
+
+}  // namespace
