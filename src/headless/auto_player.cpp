@@ -15,6 +15,7 @@
 #include "headless/headless.h"
 #include "headless/run_records.h"
 #include "platform/frame_driver.h"
+#include "progression/card_draws.h"
 #include "progression/card_price.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
@@ -340,7 +341,7 @@ void update_auto_player(double dt) {
     const double limit = std::max(10.0, std::isnan(power) ? 0.0 : power);
     if (g.gold >= price &&
         (units < 4 || (units < limit && (any.row == no_upgrade_row || price <= 0.25 * any.gold_cost)))) {
-        draw_cards();
+        draw_cards(false, false, 0, false, 0, false);
         if (auto_play_pending_card()) return;
     }
     // The upgrade purchase of this step joins here once upgrades can be
