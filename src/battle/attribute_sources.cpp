@@ -181,7 +181,7 @@ void add_chieftain_enchantments(AttributeTable& table, const SourceTarget& targe
 const Card* own_card(const Unit& unit) {
     auto it = game_state.warband.find(unit.source_card_id);
     if (it != game_state.warband.end()) return &it->second;
-    const auto& hand = game_state.ui.card_hand;
+    const auto& hand = game_state.mission_hand;
     if (unit.hand_index >= 0 && size_t(unit.hand_index) < hand.size()) return &hand[size_t(unit.hand_index)];
     return nullptr;
 }

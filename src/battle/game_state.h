@@ -66,7 +66,6 @@ using UnitMap = std::map<int64_t, Unit>;
 struct SessionUiState {
     uint32_t collected_coin_kinds = 0;  // bit k: a coin of list k was credited
     std::vector<OverlayId> overlay_stack;
-    std::vector<Card> card_hand;
     bool card_offer_peek = false;
     float peek_timers[2] = {0, 0};
     int32_t hud_view = 1;  // 0 cards, 1-5 vendor views, 6 prestige view
@@ -196,13 +195,16 @@ struct GameState {
     double mission_rewards[2] = {0, 0};
     int32_t session_mode = 0;  // 0 normal, 1 trial, 2 mission
     int32_t mission_phase = 0;
-    std::vector<Card> mission_deck;
+    std::vector<Card> mission_card_pool;  // the cards the mission picker offers
     std::set<int64_t> mission_card_ids;
+    std::vector<Card> mission_deck;  // not yet dealt; drawn from the back
     std::vector<Card> mission_hand;
-    std::vector<Card> mission_hand_layout;
-    int32_t mission_hand_state = 0;
-    int32_t mission_counters[3] = {0, 0, 0};
-    double mission_result = 0;
+    int32_t hand_drag_index = -1;  // the held hand card, -1 none
+    int32_t mission_power = 0;
+    int32_t mission_power_max = 0;
+    // The hero's health share, carried from one mission level to the next. A
+    // hero fielded before any level has ended comes at full health.
+    double hero_health_fraction = 1.0;
     bool warband_deployed = false;
     int32_t level_kill_buff = 0;
     int32_t losses_in_row = 0;

@@ -29,6 +29,7 @@
 #include "platform/frame_driver.h"
 #include "platform/random.h"
 #include "platform/settings.h"
+#include "progression/mission_hands.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
 #include "progression/save_slots.h"
@@ -264,7 +265,7 @@ void finish_level(bool won, double result) {
     check_battle_end_achievements(won);
     const bool mission = g.session_mode == 2;
     if (mission) {
-        g.mission_result = result;
+        g.hero_health_fraction = result;
         g.mission_phase = 3;
     }
     const bool first_win = g.max_level < g.current_level + 1;

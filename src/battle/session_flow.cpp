@@ -196,8 +196,8 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         init_content_tables();
         if (mode == 2 && !mission.cards.empty()) {
             const size_t n = mission.cards.size();
-            g.mission_deck.clear();
-            for (size_t i = 0; i < std::max<size_t>(12, n); ++i) g.mission_deck.push_back(mission.cards[i % n]);
+            g.mission_card_pool.clear();
+            for (size_t i = 0; i < std::max<size_t>(12, n); ++i) g.mission_card_pool.push_back(mission.cards[i % n]);
             g.warband.clear();
             for (const Card& card : mission.cards) add_warband_card(g.warband, card);
             g.mission_rewards[0] = mission.rewards[0];

@@ -64,6 +64,7 @@ struct Unit {
     float radius = 0;  // metres
     int64_t source_card_id = -1;
     int32_t hand_index = -1;   // the mission hand card the unit stands for
+    bool from_mission_hand = false;  // played from a mission hand
     int32_t chain_index = -1;  // chain attack bookkeeping
     bool harmless = false;
     bool invulnerable = false;

@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
+#include "progression/mission_hands.h"
 #include "progression/progression_services.h"
 #include "progression/card_draws.h"
 #include "progression/upgrades.h"
@@ -135,7 +136,7 @@ void escape_pressed() {
 }
 
 void dispatch_shot_action(uint32_t bits) {
-    if (game_state.session_mode == 2 && game_state.mission_hand_state != 2) return;
+    if (game_state.session_mode == 2 && game_state.mission_phase != 2) return;
     if (game_state.pending_spell_slot != 3) {
         int32_t slot = game_state.pending_spell_slot;
         Vec2 point = world_to_screen();
@@ -230,7 +231,7 @@ void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32
             } else {
                 if (in_cards_view() && game_state.camp_drag_active && game_state.camp_drag_time >= 0.1f)
                     drop_dragged_camp_units();
-                if (game_state.session_mode == 2 && game_mode == 1) layout_card_hand();
+                if (game_state.session_mode == 2 && game_mode == 1) play_hand_card();
                 // The release of a dragged slider ends the drag and is not the interface's.
                 bool slider_was_dragged = held_slider.id != slider_none;
                 bool entry_was_active = game_state.ui.level_entry_active;

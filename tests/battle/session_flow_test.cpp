@@ -66,9 +66,9 @@ TEST_F(SessionFlow, AMissionDealsAtLeastTwelveCardsInTurn) {
         start_session(0, true, TrialParameters{}, mission_of(count), RewardCarry{}, "", 5, true);
         EXPECT_EQ(game_state.session_mode, 2);
         EXPECT_EQ(game_state.mission_id, 3);
-        ASSERT_EQ(game_state.mission_deck.size(), std::max<size_t>(12, count));
-        for (size_t i = 0; i < game_state.mission_deck.size(); ++i)
-            EXPECT_EQ(game_state.mission_deck[i].variant, int32_t(i % count));
+        ASSERT_EQ(game_state.mission_card_pool.size(), std::max<size_t>(12, count));
+        for (size_t i = 0; i < game_state.mission_card_pool.size(); ++i)
+            EXPECT_EQ(game_state.mission_card_pool[i].variant, int32_t(i % count));
         EXPECT_EQ(game_state.warband.size(), count);
     }
 }

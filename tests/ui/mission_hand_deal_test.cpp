@@ -31,7 +31,7 @@ TEST(DealMissionHand, PickedPoolCardsBecomeTheWarbandInPoolOrder) {
     };
     for (const Case& c : cases) {
         game_state = GameState{};
-        game_state.mission_deck = {pool_card(10), pool_card(11), pool_card(12)};
+        game_state.mission_card_pool = {pool_card(10), pool_card(11), pool_card(12)};
         game_state.mission_card_ids = c.picks;
         game_state.warband[77] = pool_card(99);  // whatever was fielded before goes
         deal_mission_hand();

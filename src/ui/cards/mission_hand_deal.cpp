@@ -2,7 +2,7 @@
 
 #include "battle/game_state.h"
 #include "battle/units.h"
-#include "progression/progression_services.h"
+#include "progression/mission_hands.h"
 
 void deal_mission_hand(void*) {
     GameState& g = game_state;
@@ -10,6 +10,6 @@ void deal_mission_hand(void*) {
     g.warband.clear();
     // The picks are an ordered set, so the warband takes the cards in pool order.
     for (int64_t pick : g.mission_card_ids)
-        if (pick >= 0 && uint64_t(pick) < g.mission_deck.size()) add_warband_card(g.warband, g.mission_deck[size_t(pick)]);
+        if (pick >= 0 && uint64_t(pick) < g.mission_card_pool.size()) add_warband_card(g.warband, g.mission_card_pool[size_t(pick)]);
     reset_card_hands();
 }
