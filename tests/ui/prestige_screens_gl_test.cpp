@@ -92,7 +92,8 @@ TEST(PrestigePanel, TheButtonOpensTheQuestionWhoseBreakItRunsTheRebirth) {
     EXPECT_EQ(game_state.prestige_count, 1);
     EXPECT_EQ(game_state.blight, blight + 19);
     EXPECT_EQ(game_state.max_level, 1);
-    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+    // The question is gone; the new run's free chieftain offer is what shows.
+    EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER}));
 }
 
 TEST(PrestigePanel, UnderAnotherScreenTheQuestionIsDrawnButInert) {
