@@ -15,9 +15,9 @@
 #include "headless/headless.h"
 #include "headless/run_records.h"
 #include "platform/frame_driver.h"
+#include "platform/strings.h"
 #include "progression/card_draws.h"
 #include "progression/card_price.h"
-#include "progression/card_draws.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
 
@@ -344,6 +344,10 @@ void update_auto_player(double dt) {
         draw_cards(false, false, 0, false, 0, false);
         if (auto_play_pending_card()) return;
     }
-    // The upgrade purchase of this step joins here once upgrades can be
-    // bought from outside the interface.
+    const UpgradeChoice best = auto_best_upgrade(true);
+    if (best.row != no_upgrade_row &&
+        buy_upgrade_logged(best.row, "[UPGRADE]", format_number_short(best.gold_cost, 2), "white")) {
+        count_farming_purchase();
+        run.army_timer = army_step_seconds;
+    }
 }

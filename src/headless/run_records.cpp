@@ -11,6 +11,7 @@
 #include "platform/strings.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
+#include "progression/upgrades.h"
 
 RunRecord current_run;
 
@@ -167,6 +168,27 @@ void record_balance_snapshot(bool forced) {
 
 void log_run_event(const std::string& message, const std::string& color) {
     current_run.log.push_back({game_state.battle_time, message, color});
+}
+
+bool buy_upgrade_logged(uint32_t row, const std::string& prefix, const std::string& cost_text,
+                        const std::string& color) {
+    GameState& g = game_state;
+    if (row >= g.upgrade_levels.size() || row >= game_content.upgrade_definitions.size()) return false;
+    const uint32_t before = g.upgrade_levels[row];
+    buy_upgrade(row);
+    const uint32_t after = g.upgrade_levels[row];
+    if (after <= before) return false;
+    const ContentDefinition& definition = game_content.upgrade_definitions[row];
+    std::string message = prefix + " Bought " + definition.key + " level " + std::to_string(after);
+    if (!cost_text.empty()) message += " for " + cost_text;
+    log_run_event(message, color);
+    for (const AttributeModifier& m : definition.modifiers) {
+        if (m.attribute == attribute_health || m.attribute == attribute_damage || m.attribute == attribute_attack_speed) {
+            record_balance_snapshot(true);
+            break;
+        }
+    }
+    return true;
 }
 
 void record_level_result(bool won) {

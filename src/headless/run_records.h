@@ -101,6 +101,11 @@ extern RunRecord current_run;
 // rebirth count moved past the last point.
 void record_balance_snapshot(bool forced);
 void log_run_event(const std::string& message, const std::string& color);
+// Buys one level of `row` and, when a level was bought, logs prefix +
+// " Bought <key> level <new level>" (+ " for " + cost text when given); a
+// row that changes damage, health or attack speed also adds a balance point.
+bool buy_upgrade_logged(uint32_t row, const std::string& prefix, const std::string& cost_text,
+                        const std::string& color);
 // Battle ends, reported by the level end; both do nothing outside a fast
 // simulation. A loss retreats (past a boss level) and starts farming.
 void record_level_result(bool won);

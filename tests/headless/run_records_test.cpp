@@ -13,6 +13,7 @@
 #include "headless/run_records.h"
 #include "platform/frame_driver.h"
 #include "platform/strings.h"
+#include "progression/upgrades.h"
 
 namespace {
 
@@ -231,3 +232,24 @@ TEST(RunRecordModels, NativeStrengthLeavesOutOnlyTheSharedUpgrades) {
     EXPECT_EQ(health.post, 40);
     EXPECT_EQ(health.extra, 1);  // no multiplier
 }
+
+namespace {
+
+// A logged purchase writes its line only when a level was bought.
+TEST_F(RunRecords, ALoggedPurchaseLogsOnlyWhatItBought) {
+    double gold = 0, blight = 0;
+    upgrade_cost(0, 0, gold, blight);
+    game_state.gold = gold;
+    ASSERT_TRUE(buy_upgrade_logged(0, "[UPGRADE]", "20.00", "white"));
+    EXPECT_EQ(game_state.upgrade_levels[0], 1u);
+    ASSERT_EQ(current_run.log.size(), 1u);
+    EXPECT_EQ(current_run.log[0].message,
+              "[UPGRADE] Bought " + game_content.upgrade_definitions[0].key + " level 1 for 20.00");
+    EXPECT_EQ(current_run.log[0].color, "white");
+
+    game_state.gold = 0;  // too little gold: nothing bought, nothing logged
+    EXPECT_FALSE(buy_upgrade_logged(1, "[UPGRADE]", "", "white"));
+    EXPECT_EQ(current_run.log.size(), 1u);
+}
+
+}  // namespace

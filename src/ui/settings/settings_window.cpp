@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
+#include "ui/onboarding.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 
@@ -92,8 +93,9 @@ void save_settings_on_change() { save_settings(); }
 
 void on_disable_tutorial_changed() {
     save_settings();
-    // The queued contextual tips are dropped here too once the onboarding
-    // module offers clear_onboarding_messages; until then no tips are queued.
+    // Either way the queued tips go: switched off they must not show, and
+    // switched on the tips queue afresh from their conditions.
+    clear_onboarding_messages();
 }
 
 void on_vsync_changed() {
