@@ -217,13 +217,13 @@ TEST(Entry, RunScriptChoosesTheWindowOnlyForADisplayThatAnswers) {
 
 TEST(Entry, HeadlessRunNeedsNoWindowAndSetsUpNoCrashFolder) {
     fs::path appdata = fresh_dir("headless");
-    Child game = start_game(QM_BUILD_DIR, appdata, {"--headless_sim"}, false);
+    Child game = start_game(QM_BUILD_DIR, appdata, {"--headless_sim", "--duration_seconds=60"}, false);
     EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
     EXPECT_FALSE(fs::exists(appdata / "Quillmarsh" / "CrashDumps"));
     fs::remove_all(appdata);
 
     appdata = fresh_dir("headless-logging");
-    game = start_game(QM_BUILD_DIR, appdata, {"--headless_sim", "-enable_logging"}, false);
+    game = start_game(QM_BUILD_DIR, appdata, {"--headless_sim", "--duration_seconds=60", "-enable_logging"}, false);
     EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
     EXPECT_TRUE(fs::exists(appdata / "Quillmarsh" / "CrashDumps"));
     fs::remove_all(appdata);
