@@ -12,7 +12,7 @@ awk '
     name = $0
     sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name)
     sub(/ .*/, "", name)
-    current = ($0 ~ / Passed /) ? "" : name
+    current = ($0 ~ / Passed |\*\*\*Skipped /) ? "" : name
     if (current != "") { failed[++count] = current; tracer[current] = 0 }
     next
   }
