@@ -70,7 +70,7 @@ void spawn_title_screen_unit() {
     if (draw() < 0.2) unit.definition = catapult_row;
     unit.x = start.x;
     unit.y = start.y;
-    init_unit(unit, b2_nullWorldId);
+    init_unit(unit, b2_nullWorldId, game_rng_state);
     unit.path_id = add_path_mover(title_unit_paths, {start, end}, walk_speed);
 }
 

@@ -363,7 +363,7 @@ void spawn_camp_unit(const Card& card) {
     }
     unit.placed = card.active;
     unit.source_card_id = card.id;
-    init_unit(unit, g.camp_world);
+    init_unit(unit, g.camp_world, game_rng_state);
     if (!b2Body_IsValid(unit.body)) return;
     // Camp units stand still until steered and do not bounce off each other.
     b2Body_SetLinearVelocity(unit.body, {0, 0});

@@ -112,11 +112,11 @@ Unit& spawn_battle_unit(uint32_t definition, float x, float y, float angle, int3
     unit.x = x;
     unit.y = y;
     unit.angle = angle;
-    init_unit(unit, game_state.battle_world);
+    init_unit(unit, game_state.battle_world, game_rng_state);
     return unit;
 }
 
-void init_unit(Unit& unit, b2WorldId world) {
+void init_unit(Unit& unit, b2WorldId world, uint32_t& rng) {
     recompute_unit_attributes(unit);
     unit.health = unit.attributes[attribute_health].value;
     if (b2World_IsValid(world)) {
@@ -129,13 +129,13 @@ void init_unit(Unit& unit, b2WorldId world) {
     }
     const UnitDefinition* definition = find_unit_definition(unit.definition);
     if (definition && definition->kind == unit_kind_dragon) {
-        unit.kind6_factors[2] = float(1.0 + game_random_unit());
-        unit.kind6_factors[1] = float(0.2 + 0.3 * game_random_unit());
-        unit.kind6_factors[0] = game_random_unit() > 0.5 ? std::numbers::pi_v<float> : 0.0f;
+        unit.kind6_factors[2] = float(1.0 + rng_next_unit(rng));
+        unit.kind6_factors[1] = float(0.2 + 0.3 * rng_next_unit(rng));
+        unit.kind6_factors[0] = rng_next_unit(rng) > 0.5 ? std::numbers::pi_v<float> : 0.0f;
     }
     if (definition && definition->kind == unit_kind_wizard) unit.boss_phases = build_boss_phases();
-    game_rng_state = rng_step(game_rng_state);
-    const uint32_t d = xorshift32(game_rng_state);
+    rng = rng_step(rng);
+    const uint32_t d = xorshift32(rng);
     unit.home_x = unit.x;
     unit.home_y = unit.y;
     unit.home_angle = unit.angle;
@@ -222,7 +222,7 @@ void drain_spawn_queue() {
             unit.status_effects = request.status_effects;
             unit.division_count = int32_t(request.division_count);
             if (request.division_count > 0) add_status_effect(unit, division_effect(request.division_count));
-            init_unit(unit, game_state.battle_world);
+            init_unit(unit, game_state.battle_world, game_rng_state);
         }
         queue.pop_front();
     }
@@ -279,7 +279,7 @@ void deploy_warband(int32_t level) {
         unit.group = level;
         unit.entering = true;
         unit.visible = false;
-        init_unit(unit, game_state.battle_world);
+        init_unit(unit, game_state.battle_world, game_rng_state);
     }
     game_state.warband_deployed = true;
 }

@@ -22,8 +22,11 @@ void init_unit_record(Unit& unit);
 Unit& spawn_battle_unit(uint32_t definition, float x, float y, float angle, int32_t group);
 // Completes a unit whose id, kind, definition and position are set: its
 // attributes and health, its body in `world` (none without a world), its
-// per-kind random factors, home point and random phase.
-void init_unit(Unit& unit, b2WorldId world);
+// per-kind random factors, home point and random phase. The random values
+// come from `rng`: the battle passes game_rng_state; a unit made only to be
+// described or drawn passes presentation_rng_state, so that showing it never
+// changes the simulation.
+void init_unit(Unit& unit, b2WorldId world, uint32_t& rng);
 void create_unit_body(b2WorldId world, Unit& unit);
 // The records unit and bird bodies carry, owned here so that they are all
 // released with the process. Deleting a record that is not live does nothing.

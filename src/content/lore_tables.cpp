@@ -123,13 +123,10 @@ std::string category_contents_text(uint32_t mask) {
 }
 
 std::string rage_description() {
-    // Describing rage must not change the simulation: whatever the sample
-    // unit draws from the shared generator is given back.
-    const uint32_t saved_rng = game_rng_state;
+    // Describing rage must not change the simulation.
     Unit sample;
     sample.definition = 0;
-    init_unit(sample, b2_nullWorldId);
-    game_rng_state = saved_rng;
+    init_unit(sample, b2_nullWorldId, presentation_rng_state);
     return format_positional(translate("rage-description"),
                              {signed_percent(sample.attributes[attribute_rage_attack_speed_increase].value, true),
                               signed_percent(sample.attributes[attribute_rage_movement_speed_increase].value, true),

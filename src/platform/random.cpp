@@ -8,6 +8,7 @@ static uint32_t seed_global_rng() { return uint32_t(now_ns() / 1000000ull + 1498
 
 uint32_t game_rng_state = seed_global_rng();
 uint32_t effects_random_state = 999;
+uint32_t presentation_rng_state = 1;
 
 uint32_t seeded_random_u32(uint32_t& seed) {
     seed = rng_step(seed);

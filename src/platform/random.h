@@ -5,6 +5,9 @@
 
 extern uint32_t game_rng_state;         // seeded from the clock before main
 extern uint32_t effects_random_state;   // visual effects only; 999 at load
+// Sample units of tooltips, previews and card faces draw from this, never
+// from game_rng_state, so that painting leaves the battle as it was.
+extern uint32_t presentation_rng_state;
 
 // x = ((x * 1664525 + 1013904223) mod 2^32) mod 4294967295
 inline uint32_t rng_step(uint32_t x) {

@@ -85,7 +85,7 @@ void play_hand_card_at(Vec2 point) {
     probe.definition = card.definition;
     probe.variant = card.variant;
     probe.source_card_id = card.id;
-    init_unit(probe, b2_nullWorldId);
+    init_unit(probe, b2_nullWorldId, game_rng_state);
     const int64_t cost = camp_unit_power_cost(probe);
     if (int64_t(g.mission_power) < cost) return;
 
@@ -100,7 +100,7 @@ void play_hand_card_at(Vec2 point) {
     unit.from_mission_hand = true;
     unit.x = spot.x;
     unit.y = spot.y;
-    init_unit(unit, g.battle_world);
+    init_unit(unit, g.battle_world, game_rng_state);
     const bool hero = card.kind == 0 && card.definition == hero_unit_definition;
     // A damaged share must not field an overhealed hero.
     if (hero) {

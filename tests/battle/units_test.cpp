@@ -107,7 +107,7 @@ TEST_F(Units, NoShapeOrNoWorldMeansNoBody) {
     define_unit(2, unit_kind_orc_warrior, unit_tag_enemy);
     Unit loose;
     loose.definition = 2;
-    init_unit(loose, b2_nullWorldId);
+    init_unit(loose, b2_nullWorldId, game_rng_state);
     EXPECT_FALSE(b2Body_IsValid(loose.body));
     EXPECT_EQ(loose.health, 100);
 }
