@@ -167,7 +167,8 @@ TEST(UiPixels, TheBandsOutsideTheVirtualAreaAreBlackEvenUnderTheModalQuestion) {
         const Screenshot shot = screenshot(stack.empty() ? "bands" : "bands-modal");
         EXPECT_LE(shot.mean_pixels(0, 0, 1280, 150)[0], 0.5);
         EXPECT_LE(shot.mean_pixels(0, 1024 - 150, 1280, 1024)[0], 0.5);
-        // Under the question its picture covers the battle.
-        if (stack.empty()) EXPECT_NEAR(shot.mean_pixels(0, 160, 1280, 1024 - 160)[0], 200.0, 2.0);
+        // Under the question its picture covers the battle. Without it the
+        // scene shows down to the HUD's upgrade list along the bottom.
+        if (stack.empty()) EXPECT_NEAR(shot.mean_pixels(0, 160, 1280, 700)[0], 200.0, 2.0);
     }
 }
