@@ -12,7 +12,7 @@
 #include "platform/random.h"
 #include "platform/virtual_coords.h"
 #include "render/sprite_batch.h"
-#include "ui/cards/card_face_standin.h"
+#include "ui/cards/card_face.h"
 #include "ui/curved_arrow.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
@@ -26,8 +26,10 @@ constexpr float hand_scale = 1.3f;
 constexpr float fan_width = 600;
 constexpr float fan_depth = 9;
 constexpr float raised_depth = 8.9f;  // the lifted and the held card lie over the fan
-// Each later card lies this much in front of the one before.
-constexpr float depth_step = 1.1920929e-6f;
+// Each later card lies this much in front of the one before: a little more
+// than a card face's own depth (text, frame, art 0.02 apart), so one card's
+// art never shows through the art window of the card over it.
+constexpr float depth_step = 0.021f;
 constexpr float park_y = -348;  // bottom edge of a held card parked over the battlefield
 
 Vec2 virtual_mouse() { return {float(window_to_virtual_x(mouse_x)), float(window_to_virtual_y(mouse_y))}; }
@@ -91,8 +93,8 @@ Vec2 anchor_point(const CardPlacement& p, float W, float H) {
 }  // namespace
 
 Vec2 hand_card_size() {
-    const Vec2 frame = card_frame_size();
-    return {hand_scale * frame.x, hand_scale * frame.y};
+    const SpriteAnimation& frame = ui_sprite("card-unit-common");
+    return {hand_scale * float(frame.width), hand_scale * float(frame.height)};
 }
 
 CardPlacement hand_card_fan_placement(float s, float, float W, float H, float g, float l, float m) {
@@ -279,9 +281,11 @@ bool draw_card_hand_screen(int32_t event) {
             arrow_start = rotate_point_about({now.x + W / 2, now.y + H}, {now.pivot_x, now.pivot_y}, -now.angle);
         }
         push_transform(lean_about({now.pivot_x, now.pivot_y}, now.angle));
-        const float corner[3] = {now.x, now.y, now.z - float(i) * depth_step};
-        const bool face_consumed = draw_card_face_standin(event, g.mission_hand[size_t(i)], i, -1, corner, hand_scale,
-                                                          1, standin_context_card_view, false);
+        // A raised card lies in front of the whole fan, whatever its place.
+        const float depth = now.z < fan_depth ? raised_depth - float(n) * depth_step : fan_depth - float(i) * depth_step;
+        const float corner[3] = {now.x, now.y, depth};
+        const bool face_consumed = draw_card_face(event, g.mission_hand[size_t(i)], i, -1, corner, hand_scale,
+                                                          1, context_card_view, false);
         pop_transform();
 
         if (i == hover && event == ui_left_down) {

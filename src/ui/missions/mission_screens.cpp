@@ -17,16 +17,19 @@
 #include "render/fonts.h"
 #include "render/rich_text.h"
 #include "render/sprite_batch.h"
-#include "ui/cards/card_face_standin.h"
+#include "ui/cards/card_face.h"
 #include "ui/cards/mission_hand_deal.h"
 #include "ui/ui_root.h"
 
 namespace {
 
-constexpr int32_t not_an_offered_card = INT32_MAX;
 constexpr size_t mission_pick_count = 12;
 constexpr float hud_depth = 12;
-constexpr float rewards_depth = 9;
+// The rewards window lies in front of the hand (whose fan and lifted cards
+// take the depths from 9 down to about 8.8), and the preview's cards in
+// front of the window they open from.
+constexpr float rewards_depth = 8.5f;
+constexpr float preview_depth = 8.4f;
 
 bool mission_overlay_open(OverlayId id) { return overlay_stack_contains(game_state.ui.overlay_stack, id); }
 
@@ -37,8 +40,8 @@ bool mission_overlay_on_top(OverlayId id) {
 
 // The corner of the k-th card of a six-wide grid of 150 x 200 cells.
 Vec2 grid_card_corner(size_t k, float row_y) {
-    const Vec2 card = card_frame_size();
-    return {(float(k % 6) - 2.5f) * 150 - card.x / 2, row_y - card.y / 2};
+    const SpriteAnimation& card = ui_sprite("card-unit-common");
+    return {(float(k % 6) - 2.5f) * 150 - float(card.width) / 2, row_y - float(card.height) / 2};
 }
 
 }  // namespace
@@ -49,8 +52,8 @@ bool draw_mission_picker(int32_t event) {
     for (size_t i = 0; i < g.mission_card_pool.size(); ++i) {
         const Vec2 corner = grid_card_corner(i, 100 - 200 * float(i / 6));
         const float position[3] = {corner.x, corner.y, 9};
-        if (draw_card_face_standin(event, g.mission_card_pool[i], not_an_offered_card, int64_t(i), position, 1, 0.9f,
-                                   standin_context_mission_picker, false))
+        if (draw_card_face(event, g.mission_card_pool[i], no_offer_index, int64_t(i), position, 1, 0.9f,
+                                   context_mission_picker, false))
             return true;
     }
     const std::string label = translate("start") + " " + std::to_string(g.mission_card_ids.size()) + "/" +
@@ -189,8 +192,8 @@ bool draw_card_preview_overlay(int32_t event) {
     for (const auto& [id, card] : g.warband) {
         // Later rows lie higher.
         const Vec2 corner = grid_card_corner(k, (float(k / 6) - 0.5f) * 200);
-        const float position[3] = {corner.x, corner.y, 9};
-        if (draw_card_face_standin(event, card, not_an_offered_card, -1, position, 1, 1, standin_context_card_preview,
+        const float position[3] = {corner.x, corner.y, preview_depth};
+        if (draw_card_face(event, card, no_offer_index, -1, position, 1, 1, context_card_preview,
                                    false))
             return true;
         ++k;
