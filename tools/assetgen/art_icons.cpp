@@ -765,18 +765,6 @@ void paint_card_frame(ArtCanvas& cv, const std::vector<std::string>& w) {
                       : totem ? mixed({46, 40, 60}, {70, 60, 90}, float(y) / H) : mixed({60, 48, 40}, {90, 72, 58}, float(y) / H);
             cv.over(x, y, col, 1);
         }
-    // The frame lies over the card's art, so the art's place is left open:
-    // a 64 x 80 window 33 units from the left and 101 from the bottom of a
-    // 130 x 190 card, with a thin dark rim.
-    const float sx = float(W) / 130.0f, sy = float(H) / 190.0f;
-    const int x0 = int(33 * sx), x1 = int(97 * sx), y0 = int((190 - 181) * sy), y1 = int((190 - 101) * sy);
-    for (int y = std::max(0, y0 - 1); y <= std::min(H - 1, y1); ++y)
-        for (int x = std::max(0, x0 - 1); x <= std::min(W - 1, x1); ++x) {
-            float* p = &cv.px[(size_t(y) * size_t(W) + size_t(x)) * 4];
-            const bool rim = x < x0 || y < y0 || x >= x1 || y >= y1;
-            if (rim) p[0] = p[1] = p[2] = 0.05f, p[3] = 1;
-            else p[0] = p[1] = p[2] = p[3] = 0;
-        }
     Place pl = canvas_place(cv);
     fill_star(cv, pl, {0, -float(H) / float(std::min(W, H)) + 0.12f}, 0.1f, 0.04f, 4, 0, scaled(c, 1.3f));
 }
