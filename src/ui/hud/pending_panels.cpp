@@ -1,0 +1,32 @@
+// Provisional: drawn by later work; consumes nothing.
+#include <string>
+
+#include "ui/cards/card_hand.h"
+#include "ui/descriptions.h"
+#include "ui/hud/prestige_tree.h"
+#include "ui/hud/trial_screens.h"
+#include "ui/hud/upgrade_list.h"
+#include "ui/missions/mission_screens.h"
+#include "ui/settings/controls_window.h"
+
+bool draw_upgrade_list(int32_t) { return false; }
+bool draw_upgrade_button(int32_t, Vec3, uint32_t, int32_t, Colour, const Mat4&, bool*) { return false; }
+bool upgrade_list_order(uint32_t, uint32_t) { return false; }
+std::string format_stat_change(int32_t, double, double, float) { return {}; }
+
+bool draw_prestige_tree(int32_t) { return false; }
+void return_to_previous_view(void*) {}
+bool draw_trials_screen(int32_t) { return false; }
+bool draw_trial_in_progress_dialog(int32_t) { return false; }
+bool draw_trial_completed_dialog(int32_t) { return false; }
+bool draw_trial_panel(int32_t) { return false; }
+
+bool draw_mission_picker(int32_t) { return false; }
+bool draw_mission_power_orb() { return false; }
+bool draw_rewards_screen(int32_t) { return false; }
+bool draw_card_preview_overlay(int32_t) { return false; }
+bool draw_mission_level_panel() { return false; }
+void return_to_battlefront(void*) {}
+bool draw_card_hand_screen(int32_t) { return false; }
+
+bool draw_controls_window(int32_t) { return false; }
