@@ -14,6 +14,7 @@
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
 #include "ui/description_standins.h"
+#include "ui/descriptions.h"
 #include "ui/widgets.h"
 
 const std::array<const char*, chieftain_part_count> chieftain_part_prefixes = {
@@ -224,7 +225,7 @@ void append_enchantment_effect_lines(const ChieftainEnchantment& entry, float si
         const double roll = i < entry.qualities.size() ? entry.qualities[i] : 1.0;
         const double value = enchantment_modifier_value(modifier, roll);
         if (!modifier_shows_effect_line(modifier, value)) continue;
-        block.paragraphs.push_back(TextRun{effect_line_text(modifier, value, 1.0f, true), {1, 1, 1, 1}, size, 0,
+        block.paragraphs.push_back(TextRun{format_effect_line(modifier, value, 1.0f, true, nullptr), {1, 1, 1, 1}, size, 0,
                                            i + 1 == modifiers.size() ? last_spacing : 0});
     }
 }
