@@ -79,12 +79,11 @@ uint32_t third_draw(uint32_t seed) { return step(step(step(seed))); }
 
 std::array<std::vector<SpriteAnimation>, chieftain_part_count>& chieftain_part_lists() {
     static std::array<std::vector<SpriteAnimation>, chieftain_part_count> lists;
-    static bool built = false;
-    if (!built) {
+    // Built once the atlas has a background layer: a call before the atlas is
+    // loaded must not keep the lists empty.
+    if (lists[chieftain_part_background].empty()) {
         const auto& library = game_content.sprite_atlas.sprite_animations;
         for (size_t i = 0; i < lists.size(); ++i) lists[i] = sprites_with_prefix(library, chieftain_part_prefixes[i]);
-        // A call before the atlas is loaded must not keep the lists empty.
-        built = !lists[chieftain_part_background].empty();
     }
     return lists;
 }
