@@ -19,6 +19,7 @@
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
 #include "ui/description_standins.h"
+#include "ui/descriptions.h"
 #include "ui/hud/chieftain_screens.h"
 #include "ui/tag_placeholders.h"
 #include "ui/ui_root.h"
@@ -106,7 +107,7 @@ void attribute_tooltip(const Card& card, const CardAttributeRoll& roll, const Un
         const double quality = i < roll.qualities.size() ? roll.qualities[i] : 1.0;
         const double value = blend_modifier_roll(modifier_value_at_tier(modifier, roll.tier), modifier.roll_offset, quality);
         if (!modifier_shows_effect_line(modifier, value)) continue;
-        block.paragraphs.push_back(TextRun{effect_line_text(modifier, value, 1.0f, false), {1, 1, 1, 1}, 10, 0});
+        block.paragraphs.push_back(TextRun{format_effect_line(modifier, value, 1.0f, false, nullptr), {1, 1, 1, 1}, 10, 0});
     }
     (void)card;
     draw_tooltip_box(block, anchor, 1, false);
@@ -143,7 +144,7 @@ void statistics_tooltip(const Card& card, const Unit& unit, const UnitDefinition
         if (info[size_t(kind)].hidden_in_stat_lists) continue;
         const double value = unit.attributes[size_t(kind)].value;
         if (value == fresh.base_values[size_t(kind)]) continue;
-        block.paragraphs.push_back(TextRun{stat_change_text(kind, definition.base_values[size_t(kind)], value, alpha),
+        block.paragraphs.push_back(TextRun{format_stat_change(kind, definition.base_values[size_t(kind)], value, alpha),
                                            {1, 1, 1, alpha}, 5.4f * scale, 0});
     }
     draw_tooltip_box(block, anchor, 2, false);
@@ -213,7 +214,7 @@ void add_card_stat_lines(uint32_t definition, const Unit& unit, float alpha, flo
     for (int32_t kind : row->card_attributes) {
         if (kind < 0 || kind >= attribute_kind_count || info[size_t(kind)].hidden_in_stat_lists) continue;
         block.paragraphs.push_back(TextRun{
-            stat_change_text(kind, row->base_values[size_t(kind)], unit.attributes[size_t(kind)].value, alpha),
+            format_stat_change(kind, row->base_values[size_t(kind)], unit.attributes[size_t(kind)].value, alpha),
             {1, 1, 1, alpha}, size, 0, 0});
     }
 }

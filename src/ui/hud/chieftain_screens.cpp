@@ -14,6 +14,7 @@
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
 #include "ui/description_standins.h"
+#include "ui/descriptions.h"
 #include "ui/widgets.h"
 
 const std::array<const char*, chieftain_part_count> chieftain_part_prefixes = {
@@ -78,12 +79,11 @@ uint32_t third_draw(uint32_t seed) { return step(step(step(seed))); }
 
 std::array<std::vector<SpriteAnimation>, chieftain_part_count>& chieftain_part_lists() {
     static std::array<std::vector<SpriteAnimation>, chieftain_part_count> lists;
-    static bool built = false;
-    if (!built) {
+    // Built once the atlas has a background layer: a call before the atlas is
+    // loaded must not keep the lists empty.
+    if (lists[chieftain_part_background].empty()) {
         const auto& library = game_content.sprite_atlas.sprite_animations;
         for (size_t i = 0; i < lists.size(); ++i) lists[i] = sprites_with_prefix(library, chieftain_part_prefixes[i]);
-        // A call before the atlas is loaded must not keep the lists empty.
-        built = !lists[chieftain_part_background].empty();
     }
     return lists;
 }
@@ -224,7 +224,7 @@ void append_enchantment_effect_lines(const ChieftainEnchantment& entry, float si
         const double roll = i < entry.qualities.size() ? entry.qualities[i] : 1.0;
         const double value = enchantment_modifier_value(modifier, roll);
         if (!modifier_shows_effect_line(modifier, value)) continue;
-        block.paragraphs.push_back(TextRun{effect_line_text(modifier, value, 1.0f, true), {1, 1, 1, 1}, size, 0,
+        block.paragraphs.push_back(TextRun{format_effect_line(modifier, value, 1.0f, true, nullptr), {1, 1, 1, 1}, size, 0,
                                            i + 1 == modifiers.size() ? last_spacing : 0});
     }
 }

@@ -10,7 +10,6 @@
 bool draw_upgrade_list(int32_t) { return false; }
 bool draw_upgrade_button(int32_t, Vec3, uint32_t, int32_t, Colour, const Mat4&, bool*) { return false; }
 bool upgrade_list_order(uint32_t, uint32_t) { return false; }
-std::string format_stat_change(int32_t, double, double, float) { return {}; }
 
 bool draw_prestige_tree(int32_t) { return false; }
 void return_to_previous_view(void*) {}
@@ -18,5 +17,6 @@ bool draw_trials_screen(int32_t) { return false; }
 bool draw_trial_in_progress_dialog(int32_t) { return false; }
 bool draw_trial_completed_dialog(int32_t) { return false; }
 bool draw_trial_panel(int32_t) { return false; }
+
 
 bool draw_controls_window(int32_t) { return false; }
