@@ -24,18 +24,6 @@
 
 namespace {
 
-// The mission screens in the order a mission frame draws them.
-bool mission_screens(int32_t event) {
-    if (game_state.session_mode != 2) return false;
-    if (draw_mission_picker(event)) return true;
-    draw_mission_power_orb();
-    if (draw_card_hand_screen(event)) return true;
-    if (draw_rewards_screen(event)) return true;
-    if (draw_card_preview_overlay(event)) return true;
-    draw_mission_level_panel();
-    return false;
-}
-
 MissionParameters mission_of(size_t cards, double gold, double blight) {
     MissionParameters mission;
     mission.active = true;
@@ -55,8 +43,6 @@ MissionParameters mission_of(size_t cards, double gold, double blight) {
 
 // A new mission on slot 0 with its picker showing.
 void begin_mission(size_t cards, uint32_t seed = 7, double gold = 500, double blight = 40) {
-    // Drawn by the test until the HUD root draws the mission screens itself.
-    ui_test_screen = mission_screens;
     start_session(0, true, TrialParameters{}, mission_of(cards, gold, blight), RewardCarry{}, "", seed, true);
     run_frames(2);
 }
