@@ -236,6 +236,29 @@ std::vector<uint8_t> paint_frame(const SpriteListEntry& s, int frame) {
             }
         return cv.rgba8();
     }
+    if (s.family == "orb") {
+        // The mission's power orb: a dark glass sphere in a stone ring
+        // ("-empty"), or the same sphere full of glowing blue power ("-full"),
+        // drawn over the empty one and cut off at the power's level.
+        const bool full = s.name.ends_with("-full");
+        const Rgb ring = {92, 84, 78}, glass = {26, 30, 44};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float nx = (x + 0.5f - w / 2.0f) / (w / 2.0f), ny = (y + 0.5f - h / 2.0f) / (h / 2.0f);
+                float d = std::sqrt(nx * nx + ny * ny);
+                if (d > 1.0f) continue;
+                if (d > 0.86f) {
+                    cv.over(x, y, d > 0.97f ? Rgb{20, 16, 14} : scaled(ring, 1.2f - 0.4f * (d - 0.86f) / 0.11f), 1);
+                    continue;
+                }
+                // Lit from the upper left; ny grows downward.
+                float light = std::clamp(1.0f - 0.55f * std::sqrt((nx + 0.35f) * (nx + 0.35f) + (ny + 0.35f) * (ny + 0.35f)), 0.3f, 1.0f);
+                Rgb col = full ? mixed({40, 90, 230}, {150, 220, 255}, light) : scaled(glass, 0.7f + 0.6f * light);
+                if ((nx + 0.32f) * (nx + 0.32f) + (ny + 0.4f) * (ny + 0.4f) < 0.02f) col = {235, 240, 255};
+                cv.over(x, y, col, 1);
+            }
+        return cv.rgba8();
+    }
     // Any other family: a framed plate that bobs, with a label.
     int bob = int(std::lround(wave * std::max(1, h / 16)));
     for (int y = 2; y < h - 2; ++y)
