@@ -36,7 +36,7 @@ vec3 rgb_to_hsl(vec3 c) {
 vec3 hsl_to_rgb(vec3 hsl) {
     vec3 k = mod(vec3(0.0, 8.0, 4.0) + hsl.x * 12.0, 12.0);
     float a = hsl.y * min(hsl.z, 1.0 - hsl.z);
-    return hsl.z - a * max(-1.0, min(min(k - 3.0, 9.0 - k), 1.0));
+    return hsl.z - a * max(min(min(k - 3.0, 9.0 - k), 1.0), -1.0);
 }
 
 float median3(vec3 v) { return max(min(v.r, v.g), min(max(v.r, v.g), v.b)); }

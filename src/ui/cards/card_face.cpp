@@ -326,6 +326,8 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 
     // 10. Art behind the frame.
     if (chieftain) {
+        // The face is smaller than the art window: a dark backdrop fills the rest.
+        solid_box({x + 31 * s, y + 101 * s, z + 0.025f}, {68 * s, 76 * s}, {0.16f, 0.12f, 0.2f, alpha});
         draw_chieftain_face(uint32_t(chieftain->seed), true, {x + W * s / 2, y + 121 * s, z + 0.02f}, 0.5f * s,
                             {1, 1, 1, alpha}, true);
     } else {
