@@ -2,7 +2,6 @@
 #include <string>
 
 #include "ui/cards/card_hand.h"
-#include "ui/descriptions.h"
 #include "ui/hud/prestige_tree.h"
 #include "ui/hud/trial_screens.h"
 #include "ui/hud/upgrade_list.h"
