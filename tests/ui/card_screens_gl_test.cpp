@@ -213,8 +213,11 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
         game_state.mission_phase = c.phase;
         move_to(400, 250);
         const std::vector<double> rgb = screenshot(c.red ? "cost-red" : "cost-white").mean(number.x - 5, number.y - 6, 10, 12);
-        if (c.red) EXPECT_GT(rgb[0], rgb[1] + 40);
-        else EXPECT_NEAR(rgb[0], rgb[1], 25);
+        if (c.red) {
+            EXPECT_GT(rgb[0], rgb[1] + 40);
+        } else {
+            EXPECT_NEAR(rgb[0], rgb[1], 25);
+        }
     }
     game_state.session_mode = 0;
     ui_test_screen = nullptr;
