@@ -4,13 +4,9 @@
 #include "ui/cards/card_hand.h"
 #include "ui/hud/prestige_tree.h"
 #include "ui/hud/trial_screens.h"
-#include "ui/hud/upgrade_list.h"
 #include "ui/missions/mission_screens.h"
 #include "ui/settings/controls_window.h"
 
-bool draw_upgrade_list(int32_t) { return false; }
-bool draw_upgrade_button(int32_t, Vec3, uint32_t, int32_t, Colour, const Mat4&, bool*) { return false; }
-bool upgrade_list_order(uint32_t, uint32_t) { return false; }
 
 bool draw_prestige_tree(int32_t) { return false; }
 void return_to_previous_view(void*) {}
