@@ -2,6 +2,7 @@
 // played through the real window over a new game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -132,6 +133,80 @@ TEST(CardOffer, TheRerollPanelShowsWhileRerollsAreLeft) {
     EXPECT_NE(brightness(capture_frame().mean(140, -200, 40, 40)), with_panel);
 }
 
+// --- The sacrifice altar and the hovered camp unit's card ----------------
+
+// Three orc warrior cards on the altar's first `filled` slots (in the warband).
+void lay_on_altar(int filled) {
+    for (int i = 0; i < filled; ++i) {
+        Card card;
+        init_card(card);
+        card.sacrifice_slot = i;
+        add_warband_card(game_state.warband, card);
+    }
+}
+
+TEST(SacrificeAltar, TheButtonWaitsForThreeCardsAndARaisedCardGoesBackToTheCamp) {
+    ASSERT_TRUE(start_in_cards_view());
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    lay_on_altar(2);
+    game_state.ui.selected_building = 2;  // the altar: the panel slides in
+    run_frames(12);
+    const Vec2 button{280 + 95, -70 + 40};
+    const double half = brightness(screenshot("two-on-the-altar").mean(button.x - 20, button.y - 8, 40, 16));
+    click(button.x, button.y);
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+
+    // Raising the first slot's card puts its unit back into the camp.
+    int64_t raised = 0;
+    for (const auto& [id, card] : game_state.warband)
+        if (card.sacrifice_slot == 0) raised = id;
+    auto units_of_raised = [&] {
+        return std::count_if(game_state.camp_units.begin(), game_state.camp_units.end(),
+                             [&](const auto& entry) { return entry.second.source_card_id == raised; });
+    };
+    EXPECT_EQ(units_of_raised(), 0);
+    const Vec2 slot{280 + 95 - 51, -70 + 190};
+    click(slot.x, slot.y);
+    EXPECT_EQ(game_state.warband.at(raised).sacrifice_slot, -1);
+    EXPECT_EQ(units_of_raised(), 1);
+
+    game_state.warband.at(raised).sacrifice_slot = 0;
+    lay_on_altar(0);
+    Card third;
+    init_card(third);
+    third.sacrifice_slot = 2;
+    add_warband_card(game_state.warband, third);
+    move_to(400, 250);
+    const double full = brightness(screenshot("three-on-the-altar").mean(button.x - 20, button.y - 8, 40, 16));
+    EXPECT_GT(full, half + 20);
+    const size_t owned = game_state.warband.size();
+    click(button.x, button.y);
+    EXPECT_EQ(game_state.warband.size(), owned - 3);
+    ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER}));
+    EXPECT_TRUE(game_state.offer_is_free);
+    EXPECT_EQ(game_state.offer_min_rarity, 0);
+}
+
+TEST(HoveredUnitCard, WhileTheOfferIsFoldedTheScenePassPaintsTheHoveredUnitsCard) {
+    ASSERT_TRUE(start_in_cards_view());
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    click(415, -220);
+    run_frames(30);
+    click(0, -134);  // peek
+    run_frames(12);
+    ASSERT_FALSE(game_state.camp_units.empty());
+    const Unit& unit = game_state.camp_units.begin()->second;
+    const Vec2 at{unit.x - 480, unit.y - 270};
+    const Vec2 card{270 + 0.9f * card_w(), -100 + 1.2f * card_h()};
+    const double without = brightness(screenshot("nothing-hovered").mean(card.x - 10, card.y - 10, 20, 20));
+    move_to(at.x, at.y);
+    run_frames(12);
+    EXPECT_FLOAT_EQ(game_state.ui.hover_card_timer, 0.15f);
+    EXPECT_EQ(game_state.ui.hover_unit_id, unit.id);
+    const double with = brightness(screenshot("unit-hovered").mean(card.x - 10, card.y - 10, 20, 20));
+    EXPECT_NE(with, without);
+}
+
 // --- The card face on a board of its own ------------------------------------
 
 struct FaceBoard {
@@ -248,6 +323,33 @@ TEST(CardFace, AChieftainCardsArrowsAndWheelSwitchItsPages) {
 }
 
 // --- Chieftain faces ------------------------------------------------------
+
+TEST(ChieftainTexts, TheTempleShowsASacrificedChieftainsMartyrdomAndThePortraitsTooltipWaitsForNoOverlay) {
+    ASSERT_TRUE(start_in_cards_view());
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    game_state.player_attributes[attribute_temple_in_portal].value = 1;
+    game_state.chieftain.present = true;
+    game_state.chieftain.seed = 31;
+    const Vec2 temple{431 - 480, 150 - 270};
+    move_to(temple.x, temple.y);
+    const double plain = brightness(screenshot("temple").mean(temple.x - 40, temple.y + 60, 80, 30));
+    game_state.chieftain.enchantments_active = true;
+    run_frames(1);
+    const double martyred = brightness(screenshot("temple-martyrdom").mean(temple.x - 40, temple.y + 60, 80, 30));
+    EXPECT_NE(plain, martyred);
+
+    // The portrait of the vendor views at (-440, -110): its tooltip opens
+    // above it, but not over an overlay.
+    game_state.ui.hud_view = 1;
+    move_to(-440, -110);
+    const double open = brightness(screenshot("portrait-tooltip").mean(-460, -40, 40, 30));
+    game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
+    game_state.offered_cards.clear();
+    run_frames(1);
+    const double shut = brightness(capture_frame().mean(-460, -40, 40, 30));
+    EXPECT_NE(open, shut);
+    game_state.ui.overlay_stack.clear();
+}
 
 float face_side() { return float(game_content.sprite_atlas.sprite_animations.at("chieftain-action-background-1").width); }
 float face_left(int i) { return -472 + 118.0f * float(i); }
