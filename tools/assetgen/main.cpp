@@ -28,6 +28,7 @@ static const GeneratorRow generators[] = {
     {"widgets", gen_widgets},
     {"menus", gen_menus},
     {"card_faces", gen_card_faces},
+    {"hud", gen_hud},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
     {"sounds", gen_sounds},
