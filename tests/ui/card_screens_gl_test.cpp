@@ -207,6 +207,51 @@ TEST(HoveredUnitCard, WhileTheOfferIsFoldedTheScenePassPaintsTheHoveredUnitsCard
     EXPECT_NE(with, without);
 }
 
+// --- The hovered battle unit's tooltip ---------------------------------------
+
+bool hover_a_unit = false;
+
+// Stands in for the cursor over a battle unit at paint time (the battle tick
+// rewrites the hovered id from the real cursor).
+bool draw_unit_tooltip_board(int32_t event) {
+    if (event != ui_paint || !hover_a_unit) return false;
+    Unit unit;
+    init_unit_record(unit);
+    unit.id = 987654;
+    unit.health = 50;
+    game_state.battle_units[unit.id] = unit;
+    game_state.ui.selected_unit_id = unit.id;
+    draw_hovered_unit_tooltip();
+    game_state.battle_units.erase(unit.id);
+    game_state.ui.selected_unit_id = 0;
+    return false;
+}
+
+TEST(HoveredUnitTooltip, ShowsAtTheRightEdgeInTheVendorViewsOnly) {
+    ASSERT_TRUE(start_ui_driver());
+    start_normal_session(0, true);
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    ui_test_screen = draw_unit_tooltip_board;
+    game_state.player_attributes[attribute_portal].value = 1;
+    move_to(-300, 200);
+    for (int32_t view : {1, 0, 6}) {
+        game_state.ui.hud_view = view;
+        hover_a_unit = false;
+        run_frames(1);
+        const double without = brightness(capture_frame().mean(430, -138, 30, 8));
+        hover_a_unit = true;
+        run_frames(1);
+        const double with = brightness(screenshot("view-" + std::to_string(view)).mean(430, -138, 30, 8));
+        if (view == 1) {
+            EXPECT_NE(with, without);
+        } else {
+            EXPECT_EQ(with, without) << view;
+        }
+    }
+    hover_a_unit = false;
+    ui_test_screen = nullptr;
+}
+
 // --- The card face on a board of its own ------------------------------------
 
 struct FaceBoard {
