@@ -83,7 +83,9 @@ TEST_F(ChieftainScreens, TheThirdDrawPicksFurBelowAFifthHelmetBelowTwoFifthsHair
         EXPECT_EQ(has_part(layers, chieftain_part_furcoat), c.style == chieftain_style_fur) << c.p;
         EXPECT_EQ(has_part(layers, chieftain_part_furteeth), c.style == chieftain_style_fur) << c.p;
         EXPECT_EQ(has_part(layers, chieftain_part_helmet), c.style == chieftain_style_helmet) << c.p;
-        if (c.style != chieftain_style_hair) EXPECT_FALSE(has_part(layers, chieftain_part_hair)) << c.p;
+        if (c.style != chieftain_style_hair) {
+            EXPECT_FALSE(has_part(layers, chieftain_part_hair)) << c.p;
+        }
         EXPECT_FALSE(has_part(layers, chieftain_part_headwear)) << c.p;
     }
 }

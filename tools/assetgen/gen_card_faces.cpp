@@ -7,12 +7,14 @@
 // (skin green, fur brown, metal grey) for it to turn.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "art_canvas.h"
 #include "assetgen.h"
 #include "content/game_content.h"
+#include "content/vocabulary.h"
 #include "sprite_art.h"
 
 namespace {
@@ -145,9 +147,9 @@ ArtCanvas attribute_icon(const std::string& key, Rgb rarity) {
     return cv;
 }
 
-// --- Chieftain face layers (96 x 96, the whole portrait each) -------------
+// --- Chieftain face layers (112 x 112, the whole portrait each) -----------
 
-constexpr int face_size = 96;
+constexpr int face_size = 112;
 const Rgb skin{96, 156, 72}, skin_dark{62, 112, 46}, bone{236, 226, 196}, hair{70, 48, 30}, metal{160, 164, 172},
     fur{132, 96, 60}, paint{180, 40, 40};
 
@@ -179,10 +181,20 @@ void head(ArtCanvas& cv, const Place& pl, int variant) {
     fill_ellipse(cv, pl, {0, -0.05f}, w[variant], h[variant], 0, skin);
     if (variant == 1 || variant == 3) fill_ellipse(cv, pl, {0, 0.32f}, w[variant] * 0.95f, 0.28f, 0, skin);  // heavy jaw
     fill_ellipse(cv, pl, {0, -0.22f}, w[variant] * 0.8f, 0.1f, 0, skin_dark);  // brow ridge
+    // The eyes layer lies under the face: two holes let it show.
+    for (int y = 0; y < cv.h; ++y)
+        for (int x = 0; x < cv.w; ++x) {
+            const V2 local{(float(x) + 0.5f - pl.centre.x) / pl.scale, (float(y) + 0.5f - pl.centre.y) / pl.scale};
+            for (float side : {-1.0f, 1.0f}) {
+                const float dx = (local.x - side * 0.2f) / 0.12f, dy = (local.y + 0.1f) / 0.08f;
+                if (dx * dx + dy * dy <= 1) std::fill_n(&cv.px[(size_t(y) * size_t(cv.w) + size_t(x)) * 4], 4, 0.0f);
+            }
+        }
 }
 void eyes(ArtCanvas& cv, const Place& pl, int variant) {
     for (float side : {-1.0f, 1.0f}) {
         const V2 c{side * 0.2f, -0.1f};
+        fill_ellipse(cv, pl, c, 0.15f, 0.11f, 0, {28, 20, 16});  // the socket seen through the face
         if (variant == 1) {
             fill_polygon(cv, pl, {c + V2{-0.11f, -0.03f}, c + V2{0.11f, -0.03f}, c + V2{0.08f, 0.04f}, c + V2{-0.08f, 0.04f}},
                          {250, 240, 120});
@@ -323,6 +335,21 @@ bool gen_card_faces(AssetGenContext& ctx) {
     out.push_back(picture_of("dice", dice_icon()));
     out.push_back(picture_of("icon-stats", stats_icon()));
     out.push_back(picture_of("icon-peek", peek_icon()));
+
+    // The cards name their art by rarity variant ("orc-warrior-rare"): each
+    // variant shows its unit's card art.
+    std::set<std::string> named;
+    for (size_t d = 0; d < game_content.unit_definitions.size(); ++d) {
+        const UnitDefinition& unit = game_content.unit_definitions[d];
+        const std::string art = card_art_name(int32_t(d));
+        if (unit.kind == 0 || unit.base_key.empty() || art == unit.base_key || !named.insert(art).second) continue;
+        AtlasPicture p;
+        p.name = art;
+        p.width = 64;
+        p.height = 80;
+        p.frames.push_back(paint_card(SpriteRequest{unit.base_key, "card", 1, 64, 80}, 0));
+        out.push_back(std::move(p));
+    }
 
     const char* attribute_rarities[] = {"common", "rare", "epic", "legendary", "cursed"};
     for (const ContentDefinition& row : game_content.card_attribute_definitions) {

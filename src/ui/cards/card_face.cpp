@@ -18,8 +18,8 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
-#include "ui/description_standins.h"
 #include "ui/descriptions.h"
+#include "ui/upgrade_tooltip.h"
 #include "ui/hud/chieftain_screens.h"
 #include "ui/tag_placeholders.h"
 #include "ui/ui_root.h"
@@ -163,18 +163,24 @@ void card_keyword_box(const Card& card, const CardChieftain* chieftain, Vec3 cor
     }
     if (const ContentDefinition* totem = totem_of(card); totem && !pause_menu_open()) {
         const std::vector<std::string> tags = placeholder_names(totem->key + "-description");
-        int32_t same = 0;
-        for (const auto& [id, owned] : game_state.warband) same += owned.kind == 1 && owned.variant == card.variant;
-        std::string text = translate_with_argument("all-totems-stack", std::to_string(same));
-        if (has_translation(totem->key + "-stack"))
-            text += " " + translate_with_argument(totem->key + "-stack", translate(totem->key));
-        keyword_box(tags, {{translate("totem-stacking"), text}}, at, size, 8);
+        draw_keyword_box(tags, {{translate("totem-stacking"), totem_stacking_text(card)}}, totem->shows_distance_reference != 0, at, size, 8);
     } else if (chieftain) {
-        keyword_box({"martyrdom"}, {}, at, size, 8);
+        draw_keyword_box({"martyrdom"}, {}, false, at, size, 8);
     }
 }
 
 }  // namespace
+
+std::string totem_stacking_text(const Card& card) {
+    const ContentDefinition* totem = totem_of(card);
+    if (!totem) return {};
+    int32_t same = 0;
+    for (const auto& [id, owned] : game_state.warband) same += owned.kind == 1 && owned.variant == card.variant;
+    std::string text = translate_with_argument("all-totems-stack", std::to_string(same));
+    if (has_translation(totem->key + "-stack"))
+        text += " " + translate_with_argument(totem->key + "-stack", translate(totem->key));
+    return text;
+}
 
 const char* card_frame_name(const Card& card) {
     static const char* const unit_frames[] = {"card-unit-common", "card-unit-rare", "card-unit-epic",
@@ -205,7 +211,7 @@ Unit card_face_unit(const Card& card) {
     return unit;
 }
 
-int64_t card_power_cost(const Card&, const Unit& unit) { return camp_unit_power_cost(unit); }
+int64_t card_power_cost(const Card&, const Unit& unit) { return unit_power_cost(unit); }
 
 void add_card_stat_lines(uint32_t definition, const Unit& unit, float alpha, float size, RichTextBlock& block) {
     const UnitDefinition* row = find_unit_definition(definition);
@@ -326,6 +332,8 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 
     // 10. Art behind the frame.
     if (chieftain) {
+        // The face is smaller than the art window: a dark backdrop fills the rest.
+        solid_box({x + 31 * s, y + 101 * s, z + 0.025f}, {68 * s, 76 * s}, {0.16f, 0.12f, 0.2f, alpha});
         draw_chieftain_face(uint32_t(chieftain->seed), true, {x + W * s / 2, y + 121 * s, z + 0.02f}, 0.5f * s,
                             {1, 1, 1, alpha}, true);
     } else {

@@ -6,6 +6,7 @@
 // carries out the click of its context.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "battle/game_state.h"
 #include "render/rich_text.h"
@@ -45,5 +46,8 @@ int64_t card_power_cost(const Card& card, const Unit& unit);
 // the chieftain page arrows (which only add controls).
 void build_card_description(const Card& card, const Unit& unit, const CardChieftain* chieftain, float scale,
                             float alpha, bool show_statistics, RichTextBlock& block);
+// A totem card's stacking note: how many of its totem the warband holds,
+// and the totem's own "-stack" text when the language has one.
+std::string totem_stacking_text(const Card& card);
 // The card's frame sprite name ("card-unit-rare", "card-totem-curse", "card-hero").
 const char* card_frame_name(const Card& card);

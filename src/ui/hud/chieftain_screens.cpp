@@ -13,8 +13,8 @@
 #include "platform/virtual_coords.h"
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
-#include "ui/description_standins.h"
 #include "ui/descriptions.h"
+#include "ui/upgrade_tooltip.h"
 #include "ui/widgets.h"
 
 const std::array<const char*, chieftain_part_count> chieftain_part_prefixes = {
@@ -243,7 +243,7 @@ void show_chieftain_slot_tooltip(Vec3 anchor) {
     const Vec2 box{block.width + 32, block.height + 32};
     const Vec2 corner = tooltip_box_corner({anchor.x, anchor.y}, box, 1, false);
     draw_tooltip_box(block, anchor, 1, false);
-    keyword_box({"martyrdom"}, {}, {corner.x, corner.y, 7}, box, 0);
+    draw_keyword_box({"martyrdom"}, {}, false, {corner.x, corner.y, 7}, box, 0);
 }
 
 void draw_chieftain_portrait() {
