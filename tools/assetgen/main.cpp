@@ -26,6 +26,7 @@ static const GeneratorRow generators[] = {
     {"terrain", gen_terrain},
     {"widgets", gen_widgets},
     {"menus", gen_menus},
+    {"hud", gen_hud},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
     {"sounds", gen_sounds},
