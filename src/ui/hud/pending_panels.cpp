@@ -4,17 +4,10 @@
 #include "ui/cards/card_face.h"
 #include "ui/cards/card_hand.h"
 #include "ui/cards/card_view_panels.h"
-#include "ui/descriptions.h"
 #include "ui/hud/chieftain_screens.h"
 #include "ui/hud/played_cards.h"
-#include "ui/hud/upgrade_list.h"
 #include "ui/missions/mission_screens.h"
 #include "ui/settings/controls_window.h"
-
-bool draw_upgrade_list(int32_t) { return false; }
-bool draw_upgrade_button(int32_t, Vec3, uint32_t, int32_t, Colour, const Mat4&, bool*) { return false; }
-bool upgrade_list_order(uint32_t, uint32_t) { return false; }
-std::string format_stat_change(int32_t, double, double, float) { return {}; }
 
 bool draw_card_face(int32_t, const Card&, int32_t, int64_t, const float*, float, float, int32_t, bool) {
     return false;
