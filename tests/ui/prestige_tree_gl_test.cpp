@@ -49,6 +49,8 @@ TEST(PrestigeTreeScreen, LinksBetweenReachableNodesGlowAndTheOthersStayDim) {
     const std::vector<double> dim_rgb = shot.mean(dim.x - 2, dim.y - 2, 4, 4);
     // Beside the strips: the backdrop.
     const std::vector<double> ground = shot.mean(dim.x + 20, dim.y - 2, 4, 4);
+    SCOPED_TRACE(testing::Message() << "lit " << brightness(lit_rgb) << " dim " << brightness(dim_rgb) << " ground "
+                                    << brightness(ground));
     EXPECT_GT(brightness(lit_rgb), 150);
     EXPECT_GT(brightness(lit_rgb), 2.5 * brightness(dim_rgb));
     // The dim strip still shows over the backdrop.

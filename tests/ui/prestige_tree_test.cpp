@@ -77,7 +77,8 @@ TEST_F(PrestigeView, TheTreeNeverFitsTheViewWhileASmallBoxIsCentred) {
         // Its y axis: the root may not drop more than 180 units above the bottom edge.
         {0, lo_y, hi_y, 270, 0.25f, -270 - lo_y * 0.25f + 180},
         {-181, lo_y, hi_y, 270, 1, -181},
-        {-5000, lo_y, hi_y, 270, 4, 270 - hi_y * 4 - 180},
+        {-5000, lo_y, hi_y, 270, 4, -5000},
+        {-20000, lo_y, hi_y, 270, 4, 270 - hi_y * 4 - 180},
         // Boxes that fit with 180 to spare on both sides are centred, whatever the pan.
         {123, -100, 100, 480, 1, 0},
         {-50, 0, 200, 480, 2, -200},

@@ -28,6 +28,7 @@ static const GeneratorRow generators[] = {
     {"widgets", gen_widgets},
     {"menus", gen_menus},
     {"hud", gen_hud},
+    {"prestige-trials", gen_prestige_trial_art},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
     {"sounds", gen_sounds},

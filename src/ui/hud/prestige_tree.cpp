@@ -17,7 +17,9 @@
 #include "render/current_sprite.h"
 #include "render/rich_text.h"
 #include "render/sprite_batch.h"
+#include "ui/hud/upgrade_list.h"
 #include "ui/ui_root.h"
+#include "ui/upgrade_tooltip.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -43,64 +45,6 @@ bool node_bought(uint32_t node) {
 bool node_muted(uint32_t node) {
     const auto& purchases = game_state.prestige_purchases;
     return node < purchases.size() && purchases[node].muted;
-}
-
-// Provisional: drawn by the upgrade button of the vendor lists once it is
-// shared. Until then a node is its row's icon on a plate in the vendor's
-// colour, dim while out of reach; a release over a reachable node that the
-// blight covers buys it.
-bool draw_node_button(int32_t event, Vec3 centre, uint32_t row, int32_t node, Colour tint, const Mat4& hit,
-                      bool* hovered) {
-    const auto& nodes = game_content.prestige_tree_nodes;
-    const uint32_t index = uint32_t(node);
-    const bool reachable = prestige_node_reachable(index);
-    const bool bought = node_bought(index);
-    const bool affordable = reachable && !bought && game_state.blight >= prestige_node_cost(nodes[index]);
-    const float alpha = reachable ? 1.0f : 0.35f;
-
-    reset_current_sprite();
-    current_sprite.position = centre;
-    current_sprite.size = {24, 24};
-    current_sprite.logical_size = {24, 24};
-    current_sprite.colour = bought ? Colour{1, 1, 1, alpha} : Colour{tint.r * 0.6f, tint.g * 0.6f, tint.b * 0.6f, alpha};
-    const bool over = game_state.ui.overlay_stack.empty() && mouse_over_sprite(-8, -8, hit);
-    if (hovered) *hovered = over;
-    if (over && affordable) {
-        if (event == ui_left_down) {
-            play_click_sound();
-            return true;
-        }
-        if (event == ui_left_up) {
-            buy_prestige_node(index);
-            return true;
-        }
-    }
-    draw_sprite();
-
-    const auto& definitions = game_content.upgrade_definitions;
-    const SpriteAnimation& own = row < definitions.size() ? ui_sprite(definitions[row].key.c_str()) : ui_sprite("wip");
-    reset_current_sprite();
-    set_sprite_first_frame(own.frames.empty() ? ui_sprite("wip") : own);
-    current_sprite.position = {centre.x, centre.y, centre.z - 0.01f};
-    const float shade = affordable || bought ? 1.0f : 0.6f;
-    current_sprite.colour = {shade, shade, shade, alpha};
-    draw_sprite();
-    return false;
-}
-
-// Provisional: replaced by the upgrade tooltip once it is shared. The
-// node's row name and, while it is for sale, its blight price.
-void show_node_tooltip(Vec3 anchor, uint32_t row, int32_t node, uint32_t, bool maxed, bool) {
-    const auto& definitions = game_content.upgrade_definitions;
-    if (row >= definitions.size()) return;
-    RichTextBlock block;
-    block.max_width = 220;
-    block.paragraphs.push_back({translate(definitions[row].key), {229 / 255.0f, 189 / 255.0f, 120 / 255.0f, 1}, 14, 1, 4});
-    if (!maxed) {
-        const double cost = prestige_node_cost(game_content.prestige_tree_nodes[size_t(node)]);
-        block.paragraphs.push_back({format_number_short(cost, 2), {201 / 255.0f, 130 / 255.0f, 166 / 255.0f, 1}, 11, 1});
-    }
-    draw_tooltip_box(block, anchor, 0, false);
 }
 
 }  // namespace
@@ -194,7 +138,7 @@ bool draw_prestige_tree(int32_t event) {
     for (uint32_t i = 0; i < nodes.size(); ++i) {
         const PrestigeTreeNode& node = nodes[i];
         bool hovered = false;
-        if (draw_node_button(node_event, {node.x, node.y, 13}, node.upgrade_row, int32_t(i), tint, tree, &hovered)) {
+        if (draw_upgrade_button(node_event, {node.x, node.y, 13}, node.upgrade_row, int32_t(i), tint, tree, &hovered)) {
             pop_transform();
             return true;
         }
@@ -202,7 +146,7 @@ bool draw_prestige_tree(int32_t event) {
             pop_transform();
             const Vec2 at = node_on_screen(node);
             const uint32_t bought = i < game_state.prestige_purchases.size() ? game_state.prestige_purchases[i].bought : 0;
-            show_node_tooltip({at.x + 170, at.y + 38, 11}, node.upgrade_row, int32_t(i), uint32_t(node.variant) + bought,
+            build_upgrade_tooltip({at.x + 170, at.y + 38, 11}, node.upgrade_row, int32_t(i), uint32_t(node.variant) + bought,
                               node_bought(i), node_muted(i));
             push_transform(tree);
         }

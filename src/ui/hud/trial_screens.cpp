@@ -14,6 +14,7 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
+#include "ui/descriptions.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 
@@ -61,23 +62,8 @@ double modifier_value(const AttributeModifier& modifier) {
     return modifier.transform ? modifier.transform(v) : v;
 }
 
-// Provisional: the shared effect line of the description texts takes over
-// once it is merged. The signed value and the attribute's description.
 std::string effect_line(const AttributeModifier& modifier, double value) {
-    std::string number;
-    switch (modifier.operation) {
-        case modifier_multiplier: number = "x" + format_number_short(value, 2); break;
-        case modifier_percent: number = (value >= 0 ? "+" : "") + format_number_short(value * 100, 0) + "%"; break;
-        default: number = (value >= 0 ? "+" : "") + format_number_short(value, 0); break;
-    }
-    return color_markup(number, {243 / 255.0f, 172 / 255.0f, 103 / 255.0f, 1}) + " " +
-           describe_attribute(modifier.attribute, true);
-}
-
-// Provisional: the before/after lines of the shared description texts take
-// over once they are merged; until then a reward shows no preview.
-std::vector<std::vector<std::string>> reward_previews(int32_t trial) {
-    return std::vector<std::vector<std::string>>(definition_of(trial).rewards.size());
+    return format_effect_line(modifier, value, 1.0f, true, nullptr);
 }
 
 // Whether a reward line of the completion message says anything.
@@ -114,7 +100,7 @@ void add_trial_condition_paragraphs(RichTextBlock& block, int32_t trial, bool wi
     // trial has nothing left to preview.
     const bool previews = with_previews && !game_state.trial_marks[trial];
     const std::vector<std::vector<std::string>> lines =
-        previews ? reward_previews(trial) : std::vector<std::vector<std::string>>();
+        previews ? describe_effect_list(definition.rewards, &trial, &trial) : std::vector<std::vector<std::string>>();
     for (size_t i = 0; i < definition.rewards.size(); ++i) {
         const AttributeModifier& m = definition.rewards[i];
         if (std::isnan(modifier_value(m))) continue;
