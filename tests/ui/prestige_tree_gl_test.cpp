@@ -61,6 +61,11 @@ TEST(PrestigeTreeScreen, LinksBetweenReachableNodesGlowAndTheOthersStayDim) {
     // The strips lie behind the node buttons: at a node's centre its icon shows, not a strip.
     const Vec2 node1 = tree_to_screen(game_content.prestige_tree_nodes[1].x, game_content.prestige_tree_nodes[1].y);
     EXPECT_NE(shot.pixel(node1.x, node1.y), shot.pixel(lit.x, lit.y));
+
+    // A hovered node shows its tooltip to its right.
+    const Vec2 node3 = tree_to_screen(game_content.prestige_tree_nodes[3].x, game_content.prestige_tree_nodes[3].y);
+    move_to(node3.x, node3.y);
+    screenshot("node-3-tooltip");
 }
 
 TEST(PrestigeTreeScreen, DragAndWheelMoveTheTreeAndTheCloseButtonLeaves) {

@@ -7,6 +7,7 @@
 
 #include "battle/game_state.h"
 #include "battle/session_flow.h"
+#include "content/game_content.h"
 #include "platform/localisation.h"
 #include "render/rich_text.h"
 #include "ui/hud/trial_screens.h"
@@ -92,6 +93,31 @@ TEST(TrialsScreen, ARunningTrialLeadsAndAnotherStartsOnlyAfterTheQuestion) {
     // The completed trial's name line carries the green "(completed)"; the running one's does not.
     EXPECT_GT(green_run(shot, 41 + 12, -310, 230) + green_run(shot, 41 + 10, -310, 230), 0);
     EXPECT_EQ(green_run(shot, 111 + 12, -310, 150) + green_run(shot, 111 + 10, -310, 150), 0);
+
+    // A unit card of the player's side in the warband: the reward raises its damage.
+    Card warrior;
+    warrior.id = 991;
+    for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d) {
+        const UnitDefinition& u = game_content.unit_definitions[d];
+        if (u.listed && (u.tags & unit_tag_player_side) && u.kind == unit_kind_orc_warrior) warrior.definition = d;
+    }
+    game_state.warband[warrior.id] = warrior;
+
+    // Hovering an entry shows its conditions. The rewards of a trial not yet
+    // completed come with what they would change, previewed without keeping
+    // the mark; a completed trial's come alone.
+    move_to(-100, 41 - 20);
+    screenshot("conditions-completed");
+    move_to(-100, -19 - 20);
+    screenshot("conditions-open");
+    const auto& trials = game_content.trial_definitions;
+    RichTextBlock done, open;
+    add_trial_condition_paragraphs(done, 1, true);
+    add_trial_condition_paragraphs(open, 2, true);
+    EXPECT_EQ(done.paragraphs.size(), 2 + trials[1].restrictions.size() + trials[1].rewards.size());
+    EXPECT_GT(open.paragraphs.size(), 2 + trials[2].restrictions.size() + trials[2].rewards.size());
+    EXPECT_FALSE(game_state.trial_marks[2]);
+    EXPECT_TRUE(game_state.trial_marks[1]);
 
     // "start" on the completed trial asks first; "close" only closes the question.
     click(270, 41);
