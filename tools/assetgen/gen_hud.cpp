@@ -64,13 +64,14 @@ const VendorLook vendor_looks[6] = {
     {"accursed-elf", 88, 22, {84, 40, 120}, {200, 140, 250}, {200, 210, 230}},
 };
 
-// One idle frame of vendor v: a breath (the body rises a pixel) and the held
-// prop sways.
+// One idle frame of vendor v: a breath (the body rises) and the held prop swings.
 ArtCanvas vendor_frame(int v, int frame) {
     const VendorLook& look = vendor_looks[v];
     ArtCanvas cv(60, 100);
-    const float breathe = (frame == 1 || frame == 2) ? 1.0f : 0.0f;
-    const float sway = std::sin(float(frame) * pi / 2) * 1.5f;
+    // Every pair of frames differs: the body rises 0, 1, 2, 1 pixels and the
+    // held prop swings out and back across the four.
+    const float breathe = frame == 2 ? 2.0f : float(frame % 2);
+    const float sway = frame == 1 ? 3.0f : frame == 3 ? -3.0f : 0.0f;
     const float feet = 98, top = feet - look.height - breathe;
     const float head_r = v == 2 ? 8.0f : 7.0f;
     const V2 head{30, top + head_r};
@@ -196,22 +197,30 @@ ArtCanvas vendor_frame(int v, int frame) {
 
 // --- Portraits ------------------------------------------------------------
 
-// Head and shoulders of vendor v on its colour, 72 pixels square. The flair
-// frames light the backdrop and raise the vendor's prop in a flash.
+// Head and shoulders of vendor v on its colour, 72 pixels square. In the idle
+// loop the vendor breathes, motes drift past and the eyes blink on the last
+// frame; the flair sends a ring of light out from the chest in a flash.
 ArtCanvas portrait_frame(int v, int frame, bool flair) {
     const VendorLook& look = vendor_looks[v];
     static const Rgb backdrop[6] = {{150, 173, 249}, {135, 224, 150}, {255, 157, 127},
                                     {255, 108, 123}, {237, 235, 136}, {181, 125, 240}};
     ArtCanvas cv(72, 72);
-    const float flash = flair ? std::sin(float(frame) / 5.0f * pi) : 0.0f;
+    const float flash = flair ? std::sin(float(frame + 1) / 7.0f * pi) : 0.0f;
+    const float rise = flair ? 0.0f : (frame == 2 ? 2.0f : float(frame % 2));
     for (int y = 0; y < 72; ++y)
         for (int x = 0; x < 72; ++x) {
             const float dx = (x - 36) / 36.0f, dy = (y - 30) / 36.0f;
             const float light = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) * 0.8f, 0.2f, 1.0f);
             cv.over(x, y, scaled(backdrop[v], 0.35f + 0.45f * light + 0.3f * flash), 1);
         }
+    // Motes of light drifting up, in new places every frame.
+    for (int i = 0; i < 8; ++i) {
+        const float x = 6 + float((i * 23 + frame * 11 + v * 7) % 60);
+        const float y = 6 + float((i * 37 + 60 - frame * 13) % 40);
+        fill_circle(cv, pixels, {x, y}, 2.6f, {255, 255, 255}, 0.95f);
+    }
     const float blink = !flair && frame == 3 ? 0.2f : 1.0f;
-    const V2 head{36, 30};
+    const V2 head{36, 30 - rise};
     // Shoulders.
     fill_ellipse(cv, pixels, {36, 74}, 30, 22, 0, look.robe);
     fill_polygon(cv, pixels, {{32, 52}, {40, 52}, {42, 72}, {30, 72}}, look.trim, 0.8f);
@@ -222,9 +231,10 @@ ArtCanvas portrait_frame(int v, int frame, bool flair) {
     }
     fill_ellipse(cv, pixels, head, 16, 19, 0, look.skin);
     const Rgb eye = v == 5 ? Rgb{255, 40, 40} : Rgb{24, 18, 18};
-    fill_ellipse(cv, pixels, {29, 30}, 2.5f, 2.5f * blink, 0, eye);
-    fill_ellipse(cv, pixels, {43, 30}, 2.5f, 2.5f * blink, 0, eye);
-    fill_capsule(cv, pixels, {31, 41 - flash * 2}, {41, 41 - flash * 2}, 1, 1, scaled(look.skin, 0.6f));
+    fill_ellipse(cv, pixels, {29, head.y}, 2.5f, 2.5f * blink, 0, eye);
+    fill_ellipse(cv, pixels, {43, head.y}, 2.5f, 2.5f * blink, 0, eye);
+    fill_capsule(cv, pixels, {31, head.y + 11 - flash * 2}, {41, head.y + 11 - flash * 2}, 1, 1,
+                 scaled(look.skin, 0.6f));
     switch (v) {
         case 0:
             for (int i = -3; i <= 3; ++i)
@@ -253,7 +263,10 @@ ArtCanvas portrait_frame(int v, int frame, bool flair) {
             break;
         default: break;
     }
-    if (flair) add_glow(cv, pixels, {36, 56}, 14 + 10 * flash, scaled(look.trim, 1.2f), 0.4f + flash);
+    if (flair) {
+        add_glow(cv, pixels, {36, 56}, 14 + 10 * flash, scaled(look.trim, 1.2f), 0.4f + flash);
+        fill_ring(cv, pixels, {36, 56}, 6 + 7 * float(frame), 3, {255, 250, 220}, 0.9f);
+    }
     // A thin dark rim so the portrait sits in the frame's window.
     for (int i = 0; i < 72; ++i) {
         cv.over(i, 0, {20, 14, 10}, 1), cv.over(i, 71, {20, 14, 10}, 1);
@@ -274,10 +287,11 @@ ArtCanvas portal_frame(int frame) {
             const float r = std::sqrt(dx * dx + dy * dy);
             if (r > 1) continue;
             const float angle = std::atan2(dy, dx) + float(frame) * pi / 4 + r * 5;
-            const float swirl = 0.5f + 0.5f * std::sin(angle * 3);
-            cv.over(x, y, mixed({40, 10, 70}, {200, 120, 255}, swirl * (1 - r) + 0.2f * (1 - r)), 0.95f);
+            // Three crisp arms: each frame turns them far enough to read as motion.
+            const float swirl = std::clamp(0.5f + 2.0f * std::sin(angle * 3), 0.0f, 1.0f);
+            cv.over(x, y, mixed({40, 10, 70}, {210, 140, 255}, 0.15f + 0.85f * swirl * (1 - 0.4f * r)), 0.95f);
         }
-    add_glow(cv, pixels, c, 16, {230, 190, 255}, 0.9f);
+    add_glow(cv, pixels, c, 7, {240, 210, 255}, 0.6f);
     // The arch.
     fill_arc(cv, pixels, {32, 50}, 27, 6, pi, 2 * pi, {110, 104, 112});
     fill_rect(cv, 2, 50, 8, 90, {110, 104, 112});
