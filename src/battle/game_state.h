@@ -72,11 +72,12 @@ struct SessionUiState {
     int32_t previous_hud_view = 1;
     double last_gold_time = std::numeric_limits<double>::lowest();  // battle_seconds of the last gold credit
     float zone_fade = 0;
-    // Pan and scale of the prestige-tree screen.
-    float prestige_pan[2] = {0, -181};
-    float prestige_scale = 1.0f;
-    int32_t prestige_selected = 0;
-    float prestige_view_extra[4] = {0, 0, 0, 0};
+    // The prestige tree's view: a tree point p shows at pan + zoom x p.
+    float prestige_view_pan[2] = {0, -181};
+    float prestige_view_zoom = 1.0f;  // 0.25 to 4
+    int32_t prestige_drag_button = 0;  // 0 no drag, 1 left, 2 middle
+    float prestige_drag_start_mouse[2] = {0, 0};  // pointer in view units at the press
+    float prestige_drag_start_pan[2] = {0, 0};
     CameraShake camera_shake;
     // Views 1 to 5, the cards view, an open card offer, the prestige view.
     std::vector<OnboardingMessage> onboarding_queues[4];

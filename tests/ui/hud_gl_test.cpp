@@ -93,7 +93,8 @@ TEST(HudVendorBar, LockedVendorsLeaveTheirSlotsEmptyAndThePortalInPlace) {
 
 TEST(HudVendorBar, TheBottomBarSwallowsLeftClicksOnlyWithNoOverlayOpen) {
     ASSERT_TRUE(start_battle(1));
-    for (Vec2 spot : {Vec2{200, -250}, Vec2{-100, -160}}) {  // the strip, the block over the chrome
+    // The strip between two upgrade buttons (a right press on one mutes it), the block over the chrome.
+    for (Vec2 spot : {Vec2{221, -250}, Vec2{-100, -160}}) {
         move_to(spot.x, spot.y);
         game_state.ui.overlay_stack.clear();
         EXPECT_TRUE(draw_hud(ui_left_down)) << spot.x;

@@ -15,6 +15,9 @@ struct AtlasPicture {
     std::string name;
     uint32_t width = 0, height = 0;
     uint32_t frame_ms = 100;  // duration of each frame
+    // The atlas gives the animation this many times its pixel size, for a
+    // backdrop that is drawn large but needs no fine detail.
+    uint32_t logical_scale = 1;
     std::vector<std::vector<uint8_t>> frames;
 };
 
@@ -47,6 +50,8 @@ bool gen_widgets(AssetGenContext& ctx);  // the interface widgets' states; to at
 bool gen_menus(AssetGenContext& ctx);  // menu frame, logo and icons, the intro's layers; to atlas_pictures
 bool gen_hud(AssetGenContext& ctx);  // the battle HUD's vendors, portraits, portal, frame and icons
 bool gen_card_faces(AssetGenContext& ctx);  // card frames, card icons, chieftain face layers; to atlas_pictures
+// The prestige tree's backdrop and link strips, the leave-trial icon; to atlas_pictures
+bool gen_prestige_trial_art(AssetGenContext& ctx);
 bool gen_atlas(AssetGenContext& ctx);  // packs atlas_pictures, the sprite list and "white"
 bool gen_shaders(AssetGenContext& ctx);
 bool gen_sounds(AssetGenContext& ctx);  // every file of the sound bank

@@ -462,8 +462,8 @@ bool gen_atlas(AssetGenContext& ctx) {
     size_t k = 0;
     for (const AtlasPicture& p : pictures) {
         SpriteAnimation anim;
-        anim.width = p.width;
-        anim.height = p.height;
+        anim.width = p.width * p.logical_scale;
+        anim.height = p.height * p.logical_scale;
         anim.loop_length = uint32_t(p.frames.size()) * p.frame_ms;
         for (const std::vector<uint8_t>& frame : p.frames) {
             const stbrp_rect& r = rects[k++];
@@ -473,8 +473,8 @@ bool gen_atlas(AssetGenContext& ctx) {
             SpriteFrame sf;
             sf.uv = UvRect{float(x0) / aw, float(y0) / ah, float(p.width) / aw, float(p.height) / ah};
             sf.duration = p.frame_ms;
-            sf.width = p.width;
-            sf.height = p.height;
+            sf.width = p.width * p.logical_scale;
+            sf.height = p.height * p.logical_scale;
             anim.frames.push_back(sf);
         }
         library[p.name] = std::move(anim);

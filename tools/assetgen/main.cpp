@@ -29,6 +29,7 @@ static const GeneratorRow generators[] = {
     {"menus", gen_menus},
     {"hud", gen_hud},
     {"card_faces", gen_card_faces},
+    {"prestige-trials", gen_prestige_trial_art},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
     {"sounds", gen_sounds},

@@ -1,16 +1,4 @@
 // Provisional: drawn by later work; consumes nothing.
-#include <string>
-
-#include "ui/hud/prestige_tree.h"
-#include "ui/hud/trial_screens.h"
 #include "ui/settings/controls_window.h"
-
-bool draw_prestige_tree(int32_t) { return false; }
-void return_to_previous_view(void*) {}
-bool draw_trials_screen(int32_t) { return false; }
-bool draw_trial_in_progress_dialog(int32_t) { return false; }
-bool draw_trial_completed_dialog(int32_t) { return false; }
-bool draw_trial_panel(int32_t) { return false; }
-
 
 bool draw_controls_window(int32_t) { return false; }

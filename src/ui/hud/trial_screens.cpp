@@ -1,0 +1,309 @@
+#include "ui/hud/trial_screens.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "battle/attributes.h"
+#include "battle/game_state.h"
+#include "content/game_content.h"
+#include "platform/input.h"
+#include "platform/localisation.h"
+#include "platform/strings.h"
+#include "progression/trials.h"
+#include "render/current_sprite.h"
+#include "render/fonts.h"
+#include "render/sprite_batch.h"
+#include "ui/descriptions.h"
+#include "ui/ui_root.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr Colour white{1, 1, 1, 1};
+constexpr int32_t entries_per_page = 5;
+const Mat4 identity = mat4_identity();
+
+bool is_trial(int32_t trial) { return trial >= 0 && trial < trial_definition_count; }
+
+const TrialDefinition& definition_of(int32_t trial) { return game_content.trial_definitions[size_t(trial)]; }
+
+bool top_is(OverlayId id) { return draw_flag_stack_top_is(game_state.ui.overlay_stack, id); }
+
+bool stack_empty_or_top_is(OverlayId id) { return game_state.ui.overlay_stack.empty() || top_is(id); }
+
+void add_paragraph(RichTextBlock& block, std::string text, float size, int32_t slot = 0, float spacing = 0,
+                   Colour colour = white) {
+    TextRun run;
+    run.text = std::move(text);
+    run.colour = colour;
+    run.size = size;
+    run.slot = slot;
+    run.spacing = spacing;
+    block.paragraphs.push_back(std::move(run));
+}
+
+// The texts are placed by their top-left corner; the rich-text painter takes the lower-left one.
+void draw_block_from_top(RichTextBlock& block, Vec3 top_left) {
+    measure_rich_text(block);
+    draw_rich_text(block, {top_left.x, top_left.y - block.height, top_left.z});
+}
+
+std::string trial_name(int32_t trial) { return translate(definition_of(trial).key); }
+
+std::string trial_description(int32_t trial) {
+    const TrialDefinition& definition = definition_of(trial);
+    return format_positional(translate(definition.key + "-description"), definition.description_values);
+}
+
+// The value a trial's modifier applies: it has one level.
+double modifier_value(const AttributeModifier& modifier) {
+    const double v = modifier.values.empty() ? 0.0 : modifier.values[0];
+    return modifier.transform ? modifier.transform(v) : v;
+}
+
+std::string effect_line(const AttributeModifier& modifier, double value) {
+    return format_effect_line(modifier, value, 1.0f, true, nullptr);
+}
+
+// Whether a reward line of the completion message says anything.
+bool reward_says_something(const AttributeModifier& modifier) {
+    const double value = modifier_value(modifier);
+    if (modifier.operation == modifier_multiplier && value == 1) return false;
+    return value != 0 || modifier.show_when_zero;
+}
+
+bool is_button_pressed_look() { return left_button_down; }
+
+}  // namespace
+
+std::vector<int32_t> listed_trials() {
+    std::vector<int32_t> out;
+    const int32_t running = game_state.trial_index;
+    if (is_trial(running)) out.push_back(running);
+    for (int32_t i = 0; i < trial_definition_count; ++i)
+        if (i != running && definition_of(i).enabled) out.push_back(i);
+    return out;
+}
+
+void add_trial_condition_paragraphs(RichTextBlock& block, int32_t trial, bool with_previews) {
+    const TrialDefinition& definition = definition_of(trial);
+    add_paragraph(block, translate("trial-conditions"), 12, 1);
+    std::vector<const AttributeModifier*> restrictions;
+    for (const AttributeModifier& m : definition.restrictions)
+        if (!std::isnan(modifier_value(m))) restrictions.push_back(&m);
+    for (size_t i = 0; i < restrictions.size(); ++i)
+        add_paragraph(block, effect_line(*restrictions[i], modifier_value(*restrictions[i])), 10, 0,
+                      i + 1 < restrictions.size() ? 10.0f : 0.0f);
+    add_paragraph(block, translate("rewards"), 12, 1);
+    // The preview marks the trial completed for one recompute; a completed
+    // trial has nothing left to preview.
+    const bool previews = with_previews && !game_state.trial_marks[trial];
+    const std::vector<std::vector<std::string>> lines =
+        previews ? describe_effect_list(definition.rewards, &trial, &trial) : std::vector<std::vector<std::string>>();
+    for (size_t i = 0; i < definition.rewards.size(); ++i) {
+        const AttributeModifier& m = definition.rewards[i];
+        if (std::isnan(modifier_value(m))) continue;
+        add_paragraph(block, effect_line(m, modifier_value(m)), 10);
+        if (i < lines.size())
+            for (const std::string& line : lines[i]) add_paragraph(block, line, 10);
+    }
+}
+
+void draw_trial_conditions(Vec3 anchor, int32_t trial) {
+    if (!is_trial(trial)) return;
+    RichTextBlock block;
+    block.max_width = 250;
+    add_trial_condition_paragraphs(block, trial, true);
+    draw_tooltip_box(block, anchor, 1, false);
+}
+
+bool draw_trial_entry(int32_t event, int32_t trial, float offset, float depth) {
+    if (!is_trial(trial)) return false;
+    const float o = offset + 14, t = 150 - o;
+    const bool running = trial == game_state.trial_index;
+    const bool interactive = top_is(OVERLAY_TRIALS);
+
+    reset_current_sprite();
+    set_sprite_first_frame(ui_sprite("white"));
+    current_sprite.size = {320, 28};
+    current_sprite.logical_size = {320, 28};
+    current_sprite.position = {0, t, depth};
+    current_sprite.colour = {1, 1, 1, running ? 0.2f : 0.05f};
+    draw_sprite();
+
+    if (interactive && mouse_in_rect({-320, t - 28}, {running ? 470.0f : 550.0f, 56}))
+        draw_trial_conditions({-280, 170 - o, depth - 0.1f}, trial);
+
+    RichTextBlock block;
+    block.max_width = running ? 460 : 540;
+    std::string name = trial_name(trial);
+    if (game_state.trial_marks[trial]) name += color_markup(" (" + translate("completed") + ")", {0, 1, 0, 1});
+    add_paragraph(block, name, 14, 1);
+    add_paragraph(block, trial_description(trial) + " " + format_positional(translate("challenge-win-level"), {"60"}),
+                  9, 2);
+    draw_block_from_top(block, {-310, 170 - o, depth});
+
+    // The callbacks run inside draw_button, while `trial` still lives.
+    void* user = &trial;
+    if (running) {
+        if (draw_button(event, {190, t, depth}, {66, 40}, 1, translate("continue"), interactive, continue_trial, user,
+                        false, 8))
+            return true;
+        return draw_button(event, {270, t, depth}, {60, 40}, 1, translate("restart"), interactive, start_trial, user,
+                           false, 8);
+    }
+    return draw_button(event, {270, t, depth}, {60, 40}, 1, translate("start"), interactive, request_trial, user,
+                       false, 6);
+}
+
+bool draw_trials_screen(int32_t event) {
+    SessionUiState& ui = game_state.ui;
+    if (!overlay_stack_contains(ui.overlay_stack, OVERLAY_TRIALS)) return false;
+    constexpr float z = 11;
+    draw_centred_panel(ui_sprite("ui-tooltip"), 0.05f, {0, 0, z}, {680, 420});
+
+    RichTextBlock explanation;
+    explanation.max_width = 600;
+    add_paragraph(explanation, translate("trials-explanation"), 10, 2);
+    draw_block_from_top(explanation, {-315, 180, z});
+
+    const std::vector<int32_t> entries = listed_trials();
+    const int32_t pages = std::max<int32_t>(1, (int32_t(entries.size()) + entries_per_page - 1) / entries_per_page);
+    ui.trials_page = std::clamp(ui.trials_page, 1, pages);
+    const int32_t running = game_state.trial_index;
+    float offset = 10;
+    if (ui.trials_page == 1 && is_trial(running) && definition_of(running).enabled) {
+        RichTextBlock heading;
+        heading.max_width = 500;
+        add_paragraph(heading, translate("in-progress"), 14, 1, 0, {0.8f, 0.8f, 0.8f, 1});
+        draw_block_from_top(heading, {-315, 155, z});
+        offset = 25;
+    }
+    const size_t first = size_t(ui.trials_page - 1) * entries_per_page;
+    for (size_t i = first; i < std::min(entries.size(), first + entries_per_page); ++i) {
+        if (draw_trial_entry(event, entries[i], offset, z)) return true;
+        offset += entries[i] == running ? 70 : 60;
+    }
+
+    const bool interactive = top_is(OVERLAY_TRIALS);
+    if (draw_pager(event, {0, -183, z}, interactive, pages, &ui.trials_page)) return true;
+    return draw_close_button(event, {330, 200, 8}, 1, interactive, pop_overlay, nullptr);
+}
+
+bool draw_trial_in_progress_dialog(int32_t event) {
+    GameState& g = game_state;
+    if (!is_trial(g.trial_index) || !overlay_stack_contains(g.ui.overlay_stack, OVERLAY_TRIAL_IN_PROGRESS)) return false;
+    RichTextBlock block;
+    block.max_width = 350;
+    add_paragraph(block, translate("the-trial-in-progress"), 14, 1);
+    int32_t result = 0;
+    const bool consumed = draw_confirm_dialog(event, {0, 0, 8}, block, translate("start"), translate("close"), &result,
+                                              top_is(OVERLAY_TRIAL_IN_PROGRESS), false);
+    if (result == 1) {
+        g.ui.overlay_stack.pop_back();
+    } else if (result == 2 && is_trial(g.requested_trial)) {
+        int32_t trial = g.requested_trial;
+        start_trial(&trial);
+    }
+    return consumed;
+}
+
+void build_trial_completed_text(RichTextBlock& block) {
+    const GameState& g = game_state;
+    block = RichTextBlock{};
+    if (!is_trial(g.trial_index)) return;
+    const TrialDefinition& definition = definition_of(g.trial_index);
+    add_paragraph(block, translate("you-completed-the-trial") + " " + trial_name(g.trial_index), 14, 0, 5);
+    add_paragraph(block, translate("rewards"), 12, 1);
+    std::vector<const AttributeModifier*> shown;
+    for (const AttributeModifier& m : definition.rewards)
+        if (reward_says_something(m)) shown.push_back(&m);
+    for (size_t i = 0; i < shown.size(); ++i)
+        add_paragraph(block, effect_line(*shown[i], modifier_value(*shown[i])), 10, 0, i + 1 < shown.size() ? 5.0f : 0.0f);
+    add_paragraph(block, translate("gold-gain"), 12, 1);
+    add_paragraph(block, "+" + format_number_short(4 * g.trial_reward_gold, 2), 10, 0, 0,
+                  {226 / 255.0f, 197 / 255.0f, 46 / 255.0f, 1});
+}
+
+bool draw_trial_completed_dialog(int32_t event) {
+    GameState& g = game_state;
+    if (g.session_mode != 1 || !is_trial(g.trial_index) ||
+        !overlay_stack_contains(g.ui.overlay_stack, OVERLAY_TRIAL_COMPLETED))
+        return false;
+    RichTextBlock block;
+    build_trial_completed_text(block);
+    int32_t result = 0;
+    const bool consumed = draw_confirm_dialog(event, {0, 0, 8}, block, translate("leave-trial"), translate("close"),
+                                              &result, top_is(OVERLAY_TRIAL_COMPLETED), false);
+    if (result == 1) g.ui.overlay_stack.pop_back();
+    else if (result == 2) leave_trial();
+    return consumed;
+}
+
+bool draw_trial_panel(int32_t event) {
+    const GameState& g = game_state;
+    if (g.session_mode != 1 || !is_trial(g.trial_index)) return false;
+    const int32_t trial = g.trial_index;
+    const TrialDefinition& definition = definition_of(trial);
+    TrialProgress progress;
+    if (definition.progress) definition.progress(progress, trial);
+    const float p = std::clamp(progress.fraction, 0.0f, 1.0f);
+    constexpr float z = 12;
+    const bool reachable = stack_empty_or_top_is(OVERLAY_TRIAL_COMPLETED);
+
+    set_sprite_nine_slice(ui_sprite("ui-tooltip"), {-400, 225, z}, {200, 45});
+    const bool box_hovered = reachable && mouse_in_rect({-400, 225}, {200, 45});
+    draw_plain_text({-378, 252, z}, 10, white, translate("trial"), false, false, nullptr, 0, 1);
+
+    auto bar = [&](float x, float width, Colour colour) {
+        reset_current_sprite();
+        current_sprite.position = {x, 239.5f, z};
+        current_sprite.size = {width, 15};
+        current_sprite.logical_size = {width, 15};
+        current_sprite.colour = colour;
+        draw_sprite_top_left();
+    };
+    bar(-320, 70 * p, {49 / 255.0f, 150 / 255.0f, 10 / 255.0f, 1});
+    bar(-320 + 70 * p, 70 * (1 - p), {13 / 255.0f, 13 / 255.0f, 13 / 255.0f, 1});
+    draw_plain_text({-285, 239.5f, z}, 10, white, std::to_string(int32_t(std::trunc(100 * p))) + "%", true, false,
+                    nullptr, 0, 1);
+
+    const Vec3 leave{-230, 247, z};
+    reset_current_sprite();
+    set_sprite_first_frame(ui_sprite("button24-normal"));
+    current_sprite.position = leave;
+    const bool leave_hovered = reachable && mouse_over_sprite(0, 0, identity);
+    if (leave_hovered) {
+        if (event == ui_left_down) {
+            play_click_sound();
+            return true;
+        }
+        if (event == ui_left_up) {
+            leave_trial();
+            return true;
+        }
+        const SpriteAnimation& look = ui_sprite(is_button_pressed_look() ? "button24-active" : "button24-hover");
+        if (!look.frames.empty()) current_sprite.uv = look.frames[0].uv;
+    }
+    draw_sprite();
+    reset_current_sprite();
+    set_sprite_first_frame(ui_sprite("icon-quit"));
+    current_sprite.position = leave;
+    draw_sprite();
+
+    if (leave_hovered) {
+        RichTextBlock tip;
+        add_paragraph(tip, translate("leave-trial-with-tip"), 10);
+        draw_tooltip_box(tip, {-230, 240, 11.9f}, 3, false);
+    } else if (box_hovered) {
+        RichTextBlock tip;
+        tip.max_width = 250;
+        add_paragraph(tip, trial_name(trial), 12);
+        add_paragraph(tip, trial_description(trial), 10, 2);
+        add_paragraph(tip, progress.text, 10, 2);
+        add_trial_condition_paragraphs(tip, trial, false);
+        draw_tooltip_box(tip, {-300, 240, 11.9f}, 3, false);
+    }
+    return false;
+}
