@@ -35,7 +35,7 @@ Vec2 link_middle(uint32_t a, uint32_t b) {
     return tree_to_screen((nodes[a].x + nodes[b].x) / 2, (nodes[a].y + nodes[b].y) / 2);
 }
 
-double brightness(const std::vector<double>& rgb) { return (rgb[0] + rgb[1] + rgb[2]) / 3; }
+double mean_channel(const std::vector<double>& rgb) { return (rgb[0] + rgb[1] + rgb[2]) / 3; }
 
 TEST(PrestigeTreeScreen, LinksBetweenReachableNodesGlowAndTheOthersStayDim) {
     ASSERT_TRUE(start_with_three_nodes());
@@ -49,12 +49,12 @@ TEST(PrestigeTreeScreen, LinksBetweenReachableNodesGlowAndTheOthersStayDim) {
     const std::vector<double> dim_rgb = shot.mean(dim.x - 2, dim.y - 2, 4, 4);
     // Beside the strips: the backdrop.
     const std::vector<double> ground = shot.mean(dim.x + 20, dim.y - 2, 4, 4);
-    SCOPED_TRACE(testing::Message() << "lit " << brightness(lit_rgb) << " dim " << brightness(dim_rgb) << " ground "
-                                    << brightness(ground));
-    EXPECT_GT(brightness(lit_rgb), 150);
-    EXPECT_GT(brightness(lit_rgb), 2.5 * brightness(dim_rgb));
+    SCOPED_TRACE(testing::Message() << "lit " << mean_channel(lit_rgb) << " dim " << mean_channel(dim_rgb) << " ground "
+                                    << mean_channel(ground));
+    EXPECT_GT(mean_channel(lit_rgb), 150);
+    EXPECT_GT(mean_channel(lit_rgb), 2.5 * mean_channel(dim_rgb));
     // The dim strip still shows over the backdrop.
-    EXPECT_GT(brightness(dim_rgb), brightness(ground) + 5);
+    EXPECT_GT(mean_channel(dim_rgb), mean_channel(ground) + 5);
     // The glow is warm, not grey.
     EXPECT_GT(lit_rgb[0], lit_rgb[2]);
 
