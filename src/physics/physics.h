@@ -378,6 +378,9 @@ struct b2ContactData {
     b2ShapeId shapeIdA, shapeIdB;
     int pointCount;
 };
+// How many contacts the body has, touching or not: room enough for
+// b2Body_GetContactData.
+int b2Body_GetContactCapacity(b2BodyId bodyId);
 // Writes up to capacity of the body's touching contacts; returns how many.
 // A capsule meets another shape in up to three contacts. Destroying a body
 // wakes the other body of each of these.

@@ -1036,6 +1036,14 @@ int b2Body_GetShapes(b2BodyId bodyId, b2ShapeId* shapeArray, int capacity) {
     return std::max(n, 0);
 }
 
+int b2Body_GetContactCapacity(b2BodyId bodyId) {
+    BodyRef b = find_body(bodyId);
+    int n = 0;
+    if (b)
+        for (::b2ContactEdge* edge = b.body->body->GetContactList(); edge; edge = edge->next) ++n;
+    return n;
+}
+
 int b2Body_GetContactData(b2BodyId bodyId, b2ContactData* contactData, int capacity) {
     BodyRef b = find_body(bodyId);
     if (!b || !contactData) return 0;
