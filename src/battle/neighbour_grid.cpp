@@ -21,6 +21,7 @@ float length(b2Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 struct Entry {
     const Unit* unit = nullptr;
+    b2BodyId body = b2_nullBodyId;
     int64_t id = 0;        // the unit map's key
     int32_t order = 0;     // shape index: the world query reports in this order
     float x = 0, y = 0;    // body origin, metres
@@ -31,7 +32,7 @@ struct Entry {
 
 struct Grid {
     b2WorldId world = b2_nullWorldId;
-    uint64_t revision = 0;
+    uint64_t revision = 0, shape_revision = 0;
     const UnitMap* units = nullptr;
     size_t unit_count = 0;
     bool built = false;
@@ -42,8 +43,9 @@ struct Grid {
     float max_extent = 0;  // the largest core_reach + core_radius
     std::vector<uint32_t> cell_start;  // columns * rows + 1 offsets into entries
     std::vector<Entry> entries;        // by cell
-    // Scratch of the build, kept so that a build allocates nothing once grown.
-    std::vector<Entry> loose;  // as found, before sorting into cells
+    // Every entry as gathered; a step only moves them. Kept, with the scratch
+    // of the build, so that a build allocates nothing once grown.
+    std::vector<Entry> loose;
     std::vector<uint32_t> loose_cell, fill;
     std::vector<b2ShapeId> shapes;
 } grid;
@@ -124,6 +126,7 @@ bool gather_entries(const UnitMap& units) {
             if (!std::isfinite(e.core_reach + e.core_radius)) return false;
             const b2Filter filter = b2Shape_GetFilter(shape);
             e.unit = &unit;
+            e.body = unit.body;
             e.id = id;
             e.order = shape.index1;
             e.x = origin.x;
@@ -141,13 +144,8 @@ int cell_index(float value, float low, int count) {
     return std::clamp(int(std::floor((value - low) / grid.cell)), 0, count - 1);
 }
 
-void build(b2WorldId world, const UnitMap& units) {
-    grid.world = world;
-    grid.revision = b2World_GetRevision(world);
-    grid.units = &units;
-    grid.unit_count = units.size();
-    grid.built = true;
-    grid.usable = gather_entries(units);
+// Sorts the gathered entries into cells where their bodies stand.
+void place_entries() {
     grid.entries.clear();
     if (!grid.usable) return;
     float max_x = 0, max_y = 0;
@@ -187,14 +185,42 @@ void build(b2WorldId world, const UnitMap& units) {
     for (size_t i = 0; i < grid.loose.size(); ++i) grid.entries[grid.fill[grid.loose_cell[i]]++] = grid.loose[i];
 }
 
+// Bodies moved, nothing else: the entries stay, their origins are read again.
+void move_entries() {
+    for (Entry& e : grid.loose) {
+        const b2Vec2 origin = b2Body_GetPosition(e.body);
+        if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) {
+            grid.usable = false;
+            return;
+        }
+        e.x = origin.x;
+        e.y = origin.y;
+    }
+}
+
 // The index for this world and these units as they stand; false when it
 // cannot answer.
 bool current_grid(b2WorldId world, const UnitMap& units) {
     if (!neighbour_grid_enabled || !b2World_IsValid(world)) return false;
     const uint64_t revision = b2World_GetRevision(world);
-    if (!grid.built || grid.world.index1 != world.index1 || grid.world.generation != world.generation || grid.revision != revision || grid.units != &units ||
-        grid.unit_count != units.size())
-        build(world, units);
+    if (grid.built && grid.revision == revision && grid.world.index1 == world.index1 &&
+        grid.world.generation == world.generation && grid.units == &units && grid.unit_count == units.size())
+        return grid.usable;
+    const uint64_t shape_revision = b2World_GetShapeRevision(world);
+    const bool moved_only = grid.built && grid.usable && grid.shape_revision == shape_revision &&
+                            grid.world.index1 == world.index1 && grid.world.generation == world.generation &&
+                            grid.units == &units && grid.unit_count == units.size();
+    grid.world = world;
+    grid.revision = revision;
+    grid.shape_revision = shape_revision;
+    grid.units = &units;
+    grid.unit_count = units.size();
+    grid.built = true;
+    if (moved_only)
+        move_entries();
+    else
+        grid.usable = gather_entries(units);
+    place_entries();
     return grid.usable;
 }
 

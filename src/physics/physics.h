@@ -278,6 +278,10 @@ int b2World_GetBodyCount(b2WorldId worldId);
 // are never reused, not even by a later world in the same slot; 0 for an
 // invalid id.
 uint64_t b2World_GetRevision(b2WorldId worldId);
+// The same, except that bodies moving (a step, b2Body_SetTransform) leave it
+// as it is: while it stays, every shape of the world, its geometry and filter,
+// and every body's enabled state and user data are as they were.
+uint64_t b2World_GetShapeRevision(b2WorldId worldId);
 
 // ---- Queries -------------------------------------------------------------
 

@@ -145,14 +145,18 @@ struct WorldRecord {
     Pool<ChainRecord> chains;
     float restitution_threshold = 1.0f;
     float maximum_linear_speed = 400.0f;
-    // See b2World_GetRevision.
+    // See b2World_GetRevision and b2World_GetShapeRevision.
     uint64_t revision = 0;
+    uint64_t shape_revision = 0;
 };
 
 // Revisions come from one clock for all worlds, so a world made again in the
 // same slot never repeats a revision of the one before.
 uint64_t g_revision_clock = 0;
-void touch(WorldRecord& w) { w.revision = ++g_revision_clock; }
+// A body moved: by a step or by hand.
+void touch_motion(WorldRecord& w) { w.revision = ++g_revision_clock; }
+// Anything else a query sees.
+void touch(WorldRecord& w) { w.revision = w.shape_revision = ++g_revision_clock; }
 
 // A plain static rather than one inside the function: every id lookup goes
 // through here, and a function's static pays a guard test on each call.
@@ -734,7 +738,7 @@ void b2World_Step(b2WorldId worldId, float timeStep, int subStepCount) {
     }
     float needed = std::ceil(fastest * timeStep / k_step_translation_limit);
     if (needed > float(steps)) steps = int(std::min(needed, float(steps * k_max_steps_per_sub_step)));
-    touch(*w);
+    touch_motion(*w);
     float h = timeStep / float(steps);
     bool split = steps > 1;
     int velocity_iterations = split ? k_velocity_iterations_split : k_velocity_iterations_whole;
@@ -745,6 +749,11 @@ void b2World_Step(b2WorldId worldId, float timeStep, int subStepCount) {
 uint64_t b2World_GetRevision(b2WorldId worldId) {
     WorldRecord* w = find_world(worldId);
     return w ? w->revision : 0;
+}
+
+uint64_t b2World_GetShapeRevision(b2WorldId worldId) {
+    WorldRecord* w = find_world(worldId);
+    return w ? w->shape_revision : 0;
 }
 
 int b2World_GetBodyCount(b2WorldId worldId) {
@@ -896,7 +905,7 @@ void b2Body_SetTransform(b2BodyId bodyId, b2Vec2 position, b2Rot rotation) {
     BodyRef b = find_body(bodyId);
     if (!b) return;
     b.body->body->SetTransform(to_v2(position), angle_of(rotation));
-    touch(*b.world);
+    touch_motion(*b.world);
 }
 
 b2Vec2 b2Body_GetLinearVelocity(b2BodyId bodyId) {

@@ -541,25 +541,26 @@ TEST_F(PhysicsTest, TheRevisionMovesWithWhatQueriesSeeAndOnlyThen) {
     struct Change {
         const char* what;
         std::function<void()> change;
-        bool moves;
+        bool moves, moves_shapes;
     } changes[] = {
-        {"step", [&] { b2World_Step(world, 1.0f / 60.0f, 1); }, true},
-        {"transform", [&] { b2Body_SetTransform(body, {1.0f, 0.0f}, b2Rot_identity); }, true},
-        {"disable", [&] { b2Body_Disable(body); }, true},
-        {"enable", [&] { b2Body_Enable(body); }, true},
-        {"filter", [&] { b2Shape_SetFilter(shape, {2, 3, 0}); }, true},
-        {"geometry", [&] { b2Shape_SetCircle(shape, &wider); }, true},
-        {"user data", [&] { b2Body_SetUserData(body, &user_data); }, true},
-        {"new body", [&] { circle_body({5.0f, 0.0f}, 0.5f); }, true},
-        {"velocity", [&] { b2Body_SetLinearVelocity(body, {1.0f, 0.0f}); }, false},
-        {"awake", [&] { b2Body_SetAwake(body, true); }, false},
-        {"reads", [&] { (void)b2Body_GetPosition(body), (void)b2Shape_GetFilter(shape); }, false},
-        {"destroy", [&] { b2DestroyBody(body); }, true},
+        {"step", [&] { b2World_Step(world, 1.0f / 60.0f, 1); }, true, false},
+        {"transform", [&] { b2Body_SetTransform(body, {1.0f, 0.0f}, b2Rot_identity); }, true, false},
+        {"disable", [&] { b2Body_Disable(body); }, true, true},
+        {"enable", [&] { b2Body_Enable(body); }, true, true},
+        {"filter", [&] { b2Shape_SetFilter(shape, {2, 3, 0}); }, true, true},
+        {"geometry", [&] { b2Shape_SetCircle(shape, &wider); }, true, true},
+        {"user data", [&] { b2Body_SetUserData(body, &user_data); }, true, true},
+        {"new body", [&] { circle_body({5.0f, 0.0f}, 0.5f); }, true, true},
+        {"velocity", [&] { b2Body_SetLinearVelocity(body, {1.0f, 0.0f}); }, false, false},
+        {"awake", [&] { b2Body_SetAwake(body, true); }, false, false},
+        {"reads", [&] { (void)b2Body_GetPosition(body), (void)b2Shape_GetFilter(shape); }, false, false},
+        {"destroy", [&] { b2DestroyBody(body); }, true, true},
     };
     for (const Change& c : changes) {
-        const uint64_t before = b2World_GetRevision(world);
+        const uint64_t before = b2World_GetRevision(world), shapes_before = b2World_GetShapeRevision(world);
         c.change();
         EXPECT_EQ(b2World_GetRevision(world) != before, c.moves) << c.what;
+        EXPECT_EQ(b2World_GetShapeRevision(world) != shapes_before, c.moves_shapes) << c.what;
     }
     // A world made again in the slot does not repeat an old revision.
     const uint64_t last = b2World_GetRevision(world);
