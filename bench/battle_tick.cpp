@@ -31,6 +31,17 @@
 #include "platform/frame_driver.h"
 #include "platform/random.h"
 
+// Under callgrind (--collect-atstart=no) only the timed ticks and bare steps
+// are counted, so their instruction counts can be compared on a busy machine.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QM_COLLECT_START() CALLGRIND_TOGGLE_COLLECT
+#define QM_COLLECT_STOP() CALLGRIND_TOGGLE_COLLECT
+#else
+#define QM_COLLECT_START() ((void)0)
+#define QM_COLLECT_STOP() ((void)0)
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -128,7 +139,9 @@ void run_ticks(benchmark::State& state, int fast_updates, int unit_count, double
         window.next(state);
         timing_ticks = true;
         const Clock::time_point start = Clock::now();
+        QM_COLLECT_START();
         battle_tick(dt);
+        QM_COLLECT_STOP();
         tick_seconds += std::chrono::duration<double>(Clock::now() - start).count();
         timing_ticks = false;
         live_units += game_state.battle_units.size();
@@ -152,7 +165,9 @@ void bare_steps(benchmark::State& state, int fast_updates, int sub_steps, int un
             const float towards = unit.group == 1 ? 1.0f : -1.0f;
             b2Body_SetLinearVelocity(unit.body, {towards * 2.0f, 0.0f});
         }
+        QM_COLLECT_START();
         b2World_Step(game_state.battle_world, float(dt), sub_steps);
+        QM_COLLECT_STOP();
     }
     updates_per_frame = 0;
 }

@@ -25,6 +25,15 @@
 #include "platform/mouse_state.h"
 #include "render/sprite_batch.h"
 
+// Under callgrind (--collect-atstart=no) only the measured merging tick is
+// counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QM_COLLECT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define QM_COLLECT_TOGGLE() ((void)0)
+#endif
+
 namespace {
 
 constexpr double tick_seconds = 1.0 / 60;
@@ -137,7 +146,9 @@ void BM_MergingCoinsTick(benchmark::State& state) {
         settle(180);
         fullest.insert(fullest.end(), aside.begin(), aside.end());
         state.ResumeTiming();
+        QM_COLLECT_TOGGLE();
         coin_tick();
+        QM_COLLECT_TOGGLE();
         after = coin_count();
     }
     state.counters["coins_after"] = double(after);

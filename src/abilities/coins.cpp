@@ -127,9 +127,11 @@ void normalise(float& x, float& y) {
 // Where a coin is in the merge: a coin in flight never merges.
 bool mergeable(const Coin& coin) { return coin.state == coin_landing || coin.state == coin_resting; }
 
-// Bodies asleep before this tick's merges; kept between ticks so that a merge
-// allocates nothing once the list has grown.
+// Bodies woken by this tick's merges that slept before them, and a coin's
+// contacts; kept between ticks so that a merge allocates nothing once they
+// have grown.
 std::vector<b2BodyId> sleeping_coin_bodies;
+std::vector<b2ContactData> coin_contacts;
 
 struct CoinSlot {
     size_t list = 0, index = 0;
@@ -142,6 +144,14 @@ size_t nearest_nine(size_t a, size_t w, CoinSlot (&slots)[9]) {
     const auto& lists = game_state.coin_lists;
     const Coin& centre = lists[a][w];
     size_t found = 0;
+    // The farthest kept slot (the first of equals), found again only when a
+    // slot changes.
+    size_t far = 0;
+    auto find_far = [&] {
+        far = 0;
+        for (size_t s = 1; s < 9; ++s)
+            if (slots[s].distance > slots[far].distance) far = s;
+    };
     for (size_t l = 0; l < coin_list_count; ++l) {
         const std::vector<Coin>& list = lists[l];
         for (size_t i = l == a ? w + 1 : 0; i < list.size(); ++i) {
@@ -151,12 +161,13 @@ size_t nearest_nine(size_t a, size_t w, CoinSlot (&slots)[9]) {
             const float d = dx * dx + dy * dy;
             if (found < 9) {
                 slots[found++] = {l, i, d};
+                if (found == 9) find_far();
                 continue;
             }
-            size_t far = 0;
-            for (size_t s = 1; s < 9; ++s)
-                if (slots[s].distance > slots[far].distance) far = s;
-            if (d < slots[far].distance) slots[far] = {l, i, d};
+            if (d < slots[far].distance) {
+                slots[far] = {l, i, d};
+                find_far();
+            }
         }
     }
     return found;
@@ -295,22 +306,25 @@ void merge_coins() {
 
     // A coin absorbed into a merge leaves its heap as it lay. Destroying a
     // body wakes every body it touched, and a woken heap is solved again for
-    // at least half a second though nothing in it moves: the bodies that
-    // slept before the merges are put back to sleep after them (a sleeping
-    // body keeps no velocity and no sleep time, so they are as they were).
+    // at least half a second though nothing in it moves: the sleeping bodies
+    // a removed coin touched (the kinematic arena among them: awake, it wakes
+    // every heap that leans on its walls) are put back to sleep after the
+    // merges. A sleeping body keeps no velocity and no sleep time, so they
+    // are as they were; nothing else in the world was woken.
     std::vector<b2BodyId>& sleeping = sleeping_coin_bodies;
     sleeping.clear();
-    bool sleepers_noted = false;
-    auto note_sleepers = [&] {
-        if (sleepers_noted || !b2World_IsValid(game_state.coin_world)) return;
-        sleepers_noted = true;
-        // The arena too: it is kinematic, and an awake arena wakes every heap
-        // that leans on its walls.
-        const b2BodyId arena = game_state.coin_arena_body;
-        if (b2Body_IsValid(arena) && !b2Body_IsAwake(arena)) sleeping.push_back(arena);
-        for (const std::vector<Coin>& list : lists)
-            for (const Coin& c : list)
-                if (b2Body_IsValid(c.body) && !b2Body_IsAwake(c.body)) sleeping.push_back(c.body);
+    auto note_sleeping_neighbours = [&](const Coin& coin) {
+        if (!b2Body_IsValid(coin.body)) return;
+        coin_contacts.resize(size_t(b2Body_GetContactCapacity(coin.body)));
+        const int n = b2Body_GetContactData(coin.body, coin_contacts.data(), int(coin_contacts.size()));
+        for (int i = 0; i < n; ++i) {
+            const b2ContactData& contact = coin_contacts[size_t(i)];
+            for (b2ShapeId shape : {contact.shapeIdA, contact.shapeIdB}) {
+                const b2BodyId other = b2Shape_GetBody(shape);
+                if (!B2_ID_EQUALS(other, coin.body) && b2Body_IsValid(other) && !b2Body_IsAwake(other))
+                    sleeping.push_back(other);
+            }
+        }
     };
 
     for (size_t a = 0; a < coin_list_count && n > coin_merge_threshold; ++a) {
@@ -325,8 +339,10 @@ void merge_coins() {
             std::sort(std::begin(slots), std::end(slots), [](const CoinSlot& p, const CoinSlot& q) {
                 return p.list != q.list ? p.list > q.list : p.index > q.index;
             });
-            note_sleepers();
-            for (const CoinSlot& s : slots) remove_coin(lists[s.list], s.index);
+            for (const CoinSlot& s : slots) {
+                note_sleeping_neighbours(lists[s.list][s.index]);
+                remove_coin(lists[s.list], s.index);
+            }
             n -= 9;
             Coin& merged = lists[a][w];
             count_of(merged.denomination) -= 10;

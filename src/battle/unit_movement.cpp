@@ -7,6 +7,7 @@
 
 #include "battle/battlefield_view.h"
 #include "battle/game_update.h"
+#include "battle/neighbour_grid.h"
 #include "battle/target_choice.h"
 #include "battle/targeting.h"
 #include "battle/unit_update.h"
@@ -346,8 +347,13 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
     SeparationQuery separation{&unit, &game_state.battle_units, position, {0, 0}};
     const uint64_t own_category = unit_collision_category(own_definition);
     const b2Vec2 centre = position * (1.0f / pixels_per_metre);
-    const b2ShapeProxy around = b2MakeProxy(&centre, 1, movement_pass.separation_radius);
-    b2World_OverlapShape(world, &around, {1, own_category}, separation_query_callback, &separation);
+    // Inside the tick's pass the neighbour grid answers as the world query would.
+    if (!movement_pass.active || !neighbour_separation(world, game_state.battle_units, unit, position, centre,
+                                                       movement_pass.separation_radius, own_category,
+                                                       separation.separation)) {
+        const b2ShapeProxy around = b2MakeProxy(&centre, 1, movement_pass.separation_radius);
+        b2World_OverlapShape(world, &around, {1, own_category}, separation_query_callback, &separation);
+    }
 
     const b2QueryFilter ahead_filter = {1, (own_definition.tags & unit_tag_flying) ? 20u : 10u};
     const b2Vec2 ahead = n * (130.0f / pixels_per_metre);

@@ -271,6 +271,17 @@ bool b2World_IsValid(b2WorldId id);
 // Fast bodies get further splits so no step moves a body more than 2 m.
 void b2World_Step(b2WorldId worldId, float timeStep, int subStepCount);
 int b2World_GetBodyCount(b2WorldId worldId);
+// A number that changes whenever anything a query could see changes: a step,
+// a body or shape made or destroyed, a body moved by b2Body_SetTransform,
+// enabled or disabled or given new user data, a shape's geometry or filter
+// changed. While it stays the same, every query answers as it did. Values
+// are never reused, not even by a later world in the same slot; 0 for an
+// invalid id.
+uint64_t b2World_GetRevision(b2WorldId worldId);
+// The same, except that bodies moving (a step, b2Body_SetTransform) leave it
+// as it is: while it stays, every shape of the world, its geometry and filter,
+// and every body's enabled state and user data are as they were.
+uint64_t b2World_GetShapeRevision(b2WorldId worldId);
 
 // ---- Queries -------------------------------------------------------------
 
@@ -365,6 +376,19 @@ void b2Body_ApplyMassFromShapes(b2BodyId bodyId);
 
 void b2Body_SetUserData(b2BodyId bodyId, void* userData);
 void* b2Body_GetUserData(b2BodyId bodyId);
+
+// A contact whose shapes touch (sensors make none).
+struct b2ContactData {
+    b2ShapeId shapeIdA, shapeIdB;
+    int pointCount;
+};
+// How many contacts the body has, touching or not: room enough for
+// b2Body_GetContactData.
+int b2Body_GetContactCapacity(b2BodyId bodyId);
+// Writes up to capacity of the body's touching contacts; returns how many.
+// A capsule meets another shape in up to three contacts. Destroying a body
+// wakes the other body of each of these.
+int b2Body_GetContactData(b2BodyId bodyId, b2ContactData* contactData, int capacity);
 
 int b2Body_GetShapeCount(b2BodyId bodyId);
 // Writes up to capacity shape ids in creation order; returns how many.

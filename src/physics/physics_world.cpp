@@ -145,7 +145,18 @@ struct WorldRecord {
     Pool<ChainRecord> chains;
     float restitution_threshold = 1.0f;
     float maximum_linear_speed = 400.0f;
+    // See b2World_GetRevision and b2World_GetShapeRevision.
+    uint64_t revision = 0;
+    uint64_t shape_revision = 0;
 };
+
+// Revisions come from one clock for all worlds, so a world made again in the
+// same slot never repeats a revision of the one before.
+uint64_t g_revision_clock = 0;
+// A body moved: by a step or by hand.
+void touch_motion(WorldRecord& w) { w.revision = ++g_revision_clock; }
+// Anything else a query sees.
+void touch(WorldRecord& w) { w.revision = w.shape_revision = ++g_revision_clock; }
 
 // A plain static rather than one inside the function: every id lookup goes
 // through here, and a function's static pays a guard test on each call.
@@ -361,6 +372,7 @@ void create_fixtures(WorldRecord& w, int32_t shape_slot) {
 }
 
 void rebuild_fixtures(WorldRecord& w, int32_t shape_slot) {
+    touch(w);
     ShapeRecord& s = w.shapes.items[size_t(shape_slot)];
     BodyRecord& b = w.bodies.items[size_t(s.body)];
     destroy_fixtures(s, b);
@@ -394,6 +406,7 @@ b2ShapeId create_shape(b2BodyId body_id_value, const qb2::b2ShapeDef* def, const
     BodyRecord& body = w.bodies.items[size_t(b.slot)];
     body.shapes.push_back(slot);
     create_fixtures(w, slot);
+    touch(w);
     if (def->updateBodyMass)
         update_mass(w, body);
     else
@@ -402,6 +415,7 @@ b2ShapeId create_shape(b2BodyId body_id_value, const qb2::b2ShapeDef* def, const
 }
 
 void remove_shape(WorldRecord& w, int32_t slot) {
+    touch(w);
     ShapeRecord& s = w.shapes.items[size_t(slot)];
     BodyRecord& b = w.bodies.items[size_t(s.body)];
     destroy_fixtures(s, b);
@@ -724,11 +738,22 @@ void b2World_Step(b2WorldId worldId, float timeStep, int subStepCount) {
     }
     float needed = std::ceil(fastest * timeStep / k_step_translation_limit);
     if (needed > float(steps)) steps = int(std::min(needed, float(steps * k_max_steps_per_sub_step)));
+    touch_motion(*w);
     float h = timeStep / float(steps);
     bool split = steps > 1;
     int velocity_iterations = split ? k_velocity_iterations_split : k_velocity_iterations_whole;
     int position_iterations = split ? k_position_iterations_split : k_position_iterations_whole;
     for (int i = 0; i < steps; ++i) w->world->Step(h, velocity_iterations, position_iterations);
+}
+
+uint64_t b2World_GetRevision(b2WorldId worldId) {
+    WorldRecord* w = find_world(worldId);
+    return w ? w->revision : 0;
+}
+
+uint64_t b2World_GetShapeRevision(b2WorldId worldId) {
+    WorldRecord* w = find_world(worldId);
+    return w ? w->shape_revision : 0;
 }
 
 int b2World_GetBodyCount(b2WorldId worldId) {
@@ -819,6 +844,7 @@ b2BodyId b2CreateBody(b2WorldId worldId, const b2BodyDef* def) {
     bd.userData.pointer = uintptr_t(slot);
     BodyRecord& b = w->bodies.items[size_t(slot)];
     b.body = w->world->CreateBody(&bd);
+    touch(*w);
     b.user_data = def->userData;
     return body_id(w, slot);
 }
@@ -827,6 +853,7 @@ void b2DestroyBody(b2BodyId bodyId) {
     BodyRef b = find_body(bodyId);
     if (!b) return;
     WorldRecord& w = *b.world;
+    touch(w);
     BodyRecord& body = *b.body;
     for (int32_t chain : body.chains) w.chains.release(chain);
     for (int32_t shape : body.shapes) w.shapes.release(shape);
@@ -876,7 +903,9 @@ b2Transform b2Body_GetTransform(b2BodyId bodyId) {
 
 void b2Body_SetTransform(b2BodyId bodyId, b2Vec2 position, b2Rot rotation) {
     BodyRef b = find_body(bodyId);
-    if (b) b.body->body->SetTransform(to_v2(position), angle_of(rotation));
+    if (!b) return;
+    b.body->body->SetTransform(to_v2(position), angle_of(rotation));
+    touch_motion(*b.world);
 }
 
 b2Vec2 b2Body_GetLinearVelocity(b2BodyId bodyId) {
@@ -916,12 +945,16 @@ void b2Body_SetAngularDamping(b2BodyId bodyId, float angularDamping) {
 
 void b2Body_Disable(b2BodyId bodyId) {
     BodyRef b = find_body(bodyId);
-    if (b) b.body->body->SetEnabled(false);
+    if (!b) return;
+    b.body->body->SetEnabled(false);
+    touch(*b.world);
 }
 
 void b2Body_Enable(b2BodyId bodyId) {
     BodyRef b = find_body(bodyId);
-    if (b) b.body->body->SetEnabled(true);
+    if (!b) return;
+    b.body->body->SetEnabled(true);
+    touch(*b.world);
 }
 
 bool b2Body_IsEnabled(b2BodyId bodyId) {
@@ -989,7 +1022,9 @@ void b2Body_ApplyMassFromShapes(b2BodyId bodyId) {
 
 void b2Body_SetUserData(b2BodyId bodyId, void* userData) {
     BodyRef b = find_body(bodyId);
-    if (b) b.body->user_data = userData;
+    if (!b) return;
+    b.body->user_data = userData;
+    touch(*b.world);
 }
 
 void* b2Body_GetUserData(b2BodyId bodyId) {
@@ -1008,6 +1043,30 @@ int b2Body_GetShapes(b2BodyId bodyId, b2ShapeId* shapeArray, int capacity) {
     int n = std::min(capacity, int(b.body->shapes.size()));
     for (int i = 0; i < n; ++i) shapeArray[i] = shape_id(b.world, b.body->shapes[size_t(i)]);
     return std::max(n, 0);
+}
+
+int b2Body_GetContactCapacity(b2BodyId bodyId) {
+    BodyRef b = find_body(bodyId);
+    int n = 0;
+    if (b)
+        for (::b2ContactEdge* edge = b.body->body->GetContactList(); edge; edge = edge->next) ++n;
+    return n;
+}
+
+int b2Body_GetContactData(b2BodyId bodyId, b2ContactData* contactData, int capacity) {
+    BodyRef b = find_body(bodyId);
+    if (!b || !contactData) return 0;
+    int n = 0;
+    for (::b2ContactEdge* edge = b.body->body->GetContactList(); edge && n < capacity; edge = edge->next) {
+        ::b2Contact* contact = edge->contact;
+        const int points = contact->GetManifold()->pointCount;
+        if (!contact->IsTouching() || points <= 0) continue;
+        ::b2Fixture* fixture_a = contact->GetFixtureA();
+        ::b2Fixture* fixture_b = contact->GetFixtureB();
+        contactData[n++] = {shape_id(b.world, int32_t(fixture_a->GetUserData().pointer)),
+                            shape_id(b.world, int32_t(fixture_b->GetUserData().pointer)), points};
+    }
+    return n;
 }
 
 // ---- Shapes ------------------------------------------------------------------
@@ -1139,6 +1198,7 @@ void b2Shape_SetFilter(b2ShapeId shapeId, b2Filter filter) {
     ShapeRef s = find_shape(shapeId);
     if (!s) return;
     s.shape->filter = filter;
+    touch(*s.world);
     // Existing contacts are filtered again at the next step.
     for (int i = 0; i < s.shape->fixture_count; ++i) s.shape->fixtures[i]->Refilter();
 }
@@ -1268,6 +1328,7 @@ b2ChainId b2CreateChain(b2BodyId bodyId, const b2ChainDef* def) {
         create_fixtures(w, slot);
     }
     w.chains.items[size_t(chain_slot)].body = b.slot;
+    touch(w);
     BodyRecord& body = w.bodies.items[size_t(b.slot)];
     body.chains.push_back(chain_slot);
     push_mass(body);
@@ -1280,6 +1341,7 @@ void b2DestroyChain(b2ChainId chainId) {
     ChainRecord* c = w->chains.find(chainId.index1, chainId.generation);
     if (!c) return;
     BodyRecord& b = w->bodies.items[size_t(c->body)];
+    touch(*w);
     for (int32_t slot : c->segments) remove_shape(*w, slot);
     b.chains.erase(std::find(b.chains.begin(), b.chains.end(), chainId.index1 - 1));
     w->chains.release(chainId.index1 - 1);

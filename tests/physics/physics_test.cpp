@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <set>
 #include <vector>
@@ -529,6 +530,77 @@ std::vector<b2Transform> run_crowd(int steps) {
     for (b2BodyId b : bodies) out.push_back(b2Body_GetTransform(b));
     b2DestroyWorld(world);
     return out;
+}
+
+TEST_F(PhysicsTest, TheRevisionMovesWithWhatQueriesSeeAndOnlyThen) {
+    b2BodyId body = circle_body({0.0f, 0.0f}, 0.5f);
+    b2ShapeId shape{};
+    b2Body_GetShapes(body, &shape, 1);
+    const b2Circle wider = {{0.0f, 0.0f}, 0.75f};
+    static int user_data = 0;
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        bool moves, moves_shapes;
+    } changes[] = {
+        {"step", [&] { b2World_Step(world, 1.0f / 60.0f, 1); }, true, false},
+        {"transform", [&] { b2Body_SetTransform(body, {1.0f, 0.0f}, b2Rot_identity); }, true, false},
+        {"disable", [&] { b2Body_Disable(body); }, true, true},
+        {"enable", [&] { b2Body_Enable(body); }, true, true},
+        {"filter", [&] { b2Shape_SetFilter(shape, {2, 3, 0}); }, true, true},
+        {"geometry", [&] { b2Shape_SetCircle(shape, &wider); }, true, true},
+        {"user data", [&] { b2Body_SetUserData(body, &user_data); }, true, true},
+        {"new body", [&] { circle_body({5.0f, 0.0f}, 0.5f); }, true, true},
+        {"velocity", [&] { b2Body_SetLinearVelocity(body, {1.0f, 0.0f}); }, false, false},
+        {"awake", [&] { b2Body_SetAwake(body, true); }, false, false},
+        {"reads", [&] { (void)b2Body_GetPosition(body), (void)b2Shape_GetFilter(shape); }, false, false},
+        {"destroy", [&] { b2DestroyBody(body); }, true, true},
+    };
+    for (const Change& c : changes) {
+        const uint64_t before = b2World_GetRevision(world), shapes_before = b2World_GetShapeRevision(world);
+        c.change();
+        EXPECT_EQ(b2World_GetRevision(world) != before, c.moves) << c.what;
+        EXPECT_EQ(b2World_GetShapeRevision(world) != shapes_before, c.moves_shapes) << c.what;
+    }
+    // A world made again in the slot does not repeat an old revision.
+    const uint64_t last = b2World_GetRevision(world);
+    b2DestroyWorld(world);
+    EXPECT_EQ(b2World_GetRevision(world), 0u);
+    b2WorldDef def = b2DefaultWorldDef();
+    world = b2CreateWorld(&def);
+    circle_body({0.0f, 0.0f}, 0.5f);
+    EXPECT_GT(b2World_GetRevision(world), last);
+}
+
+TEST_F(PhysicsTest, ABodysTouchingContactsAreTheBodiesItsDestructionWakes) {
+    // A resting row of three: the middle one touches both ends, the far
+    // body touches nothing.
+    b2BodyId left = circle_body({-1.0f, 0.0f}, 0.5f), middle = circle_body({0.0f, 0.0f}, 0.5f),
+             right = circle_body({1.0f, 0.0f}, 0.5f), far = circle_body({5.0f, 0.0f}, 0.5f);
+    b2World_Step(world, 1.0f / 60.0f, 1);
+    for (b2BodyId b : {left, middle, right, far}) b2Body_SetAwake(b, false);
+
+    ASSERT_GE(b2Body_GetContactCapacity(middle), 2);
+    std::vector<b2ContactData> contacts(size_t(b2Body_GetContactCapacity(middle)));
+    const int n = b2Body_GetContactData(middle, contacts.data(), int(contacts.size()));
+    std::vector<b2BodyId> others;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_GT(contacts[size_t(i)].pointCount, 0);
+        for (b2ShapeId s : {contacts[size_t(i)].shapeIdA, contacts[size_t(i)].shapeIdB})
+            if (!same(b2Shape_GetBody(s), middle)) others.push_back(b2Shape_GetBody(s));
+    }
+    ASSERT_EQ(others.size(), 2u);
+    EXPECT_TRUE(same(others[0], left) || same(others[1], left));
+    EXPECT_TRUE(same(others[0], right) || same(others[1], right));
+    EXPECT_EQ(b2Body_GetContactCapacity(far), 0);
+    b2ContactData none[1];
+    EXPECT_EQ(b2Body_GetContactData(far, none, 1), 0);
+    EXPECT_EQ(b2Body_GetContactData(middle, none, 1), 1);  // capacity bounds the list
+
+    b2DestroyBody(middle);
+    EXPECT_TRUE(b2Body_IsAwake(left));
+    EXPECT_TRUE(b2Body_IsAwake(right));
+    EXPECT_FALSE(b2Body_IsAwake(far));
 }
 
 TEST(PhysicsDeterminism, TheSameSceneGivesBitIdenticalTransforms) {
