@@ -10,7 +10,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri x11-utils
   libjs-chart.js chromium
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 
 qm_install_packages() {
