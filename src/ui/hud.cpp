@@ -2,12 +2,35 @@
 
 #include <algorithm>
 
+#include "abilities/named_effects.h"
+#include "abilities/spells.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/attributes.h"
 #include "battle/game_state.h"
+#include "platform/app.h"
+#include "platform/localisation.h"
+#include "platform/settings.h"
 #include "progression/upgrades.h"
 #include "render/current_sprite.h"
+#include "ui/cards/card_hand.h"
+#include "ui/cards/card_view_panels.h"
+#include "ui/dps_meter.h"
+#include "ui/hud/chieftain_screens.h"
+#include "ui/hud/chrome.h"
+#include "ui/hud/currency_bar.h"
+#include "ui/hud/played_cards.h"
+#include "ui/hud/prestige_panel.h"
+#include "ui/hud/prestige_question.h"
+#include "ui/hud/prestige_tree.h"
+#include "ui/hud/trial_screens.h"
+#include "ui/hud/upgrade_list.h"
+#include "ui/hud/vendor_bar.h"
+#include "ui/level_panel.h"
+#include "ui/missions/mission_screens.h"
+#include "ui/onboarding.h"
+#include "ui/settings/controls_window.h"
+#include "ui/ui_root.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -95,13 +118,102 @@ void update_hud_timers(double dt) {
     H = std::clamp(H + (on ? step : -step), 0.0f, 0.15f);
 }
 
-void draw_vendor_portrait(int32_t, Vec3 corner) {
-    const SpriteAnimation& art = ui_sprite("shaman");
-    const float longest = float(std::max(art.width, art.height));
-    if (longest <= 0) return;
-    reset_current_sprite();
-    set_sprite_frame(art, 0, false);
-    scale_sprite(72 / longest, 72 / longest);
-    current_sprite.position = corner;
-    draw_sprite_top_left();
+bool draw_hud(int32_t event) {
+    GameState& g = game_state;
+    SessionUiState& ui = g.ui;
+    const std::vector<OverlayId>& stack = ui.overlay_stack;
+    const bool no_overlay = stack.empty();
+    const int32_t view = ui.hud_view;
+    const bool vendor_view = view >= 1 && view <= 5;
+    const bool mission = g.session_mode == 2;
+    const float vhw = float(virtual_half_width), vhh = float(virtual_half_height);
+
+    // The level-change fade covers the battlefield, not the other views.
+    if (vendor_view && ui.zone_fade != 0) fill_rect({0, 0, 0, ui.zone_fade}, 13);
+
+    if (mission) {
+        if (draw_mission_picker(event)) return true;
+        if (draw_mission_power_orb()) return true;
+        if (draw_card_hand_screen(event)) return true;
+        if (draw_rewards_screen(event)) return true;
+        if (overlay_stack_contains(stack, OVERLAY_RETURN_TO_BATTLEFRONT)) {
+            const bool on_top = stack.back() == OVERLAY_RETURN_TO_BATTLEFRONT;
+            if (draw_button(event, {300, -150, 9}, {200, 32}, 1, translate("return-to-battlefront"), on_top,
+                            return_to_battlefront, nullptr, false, 0))
+                return true;
+        }
+        if (draw_card_preview_overlay(event)) return true;
+        draw_mission_level_panel();
+    } else {
+        draw_ui_chrome();
+    }
+
+    if (draw_onboarding_parchment(event)) return true;
+
+    if (!mission) {
+        if (draw_vendor_bar(event)) return true;
+        bool panel = false;
+        if (view == 0) panel = draw_card_draw_panel(event, {415, -220, 12}, no_overlay, 0);
+        else if (view == 6) panel = draw_prestige_panel(event);
+        else panel = draw_upgrade_list(event);
+        if (panel) return true;
+        // A left click on the bottom bar off every button must not reach the
+        // battlefield behind it.
+        if ((event == ui_left_down || event == ui_left_up) && no_overlay &&
+            (mouse_in_rect({-vhw, -vhh}, {2 * vhw, 104}) || mouse_in_rect({-vhw, -vhh}, {391, 124})))
+            return true;
+    }
+
+    draw_played_card_flights(event);
+
+    if (draw_game_menu_button(event)) return true;
+    if (draw_controls_window(event)) return true;
+    if (draw_unlock_notice(event)) return true;
+
+    draw_currency_bar();
+    draw_hovered_unit_tooltip();
+
+    if (draw_trials_screen(event)) return true;
+    if (draw_trial_in_progress_dialog(event)) return true;
+    if (draw_trial_completed_dialog(event)) return true;
+    if (draw_trial_panel(event)) return true;
+
+    // The temple's content belongs to its building; the HUD gives it a window.
+    if (overlay_stack_contains(stack, OVERLAY_TEMPLE)) {
+        reset_current_sprite();
+        set_sprite_frame_scaled(ui_sprite("ui-tooltip"), 0.05f);
+        current_sprite.size = {680, 420};
+        current_sprite.position = {0, 0, 11};
+        draw_sprite();
+        if (draw_close_button(event, {330, 200, 8}, 1, stack.back() == OVERLAY_TEMPLE, pop_overlay, nullptr))
+            return true;
+    }
+
+    if (view == 0) {
+        const float H = ui.hover_card_timer;
+        if (H > 0 && ui.hover_card_shown) {
+            const float s = std::clamp(1 - H / 0.15f, 0.0f, 1.0f);
+            const float x = 280 + 200 * s * s * (3 - 2 * s);
+            if (draw_sacrifice_panel(event, {x, -70})) return true;
+        }
+        // While the offer is folded away the scene paints the hovered card.
+        const bool offer_folded = event == ui_paint && !no_overlay && stack.back() == OVERLAY_CARD_OFFER &&
+                                  ui.card_offer_peek;
+        if (!offer_folded && draw_hovered_unit_card(event)) return true;
+        if (overlay_stack_contains(stack, OVERLAY_CARD_OFFER) && draw_card_peek_panel(event)) return true;
+        return draw_close_button(event, {vhw - 33, vhh - 33, 12}, 1, no_overlay, return_to_previous_view, nullptr);
+    }
+    if (view == 6) return draw_prestige_tree(event);
+
+    if (!mission) {
+        if (draw_level_panel(event)) return true;
+        if (draw_spell_bar(event)) return true;
+    }
+    draw_chieftain_portrait();
+    if (!mission) {
+        draw_warpath_start_text();
+        draw_retrying_text();
+    }
+    if (settings_options.show_dps_meter != 0) draw_hud_dps_meter();
+    return false;
 }

@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 
-#include "render/draw_types.h"
-
+// The battle HUD (game mode 1): hands the event to its panels, the mission
+// screens and the battle's overlay screens in a fixed order and stops at the
+// first that consumes it; what lies behind that one is neither drawn nor asked.
+bool draw_hud(int32_t event);
 // Opens HUD view 0 (cards), 1-5 (a vendor's upgrades) or 6 (prestige):
 // nothing for a negative view or a locked vendor or portal. The vendor view
 // left behind is remembered; choosing the open cards or prestige view again
@@ -21,7 +23,3 @@ void toggle_cards_view();
 // (ui.hover_card_timer, owned by the altar while ui.hover_card_shown is set,
 // else by the camp unit ui.hover_unit_id).
 void update_hud_timers(double dt);
-// A vendor's portrait, corner-anchored at `corner`, 72 units square.
-// Provisional: until the HUD draws its vendors, the shaman's card art stands
-// in for every vendor.
-void draw_vendor_portrait(int32_t vendor, Vec3 corner);

@@ -17,3 +17,4 @@ bool parse_level_number(std::string_view text, int32_t& level) {
     level = int32_t(value);
     return true;
 }
+bool draw_level_panel(int32_t) { return false; }

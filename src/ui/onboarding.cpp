@@ -13,7 +13,7 @@
 #include "render/fonts.h"
 #include "render/rich_text.h"
 #include "render/sprite_batch.h"
-#include "ui/hud.h"
+#include "ui/hud/chrome.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 

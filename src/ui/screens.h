@@ -1,13 +1,11 @@
 // The screens the root dispatches to. Each takes a UiEvent and returns true
 // when it consumed it.
-//
-// Provisional: the HUD is built by later work;
-// until then its stand-in gives the least the flow needs.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "battle/game_state.h"
+#include "ui/hud.h"
 #include "ui/menus/credits.h"
 #include "ui/menus/game_menus.h"
 #include "ui/menus/intro_slideshow.h"
@@ -15,5 +13,3 @@
 #include "ui/menus/save_slot_screen.h"
 #include "ui/menus/title_menu.h"
 #include "ui/settings/settings_window.h"
-
-bool draw_hud(int32_t event);

@@ -37,7 +37,9 @@ TEST_F(Hud, ATypedLevelIsDigitsOnlyUpToTheHighestLevel) {
     for (const Case& c : cases) {
         int32_t level = 0;
         EXPECT_EQ(parse_level_number(c.text, level), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(level, c.level) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(level, c.level) << c.text;
+        }
     }
 }
 

@@ -59,7 +59,8 @@ TEST(PrestigePanel, BelowThePriceOrInATrialItIsDimAndLetsPressesThrough) {
         EXPECT_LT(shot.mean(panel_x - 60, panel_y - 20, 120, 40)[0], lit - 10) << c.name;
         // The tooltip still shows above the button.
         EXPECT_GT(shot.mean(panel_x - 40, panel_y + 45, 80, 15)[0], 0) << c.name;
-        EXPECT_FALSE(ui_root(ui_left_down)) << c.name;
+        // The panel lets the press through (the bottom bar behind it takes it).
+        EXPECT_FALSE(draw_prestige_panel(ui_left_down)) << c.name;
         click(panel_x, panel_y);
         EXPECT_TRUE(game_state.ui.overlay_stack.empty()) << c.name;
     }
