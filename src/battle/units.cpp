@@ -133,7 +133,7 @@ void init_unit(Unit& unit, b2WorldId world, uint32_t& rng) {
         unit.kind6_factors[1] = float(0.2 + 0.3 * rng_next_unit(rng));
         unit.kind6_factors[0] = rng_next_unit(rng) > 0.5 ? std::numbers::pi_v<float> : 0.0f;
     }
-    if (definition && definition->kind == unit_kind_wizard) unit.boss_phases = build_boss_phases();
+    if (definition && definition->kind == unit_kind_wizard) unit.boss_phases = build_boss_phases(rng);
     rng = rng_step(rng);
     const uint32_t d = xorshift32(rng);
     unit.home_x = unit.x;
@@ -284,7 +284,7 @@ void deploy_warband(int32_t level) {
     game_state.warband_deployed = true;
 }
 
-std::vector<BossPhase> build_boss_phases() {
+std::vector<BossPhase> build_boss_phases(uint32_t& rng) {
     static constexpr float presets[3][2][4] = {
         {{0.58f, 0.0f, 0.83f, 0.6f}, {1.0f, 0.65f, 0.0f, 1.0f}},
         {{0.58f, 0.83f, 0.0f, 0.6f}, {0.0f, 0.65f, 1.0f, 1.0f}},
@@ -296,8 +296,8 @@ std::vector<BossPhase> build_boss_phases() {
     uint32_t remaining = 3;
     std::vector<BossPhase> phases(3);
     for (size_t i = 0; i < 3; ++i) {
-        game_rng_state = rng_step(game_rng_state);
-        const uint32_t pick = game_rng_state % remaining;
+        rng = rng_step(rng);
+        const uint32_t pick = rng % remaining;
         const int32_t preset = left[pick];
         left[pick] = left[remaining - 1];
         --remaining;

@@ -6,6 +6,7 @@
 
 #include "battle/game_state.h"
 #include "content/unit_definitions.h"
+#include "platform/random.h"
 
 // The row of unit_definitions, or null for a row that does not exist (a
 // damaged save, a unit not set up yet).
@@ -43,7 +44,8 @@ void drain_spawn_queue();
 Card& add_warband_card(std::map<int64_t, Card>& warband, const Card& card);
 // Puts the placed warband cards onto the battlefield of `level`.
 void deploy_warband(int32_t level);
-// The three phases of a wizard boss, their colours drawn in random order.
-std::vector<BossPhase> build_boss_phases();
+// The three phases of a wizard boss, their colours drawn in random order
+// from `rng` (the generator init_unit was given).
+std::vector<BossPhase> build_boss_phases(uint32_t& rng = game_rng_state);
 // Stops every battle unit's voice and the arrival sequence's two sounds.
 void stop_unit_sounds();
