@@ -64,6 +64,7 @@ TEST(ControlsWindow, AbsentItNeitherDrawsNorConsumes) {
     ASSERT_FALSE(overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CONTROLS));
     move_to(attributes_tab.x, attributes_tab.y);
     const Screenshot without = capture_frame();
+    // The HUD asks it on every event; asked once more, it must add nothing.
     ui_test_screen = draw_controls_window;
     const Screenshot with = capture_frame();
     EXPECT_TRUE(with.rgba == without.rgba) << "drawn while absent";
@@ -74,7 +75,6 @@ TEST(ControlsWindow, AbsentItNeitherDrawsNorConsumes) {
 
 TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverListed) {
     ASSERT_TRUE(start_new_game());
-    ui_test_screen = draw_controls_window;  // the HUD's place for it
     game_state.ui.overlay_stack.push_back(OVERLAY_CONTROLS);
     move_to(300, 200);
     screenshot("help");
