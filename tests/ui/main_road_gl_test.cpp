@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "render/rich_text.h"
 #include "ui/dps_meter.h"
 #include "ui/hud/prestige_question.h"
+#include "ui/onboarding.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 #include "ui_driver.h"
@@ -92,11 +94,20 @@ bool enemy_in_view(Vec2& where) {
     return false;
 }
 
+// Rolls up the tip on show, as a player reads it and presses "got-it".
+void press_got_it() {
+    const std::vector<OnboardingMessage>& queue = game_state.ui.onboarding_queues[current_onboarding_context()];
+    if (queue.empty() || (queue.front().dismiss && !queue.front().dismiss())) return;
+    const Vec2 corner = onboarding_parchment_corner(queue.front());
+    click(corner.x + onboarding_button_offset.x, corner.y + onboarding_button_offset.y);
+}
+
 // Holds the fire button on an enemy for a while, then sweeps the cursor over
 // the coins lying in view, until the gold reaches `target`. False when it
 // does not within `max_rounds`.
 bool fight_for_gold(double target, int max_rounds) {
     for (int round = 0; round < max_rounds && game_state.gold < target; ++round) {
+        press_got_it();
         Vec2 enemy;
         if (enemy_in_view(enemy)) {
             move_to(enemy.x, enemy.y);
@@ -183,6 +194,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     screenshot("02-battle");
 
     ASSERT_TRUE(fight_for_gold(20, 400)) << "gold " << game_state.gold;
+    std::printf("twenty gold after %lld frames\n", (long long)frames_run());
     screenshot("03-twenty-gold");
 
     // The pause menu's settings: the music slider and the DPS meter.
