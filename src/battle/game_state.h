@@ -154,6 +154,12 @@ struct GameState {
     double blight = 0;
     std::vector<uint32_t> upgrade_levels = std::vector<uint32_t>(201, 0);  // by upgrade row
     std::array<bool, 201> upgrade_flags{};
+    // The upgrade list's own state, not saved: when each row was last shown
+    // unaffordable (battle_seconds; its button flashes when it turns
+    // affordable) and the page each vendor view shows.
+    std::vector<double> upgrade_unaffordable_time =
+        std::vector<double>(201, std::numeric_limits<double>::lowest());
+    std::array<int32_t, 6> upgrade_list_pages{};
     std::vector<PrestigePurchase> prestige_purchases;  // parallel to the prestige-tree nodes
     int32_t session_seed = 0;
     int32_t prestige_count = 0;

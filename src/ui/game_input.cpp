@@ -23,6 +23,8 @@
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 
+bool alt_key_held = false;
+
 namespace {
 
 float player_attribute(AttributeKind kind) { return float(game_state.player_attributes[kind].value); }
@@ -102,6 +104,7 @@ void release_held_game_input() {
     game_state.fire_pressed = 0;
     game_state.fire_held = 0;
     game_state.shift_held = false;
+    alt_key_held = false;
     swallowed_release.pending = false;  // its release will not come
 }
 
@@ -212,6 +215,7 @@ void game_key_event(uint8_t code, bool pressed, int32_t action, int32_t slot) {
         if (game_mode == 2) advance_intro();
     } else {
         if (code == 16) game_state.shift_held = pressed;
+        if (code == 18) alt_key_held = pressed;
         if (pressed && code == 13 && game_mode == 2) advance_intro();
     }
     if (level_entry_key(code, pressed)) return;

@@ -42,6 +42,7 @@ bool gen_languages(AssetGenContext& ctx);
 bool gen_cursor(AssetGenContext& ctx);
 bool gen_fonts(AssetGenContext& ctx);  // glyph tables; the faces go to atlas_pictures
 bool gen_terrain(AssetGenContext& ctx);  // tilesets, tile images and maps; the images go to atlas_pictures
+bool gen_upgrade_buttons(AssetGenContext& ctx);  // upgrade button frames and the mute badge; to atlas_pictures
 bool gen_widgets(AssetGenContext& ctx);  // the interface widgets' states; to atlas_pictures
 bool gen_menus(AssetGenContext& ctx);  // menu frame, logo and icons, the intro's layers; to atlas_pictures
 bool gen_atlas(AssetGenContext& ctx);  // packs atlas_pictures, the sprite list and "white"

@@ -24,6 +24,7 @@ static const GeneratorRow generators[] = {
     {"cursor", gen_cursor},
     {"fonts", gen_fonts},
     {"terrain", gen_terrain},
+    {"upgrade-buttons", gen_upgrade_buttons},
     {"widgets", gen_widgets},
     {"menus", gen_menus},
     {"atlas", gen_atlas},  // after every generator that hands it pictures

@@ -8,12 +8,8 @@
 #include "ui/hud/played_cards.h"
 #include "ui/hud/prestige_tree.h"
 #include "ui/hud/trial_screens.h"
-#include "ui/hud/upgrade_list.h"
 #include "ui/missions/mission_screens.h"
 
-bool draw_upgrade_list(int32_t) { return false; }
-bool draw_upgrade_button(int32_t, Vec3, uint32_t, int32_t, Colour, const Mat4&, bool*) { return false; }
-bool upgrade_list_order(uint32_t, uint32_t) { return false; }
 
 bool draw_card_face(int32_t, const Card&, int32_t, int64_t, const float*, float, float, int32_t, bool) {
     return false;
