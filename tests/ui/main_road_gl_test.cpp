@@ -56,6 +56,7 @@ constexpr float pause_item_y[5] = {82, 41, 0, -41, -82};  // back, settings, fee
 constexpr Vec2 settings_close{180, -145};
 constexpr float music_slider_y = 117, show_dps_y = -97;
 constexpr Vec2 prestige_button{102, -214};
+constexpr Vec2 portal_plateau{43, -189};
 
 // Where the two buttons of a confirmation at (0, 0) saying `key` lie.
 Vec2 confirm_button(const char* key) {
@@ -196,6 +197,18 @@ TEST(MainRoad, Run1NewGameToQuit) {
     ASSERT_TRUE(fight_for_gold(20, 400)) << "gold " << game_state.gold;
     std::printf("twenty gold after %lld frames\n", (long long)frames_run());
     screenshot("03-twenty-gold");
+
+    // The high shaman's first row opens the portal.
+    ASSERT_EQ(game_state.ui.hud_view, 1);
+    const double gold_before = game_state.gold;
+    move_to(portal_plateau.x, portal_plateau.y);
+    screenshot("03b-portal-plateau");
+    click(portal_plateau.x, portal_plateau.y);
+    EXPECT_EQ(game_state.upgrade_levels[0], 1u);
+    EXPECT_EQ(game_state.gold, gold_before - 20);
+    EXPECT_NE(game_state.player_attributes[attribute_portal].value, 0);
+    move_to(0, 200);
+    screenshot("03c-bought");
 
     // The pause menu's settings: the music slider and the DPS meter.
     key(SDLK_ESCAPE);
