@@ -1,4 +1,6 @@
-// The level panel of the battle HUD: the typed level number.
+// The level panel in the top-right corner of the battle HUD's vendor views:
+// previous and next level (ten at a time with Shift), the typed level number,
+// the auto-progress toggle with its banner, and the label of a running warpath.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -7,7 +9,9 @@
 // 1 .. game_state.max_level. Any number of digits is read without overflow:
 // a value beyond the highest level fails however long it is.
 bool parse_level_number(std::string_view text, int32_t& level);
-// The panel in the top-right corner of the vendor views: previous and next
-// level, the typed level number, the auto-progress toggle and its banner, and
-// the warpath label. True when it consumed the event.
+// True when the panel consumed the event. A left press anywhere on it is
+// consumed, so it never reaches the battlefield.
 bool draw_level_panel(int32_t event);
+// The two levels the level tooltip names: the next level that is 10 more
+// than a multiple of 20, and the next multiple of 20.
+void level_tooltip_values(int32_t level, int32_t& value1, int32_t& value2);

@@ -269,7 +269,7 @@ TEST_F(GameUpdate, LevelChangeStartsTheLevelAndFadesIntoANewZone) {
     EXPECT_LT(game_state.ui.zone_fade, 0.01f);
 }
 
-TEST_F(GameUpdate, HeadlessStepsGrantMilestonesAndMarkNewFeatures) {
+TEST_F(GameUpdate, HeadlessStepsGrantMilestonesMarkNewFeaturesAndRunTheHudClocks) {
     game_content.level_unlock_milestones = {{20, 168}, {40, 169}, {60, 179}};
     game_state.current_level = 41;
     game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
@@ -287,6 +287,11 @@ TEST_F(GameUpdate, HeadlessStepsGrantMilestonesAndMarkNewFeatures) {
     battle_tick(0.1);
     EXPECT_EQ(game_state.ui.feature_states[0], 1);
     EXPECT_EQ(saves_written_after(saves_before, 0), 1u);
+
+    // The HUD's clocks run headless too: the offer's deal-in counts down.
+    game_state.ui.peek_timers[0] = 0.3f;
+    battle_tick(0.1);
+    EXPECT_NEAR(game_state.ui.peek_timers[0], 0.2f, 1e-6);
 }
 
 TEST_F(GameUpdate, ListsAgeAndLeave) {

@@ -167,7 +167,10 @@ TEST(UiPixels, TheBandsOutsideTheVirtualAreaAreBlackEvenUnderTheModalQuestion) {
         const Screenshot shot = screenshot(stack.empty() ? "bands" : "bands-modal");
         EXPECT_LE(shot.mean_pixels(0, 0, 1280, 150)[0], 0.5);
         EXPECT_LE(shot.mean_pixels(0, 1024 - 150, 1280, 1024)[0], 0.5);
-        // Under the question its picture covers the battle.
-        if (stack.empty()) EXPECT_NEAR(shot.mean_pixels(0, 160, 1280, 1024 - 160)[0], 200.0, 2.0);
+        // Under the question its picture covers the battle; without it the
+        // plain scene shows between the HUD's bars.
+        if (stack.empty()) {
+            EXPECT_NEAR(shot.mean_pixels(200, 250, 1100, 700)[0], 200.0, 2.0);
+        }
     }
 }
