@@ -210,6 +210,14 @@ TEST(MainRoad, Run1NewGameToQuit) {
     move_to(0, 200);
     screenshot("03c-bought");
 
+    // Through the portal to the cards view.
+    const SpriteAnimation& portal = ui_sprite("vfx-portal-idle-idle");
+    click(-480 + float(portal.width) / 2, -270 + float(portal.height) / 2);
+    ASSERT_EQ(game_state.ui.hud_view, 0);
+    screenshot("03d-cards-view");
+    key(SDLK_2);
+    EXPECT_EQ(game_state.ui.hud_view, 1);
+
     // The pause menu's settings: the music slider and the DPS meter.
     key(SDLK_ESCAPE);
     ASSERT_EQ(game_state.ui.overlay_stack.back(), OVERLAY_PAUSE_MENU);
