@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
 
 #include "abilities/spells.h"
 #include "battle/attributes.h"
@@ -18,6 +19,7 @@
 #include "platform/strings.h"
 #include "progression/card_draws.h"
 #include "progression/card_price.h"
+#include "progression/prestige_tree.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
 
@@ -302,6 +304,14 @@ void auto_prestige() {
     char message[160];
     std::snprintf(message, sizeof message, "Prestige %d at level %d; gained %f blight", g.prestige_count, level, gain);
     log_run_event(message, "white");
+
+    // The rebirth opens the new run's free chieftain offer: play it at once.
+    if (!g.offered_cards.empty()) {
+        if (!g.ui.overlay_stack.empty()) g.ui.overlay_stack.pop_back();
+        const Card card = g.offered_cards[size_t(auto_best_card())];
+        play_card(card, true, 0, 0, 9.0f);
+        run.cards_changed = true;
+    }
     run.army_timer = army_step_seconds;
     g.ui.hud_view = 1;
     run.farming = false;
@@ -309,6 +319,17 @@ void auto_prestige() {
     run.farmed_last_battle = false;
     run.streak_level = g.max_level;
     run.battles_at_level = 0;
+
+    // The plan's order keeps each node reachable when its turn comes; a node
+    // refused all the same ends the buying.
+    for (const uint32_t node : plan) {
+        if (!prestige_node_reachable(node)) break;
+        buy_prestige_node(node);
+        if (node >= g.prestige_purchases.size() || g.prestige_purchases[node].bought == 0) break;
+        const uint32_t row = game_content.prestige_tree_nodes[node].upgrade_row;
+        log_run_event("[BLIGHT node " + std::to_string(node) + "] " + game_content.upgrade_definitions[row].key,
+                      "magenta");
+    }
     record_balance_snapshot(true);
 }
 
@@ -334,6 +355,9 @@ void update_auto_player(double dt) {
     // A paid draw while the warband is small, or while a draw costs at most a
     // quarter of the best upgrade (or no upgrade can be had).
     GameState& g = game_state;
+    // Both choices are made before a draw spends gold: a purchase the draw
+    // made unaffordable is declined and tried again at the next step.
+    const UpgradeChoice best = auto_best_upgrade(true);
     const UpgradeChoice any = auto_best_upgrade(false);
     const double price = card_draw_price(std::max(0, g.cards_played - g.free_cards_played));
     const int32_t units = unit_card_count();
@@ -344,7 +368,6 @@ void update_auto_player(double dt) {
         draw_cards(false, false, 0, false, 0, false);
         if (auto_play_pending_card()) return;
     }
-    const UpgradeChoice best = auto_best_upgrade(true);
     if (best.row != no_upgrade_row &&
         buy_upgrade_logged(best.row, "[UPGRADE]", format_number_short(best.gold_cost, 2), "white")) {
         count_farming_purchase();

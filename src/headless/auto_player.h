@@ -47,7 +47,9 @@ void auto_cast_spells();
 std::vector<uint32_t> plan_blight_purchases(double budget);
 // The dark rebirth, when the run allows it, the level has stalled for more
 // than 40 battles, the gain has grown half again since the last one and at
-// least four nodes can be bought with it.
+// least four nodes can be bought with it. The new run's free offer is played
+// and the planned nodes are bought in the plan's order, up to the first one
+// refused.
 void auto_prestige();
 // The blight a rebirth would pay now.
 double auto_prestige_gain();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -132,6 +133,41 @@ TEST_F(SimulationRunner, OneSeedGivesOneReportInFreshProcesses) {
                                                                     [run["balance_points"].Size() - 1]["time"]
                                                                         .GetDouble(),
                 1e-6);  // written with six decimals
+}
+
+TEST_F(SimulationRunner, TheAutoPlayerClimbsTheSameHourInEveryProcess) {
+    auto with = [&](const std::string& name) {
+        return std::vector<std::string>{"--duration_seconds=3600", "--seed=1", "--output=" + at(name + ".json")};
+    };
+    const pid_t a = start(with("a"), "a");
+    const pid_t b = start(with("b"), "b");
+    const Outcome first = finish(a, "a"), second = finish(b, "b");
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(second.code, 0) << second.err;
+    std::printf("%s", first.out.c_str());
+    const std::string report = read_text(at("a.json"));
+    EXPECT_EQ(without_wall_time(report), without_wall_time(read_text(at("b.json"))));
+
+    const rapidjson::Document document = parse(report);
+    const rapidjson::Value& run = document["simulations"][0];
+    int32_t highest = 0;
+    for (const rapidjson::Value& point : run["balance_points"].GetArray())
+        highest = std::max(highest, point["level"].GetInt());
+    EXPECT_GT(highest, 1);
+    int32_t upgrades = 0;
+    for (const rapidjson::Value& line : run["log"].GetArray())
+        upgrades += std::string(line["message"].GetString()).rfind("[UPGRADE] Bought ", 0) == 0;
+    EXPECT_GT(upgrades, 0);
+    // The closing event holds the whole warband in the order it was played:
+    // the starting card, then the first two plays.
+    const rapidjson::Value& events = run["events"];
+    const rapidjson::Value& cards = events[events.Size() - 1]["cards"];
+    ASSERT_GE(cards.Size(), 3u);
+    for (rapidjson::SizeType i = 1; i <= 2; ++i) {
+        EXPECT_EQ(cards[i]["type"].GetInt(), 0) << i;
+        const std::string kind = cards[i]["unit_subtype"].GetString();
+        EXPECT_TRUE(kind == "0-orc-warrior" || kind == "4-shaman") << kind;
+    }
 }
 
 TEST_F(SimulationRunner, UnpublishedReportExitsThreeAndNamesTheTemporaryFile) {

@@ -168,7 +168,7 @@ TEST(UiPixels, TheBandsOutsideTheVirtualAreaAreBlackEvenUnderTheModalQuestion) {
         EXPECT_LE(shot.mean_pixels(0, 0, 1280, 150)[0], 0.5);
         EXPECT_LE(shot.mean_pixels(0, 1024 - 150, 1280, 1024)[0], 0.5);
         // Under the question its picture covers the battle; without it the
-        // plain scene shows between the HUD's bars.
+        // plain scene shows between the HUD's bars, above the upgrade list.
         if (stack.empty()) {
             EXPECT_NEAR(shot.mean_pixels(200, 250, 1100, 700)[0], 200.0, 2.0);
         }

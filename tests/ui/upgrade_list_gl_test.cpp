@@ -166,13 +166,16 @@ TEST(UpgradeList, ARightClickOnAMaxedWarpathRowSwitchesItAndOnAMaxedPlainRowDoes
     EXPECT_EQ(saves_written_after(before, 0), 1u);
     screenshot("warpath-on");
 
-    if (size_t(at / 18) == 0) {
-        before = newest_save_revision(0);
-        click(plain.at.x, plain.at.y, SDL_BUTTON_RIGHT);
-        EXPECT_FALSE(game_state.upgrade_flags[plain.row]);
-        EXPECT_TRUE(game_state.warpath_enabled);
-        EXPECT_EQ(saves_written_after(before, 0), 0u);
-    }
+    game_state.upgrade_list_pages[0] = 0;
+    const std::vector<uint32_t> shown = first_vendor_rows();
+    const size_t plain_at = size_t(std::find(shown.begin(), shown.end(), plain.row) - shown.begin());
+    ASSERT_LT(plain_at, 18u);
+    const Vec2 plain_button = button_of_entry(plain_at);
+    before = newest_save_revision(0);
+    click(plain_button.x, plain_button.y, SDL_BUTTON_RIGHT);
+    EXPECT_FALSE(game_state.upgrade_flags[plain.row]);
+    EXPECT_TRUE(game_state.warpath_enabled);
+    EXPECT_EQ(saves_written_after(before, 0), 0u);
 }
 
 TEST(UpgradeList, TwentyRowsMakeTwoPagesAndTheWheelStaysInRangeButIsConsumed) {
