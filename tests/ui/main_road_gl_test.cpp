@@ -103,23 +103,20 @@ void press_got_it() {
     click(corner.x + onboarding_button_offset.x, corner.y + onboarding_button_offset.y);
 }
 
-// Holds the fire button on an enemy for a while, then sweeps the cursor over
-// the coins lying in view, until the gold reaches `target`. False when it
-// does not within `max_rounds`.
-bool fight_for_gold(double target, int max_rounds) {
-    for (int round = 0; round < max_rounds && game_state.gold < target; ++round) {
+// Fights with the fire button held, on the enemies in view, and sweeps the
+// cursor over the coins lying in view now and then, until the gold reaches
+// `target`. False when it does not within `max_frames`.
+bool fight_for_gold(double target, int max_frames) {
+    const int64_t start = frames_run();
+    while (game_state.gold < target && frames_run() - start < max_frames) {
         press_got_it();
-        Vec2 enemy;
-        if (enemy_in_view(enemy)) {
-            move_to(enemy.x, enemy.y);
-            press();
-            for (int i = 0; i < 20; ++i) {
-                if (enemy_in_view(enemy)) move_to(enemy.x, enemy.y);
-                else run_frames(1);
-            }
-            release();
-        } else {
-            run_frames(20);
+        Vec2 enemy{0, 60};
+        enemy_in_view(enemy);
+        move_to(enemy.x, enemy.y);
+        press();
+        for (int i = 0; i < 20; ++i) {
+            if (enemy_in_view(enemy)) move_to(enemy.x, enemy.y);
+            else run_frames(1);
         }
         int swept = 0;
         for (const auto& list : game_state.coin_lists)
@@ -130,9 +127,10 @@ bool fight_for_gold(double target, int max_rounds) {
                 move_to(p.x, p.y);
                 ++swept;
             }
-        move_to(0, 200);
-        run_frames(30);  // picked-up coins fly to the counter before they count
+        release();
     }
+    // Coins on their way to the counter still count.
+    run_until([target] { return game_state.gold >= target; }, 90);
     return game_state.gold >= target;
 }
 
@@ -194,18 +192,18 @@ TEST(MainRoad, Run1NewGameToQuit) {
     EXPECT_FALSE(overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CARD_OFFER));
     screenshot("02-battle");
 
-    ASSERT_TRUE(fight_for_gold(20, 400)) << "gold " << game_state.gold;
+    ASSERT_TRUE(fight_for_gold(20, 12000)) << "gold " << game_state.gold;
     std::printf("twenty gold after %lld frames\n", (long long)frames_run());
     screenshot("03-twenty-gold");
 
     // The high shaman's first row opens the portal.
     ASSERT_EQ(game_state.ui.hud_view, 1);
-    const double gold_before = game_state.gold;
+    ASSERT_EQ(game_state.run_gold, game_state.gold);  // nothing spent yet
     move_to(portal_plateau.x, portal_plateau.y);
     screenshot("03b-portal-plateau");
     click(portal_plateau.x, portal_plateau.y);
     EXPECT_EQ(game_state.upgrade_levels[0], 1u);
-    EXPECT_EQ(game_state.gold, gold_before - 20);
+    EXPECT_EQ(game_state.run_gold - game_state.gold, 20);  // coins still arriving count in both
     EXPECT_NE(game_state.player_attributes[attribute_portal].value, 0);
     move_to(0, 200);
     screenshot("03c-bought");
@@ -233,7 +231,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     key(SDLK_ESCAPE);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
     // A few fireballs give the meter its rows.
-    fight_for_gold(game_state.gold + 1, 3);
+    fight_for_gold(game_state.gold + 1, 120);
     DpsMeterRow rows[dps_meter_capacity];
     double scale = 0;
     EXPECT_GT(build_dps_meter_rows(rows, scale), 0);
