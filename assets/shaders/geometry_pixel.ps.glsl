@@ -20,6 +20,24 @@ const uint flag_text = 0x1800u;
 const uint flag_first_colour = 0x40000u;
 const uint flag_second_colour = 0x80000u;
 const uint flag_shadow = 0x2000u;
+// Chieftain face layers: the colour turns the hue by r - 0.5 and scales the
+// saturation by 2g and the lightness by 2b, so (0.5, 0.5, 0.5) leaves the art.
+const uint flag_face_layer = 0x10000000u;
+
+vec3 rgb_to_hsl(vec3 c) {
+    float hi = max(c.r, max(c.g, c.b)), lo = min(c.r, min(c.g, c.b));
+    float l = (hi + lo) * 0.5, d = hi - lo;
+    if (d < 1e-5) return vec3(0.0, 0.0, l);
+    float s = d / (1.0 - abs(2.0 * l - 1.0));
+    float h = hi == c.r ? mod((c.g - c.b) / d, 6.0) : hi == c.g ? (c.b - c.r) / d + 2.0 : (c.r - c.g) / d + 4.0;
+    return vec3(h / 6.0, s, l);
+}
+
+vec3 hsl_to_rgb(vec3 hsl) {
+    vec3 k = mod(vec3(0.0, 8.0, 4.0) + hsl.x * 12.0, 12.0);
+    float a = hsl.y * min(hsl.z, 1.0 - hsl.z);
+    return hsl.z - a * max(min(min(k - 3.0, 9.0 - k), 1.0), -1.0);
+}
 
 float median3(vec3 v) { return max(min(v.r, v.g), min(max(v.r, v.g), v.b)); }
 
@@ -31,6 +49,12 @@ void main() {
         float width = max(fwidth(distance), 1e-4);
         float coverage = clamp(distance / width + 0.5, 0.0, 1.0);
         colour = vec4(v_colour.rgb, v_colour.a * coverage);
+    } else if ((v_flags & flag_face_layer) != 0u) {
+        vec3 hsl = rgb_to_hsl(texel.rgb);
+        hsl.x = fract(hsl.x + v_colour.r - 0.5);
+        hsl.y = clamp(hsl.y * 2.0 * v_colour.g, 0.0, 1.0);
+        hsl.z = clamp(hsl.z * 2.0 * v_colour.b, 0.0, 1.0);
+        colour = vec4(hsl_to_rgb(hsl), texel.a * v_colour.a);
     } else if ((v_flags & flag_first_colour) != 0u) {
         colour = vec4(v_colour.rgb, v_colour.a * texel.a);
     } else if ((v_flags & flag_second_colour) != 0u) {

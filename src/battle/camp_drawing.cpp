@@ -20,6 +20,7 @@
 #include "render/fonts.h"
 #include "render/rich_text.h"
 #include "render/sprite_batch.h"
+#include "ui/hud/chieftain_screens.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -238,6 +239,8 @@ void draw_temple() {
     const std::string acolyte = color_markup(translate("acolyte"), {222 / 255.0f, 53 / 255.0f, 93 / 255.0f, 1});
     block.paragraphs.push_back(
         TextRun{translate_with_argument(unlocked ? "temple-tooltip" : "temple-locked-tooltip", acolyte), {1, 1, 1, 1}, 10, 2});
+    // A sacrificed chieftain's enchantments count from the temple: show them there.
+    if (unlocked && g.chieftain.present && g.chieftain.enchantments_active) draw_martyrdom_panel(g.chieftain, 11, 10, block);
     draw_interface_tooltip(block, {430 - 480, 212 - 270});
 }
 

@@ -22,7 +22,7 @@
 #include "battle/grub_boss.h"
 #include "battle/level_flow.h"
 #include "battle/projectiles.h"
-#include "battle/scene_draw_standins.h"
+#include "ui/cards/card_view_panels.h"
 #include "battle/skeleton_king_boss.h"
 #include "battle/snake_boss.h"
 #include "battle/unit_update.h"
@@ -179,7 +179,7 @@ void record_game_scene() {
         g.ui.card_offer_peek) {
         draw_camp_units();
         push_draw_flags(draw_flag_interface);
-        draw_hovered_unit_card();
+        draw_hovered_unit_card(ui_paint);
         restore_draw_flags();
     }
     draw_debug_shapes((g.camera_depth + 1.0f) + 0.1f);

@@ -188,8 +188,6 @@ struct GameState {
     int32_t offer_rerolls = 0;
     int32_t offer_rarity_counter = 0;  // the draws_since_legendary the draw used
     int32_t offer_min_rarity = 0;
-    float offer_reveal_duration = 0;
-    float offer_reveal_clock = 0;
     float spell_cooldown_timers[3] = {86400, 86400, 86400};
     CardChieftain chieftain;
     double battlefield_x = 0;

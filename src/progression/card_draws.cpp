@@ -403,9 +403,10 @@ void draw_cards(bool free_draw, bool offer_free, int32_t min_rarity, bool chieft
         g.draws_since_legendary = has_legendary ? 0 : std::min(g.draws_since_legendary, 5) + 1;
     }
 
-    g.offer_reveal_clock = 0;
+    // The HUD's deal-in (T) and peek (P) clocks of the new offer.
+    g.ui.peek_timers[1] = 0;
     g.gold -= price;
-    g.offer_reveal_duration = 0.3f + 0.04f * float(g.offered_cards.size());
+    g.ui.peek_timers[0] = 0.3f + 0.04f * float(g.offered_cards.size());
     g.ui.overlay_stack.push_back(OVERLAY_CARD_OFFER);
     save_current_game();
 }

@@ -45,6 +45,7 @@ bool gen_terrain(AssetGenContext& ctx);  // tilesets, tile images and maps; the 
 bool gen_upgrade_buttons(AssetGenContext& ctx);  // upgrade button frames and the mute badge; to atlas_pictures
 bool gen_widgets(AssetGenContext& ctx);  // the interface widgets' states; to atlas_pictures
 bool gen_menus(AssetGenContext& ctx);  // menu frame, logo and icons, the intro's layers; to atlas_pictures
+bool gen_card_faces(AssetGenContext& ctx);  // card frames, card icons, chieftain face layers; to atlas_pictures
 bool gen_hud(AssetGenContext& ctx);  // the battle HUD's vendors, portraits, portal, frame and icons
 bool gen_atlas(AssetGenContext& ctx);  // packs atlas_pictures, the sprite list and "white"
 bool gen_shaders(AssetGenContext& ctx);

@@ -27,6 +27,7 @@ static const GeneratorRow generators[] = {
     {"upgrade-buttons", gen_upgrade_buttons},
     {"widgets", gen_widgets},
     {"menus", gen_menus},
+    {"card_faces", gen_card_faces},
     {"hud", gen_hud},
     {"atlas", gen_atlas},  // after every generator that hands it pictures
     {"shaders", gen_shaders},
