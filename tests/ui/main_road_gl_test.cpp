@@ -24,6 +24,7 @@
 #include "platform/window.h"
 #include "progression/save_slots.h"
 #include "render/rich_text.h"
+#include "ui/cards/card_view_panels.h"
 #include "ui/dps_meter.h"
 #include "ui/hud/prestige_question.h"
 #include "ui/onboarding.h"
@@ -57,6 +58,7 @@ constexpr Vec2 settings_close{180, -145};
 constexpr float music_slider_y = 117, show_dps_y = -97;
 constexpr Vec2 prestige_button{102, -214};
 constexpr Vec2 portal_plateau{43, -189};
+constexpr Vec2 draw_button{415, -220};
 
 // Where the two buttons of a confirmation at (0, 0) saying `key` lie.
 Vec2 confirm_button(const char* key) {
@@ -192,9 +194,11 @@ TEST(MainRoad, Run1NewGameToQuit) {
     EXPECT_FALSE(overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CARD_OFFER));
     screenshot("02-battle");
 
-    ASSERT_TRUE(fight_for_gold(20, 12000)) << "gold " << game_state.gold;
-    std::printf("twenty gold after %lld frames\n", (long long)frames_run());
-    screenshot("03-twenty-gold");
+    // Enough for the portal (20) and the first draw (10: the starting card
+    // counts as the first paid play).
+    ASSERT_TRUE(fight_for_gold(30, 12000)) << "gold " << game_state.gold;
+    std::printf("thirty gold after %lld frames\n", (long long)frames_run());
+    screenshot("03-thirty-gold");
 
     // The high shaman's first row opens the portal.
     ASSERT_EQ(game_state.ui.hud_view, 1);
@@ -213,8 +217,29 @@ TEST(MainRoad, Run1NewGameToQuit) {
     click(-480 + float(portal.width) / 2, -270 + float(portal.height) / 2);
     ASSERT_EQ(game_state.ui.hud_view, 0);
     screenshot("03d-cards-view");
+
+    // The draw, and a card picked from the offer that flies to the camp.
+    const double spent = game_state.run_gold - game_state.gold;
+    click(draw_button.x, draw_button.y);
+    ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER}));
+    EXPECT_EQ(game_state.run_gold - game_state.gold - spent, 10);
+    const int32_t offered = int32_t(game_state.offered_cards.size());
+    ASSERT_GE(offered, 1);
+    run_frames(40);
+    screenshot("03e-offer");
+    const Card picked = game_state.offered_cards[0];
+    const Vec3 card = offer_card_position(0, offered, 0, 0, nullptr);
+    const SpriteAnimation& frame = ui_sprite("card-unit-common");
+    click(card.x + 0.9f * float(frame.width), card.y + 0.9f * float(frame.height));
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+    ASSERT_EQ(game_state.warband.size(), 2u);
+    EXPECT_EQ(game_state.warband.rbegin()->second.definition, picked.definition);
+    run_frames(14);
+    screenshot("03f-flight");
+    run_frames(40);
     key(SDLK_2);
     EXPECT_EQ(game_state.ui.hud_view, 1);
+    screenshot("03g-back-to-the-field");
 
     // The pause menu's settings: the music slider and the DPS meter.
     key(SDLK_ESCAPE);
