@@ -2,7 +2,8 @@
 // first vendor view with its 18 upgrade buttons (some sweeping their price),
 // one of them hovered with its tooltip and before/after preview over a
 // warband of 12 card kinds, the DPS meter with 60 rows, the currency bar with
-// all five coin kinds and the level panel. Target: 1 ms or less per frame.
+// all five coin kinds, the level panel, a tip unrolled on its parchment with
+// its arrow, and the chieftain's portrait. Target: 1 ms or less per frame.
 // BM_HoveredRowPreview times the hovered row's tooltip text alone (the
 // preview is most of it), to tell its share of the frame.
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
 #include "ui/hud/upgrade_list.h"
+#include "ui/onboarding.h"
 #include "ui/ui_root.h"
 #include "ui/upgrade_tooltip.h"
 
@@ -90,6 +92,13 @@ bool prepare() {
     for (int side = 0; side < 2; ++side)
         for (int kind = 1; kind < 28; ++kind) s.totals.by_unit_kind[side][kind] = 10.0 * kind + side;
     for (int totem = 0; totem < 6; ++totem) s.totals.by_totem_kind[0][totem] = 5.0 + totem;
+
+    // A tip on its parchment, fully unrolled, pointing at the portal.
+    queue_onboarding_message("", "tip-portal", {}, 1e9, 300, -80, {{-440, -200, 0}}, nullptr, nullptr, 0);
+    if (!g.ui.onboarding_queues[0].empty()) g.ui.onboarding_queues[0].front().elapsed = 5;
+    // A recruited chieftain shows its portrait.
+    g.chieftain.present = true;
+    g.chieftain.seed = 7;
 
     // The fourth button of the first line is hovered.
     put_mouse_at(43 + 51 * 3, -189);

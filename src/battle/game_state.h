@@ -91,7 +91,8 @@ struct SessionUiState {
     int32_t trials_page = 1;
     int32_t viewed_trial = INT_MAX;
     int32_t trials_tab = 0;
-    int32_t controls_page = 1;
+    int32_t controls_tab = 0;   // controls window: 0 controls help, 1 player attributes
+    int32_t controls_page = 1;  // 1-based page of its attributes tab
     int32_t mission_reward_choice = 0;
     int64_t mission_reward_value = 0;
     int64_t selected_unit_id = 0;  // friendly unit chosen for a chieftain ability

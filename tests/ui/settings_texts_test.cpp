@@ -56,6 +56,10 @@ TEST(SettingsTexts, EveryActionAndKeyNameReadsAsEnglish) {
         "floating-unit-hover-tooltip", "show-dps-meter", "go-back-one-level-when-losing-to-a-boss",
         "disable-tutorial", "screen-mode", "windowed", "borderless-fullscreen", "exclusive-fullscreen",
         "resize-window-tip", "resolution", "apply-display-changes", "vsync", "frame-rate-limit", "unlimited",
+        // The controls and player-attributes window.
+        "player-attributes", "player-attributes-with-changes", "shoot-fireball", "mouse-left", "mouse-right",
+        "space", "draw-card-in-portal-screen", "drag-move-unit-in-portal", "click-move-unit-in-portal",
+        "spell-number", "portal", "merchant-number",
     };
     for (const char* key : window_keys) EXPECT_TRUE(has_translation(key)) << key;
     unload_shipped_languages();

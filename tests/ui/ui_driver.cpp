@@ -171,9 +171,11 @@ bool start_ui_driver(const UiDriverOptions& options) {
     EXPECT_FALSE(started) << "one game per process: run one test case per process, as ctest does";
     if (started) return false;
     started = true;
-    const fs::path appdata = ui_appdata_dir();
-    std::error_code ignored;
-    fs::remove_all(appdata, ignored);
+    const fs::path appdata = options.appdata.empty() ? fs::path(ui_appdata_dir()) : fs::path(options.appdata);
+    if (options.appdata.empty()) {
+        std::error_code ignored;
+        fs::remove_all(appdata, ignored);
+    }
     fs::create_directories(appdata);
     setenv("APPDATA", appdata.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);

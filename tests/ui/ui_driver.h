@@ -18,10 +18,14 @@
 
 struct UiDriverOptions {
     int width = 960, height = 540;  // window client pixels
+    // APPDATA folder to use as it is, kept between runs (several processes
+    // playing one save); empty: a fresh folder for this test.
+    std::string appdata;
 };
 
 // Starts the game (title screen, one frame run). Fails the test, and returns
-// false, when the window cannot be had.
+// false, when the window cannot be had. The test's own APPDATA folder is
+// wiped first; a folder named in the options is only created when missing.
 bool start_ui_driver(const UiDriverOptions& options = {});
 
 // Virtual units <-> window pixels of the driven window.

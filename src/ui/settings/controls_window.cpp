@@ -1,0 +1,133 @@
+#include "ui/settings/controls_window.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "battle/attribute_sources.h"
+#include "battle/attributes.h"
+#include "battle/game_state.h"
+#include "content/game_content.h"
+#include "platform/localisation.h"
+#include "render/rich_text.h"
+#include "ui/descriptions.h"
+#include "ui/ui_root.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr float window_z = 8.5f;
+
+bool window_on_top() {
+    const auto& stack = game_state.ui.overlay_stack;
+    return !stack.empty() && stack.back() == OVERLAY_CONTROLS;
+}
+
+void add_paragraph(RichTextBlock& block, std::string text, float size, int32_t slot, float spacing) {
+    TextRun run;
+    run.text = std::move(text);
+    run.size = size;
+    run.slot = slot;
+    run.spacing = spacing;
+    block.paragraphs.push_back(std::move(run));
+}
+
+// Texts are placed by their top edge here: a block's lower-left corner at the
+// window's upper rows would leave every line above the frame.
+void draw_block_from_top(RichTextBlock& block, Vec3 top_left) {
+    measure_rich_text(block);
+    draw_rich_text(block, {top_left.x, top_left.y - block.height, top_left.z});
+}
+
+}  // namespace
+
+bool draw_controls_window(int32_t event) {
+    if (!overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CONTROLS)) return false;
+    const bool active = window_on_top();
+    draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {0, 0, window_z}, {680, 268});
+
+    const int32_t tab = game_state.ui.controls_tab;
+    if (draw_button(event, {-266, 35, window_z}, {110, 32}, 1, translate("controls"), active,
+                    select_controls_window_controls_tab, nullptr, tab == 0, 0))
+        return true;
+    if (draw_button(event, {-266, 0, window_z}, {110, 32}, 1, translate("player-attributes"), active,
+                    select_controls_window_attributes_tab, nullptr, tab == 1, 0))
+        return true;
+    // The pass goes on after "close", but its press is still the button's:
+    // the help sheet consumes nothing, and the press must not reach the field.
+    const bool closed = draw_button(event, {180, -98, window_z}, {100, 32}, 1, translate("close"), active,
+                                    close_controls_window, nullptr, false, 0);
+    const bool consumed = tab == 1 ? draw_player_attributes_tab(event) : draw_controls_help(event);
+    return consumed || closed;
+}
+
+bool draw_controls_help(int32_t) {
+    auto numbered = [](const char* key, const char* number) { return translate_with_argument(key, number); };
+    const std::string mouse_left = translate("mouse-left");
+    const std::vector<KeyHelpRow> left = {
+        {translate("shoot-fireball"), {mouse_left, translate("space")}},
+        {translate("draw-card-in-portal-screen"), {"D"}},
+        {translate("drag-move-unit-in-portal"), {mouse_left}},
+        {translate("click-move-unit-in-portal"), {translate("mouse-right")}, 10},
+        {numbered("spell-number", "1"), {"Q"}},
+        {numbered("spell-number", "2"), {"W"}},
+        {numbered("spell-number", "3"), {"E"}},
+    };
+    std::vector<KeyHelpRow> right = {{translate("portal"), {"1"}}};
+    for (int32_t merchant = 1; merchant <= 6; ++merchant)
+        right.push_back({numbered("merchant-number", std::to_string(merchant).c_str()), {std::to_string(merchant + 1)}});
+    // The defaults, whatever the player has bound since.
+    draw_key_help_rows(left, {-170, 80, window_z});
+    draw_key_help_rows(right, {100, 80, window_z});
+    return false;
+}
+
+void draw_key_help_rows(const std::vector<KeyHelpRow>& rows, Vec3 position) {
+    const Colour key_colour{243 / 255.0f, 172 / 255.0f, 103 / 255.0f, 1};
+    RichTextBlock block;
+    for (const KeyHelpRow& row : rows) {
+        std::string text = row.title + ": ";
+        for (size_t i = 0; i < row.keys.size(); ++i) text += (i ? ", " : "") + color_markup(row.keys[i], key_colour);
+        add_paragraph(block, std::move(text), 12, 0, row.gap_below);
+    }
+    draw_block_from_top(block, position);
+}
+
+std::vector<ChangedAttribute> changed_player_attributes() {
+    AttributeTable defaults;
+    init_attribute_table(defaults);
+    reset_player_attribute_bases(defaults);
+    std::vector<ChangedAttribute> changed;
+    for (int32_t kind = 0; kind < attribute_kind_count; ++kind) {
+        if (game_content.attribute_info_table[size_t(kind)].hidden_in_stat_lists) continue;
+        const double before = defaults[size_t(kind)].value, after = game_state.player_attributes[size_t(kind)].value;
+        if (before != after) changed.push_back({kind, before, after});
+    }
+    return changed;
+}
+
+bool draw_player_attributes_tab(int32_t event) {
+    RichTextBlock block;
+    add_paragraph(block, translate("player-attributes-with-changes"), 14, 1, 0);
+
+    const std::vector<ChangedAttribute> changed = changed_player_attributes();
+    const int32_t page_count = (int32_t(changed.size()) + attributes_per_page - 1) / attributes_per_page;
+    int32_t& page = game_state.ui.controls_page;
+    if (page < 1 || page_count == 0) page = 1;
+    else if (page > page_count) page = page_count;
+    const size_t first = size_t(page - 1) * attributes_per_page;
+    const size_t end = std::min(changed.size(), first + attributes_per_page);
+    for (size_t i = first; i < end; ++i)
+        add_paragraph(block, format_stat_change(changed[i].kind, changed[i].before, changed[i].after, 1.0f), 12, 0, 0);
+    draw_block_from_top(block, {-170, 100, window_z});
+
+    return draw_pager(event, {-100, -100, window_z}, window_on_top(), page_count, &page);
+}
+
+void select_controls_window_controls_tab(void*) { game_state.ui.controls_tab = 0; }
+void select_controls_window_attributes_tab(void*) { game_state.ui.controls_tab = 1; }
+
+void close_controls_window(void*) {
+    auto& stack = game_state.ui.overlay_stack;
+    if (!stack.empty()) stack.pop_back();
+}

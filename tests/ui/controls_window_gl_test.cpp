@@ -1,0 +1,127 @@
+// The controls and player-attributes window, played through the real window
+// over a new game: nothing opens it in play, so the tests push its overlay.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "battle/attribute_sources.h"
+#include "battle/attributes.h"
+#include "battle/game_state.h"
+#include "battle/session_flow.h"
+#include "ui/settings/controls_window.h"
+#include "ui/ui_root.h"
+#include "ui_driver.h"
+
+namespace controls_window_test {
+
+namespace {
+
+constexpr Vec2 controls_tab{-266, 35}, attributes_tab{-266, 0}, close_button{180, -98};
+constexpr Vec2 next_page{-60, -100};
+
+bool start_new_game() {
+    if (!start_ui_driver()) return false;
+    start_normal_session(0, true);
+    run_frames(2);
+    return true;
+}
+
+// Pixels of text (bright or orange) in a virtual band of the attributes
+// list, given by its lower-left corner: the window's own ground is dark.
+int text_pixels(const Screenshot& shot, float x, float y, float w, float h) {
+    int count = 0;
+    for (int py = virtual_to_window_y(y + h); py < virtual_to_window_y(y); ++py)
+        for (int px = virtual_to_window_x(x); px < virtual_to_window_x(x + w); ++px)
+            count += shot.rgba[(size_t(py) * size_t(shot.width) + size_t(px)) * 4] > 150;
+    return count;
+}
+
+// The band of line `n` (1-based) under the title of the attributes tab,
+// whose block hangs from y 100: a 14-unit title, then 12-unit lines.
+int line_pixels(const Screenshot& shot, int n) {
+    const float top = 100 - 17.5f - 15 * float(n - 1);
+    return text_pixels(shot, -170, top - 13, 300, 11);
+}
+
+// The player at the starting values, then `count` attributes shown in stat
+// lists changed, and the one hidden from them changed too.
+void change_player_attributes(int count) {
+    reset_player_attribute_bases(game_state.player_attributes);
+    int changed = 0;
+    for (int32_t kind = 1; kind < attribute_kind_count && changed < count; ++kind) {
+        if (kind == attribute_projectile_sweep) continue;
+        game_state.player_attributes[size_t(kind)].value += 2;
+        ++changed;
+    }
+    game_state.player_attributes[attribute_projectile_sweep].value += 7;
+}
+
+}  // namespace
+
+TEST(ControlsWindow, AbsentItNeitherDrawsNorConsumes) {
+    ASSERT_TRUE(start_new_game());
+    ASSERT_FALSE(overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CONTROLS));
+    move_to(attributes_tab.x, attributes_tab.y);
+    const Screenshot without = capture_frame();
+    // The HUD asks it on every event; asked once more, it must add nothing.
+    ui_test_screen = draw_controls_window;
+    const Screenshot with = capture_frame();
+    EXPECT_TRUE(with.rgba == without.rgba) << "drawn while absent";
+    for (int32_t event : {ui_left_down, ui_left_up, ui_right_down, ui_wheel})
+        EXPECT_FALSE(draw_controls_window(event)) << event;
+    EXPECT_EQ(game_state.ui.controls_tab, 0);
+}
+
+TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverListed) {
+    ASSERT_TRUE(start_new_game());
+    game_state.ui.overlay_stack.push_back(OVERLAY_CONTROLS);
+    move_to(300, 200);
+    screenshot("help");
+
+    // A press on "close" is the button's, though the help sheet takes nothing.
+    move_to(close_button.x, close_button.y);
+    EXPECT_TRUE(ui_root(ui_left_down));
+    release();
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+    game_state.ui.overlay_stack.push_back(OVERLAY_CONTROLS);
+
+    click(attributes_tab.x, attributes_tab.y);
+    ASSERT_EQ(game_state.ui.controls_tab, 1);
+    change_player_attributes(12);
+    const std::vector<ChangedAttribute> listed = changed_player_attributes();
+    ASSERT_EQ(listed.size(), 12u);
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                             [](const ChangedAttribute& a) { return a.kind == attribute_projectile_sweep; }));
+    EXPECT_EQ(listed[0].before + 2, listed[0].after);
+
+    move_to(300, 200);
+    const Screenshot first = screenshot("attributes-page-1");
+    for (int n : {1, 2, 11}) EXPECT_GT(line_pixels(first, n), 0) << "line " << n;
+
+    click(next_page.x, next_page.y);
+    ASSERT_EQ(game_state.ui.controls_page, 2);
+    move_to(300, 200);
+    const Screenshot second = screenshot("attributes-page-2");
+    EXPECT_GT(line_pixels(second, 1), 0);
+    EXPECT_EQ(line_pixels(second, 2), 0);
+    click(next_page.x, next_page.y);
+    EXPECT_EQ(game_state.ui.controls_page, 2);
+
+    // A page beyond the list is brought back when the tab is drawn; with
+    // nothing changed the one empty page is page 1.
+    game_state.ui.controls_page = 9;
+    run_frames(1);
+    EXPECT_EQ(game_state.ui.controls_page, 2);
+    reset_player_attribute_bases(game_state.player_attributes);
+    run_frames(1);
+    EXPECT_EQ(game_state.ui.controls_page, 1);
+    EXPECT_EQ(line_pixels(capture_frame(), 1), 0);
+
+    click(controls_tab.x, controls_tab.y);
+    EXPECT_EQ(game_state.ui.controls_tab, 0);
+    click(close_button.x, close_button.y);
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+}
+
+}  // namespace controls_window_test
