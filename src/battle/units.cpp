@@ -142,6 +142,17 @@ void init_unit(Unit& unit, b2WorldId world, uint32_t& rng) {
     unit.random_phase = float(double(d) / 4294967295.0 * 100.0);
 }
 
+Unit card_sample_unit(const Card& card, uint32_t& rng) {
+    Unit unit;
+    init_unit_record(unit);
+    unit.kind = card.kind;
+    unit.definition = card.definition;
+    unit.variant = card.variant;
+    unit.source_card_id = card.id;
+    init_unit(unit, b2_nullWorldId, rng);
+    return unit;
+}
+
 void create_unit_body(b2WorldId world, Unit& unit) {
     const UnitDefinition* definition = find_unit_definition(unit.definition);
     if (!definition || definition->body_shape == body_shape_none || !b2World_IsValid(world)) return;

@@ -29,6 +29,9 @@ Unit& spawn_battle_unit(uint32_t definition, float x, float y, float angle, int3
 // changes the simulation.
 void init_unit(Unit& unit, b2WorldId world, uint32_t& rng);
 void create_unit_body(b2WorldId world, Unit& unit);
+// The unit a card would bring, outside every world, made only to be priced or
+// described; its random values come from `rng`.
+Unit card_sample_unit(const Card& card, uint32_t& rng);
 // The records unit and bird bodies carry, owned here so that they are all
 // released with the process. Deleting a record that is not live does nothing.
 UnitBodyUserData* new_body_user_data(const UnitBodyUserData& data);

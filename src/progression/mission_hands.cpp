@@ -79,13 +79,7 @@ void play_hand_card_at(Vec2 point) {
     if (index < 0 || size_t(index) >= g.mission_hand.size()) return;
     const Card card = g.mission_hand[size_t(index)];
 
-    Unit probe;
-    init_unit_record(probe);
-    probe.kind = card.kind;
-    probe.definition = card.definition;
-    probe.variant = card.variant;
-    probe.source_card_id = card.id;
-    init_unit(probe, b2_nullWorldId, game_rng_state);
+    const Unit probe = card_sample_unit(card, game_rng_state);
     const int64_t cost = camp_unit_power_cost(probe);
     if (int64_t(g.mission_power) < cost) return;
 

@@ -610,6 +610,21 @@ void measure_rich_text(RichTextBlock& block) {
     }
 }
 
+void add_paragraph(RichTextBlock& block, std::string text, float size, int32_t slot, float spacing, Colour colour) {
+    TextRun run;
+    run.text = std::move(text);
+    run.colour = colour;
+    run.size = size;
+    run.slot = slot;
+    run.spacing = spacing;
+    block.paragraphs.push_back(std::move(run));
+}
+
+void draw_rich_text_from_top(RichTextBlock& block, Vec3 top_left) {
+    measure_rich_text(block);
+    draw_rich_text(block, {top_left.x, top_left.y - block.height, top_left.z});
+}
+
 void draw_rich_text(const RichTextBlock& block, Vec3 position) {
     if (block.paragraphs.empty()) return;
     const float first = block.paragraphs.front().size;

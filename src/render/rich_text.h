@@ -54,6 +54,12 @@ struct MarkupToken {
 // One paragraph of white text in slot 0, no limits.
 void make_text_run(RichTextBlock& block, std::string_view text, float size);
 void measure_rich_text(RichTextBlock& block);
+// Appends one paragraph of one run to the block.
+void add_paragraph(RichTextBlock& block, std::string text, float size, int32_t slot = 0, float spacing = 0,
+                   Colour colour = {1, 1, 1, 1});
+// Measures the block and draws it with its upper-left corner at `top_left`
+// (draw_rich_text takes the lower-left one), for layouts given by their top edge.
+void draw_rich_text_from_top(RichTextBlock& block, Vec3 top_left);
 // Lower-left corner at the position; uses the height of the last measure.
 void draw_rich_text(const RichTextBlock& block, Vec3 position);
 

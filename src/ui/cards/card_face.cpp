@@ -201,14 +201,7 @@ Unit card_face_unit(const Card& card) {
     if (card.id != 0)
         for (const auto& [id, unit] : game_state.battle_units)
             if (unit.source_card_id == card.id) return unit;
-    Unit unit;
-    init_unit_record(unit);
-    unit.kind = card.kind;
-    unit.definition = card.definition;
-    unit.variant = card.variant;
-    unit.source_card_id = card.id;
-    init_unit(unit, b2_nullWorldId, presentation_rng_state);
-    return unit;
+    return card_sample_unit(card, presentation_rng_state);
 }
 
 int64_t card_power_cost(const Card&, const Unit& unit) { return unit_power_cost(unit); }

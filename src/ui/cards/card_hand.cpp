@@ -291,14 +291,7 @@ bool draw_card_hand_screen(int32_t event) {
         if (i == hover && event == ui_left_down) {
             // Priced on a sample unit from the presentation generator, so a
             // press leaves the battle's random numbers as they were.
-            const Card& card = g.mission_hand[size_t(i)];
-            Unit probe;
-            init_unit_record(probe);
-            probe.kind = card.kind;
-            probe.definition = card.definition;
-            probe.variant = card.variant;
-            probe.source_card_id = card.id;
-            init_unit(probe, b2_nullWorldId, presentation_rng_state);
+            const Unit probe = card_sample_unit(g.mission_hand[size_t(i)], presentation_rng_state);
             if (camp_unit_power_cost(probe) <= int64_t(g.mission_power) && g.ui.overlay_stack.empty()) {
                 play_click_sound();
                 g.hand_drag_index = i;

@@ -29,16 +29,6 @@ void pop_top() {
     if (!stack.empty()) stack.pop_back();
 }
 
-void add_paragraph(RichTextBlock& block, std::string text, Colour colour, float size, int32_t slot, float spacing) {
-    TextRun run;
-    run.text = std::move(text);
-    run.colour = colour;
-    run.size = size;
-    run.slot = slot;
-    run.spacing = spacing;
-    block.paragraphs.push_back(std::move(run));
-}
-
 // The name of a milestone's unit: its upgrade row's key.
 const std::string& milestone_key(size_t index) {
     const LevelUnlockMilestone& m = game_content.level_unlock_milestones[index];
@@ -53,10 +43,10 @@ void build_prestige_question_text(RichTextBlock& block) {
     block = RichTextBlock{};
     block.max_width = 260;
     for (const std::string& line : split_string(translate("prestige-question"), "\n"))
-        if (!line.empty()) add_paragraph(block, line, rgb(255, 255, 255), 14, 1, 10);
-    add_paragraph(block, translate("prestige-explanation"), rgb(235, 211, 53), 12, 2, 10);
-    add_paragraph(block, translate("blight-gain") + ": " + format_number_short(prestige_blight_gain(), 2),
-                  rgb(255, 201, 208), 14, 1, 0);
+        if (!line.empty()) add_paragraph(block, line, 14, 1, 10, rgb(255, 255, 255));
+    add_paragraph(block, translate("prestige-explanation"), 12, 2, 10, rgb(235, 211, 53));
+    add_paragraph(block, translate("blight-gain") + ": " + format_number_short(prestige_blight_gain(), 2), 14, 1,
+                  0, rgb(255, 201, 208));
 }
 
 bool draw_prestige_question(int32_t event) {
@@ -95,14 +85,14 @@ bool layout_unlock_notice(UnlockNoticeLayout& layout) {
 
     layout.header = RichTextBlock{};
     layout.header.max_width = 500;
-    add_paragraph(layout.header, translate("unlock-units-header"), rgb(242, 186, 56), 20, 1, 0);
+    add_paragraph(layout.header, translate("unlock-units-header"), 20, 1, 0, rgb(242, 186, 56));
     std::string text = translate_with_argument("unlock-units-chance-draw", translate(milestone_key(i)));
     if (i + 1 < milestones.size())
         text += "\n\n" + format_positional(translate("unlock-units-next-unlock"),
                                            {std::to_string(milestones[i + 1].level), translate(milestone_key(i + 1))});
     layout.body = RichTextBlock{};
     layout.body.max_width = 500;
-    add_paragraph(layout.body, std::move(text), rgb(255, 249, 209), 12, 2, 0);
+    add_paragraph(layout.body, std::move(text), 12, 2, 0, rgb(255, 249, 209));
     measure_rich_text(layout.header);
     measure_rich_text(layout.body);
     // The picture beside the body needs 50 units even under a short text.

@@ -32,23 +32,6 @@ bool top_is(OverlayId id) { return draw_flag_stack_top_is(game_state.ui.overlay_
 
 bool stack_empty_or_top_is(OverlayId id) { return game_state.ui.overlay_stack.empty() || top_is(id); }
 
-void add_paragraph(RichTextBlock& block, std::string text, float size, int32_t slot = 0, float spacing = 0,
-                   Colour colour = white) {
-    TextRun run;
-    run.text = std::move(text);
-    run.colour = colour;
-    run.size = size;
-    run.slot = slot;
-    run.spacing = spacing;
-    block.paragraphs.push_back(std::move(run));
-}
-
-// The texts are placed by their top-left corner; the rich-text painter takes the lower-left one.
-void draw_block_from_top(RichTextBlock& block, Vec3 top_left) {
-    measure_rich_text(block);
-    draw_rich_text(block, {top_left.x, top_left.y - block.height, top_left.z});
-}
-
 std::string trial_name(int32_t trial) { return translate(definition_of(trial).key); }
 
 std::string trial_description(int32_t trial) {
@@ -142,7 +125,7 @@ bool draw_trial_entry(int32_t event, int32_t trial, float offset, float depth) {
     add_paragraph(block, name, 14, 1);
     add_paragraph(block, trial_description(trial) + " " + format_positional(translate("challenge-win-level"), {"60"}),
                   9, 2);
-    draw_block_from_top(block, {-310, 170 - o, depth});
+    draw_rich_text_from_top(block, {-310, 170 - o, depth});
 
     // The callbacks run inside draw_button, while `trial` still lives.
     void* user = &trial;
@@ -166,7 +149,7 @@ bool draw_trials_screen(int32_t event) {
     RichTextBlock explanation;
     explanation.max_width = 600;
     add_paragraph(explanation, translate("trials-explanation"), 10, 2);
-    draw_block_from_top(explanation, {-315, 180, z});
+    draw_rich_text_from_top(explanation, {-315, 180, z});
 
     const std::vector<int32_t> entries = listed_trials();
     const int32_t pages = std::max<int32_t>(1, (int32_t(entries.size()) + entries_per_page - 1) / entries_per_page);
@@ -177,7 +160,7 @@ bool draw_trials_screen(int32_t event) {
         RichTextBlock heading;
         heading.max_width = 500;
         add_paragraph(heading, translate("in-progress"), 14, 1, 0, {0.8f, 0.8f, 0.8f, 1});
-        draw_block_from_top(heading, {-315, 155, z});
+        draw_rich_text_from_top(heading, {-315, 155, z});
         offset = 25;
     }
     const size_t first = size_t(ui.trials_page - 1) * entries_per_page;

@@ -23,22 +23,8 @@ bool window_on_top() {
     return !stack.empty() && stack.back() == OVERLAY_CONTROLS;
 }
 
-void add_paragraph(RichTextBlock& block, std::string text, float size, int32_t slot, float spacing) {
-    TextRun run;
-    run.text = std::move(text);
-    run.size = size;
-    run.slot = slot;
-    run.spacing = spacing;
-    block.paragraphs.push_back(std::move(run));
-}
-
 // Texts are placed by their top edge here: a block's lower-left corner at the
 // window's upper rows would leave every line above the frame.
-void draw_block_from_top(RichTextBlock& block, Vec3 top_left) {
-    measure_rich_text(block);
-    draw_rich_text(block, {top_left.x, top_left.y - block.height, top_left.z});
-}
-
 }  // namespace
 
 bool draw_controls_window(int32_t event) {
@@ -90,7 +76,7 @@ void draw_key_help_rows(const std::vector<KeyHelpRow>& rows, Vec3 position) {
         for (size_t i = 0; i < row.keys.size(); ++i) text += (i ? ", " : "") + color_markup(row.keys[i], key_colour);
         add_paragraph(block, std::move(text), 12, 0, row.gap_below);
     }
-    draw_block_from_top(block, position);
+    draw_rich_text_from_top(block, position);
 }
 
 std::vector<ChangedAttribute> changed_player_attributes() {
@@ -119,7 +105,7 @@ bool draw_player_attributes_tab(int32_t event) {
     const size_t end = std::min(changed.size(), first + attributes_per_page);
     for (size_t i = first; i < end; ++i)
         add_paragraph(block, format_stat_change(changed[i].kind, changed[i].before, changed[i].after, 1.0f), 12, 0, 0);
-    draw_block_from_top(block, {-170, 100, window_z});
+    draw_rich_text_from_top(block, {-170, 100, window_z});
 
     return draw_pager(event, {-100, -100, window_z}, window_on_top(), page_count, &page);
 }
