@@ -18,8 +18,6 @@
 
 namespace {
 
-Colour rgb(int r, int g, int b, float alpha = 1.0f) { return Colour{r / 255.0f, g / 255.0f, b / 255.0f, alpha}; }
-
 std::string value_orange(std::string_view text, float alpha) { return color_markup(text, rgb(243, 172, 103, alpha)); }
 std::string good_green(std::string_view text, float alpha) { return color_markup(text, rgb(116, 232, 126, alpha)); }
 std::string bad_red(std::string_view text, float alpha) { return color_markup(text, rgb(212, 102, 109, alpha)); }

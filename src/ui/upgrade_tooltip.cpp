@@ -26,8 +26,6 @@ namespace {
 constexpr float tooltip_text_width = 220;
 constexpr float tooltip_frame = 20;  // frame around the text on every side
 
-Colour rgb(int r, int g, int b, float a = 1.0f) { return Colour{r / 255.0f, g / 255.0f, b / 255.0f, a}; }
-
 TextRun run(std::string text, Colour colour, float size, int32_t slot, float gap) {
     TextRun r;
     r.text = std::move(text);

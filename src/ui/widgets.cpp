@@ -110,7 +110,8 @@ void draw_label(Vec3 position, std::string_view label, uint32_t glyph_limit = 0)
     draw_plain_text(position, 13, {1, 1, 1, 0.9f}, label, false, false, nullptr, glyph_limit, 0);
 }
 
-// A plain filled rectangle by its lower-left corner.
+}  // namespace
+
 void fill_box(Vec3 corner, Vec2 size, Colour colour) {
     reset_current_sprite();
     current_sprite.position = corner;
@@ -119,8 +120,6 @@ void fill_box(Vec3 corner, Vec2 size, Colour colour) {
     current_sprite.colour = colour;
     draw_sprite_top_left();
 }
-
-}  // namespace
 
 const SpriteAnimation& ui_sprite(const char* name) {
     // Found animations are kept by pointer (the library's nodes never move);

@@ -48,6 +48,8 @@ void play_click_sound();
 
 // A nine-slice panel of `animation` stretched to `size`, centred on
 // `centre`, drawn in white (the frames of windows, dialogs and menus).
+// A plain filled rectangle by its lower-left corner.
+void fill_box(Vec3 corner, Vec2 size, Colour colour);
 void draw_centred_panel(const SpriteAnimation& animation, float border, Vec3 centre, Vec2 size);
 
 // Centred text button; a nine-slice "game-menu-item-*" stretched to `size`.

@@ -87,13 +87,7 @@ void select_corner(const SpriteAnimation& animation, Vec3 corner, float scale, C
 bool mouse_over_corner_sprite() { return mouse_over_sprite_area(0, 0, identity); }
 
 void solid_box(Vec3 corner, Vec2 size, Colour colour) {
-    if (size.x <= 0 || size.y <= 0) return;
-    reset_current_sprite();
-    current_sprite.position = corner;
-    current_sprite.size = size;
-    current_sprite.logical_size = size;
-    current_sprite.colour = colour;
-    draw_sprite_top_left();
+    if (size.x > 0 && size.y > 0) fill_box(corner, size, colour);
 }
 
 // The tooltip of one rolled card attribute.

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr Colour rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
-
 bool top_is(OverlayId id) {
     const auto& stack = game_state.ui.overlay_stack;
     return !stack.empty() && stack.back() == id;
