@@ -153,7 +153,10 @@ void BM_MergingCoinsTick(benchmark::State& state) {
     }
     state.counters["coins_after"] = double(after);
 }
-BENCHMARK(BM_MergingCoinsTick)->Unit(benchmark::kMillisecond);
+// Every iteration first lets 100 coins land and settle for 180 ticks, untimed
+// but far dearer than the measured tick, so the count is fixed rather than
+// left to the library's half a second of measured time.
+BENCHMARK(BM_MergingCoinsTick)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_LandingCoinsTick(benchmark::State& state) {
     if (!open_field(state)) return;
