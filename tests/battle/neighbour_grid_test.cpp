@@ -7,6 +7,7 @@
 #include "battle/neighbour_grid.h"
 #include "battle/unit_movement.h"
 #include "battle/unit_update.h"
+#include "battle/units.h"
 #include "unit_behaviour_fixture.h"
 
 namespace {
