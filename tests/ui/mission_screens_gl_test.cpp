@@ -286,6 +286,15 @@ uint32_t seed_where_enshrining(bool offered) {
 
 // A normal game saved on slot 0 with `gold` and `blight`, then a mission of
 // that seed won (reward 500 gold and 40 blight); the rewards screen shows.
+// Going back to the normal game pays offline gold for every minute boundary
+// passed since its save; the clock is held still while a test wins and leaves
+// a mission, so a slow run that crosses one is paid nothing.
+struct SessionClockHeld {
+    int64_t (*const clock)() = session_clock_seconds;
+    SessionClockHeld() { session_clock_seconds = [] { return int64_t(1'700'000'000); }; }
+    ~SessionClockHeld() { session_clock_seconds = clock; }
+};
+
 void win_mission(uint32_t seed, double gold, double blight) {
     start_normal_session(0, true);
     game_state.gold = gold;
@@ -306,6 +315,7 @@ double difference(const std::vector<double>& a, const std::vector<double>& b) {
 
 TEST(MissionRewards, EachRewardIsTakenInTurnAndCarriedIntoTheNormalGame) {
     ASSERT_TRUE(start_ui_driver());
+    const SessionClockHeld clock_held;
     const uint32_t seed = seed_where_enshrining(true);
     win_mission(seed, 1000, 5);
     ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_MISSION_REWARDS}));
@@ -352,6 +362,7 @@ TEST(MissionRewards, EachRewardIsTakenInTurnAndCarriedIntoTheNormalGame) {
 
 TEST(MissionRewards, SkippingGrantsNothingAndAVanishedPreviewCardGrantsNoCard) {
     ASSERT_TRUE(start_ui_driver());
+    const SessionClockHeld clock_held;
     const uint32_t seed = seed_where_enshrining(false);
     win_mission(seed, 1000, 5);
     click(0, -35);  // no enshrining for this seed
