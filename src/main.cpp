@@ -11,6 +11,7 @@
 #include "platform/asset_pak.h"
 #include "platform/clock.h"
 #include "platform/crash_reporting.h"
+#include "platform/huge_page_malloc.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
 
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     const bool report = has_command_line_option("--headless_report");
     const bool simulation = has_command_line_option("--headless_sim") || has_command_line_option("-headless_sim");
     const bool headless = report || simulation;
+    // The window's GL driver makes the big allocations; a headless run has none
+    // worth a restart. Nothing has started yet that a restart would lose.
+    if (!headless) restart_with_huge_page_malloc(argv);
     if (!headless || has_command_line_option("-enable_logging")) init_crash_reporting();
     start_time_ns = now_ns();
     install_stop_signals();

@@ -10,8 +10,8 @@
 class ImagePixels {
 public:
     ImagePixels() = default;
-    // Takes a buffer of `size` bytes allocated with malloc (stb_image allocates
-    // with it by default); freed with free.
+    // Takes a buffer of `size` bytes that std::free releases (malloc,
+    // aligned_alloc, stb_image's own); freed with free.
     static ImagePixels adopt(uint8_t* data, size_t size) {
         ImagePixels p;
         p.data_ = data;

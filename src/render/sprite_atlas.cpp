@@ -1,13 +1,12 @@
 #include "render/sprite_atlas.h"
 
-#include <stb_image.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include "platform/asset_pak.h"
+#include "render/png_decode.h"
 
 namespace {
 
@@ -31,25 +30,6 @@ bool read_u32_line(std::string_view text, size_t& position, uint32_t& value) {
     if (!read_line(text, position, line) || std::sscanf(line.c_str(), "%u", &v) != 1) return false;
     value = v;
     return true;
-}
-
-struct DecodedImage {
-    bool ok = false;
-    uint32_t width = 0, height = 0;
-    ImagePixels pixels;  // RGBA8, the decoder's own buffer
-};
-
-DecodedImage decode_png_rgba(const std::vector<uint8_t>& file) {
-    DecodedImage image;
-    if (file.empty() || file.size() > size_t(INT32_MAX)) return image;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 4);
-    if (!rgba) return image;
-    image.ok = true;
-    image.width = uint32_t(w);
-    image.height = uint32_t(h);
-    image.pixels = ImagePixels::adopt(rgba, size_t(w) * size_t(h) * 4);
-    return image;
 }
 
 DecodedImage decode_atlas_image(const std::string& base) {

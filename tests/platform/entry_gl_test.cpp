@@ -157,6 +157,38 @@ TEST(Entry, WindowedRunOpensItsWindowAndEndsCleanlyOnSigterm) {
     fs::remove_all(appdata);
 }
 
+// The GL driver's big buffers are backed by huge pages: the windowed game runs
+// itself again, in the same process, with glibc's tunable set. (Which value
+// it restarts with for other settings is a unit test of huge_page_tunables:
+// glibc cuts the variable's text at the first colon as it reads it, so the
+// process's environment shows the first tunable only.)
+TEST(Entry, WindowedRunRestartsInPlaceWithHugePageMalloc) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' allocator is not glibc's, so the game does not restart";
+#endif
+    if (slurp("/sys/kernel/mm/transparent_hugepage/enabled").find("[never]") != std::string::npos)
+        GTEST_SKIP() << "huge pages are turned off on this system";
+    fs::path appdata = fresh_dir("huge-pages");
+    Child game = start_game(QM_BUILD_DIR, appdata, {}, true, {"GLIBC_TUNABLES="});
+    ASSERT_GT(game.pid, 0);
+    // The window belongs to the spawned process id: the restart replaced the
+    // program in place rather than starting another.
+    EXPECT_TRUE(wait_for_window("Quillmarsh", game.pid, 60.0)) << slurp(game.stderr_path);
+    std::string environment = slurp("/proc/" + std::to_string(game.pid) + "/environ");
+    std::vector<std::string> tunables;
+    for (size_t at = 0; at < environment.size();) {
+        size_t end = environment.find('\0', at);
+        if (end == std::string::npos) end = environment.size();
+        if (environment.compare(at, 15, "GLIBC_TUNABLES=") == 0) tunables.push_back(environment.substr(at, end - at));
+        at = end + 1;
+    }
+    EXPECT_EQ(tunables, std::vector<std::string>{"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"});
+    kill(game.pid, SIGTERM);
+    EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
+    fs::remove_all(appdata);
+}
+
 TEST(Entry, MissingArchiveIsFatal) {
     fs::path appdata = fresh_dir("nopak");
     fs::path empty = fresh_dir("nopak-cwd");
