@@ -286,15 +286,6 @@ uint32_t seed_where_enshrining(bool offered) {
 
 // A normal game saved on slot 0 with `gold` and `blight`, then a mission of
 // that seed won (reward 500 gold and 40 blight); the rewards screen shows.
-// Going back to the normal game pays offline gold for every minute boundary
-// passed since its save; the clock is held still while a test wins and leaves
-// a mission, so a slow run that crosses one is paid nothing.
-struct SessionClockHeld {
-    int64_t (*const clock)() = session_clock_seconds;
-    SessionClockHeld() { session_clock_seconds = [] { return int64_t(1'700'000'000); }; }
-    ~SessionClockHeld() { session_clock_seconds = clock; }
-};
-
 void win_mission(uint32_t seed, double gold, double blight) {
     start_normal_session(0, true);
     game_state.gold = gold;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/session_flow.h"
+
 struct UiDriverOptions {
     int width = 960, height = 540;  // window client pixels
     // APPDATA folder to use as it is, kept between runs (several processes
@@ -86,3 +88,14 @@ std::string ui_appdata_dir();
 // process with QM_UI_SHOT_TAG = `tag`, and returns its exit code (-1 when it
 // could not be started or did not end normally).
 int run_test_in_child(const std::string& filter, const std::string& tag);
+
+// Holds the session clock still for its lifetime. A save carries the second
+// it was written in, and entering the normal game pays offline gold for every
+// minute boundary passed since its save: a test that compares two saves, or
+// saves and comes back (slowly, under the sanitizers), would now and then see
+// the clock move. At a held time nothing changes and nothing is due.
+struct SessionClockHeld {
+    int64_t (*const clock)() = session_clock_seconds;
+    SessionClockHeld() { session_clock_seconds = [] { return int64_t(1'700'000'000); }; }
+    ~SessionClockHeld() { session_clock_seconds = clock; }
+};

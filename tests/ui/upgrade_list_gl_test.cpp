@@ -260,15 +260,15 @@ TEST(UpgradeList, HoveringARowShowsItsPreviewAndChangesNeitherTheGeneratorNorThe
     game_state.gold = gold_price(e.row) * 3;
     move_to(e.at.x, e.at.y);
     const uint32_t presentation = presentation_rng_state;
-    // The save stream carries the wall-clock second it was built in; held
-    // still, so that a second passing between the two builds is no change.
-    int64_t (*const clock)() = session_clock_seconds;
-    session_clock_seconds = [] { return int64_t(1700000000); };
-    hover_check = HoverCheck{};
-    ui_test_screen = recheck_hovered_list;
-    run_frames(120);
-    ui_test_screen = nullptr;
-    session_clock_seconds = clock;
+    {
+        // The save stream carries the wall-clock second it was built in; held
+        // still, so that a second passing between the two builds is no change.
+        const SessionClockHeld clock_held;
+        hover_check = HoverCheck{};
+        ui_test_screen = recheck_hovered_list;
+        run_frames(120);
+        ui_test_screen = nullptr;
+    }
     EXPECT_EQ(hover_check.frames, 120);
     EXPECT_EQ(hover_check.changed, 0);
     EXPECT_NE(presentation_rng_state, presentation) << "the preview ran";
