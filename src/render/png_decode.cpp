@@ -36,4 +36,3 @@ DecodedImage decode_png_rgba(const std::vector<uint8_t>& file) {
     image.pixels = std::move(pixels);
     return image;
 }
-

@@ -25,11 +25,12 @@ void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<ui
     put_u32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 
-// A PNG of `width` x `height` whose rows are `row_bytes` each (filter type 0
-// is put in front of every row), with PLTE and tRNS when given.
+// A PNG of `width` x `height` made of `rows` split evenly, each row led by
+// the filter type byte `filter` (0, none, unless a test wants a bad one), with
+// PLTE and tRNS when given.
 std::vector<uint8_t> make_png(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour_type,
                               const std::vector<uint8_t>& rows, std::vector<uint8_t> palette = {},
-                              std::vector<uint8_t> transparency = {}) {
+                              std::vector<uint8_t> transparency = {}, uint8_t filter = 0) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::vector<uint8_t> header;
     put_u32(header, width);
@@ -41,7 +42,7 @@ std::vector<uint8_t> make_png(uint32_t width, uint32_t height, uint8_t depth, ui
     std::vector<uint8_t> filtered;
     const size_t row_bytes = rows.size() / height;
     for (uint32_t y = 0; y < height; ++y) {
-        filtered.push_back(0);
+        filtered.push_back(filter);
         filtered.insert(filtered.end(), rows.begin() + std::ptrdiff_t(y * row_bytes),
                         rows.begin() + std::ptrdiff_t((y + 1) * row_bytes));
     }
@@ -116,24 +117,7 @@ TEST(PngDecode, ABadChecksumIsReadAsTheGeneralLoaderReadsIt) {
 
 TEST(PngDecode, BrokenFilesFail) {
     const std::vector<uint8_t> whole = make_png(16, 16, 8, 6, pattern(16 * 16 * 4));
-    std::vector<uint8_t> bad_filter = make_png(2, 1, 8, 6, pattern(8));
-    // The first filter byte lies inside the compressed data, so the file is
-    // rebuilt around a stream whose row starts with filter type 9.
-    {
-        std::vector<uint8_t> row = {9, 1, 2, 3, 4, 5, 6, 7, 8};
-        uLongf size = compressBound(uLong(row.size()));
-        std::vector<uint8_t> packed(size);
-        compress(packed.data(), &size, row.data(), uLong(row.size()));
-        packed.resize(size);
-        bad_filter.assign({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
-        std::vector<uint8_t> header;
-        put_u32(header, 2);
-        put_u32(header, 1);
-        header.insert(header.end(), {8, 6, 0, 0, 0});
-        put_chunk(bad_filter, "IHDR", header);
-        put_chunk(bad_filter, "IDAT", packed);
-        put_chunk(bad_filter, "IEND", {});
-    }
+    const std::vector<uint8_t> bad_filter = make_png(2, 1, 8, 6, pattern(8), {}, {}, 9);
     std::vector<uint8_t> huge = whole;
     huge[17] = 0x7F;  // a width of about 8 million, past any texture
     struct Case {
