@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -71,6 +72,15 @@ struct SimulationRunner : testing::Test {
     Outcome run(const std::vector<std::string>& options, const std::string& name = "run") {
         return finish(start(options, name), name);
     }
+    // Two fresh processes side by side, "a" and "b", each with the options
+    // `with` gives for its name.
+    std::pair<Outcome, Outcome> run_side_by_side(
+        const std::function<std::vector<std::string>(const std::string&)>& with) {
+        const pid_t a = start(with("a"), "a");
+        const pid_t b = start(with("b"), "b");
+        Outcome first = finish(a, "a");
+        return {std::move(first), finish(b, "b")};
+    }
     std::string at(const std::string& name) const { return (folder / name).string(); }
 };
 
@@ -108,9 +118,7 @@ TEST_F(SimulationRunner, OneSeedGivesOneReportInFreshProcesses) {
         all.push_back("--progress=" + at(name + "-progress.json"));
         return all;
     };
-    const pid_t a = start(with("a"), "a");
-    const pid_t b = start(with("b"), "b");
-    const Outcome first = finish(a, "a"), second = finish(b, "b");
+    const auto [first, second] = run_side_by_side(with);
     ASSERT_EQ(first.code, 0) << first.err;
     ASSERT_EQ(second.code, 0) << second.err;
     std::printf("%s", first.out.c_str());
@@ -139,9 +147,7 @@ TEST_F(SimulationRunner, TheAutoPlayerClimbsTheSameHourInEveryProcess) {
     auto with = [&](const std::string& name) {
         return std::vector<std::string>{"--duration_seconds=3600", "--seed=1", "--output=" + at(name + ".json")};
     };
-    const pid_t a = start(with("a"), "a");
-    const pid_t b = start(with("b"), "b");
-    const Outcome first = finish(a, "a"), second = finish(b, "b");
+    const auto [first, second] = run_side_by_side(with);
     ASSERT_EQ(first.code, 0) << first.err;
     ASSERT_EQ(second.code, 0) << second.err;
     std::printf("%s", first.out.c_str());
