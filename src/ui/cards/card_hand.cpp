@@ -221,21 +221,8 @@ bool draw_card_hand_screen(int32_t event) {
     }
     hand_hover_index = hover;
 
-    for (int32_t i = 0; i < n; ++i) {
-        Tween& offset = hand_motions[size_t(i)].offset;
-        const Vec2 push = {hand_card_push(i, hover, n, W), 0};
-        const Vec2 goal = offset.active ? offset.to : offset.position;
-        if ((push.x - goal.x) * (push.x - goal.x) + (push.y - goal.y) * (push.y - goal.y) > 1e-6f) {
-            offset.from = offset.position;
-            offset.to = push;
-            offset.duration = 1.0;
-            offset.elapsed = 0;
-            offset.easing = ease_out_expo;
-            offset.active = true;
-            offset.last_clock = game_time;
-            offset.clock_started = true;
-        }
-    }
+    for (int32_t i = 0; i < n; ++i)
+        retarget_tween(hand_motions[size_t(i)].offset, {hand_card_push(i, hover, n, W), 0}, 1.0);
 
     bool arrow = false;
     Vec2 arrow_start;
