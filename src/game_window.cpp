@@ -18,8 +18,10 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "platform/window.h"
+#include "platform/x_threads.h"
 #include "render/batch_pipelines.h"
 #include "render/renderer.h"
+#include "render/sprite_atlas.h"
 #include "ui/game_input.h"
 
 namespace {
@@ -35,6 +37,10 @@ void render_game_frame() {
 
 int open_game_window(const GameWindowOptions& options) {
     open_asset_archive();
+    // Decoding starts first: the atlas takes about as long as the window.
+    start_early_asset_decoding();
+    // Before SDL's first X call, for the renderer's side context.
+    enable_x_threads();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         show_message_box("Error", std::string("The game window could not be created: ") + SDL_GetError());
         return 1;
@@ -45,8 +51,6 @@ int open_game_window(const GameWindowOptions& options) {
         std::fprintf(stderr, "%s\n", unseen.c_str());
         return 1;
     }
-    // After SDL_Init, which may start a helper process: no worker runs while it forks.
-    start_early_asset_decoding();
     main_window = SDL_CreateWindow("Quillmarsh", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, options.width,
                                    options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!main_window) {
@@ -60,6 +64,9 @@ int open_game_window(const GameWindowOptions& options) {
     window_height = uint32_t(options.height);
     window_aspect = float(options.width) / float(options.height);
     if (!init_graphics()) return 1;
+    // First on the side context: the first frame waits for the atlas, not for
+    // the shadow map that load_graphics_assets queues next.
+    start_atlas_texture_upload();
     load_graphics_assets();
     create_batch_pipelines();
     // Without a device the engine still exists and the game runs silent.

@@ -125,7 +125,11 @@ void load_game_assets() {
 
     SpriteAtlas& atlas = game_content.sprite_atlas;
     if (!load_atlas_cache("atlas", atlas, !headless_mode)) fatal_error(0, "32N4A");
-    if (!atlas.pixels.empty()) {
+    if (atlas.texture) {
+        // Uploaded on the side context while the start-up went on.
+        game_content.atlas_texture_id = next_texture_id++;
+        adopt_texture(game_content.atlas_texture_id, atlas.texture, atlas.width, atlas.height);
+    } else if (!atlas.pixels.empty()) {
         if (!headless_mode) {
             const int32_t id = next_texture_id++;
             // Straight from the decoder's buffer into the texture: the atlas

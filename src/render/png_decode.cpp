@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/large_buffers.h"
@@ -35,4 +36,15 @@ DecodedImage decode_png_rgba(const std::vector<uint8_t>& file) {
     image.height = header.height;
     image.pixels = std::move(pixels);
     return image;
+}
+
+bool png_header_size(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height) {
+    static const uint8_t start[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (file.size() < 24 || std::memcmp(file.data(), start, sizeof start) != 0) return false;
+    auto big_endian = [&](size_t at) {
+        return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
+    };
+    width = big_endian(16);
+    height = big_endian(20);
+    return true;
 }

@@ -17,3 +17,7 @@ struct DecodedImage {
 // Checksums are not checked, as stb_image does not check them either. A file
 // that is not a whole, readable PNG gives ok false.
 DecodedImage decode_png_rgba(const std::vector<uint8_t>& file);
+
+// The size a PNG's header gives, without decoding; false when the file does
+// not start with a PNG signature and header.
+bool png_header_size(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height);

@@ -19,6 +19,7 @@
 #include "render/frame_view.h"
 #include "render/gl_shaders.h"
 #include "render/gpu_buffers.h"
+#include "render/side_context.h"
 #include "render/sprite_submit.h"
 
 uint32_t shader_view_heap[shader_view_slot_count];
@@ -167,6 +168,40 @@ GLuint make_fullscreen_program(const char* pixel_file, const char* vs_code, cons
     return program;
 }
 
+// The shadow map is the biggest allocation of the start-up (64 MB the driver
+// clears), and no frame renders into it or samples it: it is made on the side
+// context, and until it is there its slot binds no texture.
+struct PendingShadowMap {
+    bool pending = false;
+    uint64_t ticket = 0;
+    GLuint texture = 0;  // written by the job, read once it is done
+    GLenum error = GL_NO_ERROR;
+};
+PendingShadowMap pending_shadow_map;
+
+void adopt_shadow_map_when_made() {
+    PendingShadowMap& made = pending_shadow_map;
+    if (!made.pending || !side_job_done(made.ticket)) return;
+    made.pending = false;
+    if (!made.texture || made.error != GL_NO_ERROR) fatal_error(int32_t(made.error), "ShadowMapCreation");
+    shadow_map = made.texture;
+    shader_view_heap[shadow_map_slot] = shadow_map;
+}
+
+void make_shadow_map() {
+    if (pending_shadow_map.pending) wait_for_side_job(pending_shadow_map.ticket);
+    pending_shadow_map = {};
+    pending_shadow_map.pending = true;
+    pending_shadow_map.ticket = run_on_side_context([] {
+        clear_gl_errors();
+        GLuint texture = make_target_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, 4096, 4096);
+        pending_shadow_map.error = glGetError();
+        pending_shadow_map.texture = texture;
+    });
+    // Without a side context the job has run, and a failure stops here.
+    adopt_shadow_map_when_made();
+}
+
 void wait_on_fence(GLsync& fence, const char* code) {
     if (!fence) return;
     for (;;) {
@@ -242,6 +277,7 @@ bool init_graphics() {
     }
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) fatal_error(int32_t(e), "N678458");
+    start_side_context();
     return true;
 }
 
@@ -259,9 +295,7 @@ void load_graphics_assets() {
     create_render_targets();
 
     clear_gl_errors();
-    shadow_map = make_target_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, 4096, 4096);
-    if (GLenum e = glGetError(); !shadow_map || e != GL_NO_ERROR) fatal_error(int32_t(e), "ShadowMapCreation");
-    shader_view_heap[shadow_map_slot] = shadow_map;
+    make_shadow_map();
 
     std::string shadow_vs = read_shader_text("shadow.vs.glsl");
     if (shadow_vs.empty()) fatal_error(0, "87N23AS");
@@ -296,6 +330,7 @@ void fill_frame_constants(FrameConstantBytes bytes) {
 }
 
 void record_frame_commands() {
+    adopt_shadow_map_when_made();
     reset_upload_ring(int32_t(uint32_t(frame_counter)));
     upload_frame_constants();
     glBindFramebuffer(GL_FRAMEBUFFER, scene_framebuffer);
@@ -371,6 +406,9 @@ void wait_for_gpu() {
 void shutdown_graphics() {
     if (!gl_context) return;
     wait_for_gpu();
+    // Its queued jobs run first; what they made goes with the window's context.
+    stop_side_context();
+    pending_shadow_map = {};
     // What the last three frames gave up (old upload rings, grown pools) goes now.
     release_all_deferred();
     set_sprite_back_end(nullptr);

@@ -1,12 +1,17 @@
 #include "render/sprite_atlas.h"
 
+#include <epoxy/gl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include "platform/asset_pak.h"
+#include "platform/warm_memory.h"
 #include "render/png_decode.h"
+#include "render/side_context.h"
+#include "render/texture_store.h"
 
 namespace {
 
@@ -38,8 +43,9 @@ DecodedImage decode_atlas_image(const std::string& base) {
     return decode_png_rgba(file);
 }
 
-// The image decoded ahead on a worker; the worker touches nothing but `image`.
-// Joined when the atlas is loaded, or at exit when a failure came first.
+// The image read and decoded ahead on a worker, which writes nothing but
+// `image`. Joined when the atlas is loaded (by the side context's upload job
+// when there is one), or at exit when a failure came first.
 struct EarlyDecode {
     std::string base;
     std::thread worker;
@@ -50,11 +56,40 @@ struct EarlyDecode {
 };
 EarlyDecode early_decode;
 
+// 128 MB: more than twice the generated atlas's texture.
+constexpr uint64_t max_warm_texture_bytes = uint64_t(128) << 20;
+
 std::optional<DecodedImage> take_early_decode(const std::string& base) {
     if (!early_decode.worker.joinable()) return std::nullopt;
     early_decode.worker.join();
+    release_warm_memory();  // no texture upload comes for it
     if (early_decode.base != base) return std::nullopt;
     return std::move(early_decode.image);
+}
+
+// The early decode handed on to the side context. The job joins the decode's
+// worker and owns `image` until it is done; the main thread reads them after.
+struct EarlyUpload {
+    bool queued = false;
+    uint64_t ticket = 0;
+    DecodedImage image;    // pixels dropped once they are in the texture
+    uint32_t texture = 0;  // 0 when the upload failed or did not run
+};
+EarlyUpload early_upload;
+
+// The early decode of `base` as load_atlas_cache wants it, waiting for the
+// upload when one was queued.
+std::optional<DecodedImage> take_early_image(const std::string& base, uint32_t& texture) {
+    texture = 0;
+    if (!early_upload.queued) return take_early_decode(base);
+    wait_for_side_job(early_upload.ticket);
+    early_upload.queued = false;
+    if (early_decode.base != base) {
+        glDeleteTextures(1, &early_upload.texture);
+        return std::nullopt;
+    }
+    texture = early_upload.texture;
+    return std::move(early_upload.image);
 }
 
 }  // namespace
@@ -171,10 +206,19 @@ bool parse_atlas_cache_meta(std::string_view text, uint32_t& width, uint32_t& he
 bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode) {
     atlas.width = atlas.height = 0;
     atlas.pixels.clear();
+    atlas.texture = 0;
     atlas.reserved = -1;
     atlas.sprite_animations.clear();
     // A pending early decode of this image is used or dropped here, never later.
-    std::optional<DecodedImage> early = take_early_decode(base);
+    uint32_t texture = 0;
+    std::optional<DecodedImage> early = take_early_image(base, texture);
+    // Whatever fails below leaves no texture behind.
+    struct DropTexture {
+        uint32_t& texture;
+        ~DropTexture() {
+            if (texture) glDeleteTextures(1, &texture);
+        }
+    } drop{texture};
 
     std::string meta;
     if (!read_asset_text(meta, base + "-cache.cmeta")) return false;
@@ -192,16 +236,46 @@ bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode) 
     DecodedImage image = early ? std::move(*early) : decode_atlas_image(base);
     if (!image.ok || image.width != w || image.height != h) return false;
     atlas.pixels = std::move(image.pixels);
+    std::swap(atlas.texture, texture);
     return true;
 }
 
+void start_atlas_texture_upload() {
+    if (!side_context_running() || early_upload.queued || !early_decode.worker.joinable()) return;
+    early_upload = {};
+    early_upload.queued = true;
+    early_upload.ticket = run_on_side_context([] {
+        early_decode.worker.join();
+        DecodedImage& image = early_upload.image;
+        image = std::move(early_decode.image);
+        // Right before the driver allocates the texture's memory.
+        release_warm_memory();
+        if (!image.ok) return;
+        uint32_t error = 0;
+        early_upload.texture = make_rgba_texture(image.width, image.height, image.pixels.data(), error);
+        // Given back at once: the side context's next job (the shadow map)
+        // then reuses memory already in use rather than fresh pages.
+        if (early_upload.texture) image.pixels.clear();
+    });
+}
+
 void start_atlas_image_decode(const std::string& base) {
+    // An upload still pending owns the decode's worker: it goes first.
+    uint32_t dropped = 0;
+    take_early_image(base, dropped);
+    if (dropped) glDeleteTextures(1, &dropped);
     if (early_decode.worker.joinable()) early_decode.worker.join();
     early_decode.base = base;
     early_decode.image = {};
-    std::vector<uint8_t> file;
-    read_asset(base + "-cache.png", file);  // the reads stay on this thread
-    early_decode.worker = std::thread([file = std::move(file)] { early_decode.image = decode_png_rgba(file); });
+    early_decode.worker = std::thread([base] {
+        std::vector<uint8_t> file;
+        read_asset(base + "-cache.png", file);  // a failed read leaves it empty and decoding fails
+        uint32_t width = 0, height = 0;
+        // A header is not checked yet: a size past any atlas's gets no warm-up.
+        if (png_header_size(file, width, height) && uint64_t(width) * height * 4 <= max_warm_texture_bytes)
+            start_warming_memory(size_t(width) * height * 4);
+        early_decode.image = decode_png_rgba(file);
+    });
 }
 
 std::string format_atlas_cache_meta(uint32_t width, uint32_t height, const SpriteAnimationLibrary& animations) {

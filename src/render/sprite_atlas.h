@@ -36,6 +36,9 @@ using SpriteAnimationLibrary = std::map<std::string, SpriteAnimation>;
 struct SpriteAtlas {
     uint32_t width = 0, height = 0;
     ImagePixels pixels;  // RGBA8 as the decoder left them; empty when not decoded
+    // GL name of the texture the pixels went to while the atlas was loading
+    // (start_atlas_texture_upload), pixels then empty; 0 otherwise.
+    uint32_t texture = 0;
     int32_t reserved = -1;
     SpriteAnimationLibrary sprite_animations;
 };
@@ -61,11 +64,20 @@ struct AtlasCacheLink {
 // pixels, and after a failed parse no animations.
 bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode);
 
-// Reads "<base>-cache.png" now and decodes it on a worker thread, so that the
-// next load_atlas_cache of this base with `decode` takes the pixels instead of
+// Reads "<base>-cache.png" and decodes it on a worker thread, so that the next
+// load_atlas_cache of this base with `decode` takes the pixels instead of
 // decoding them itself (the slowest step of the start-up). Failures surface
-// there, exactly as without the early decode.
+// there, exactly as without the early decode. Meanwhile a second worker warms
+// memory for the texture the pixels will go to (platform/warm_memory.h).
 void start_atlas_image_decode(const std::string& base);
+
+// Once the window's GL context exists: with a side context running
+// (render/side_context.h), the pending early decode goes straight into a
+// texture there, and the next load_atlas_cache of its base with `decode`
+// gives that texture instead of the pixels. Should the texture fail, the
+// pixels come back as without it. Without a side context or a pending
+// decode, does nothing.
+void start_atlas_texture_upload();
 
 // Parses a whole description. False on any missing line, failed conversion or
 // bad counted string; `animations` may then hold what was read before.

@@ -78,6 +78,13 @@ void create_texture_with_pixels(uint32_t width, uint32_t height, int32_t id, con
         }
         release_texture(id);
     }
+    uint32_t error = 0;
+    const uint32_t texture = make_rgba_texture(width, height, pixels, error);
+    if (!texture) fatal_error(int32_t(error), "ZC92381H");
+    adopt_texture(id, texture, width, height);
+}
+
+uint32_t make_rgba_texture(uint32_t width, uint32_t height, const uint8_t* pixels, uint32_t& error) {
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint texture = 0;
@@ -87,12 +94,17 @@ void create_texture_with_pixels(uint32_t width, uint32_t height, int32_t id, con
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // one mip level
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    GLenum error = glGetError();
+    error = glGetError();
     glBindTexture(GL_TEXTURE_2D, 0);
     if (texture == 0 || error != GL_NO_ERROR) {
         if (texture) glDeleteTextures(1, &texture);
-        fatal_error(int32_t(error), "ZC92381H");
+        return 0;
     }
+    return texture;
+}
+
+void adopt_texture(int32_t id, uint32_t texture, uint32_t width, uint32_t height) {
+    if (texture_store.textures.count(id)) release_texture(id);
     texture_store.textures[id] = texture;
     texture_store.sizes[id] = {width, height};
     write_texture_srv(id);

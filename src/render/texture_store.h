@@ -34,6 +34,13 @@ void create_texture(uint32_t width, uint32_t height, int32_t id);
 // undefined) in one step: no staging copy, for a texture written once at load.
 // An existing texture of this size is kept and the pixels uploaded into it.
 void create_texture_with_pixels(uint32_t width, uint32_t height, int32_t id, const uint8_t* pixels);
+// The GL part of create_texture_with_pixels, for any thread with a current
+// context: a new RGBA8 texture of one mip level. 0 on failure, with the GL
+// error in `error`.
+uint32_t make_rgba_texture(uint32_t width, uint32_t height, const uint8_t* pixels, uint32_t& error);
+// Gives id a texture made elsewhere (a shared context), as create_texture
+// would record its own; an earlier texture of the id is released.
+void adopt_texture(int32_t id, uint32_t texture, uint32_t width, uint32_t height);
 // Copies width x height RGBA8 pixels (rows tightly packed, first row first)
 // into the top-left of texture `id`. Does nothing for null pixels, zero sides,
 // an unknown id or pixels larger than the texture. Does not wait.

@@ -1,7 +1,8 @@
 // Start-up asset loading in a normal run, on a real GL context (Mesa under
 // Xvfb): the atlas becomes texture 0 and the fonts load; a broken map, atlas
 // image or glyph table stops the program with its own code after one message,
-// also when the start-up decoded the files early on workers.
+// also when the start-up decoded the files early on workers, and when the
+// atlas went into its texture on the renderer's side context.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -20,8 +21,11 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "platform/x_threads.h"
 #include "render/fonts.h"
 #include "render/renderer.h"
+#include "render/side_context.h"
+#include "render/sprite_atlas.h"
 #include "render/sprite_batch.h"
 #include "render/texture_store.h"
 
@@ -45,15 +49,20 @@ bool start_renderer(const std::string& pak) {
 // The child of a death test: a box under Xvfb would wait for a click, so
 // messages go to stderr; a second message ends the child with 99, which no
 // case expects.
-// With `early`, the atlas image and the maps are decoded ahead on workers, as
-// the game's start-up does.
-void load_windowed_and_stop(const std::string& pak, bool early) {
+// The three ways the atlas can load: decoded in the load; decoded ahead on
+// workers with the maps; decoded ahead and put into its texture on the side
+// context, as the game's start-up does.
+enum Ways { direct = 1, early = 2, side = 4, any = 7 };
+
+void load_windowed_and_stop(const std::string& pak, Ways way) {
     set_message_sink([count = 0](const std::string&, const std::string& text) mutable {
         std::fprintf(stderr, "box: %s\n", text.c_str());
         if (++count > 1) _exit(99);
     });
+    if (way == side) enable_x_threads();
     const bool started = start_renderer(pak);
-    if (started && early) start_early_asset_decoding();
+    if (started && way != direct) start_early_asset_decoding();
+    if (started && way == side) start_atlas_texture_upload();
     erase_file(pak);  // the child's own copy; the archive stays open
     if (!started) _exit(98);
     load_game_assets();
@@ -61,12 +70,8 @@ void load_windowed_and_stop(const std::string& pak, bool early) {
 }
 
 
-}  // namespace
-
-TEST(GameAssetsGl, NormalRunUploadsTheAtlasAsTextureZeroAndLoadsTheFonts) {
-    set_message_sink([](const std::string&, const std::string& text) { ADD_FAILURE() << text; });
-    ASSERT_TRUE(start_renderer(generated_pak)) << SDL_GetError();
-    load_game_assets();
+// Texture 0 holds the atlas, and the fonts draw from it.
+void expect_atlas_texture_and_fonts() {
     const SpriteAtlas& atlas = game_content.sprite_atlas;
     EXPECT_EQ(game_content.atlas_texture_id, 0);
     EXPECT_TRUE(atlas.pixels.empty());  // released after the upload
@@ -86,6 +91,27 @@ TEST(GameAssetsGl, NormalRunUploadsTheAtlasAsTextureZeroAndLoadsTheFonts) {
     for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(font_slots[size_t(slot)].contains('A')) << slot;
     EXPECT_TRUE(font_slots[1].contains(0x416));  // Cyrillic from the fallback face
     EXPECT_EQ(game_content.terrain_maps.size(), 3u);
+}
+
+}  // namespace
+
+TEST(GameAssetsGl, NormalRunUploadsTheAtlasAsTextureZeroAndLoadsTheFonts) {
+    set_message_sink([](const std::string&, const std::string& text) { ADD_FAILURE() << text; });
+    ASSERT_TRUE(start_renderer(generated_pak)) << SDL_GetError();
+    load_game_assets();
+    expect_atlas_texture_and_fonts();
+    set_message_sink({});
+}
+
+TEST(GameAssetsGl, StartUpPutsTheEarlyDecodedAtlasIntoItsTextureOnTheSideContext) {
+    set_message_sink([](const std::string&, const std::string& text) { ADD_FAILURE() << text; });
+    enable_x_threads();
+    ASSERT_TRUE(start_renderer(generated_pak)) << SDL_GetError();
+    ASSERT_TRUE(side_context_running());
+    start_early_asset_decoding();
+    start_atlas_texture_upload();
+    load_game_assets();
+    expect_atlas_texture_and_fonts();
     set_message_sink({});
 }
 
@@ -113,7 +139,8 @@ TEST(GameAssetsGl, BrokenFileStopsWithItsOwnCode) {
             second(f);
         };
     };
-    enum Ways { direct = 1, early = 2, either = 3 };  // the headless test covers the maps' direct path
+    // The headless test covers the maps' direct path; the side context
+    // changes nothing for them.
     struct Case {
         const char* what;
         std::function<void(std::vector<PakFile>&)> change;
@@ -129,8 +156,8 @@ TEST(GameAssetsGl, BrokenFileStopsWithItsOwnCode) {
          "Error 7680433H Loading game assets.", early},
         {"tile image missing (the worker reads it from the archive)", without("maps/om-terrain-wastelands.png"),
          "Error 7680433H Loading game assets.", early},
-        {"atlas image missing", without("atlas-cache.png"), "32N4A", either},
-        {"atlas image of another size", replaced("atlas-cache.png", small_png), "32N4A", either},
+        {"atlas image missing", without("atlas-cache.png"), "32N4A", any},
+        {"atlas image of another size", replaced("atlas-cache.png", small_png), "32N4A", any},
         {"glyph table missing", without("msdfatlas-bold.csv"), "Error 6354HH1 loading font data.", direct},
         {"glyph table without glyphs", replaced("msdfatlas-italic.csv", "cp,advance,l,b,r,t,al,ab,ar,at\n"),
          "Error 6354HH2 loading font data.", direct},
@@ -141,11 +168,11 @@ TEST(GameAssetsGl, BrokenFileStopsWithItsOwnCode) {
         std::vector<PakFile> files = original;
         c.change(files);
         ASSERT_TRUE(write_whole_file(pak, build_pak_image(files)));
-        for (Ways way : {direct, early}) {
+        for (Ways way : {direct, early, side}) {
             if (c.ways & way) {
-                EXPECT_EXIT(load_windowed_and_stop(pak, way == early), testing::ExitedWithCode(1),
+                EXPECT_EXIT(load_windowed_and_stop(pak, way), testing::ExitedWithCode(1),
                             std::string("box: [^\n]*fix it: ") + c.code + "\n")
-                    << (way == early ? "decoded early" : "decoded in the load");
+                    << (way == direct ? "decoded in the load" : way == early ? "decoded early" : "side context");
             }
         }
     }

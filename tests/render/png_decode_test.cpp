@@ -141,3 +141,28 @@ TEST(PngDecode, BrokenFilesFail) {
 }
 
 }  // namespace
+
+TEST(PngDecode, HeaderSizeNeedsOnlyTheSignatureAndHeader) {
+    // Rows of no bytes: only the header is read, and 70,000 takes three bytes.
+    const std::vector<uint8_t> png = make_png(300, 70000, 8, 6, {});
+    const std::vector<uint8_t> header_only(png.begin(), png.begin() + 24);
+    std::vector<uint8_t> not_png = png;
+    not_png[1] = 'Q';
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"whole file", png, true},
+        {"signature and header only", header_only, true},
+        {"one byte short", std::vector<uint8_t>(png.begin(), png.begin() + 23), false},
+        {"not a PNG", not_png, false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        uint32_t w = 0, h = 0;
+        EXPECT_EQ(png_header_size(c.file, w, h), c.ok) << c.what;
+        if (c.ok) EXPECT_EQ(std::make_pair(w, h), std::make_pair(300u, 70000u)) << c.what;
+    }
+}

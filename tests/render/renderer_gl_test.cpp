@@ -20,9 +20,11 @@
 #include "platform/frame_driver.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "platform/x_threads.h"
 #include "render/batch_pipelines.h"
 #include "render/frame_view.h"
 #include "render/renderer.h"
+#include "render/side_context.h"
 #include "render/sprite_batch.h"
 #include "render/sprite_submit.h"
 #include "render/texture_store.h"
@@ -61,6 +63,8 @@ protected:
     static void SetUpTestSuite() {
         // A box under Xvfb would wait for a click that never comes.
         set_message_sink([](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+        // As the game does, so the big textures are made on the side context.
+        enable_x_threads();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         main_window = SDL_CreateWindow("renderer test", 0, 0, int(width), int(height), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(main_window, nullptr) << SDL_GetError();
@@ -111,6 +115,48 @@ protected:
 };
 
 constexpr Colour white{1, 1, 1, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+
+// Jobs run in order on the worker's own context, and a texture a job made is
+// complete for the window's context.
+TEST_F(RendererGl, SideContextJobsRunInOrderAndTheirTexturesServeTheWindow) {
+    ASSERT_TRUE(side_context_running());
+    const uint8_t pixels[2 * 2 * 4] = {10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255};
+    uint32_t made = 0, error = 0;
+    std::vector<int> order;
+    const uint64_t first = run_on_side_context([&] { order.push_back(1); });
+    const uint64_t second = run_on_side_context([&] {
+        order.push_back(2);
+        made = make_rgba_texture(2, 2, pixels, error);
+    });
+    EXPECT_LT(first, second);
+    wait_for_side_job(second);
+    EXPECT_TRUE(side_job_done(first));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    ASSERT_NE(made, 0u) << error;
+    uint8_t back[sizeof pixels] = {};
+    glBindTexture(GL_TEXTURE_2D, made);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + sizeof back), std::vector<uint8_t>(pixels, pixels + sizeof pixels));
+    glDeleteTextures(1, &made);
+}
+
+// The shadow map comes from the side context; from the frame that finds it
+// made, its slot binds a 4096 x 4096 depth texture.
+TEST_F(RendererGl, ShadowMapArrivesFromTheSideContext) {
+    for (int i = 0; i < 100 && !shader_view_heap[shadow_map_slot]; ++i) frame("shadow_map_wait");
+    const GLuint shadow = shader_view_heap[shadow_map_slot];
+    ASSERT_NE(shadow, 0u);
+    GLint w = 0, h = 0, format = 0;
+    glBindTexture(GL_TEXTURE_2D, shadow);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(w, 4096);
+    EXPECT_EQ(h, 4096);
+    EXPECT_EQ(format, GL_DEPTH_COMPONENT32F);
+}
 
 TEST_F(RendererGl, EmptySceneShowsTheClearColour) {
     auto p = frame("clear");
