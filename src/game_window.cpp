@@ -37,11 +37,18 @@ void render_game_frame() {
 
 int open_game_window(const GameWindowOptions& options) {
     open_asset_archive();
-    // Decoding starts first: the atlas takes about as long as the window.
-    start_early_asset_decoding();
     // Before SDL's first X call, for the renderer's side context.
     enable_x_threads();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // SDL's first subsystem connects to D-Bus, which may start a helper
+    // process: no worker may run while it forks, as one holding an allocator
+    // lock would leave the helper stuck. The atlas takes about as long to
+    // decode as the window to open, so decoding starts right after that.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        show_message_box("Error", std::string("The game window could not be created: ") + SDL_GetError());
+        return 1;
+    }
+    start_early_asset_decoding();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         show_message_box("Error", std::string("The game window could not be created: ") + SDL_GetError());
         return 1;
     }

@@ -23,20 +23,27 @@ namespace {
 struct SideContext {
     SDL_GLContext context = nullptr;
     Display* display = nullptr;
-    ::Window window = 0;
     std::thread worker;
     std::mutex lock;
     std::condition_variable wake, finished;
     std::deque<std::function<void()>> jobs;
     uint64_t queued = 0, done = 0;
+    int started = 0;  // 1 once the context is current on the worker, -1 if it cannot be
     bool stopping = false;
 };
 SideContext* side = nullptr;
 
 void run_side_jobs(SideContext& s) {
     // GLX directly: SDL's make-current swaps Xlib's process-wide error
-    // handler, which the main thread may be using.
-    glXMakeCurrent(s.display, s.window, static_cast<GLXContext>(s.context));
+    // handler, which the main thread may be using. No drawable: the jobs
+    // only make objects, and the window's stays the main thread's alone.
+    const bool current = glXMakeContextCurrent(s.display, None, None, static_cast<GLXContext>(s.context));
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.started = current ? 1 : -1;
+    }
+    s.finished.notify_all();
+    if (!current) return;
     for (;;) {
         std::function<void()> job;
         {
@@ -54,7 +61,7 @@ void run_side_jobs(SideContext& s) {
         }
         s.finished.notify_all();
     }
-    glXMakeCurrent(s.display, None, nullptr);
+    glXMakeContextCurrent(s.display, None, None, nullptr);
 }
 
 }  // namespace
@@ -77,8 +84,15 @@ void start_side_context() {
     side = new SideContext;
     side->context = context;
     side->display = info.info.x11.display;
-    side->window = info.info.x11.window;
     side->worker = std::thread(run_side_jobs, std::ref(*side));
+    std::unique_lock<std::mutex> hold(side->lock);
+    side->finished.wait(hold, [] { return side->started != 0; });
+    if (side->started > 0) return;
+    hold.unlock();
+    side->worker.join();
+    SDL_GL_DeleteContext(side->context);
+    delete side;
+    side = nullptr;
 }
 
 void stop_side_context() {

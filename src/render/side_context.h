@@ -4,9 +4,10 @@
 // virtual machine memory touched for the first time can cost 1.5 ms per MB;
 // those jobs run here while the main thread goes on with the start-up.
 //
-// Only for an X window with Xlib's thread support on: GLX lets one window be
-// current on two threads, EGL does not. Elsewhere there is no worker and a
-// job runs at once on the calling thread, so callers have one path.
+// Only for an X window, with Xlib's thread support on: the worker makes its
+// context current through GLX without a drawable, as GLX allows for 3.x
+// contexts. Elsewhere, or when that fails, there is no worker and a job runs
+// at once on the calling thread, so callers have one path.
 #pragma once
 #include <cstdint>
 #include <functional>
