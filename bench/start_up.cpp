@@ -1,5 +1,5 @@
 // Start-up speed with the generated archive, under Xvfb. Target: the first
-// frame within 1.0 s of process start.
+// frame within 300 ms of process start on a quiet machine.
 // - BM_StartUpToFirstFrame: the real executable, windowed, from the spawn to
 //   the log line of its first presented frame (wall time); the counter
 //   in_process_ms is the time the game itself logs from its entry point.
