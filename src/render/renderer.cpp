@@ -294,7 +294,6 @@ void load_graphics_assets() {
 
     create_render_targets();
 
-    clear_gl_errors();
     make_shadow_map();
 
     std::string shadow_vs = read_shader_text("shadow.vs.glsl");

@@ -64,6 +64,14 @@ void run_side_jobs(SideContext& s) {
     glXMakeContextCurrent(s.display, None, None, nullptr);
 }
 
+// After the worker has ended or is about to: waits for it and frees it all.
+void end_side_context() {
+    side->worker.join();
+    SDL_GL_DeleteContext(side->context);
+    delete side;
+    side = nullptr;
+}
+
 }  // namespace
 
 void start_side_context() {
@@ -89,10 +97,7 @@ void start_side_context() {
     side->finished.wait(hold, [] { return side->started != 0; });
     if (side->started > 0) return;
     hold.unlock();
-    side->worker.join();
-    SDL_GL_DeleteContext(side->context);
-    delete side;
-    side = nullptr;
+    end_side_context();
 }
 
 void stop_side_context() {
@@ -102,10 +107,7 @@ void stop_side_context() {
         side->stopping = true;
     }
     side->wake.notify_all();
-    side->worker.join();
-    SDL_GL_DeleteContext(side->context);
-    delete side;
-    side = nullptr;
+    end_side_context();
 }
 
 bool side_context_running() { return side != nullptr; }

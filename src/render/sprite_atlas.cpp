@@ -37,10 +37,10 @@ bool read_u32_line(std::string_view text, size_t& position, uint32_t& value) {
     return true;
 }
 
-DecodedImage decode_atlas_image(const std::string& base) {
+std::vector<uint8_t> read_atlas_image(const std::string& base) {
     std::vector<uint8_t> file;
     read_asset(base + "-cache.png", file);  // a failed read leaves it empty and decoding fails
-    return decode_png_rgba(file);
+    return file;
 }
 
 // The image read and decoded ahead on a worker, which writes nothing but
@@ -233,7 +233,7 @@ bool load_atlas_cache(const std::string& base, SpriteAtlas& atlas, bool decode) 
     atlas.sprite_animations = std::move(animations);
     if (!decode) return true;
 
-    DecodedImage image = early ? std::move(*early) : decode_atlas_image(base);
+    DecodedImage image = early ? std::move(*early) : decode_png_rgba(read_atlas_image(base));
     if (!image.ok || image.width != w || image.height != h) return false;
     atlas.pixels = std::move(image.pixels);
     std::swap(atlas.texture, texture);
@@ -260,16 +260,15 @@ void start_atlas_texture_upload() {
 }
 
 void start_atlas_image_decode(const std::string& base) {
-    // An upload still pending owns the decode's worker: it goes first.
+    // A pending upload or decode goes first: an upload owns the decode's
+    // worker, and taking the decode joins it.
     uint32_t dropped = 0;
     take_early_image(base, dropped);
     if (dropped) glDeleteTextures(1, &dropped);
-    if (early_decode.worker.joinable()) early_decode.worker.join();
     early_decode.base = base;
     early_decode.image = {};
     early_decode.worker = std::thread([base] {
-        std::vector<uint8_t> file;
-        read_asset(base + "-cache.png", file);  // a failed read leaves it empty and decoding fails
+        const std::vector<uint8_t> file = read_atlas_image(base);
         uint32_t width = 0, height = 0;
         // A header is not checked yet: a size past any atlas's gets no warm-up.
         if (png_header_size(file, width, height) && uint64_t(width) * height * 4 <= max_warm_texture_bytes)
