@@ -3,6 +3,9 @@
 // - BM_StartUpToFirstFrame: the real executable, windowed, from the spawn to
 //   the log line of its first presented frame (wall time); the counter
 //   in_process_ms is the time the game itself logs from its entry point.
+// - BM_BareGlWindowFirstPresent: the same span for a program that only opens
+//   a GL 3.3 window and presents one cleared frame, the floor the platform
+//   sets; the game's own share is the difference.
 // - BM_LoadGameAssets/0 headless (no GPU, no fonts), /1 a normal run on the
 //   GL renderer (atlas decode and upload, fonts).
 #include <SDL2/SDL.h>
@@ -37,25 +40,33 @@ namespace {
 
 const std::string build_dir = QM_BUILD_DIR;
 
+// Starts `exe` from the build folder with standard error silenced and
+// standard output to `stdout_fd` (-1: silenced too).
+pid_t spawn_program(const std::string& exe, const std::vector<std::string>& env, int stdout_fd) {
+    std::vector<std::string> strings = env;
+    std::vector<char*> envp;
+    for (std::string& s : strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string path = exe;
+    char* argv[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, build_dir.c_str());
+    pid_t pid = -1;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 pid_t spawn_game(const fs::path& appdata) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("APPDATA=", 0) != 0) env.push_back(*e);
     env.push_back("APPDATA=" + appdata.string());
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = build_dir + "/quillmarsh";
-    char* argv[] = {exe.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, build_dir.c_str());
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return spawn_program(build_dir + "/quillmarsh", env, -1);
 }
 
 void BM_StartUpToFirstFrame(benchmark::State& state) {
@@ -99,6 +110,39 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     fs::remove_all(appdata);
 }
 BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_BareGlWindowFirstPresent(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return;
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (auto _ : state) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = spawn_program(build_dir + "/bench_bare_gl_window", env, out[1]);
+        close(out[1]);
+        std::string text;
+        char buffer[256];
+        ssize_t got = 0;
+        while (text.find("First frame presented\n") == std::string::npos && (got = read(out[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, size_t(got));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        close(out[0]);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+        if (pid < 0 || text.find("First frame presented\n") == std::string::npos) {
+            state.SkipWithError("the bare window presented no frame");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_BareGlWindowFirstPresent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 bool start_renderer() {
     if (!std::getenv("DISPLAY") || SDL_Init(SDL_INIT_VIDEO) != 0) return false;

@@ -210,9 +210,15 @@ bool init_crash_reporting() {
         "they could contain sensitive information.\r\n"
         "\r\n"
         "Crashpad database: " + reports + "\r\n";
-    write_whole_file(path_join(dir, "README.txt"), readme);
+    // Each start would otherwise pay for two synced writes of texts that are
+    // nearly always there already, word for word.
+    const auto write_when_changed = [](const std::string& path, const std::string& text) {
+        std::string current;
+        if (!read_whole_file(path, current, text.size() + 1) || current != text) write_whole_file(path, text);
+    };
+    write_when_changed(path_join(dir, "README.txt"), readme);
     const std::string info = std::string("Product: Quillmarsh\r\nVersion: ") + game_version + "\r\n";
-    write_whole_file(path_join(dir, "crash_report_info.txt"), info);
+    write_when_changed(path_join(dir, "crash_report_info.txt"), info);
 
     // The report folder stays open so the handler can write into it without
     // building paths after a crash.

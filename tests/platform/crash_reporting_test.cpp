@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,20 @@ TEST_F(CrashReportingTest, SetUpWritesTheFolderAndItsTwoTextsOnce) {
     reset_crash_reporting_for_tests();
     ASSERT_TRUE(init_crash_reporting());
     EXPECT_EQ(read(crash_dir() + "/README.txt"), readme);
+
+    // A run that finds them word for word leaves the files alone: a rewrite
+    // would rename a new file over each.
+    const auto inode = [](const std::string& path) {
+        struct stat st = {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_ino;
+    };
+    const ino_t readme_inode = inode(crash_dir() + "/README.txt");
+    const ino_t info_inode = inode(crash_dir() + "/crash_report_info.txt");
+    reset_crash_reporting_for_tests();
+    ASSERT_TRUE(init_crash_reporting());
+    EXPECT_EQ(inode(crash_dir() + "/README.txt"), readme_inode);
+    EXPECT_EQ(inode(crash_dir() + "/crash_report_info.txt"), info_inode);
 }
 
 TEST_F(CrashReportingTest, FailuresLeaveTheGameRunningWithoutReports) {
