@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "content/game_assets.h"
@@ -42,13 +43,11 @@ const std::string build_dir = QM_BUILD_DIR;
 
 // Starts `exe` from the build folder with standard error silenced and
 // standard output to `stdout_fd` (-1: silenced too).
-pid_t spawn_program(const std::string& exe, const std::vector<std::string>& env, int stdout_fd) {
-    std::vector<std::string> strings = env;
+pid_t spawn_program(std::string exe, std::vector<std::string> env, int stdout_fd) {
     std::vector<char*> envp;
-    for (std::string& s : strings) envp.push_back(s.data());
+    for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string path = exe;
-    char* argv[] = {path.data(), nullptr};
+    char* argv[] = {exe.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
@@ -56,7 +55,7 @@ pid_t spawn_program(const std::string& exe, const std::vector<std::string>& env,
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, build_dir.c_str());
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -66,7 +65,7 @@ pid_t spawn_game(const fs::path& appdata) {
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("APPDATA=", 0) != 0) env.push_back(*e);
     env.push_back("APPDATA=" + appdata.string());
-    return spawn_program(build_dir + "/quillmarsh", env, -1);
+    return spawn_program(build_dir + "/quillmarsh", std::move(env), -1);
 }
 
 void BM_StartUpToFirstFrame(benchmark::State& state) {
@@ -118,6 +117,7 @@ void BM_BareGlWindowFirstPresent(benchmark::State& state) {
     }
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
+    const std::string marker = "First frame presented\n";
     for (auto _ : state) {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) {
@@ -130,12 +130,12 @@ void BM_BareGlWindowFirstPresent(benchmark::State& state) {
         std::string text;
         char buffer[256];
         ssize_t got = 0;
-        while (text.find("First frame presented\n") == std::string::npos && (got = read(out[0], buffer, sizeof buffer)) > 0)
+        while (text.find(marker) == std::string::npos && (got = read(out[0], buffer, sizeof buffer)) > 0)
             text.append(buffer, size_t(got));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         close(out[0]);
         if (pid > 0) waitpid(pid, nullptr, 0);
-        if (pid < 0 || text.find("First frame presented\n") == std::string::npos) {
+        if (pid < 0 || text.find(marker) == std::string::npos) {
             state.SkipWithError("the bare window presented no frame");
             break;
         }
