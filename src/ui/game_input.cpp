@@ -10,6 +10,7 @@
 #include "battle/level_flow.h"
 #include "battle/game_state.h"
 #include "platform/input.h"
+#include "platform/keymap.h"
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
 #include "progression/mission_hands.h"
@@ -19,6 +20,7 @@
 #include "progression/save_slots.h"
 #include "ui/hud.h"
 #include "ui/level_panel.h"
+#include "ui/settings/controls_window.h"
 #include "ui/text_field.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
@@ -217,6 +219,8 @@ void game_key_event(uint8_t code, bool pressed, int32_t action, int32_t slot) {
         if (code == 16) game_state.shift_held = pressed;
         if (code == 18) alt_key_held = pressed;
         if (pressed && code == 13 && game_mode == 2) advance_intro();
+        // F1 is the help key unless the player has bound it to an action.
+        if (pressed && code == VK_F1 && action < 0) toggle_controls_window();
     }
     if (level_entry_key(code, pressed)) return;
     handle_action(pressed, action, slot);

@@ -1,5 +1,5 @@
 // The controls and player-attributes window, played through the real window
-// over a new game: nothing opens it in play, so the tests push its overlay.
+// over a new game: opened with F1 as a player would, or by pushing its overlay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include "battle/attributes.h"
 #include "battle/game_state.h"
 #include "battle/session_flow.h"
+#include "platform/input.h"
 #include "ui/settings/controls_window.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"
@@ -20,8 +21,8 @@ namespace {
 constexpr Vec2 controls_tab{-266, 35}, attributes_tab{-266, 0}, close_button{180, -98};
 constexpr Vec2 next_page{-60, -100};
 
-bool start_new_game() {
-    if (!start_ui_driver()) return false;
+bool start_new_game(const UiDriverOptions& options = {}) {
+    if (!start_ui_driver(options)) return false;
     start_normal_session(0, true);
     run_frames(2);
     return true;
@@ -57,7 +58,82 @@ void change_player_attributes(int count) {
     game_state.player_attributes[attribute_projectile_sweep].value += 7;
 }
 
+// Mean of blue minus red over a window-pixel rectangle given in virtual units
+// by its lower-left corner: the window's ground is a dark violet grey (about
+// -1), the battlefield a brown (about -25 dimmed, lower in full light).
+double mean_blue_over_red(const Screenshot& shot, float x, float y, float w, float h) {
+    double sum = 0;
+    int count = 0;
+    for (int py = virtual_to_window_y(y + h); py < virtual_to_window_y(y); ++py)
+        for (int px = virtual_to_window_x(x); px < virtual_to_window_x(x + w); ++px, ++count) {
+            const uint8_t* p = &shot.rgba[(size_t(py) * size_t(shot.width) + size_t(px)) * 4];
+            sum += double(p[2]) - double(p[0]);
+        }
+    return count ? sum / count : 0;
+}
+
+bool window_shown() {
+    const auto& stack = game_state.ui.overlay_stack;
+    return !stack.empty() && stack.back() == OVERLAY_CONTROLS;
+}
+
 }  // namespace
+
+// F1 is the way in: it opens the window over the battle, switches nothing
+// else, closes it again, and is ignored under the pause menu and the card offer.
+TEST(ControlsWindow, TheHelpKeyOpensAndClosesItInBattleOnly) {
+    ASSERT_TRUE(start_new_game({854, 480}));
+    move_to(300, 200);
+    const Screenshot battle = capture_frame();
+
+    key(SDLK_F1);
+    ASSERT_TRUE(window_shown());
+    ASSERT_EQ(game_state.ui.overlay_stack.size(), 1u);
+    move_to(300, 200);
+    const Screenshot help = screenshot("f1-help");
+    // The window's ground where the battlefield was, the battlefield just
+    // above the window's top edge.
+    EXPECT_LT(mean_blue_over_red(battle, -300, 110, 600, 12), -15);
+    EXPECT_GT(mean_blue_over_red(help, -300, 110, 600, 12), -8) << "no window where it should be";
+    EXPECT_LT(mean_blue_over_red(help, -300, 140, 600, 12), -15);
+    // The help sheet names the key that opened it, in its right column.
+    EXPECT_GT(text_pixels(help, 100, -40, 220, 15), 0);
+
+    click(attributes_tab.x, attributes_tab.y);
+    EXPECT_EQ(game_state.ui.controls_tab, 1);
+    move_to(300, 200);
+    screenshot("f1-attributes");
+
+    key(SDLK_F1);
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+    // Reopened, it keeps the tab the player left it on.
+    key(SDLK_F1);
+    EXPECT_TRUE(window_shown());
+    EXPECT_EQ(game_state.ui.controls_tab, 1);
+    click(close_button.x, close_button.y);
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+
+    key(SDLK_ESCAPE);
+    ASSERT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_PAUSE_MENU});
+    key(SDLK_F1);
+    EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_PAUSE_MENU});
+    game_state.ui.overlay_stack = {OVERLAY_CONTROLS, OVERLAY_PAUSE_MENU};
+    key(SDLK_F1);
+    EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CONTROLS, OVERLAY_PAUSE_MENU}));
+    game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
+    key(SDLK_F1);
+    EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
+}
+
+// A player who bound F1 to an action gets the action, not the window.
+TEST(ControlsWindow, AnF1BoundToAnActionIsTheActions) {
+    ASSERT_TRUE(start_new_game());
+    set_key_binding(3, 0, BINDING_KEY, 112);  // the first vendor's view
+    game_state.ui.hud_view = 0;
+    key(SDLK_F1);
+    EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+    EXPECT_EQ(game_state.ui.hud_view, 1);
+}
 
 TEST(ControlsWindow, AbsentItNeitherDrawsNorConsumes) {
     ASSERT_TRUE(start_new_game());

@@ -62,6 +62,9 @@ bool draw_controls_help(int32_t) {
     std::vector<KeyHelpRow> right = {{translate("portal"), {"1"}}};
     for (int32_t merchant = 1; merchant <= 6; ++merchant)
         right.push_back({numbered("merchant-number", std::to_string(merchant).c_str()), {std::to_string(merchant + 1)}});
+    // The key that opened this sheet, so the player knows how to come back.
+    right.back().gap_below = 10;
+    right.push_back({translate("help-window-key"), {"F1"}});
     // The defaults, whatever the player has bound since.
     draw_key_help_rows(left, {-170, 80, window_z});
     draw_key_help_rows(right, {100, 80, window_z});
@@ -116,4 +119,16 @@ void select_controls_window_attributes_tab(void*) { game_state.ui.controls_tab =
 void close_controls_window(void*) {
     auto& stack = game_state.ui.overlay_stack;
     if (!stack.empty()) stack.pop_back();
+}
+
+bool toggle_controls_window() {
+    if (game_mode != 1) return false;
+    auto& stack = game_state.ui.overlay_stack;
+    if (stack.empty()) {
+        stack.push_back(OVERLAY_CONTROLS);
+        return true;
+    }
+    if (stack.back() != OVERLAY_CONTROLS) return false;
+    close_controls_window(nullptr);
+    return true;
 }

@@ -2,7 +2,7 @@
 // fixed help sheet of the default controls, and the player's attributes that
 // differ from their starting values, eleven to a page. The HUD asks it for
 // every UI event; it draws only while overlay 9 is on the battle's stack.
-// Nothing in the game opens it yet.
+// F1, the usual help key, opens and closes it (toggle_controls_window).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -42,3 +42,7 @@ void select_controls_window_controls_tab(void* user);
 void select_controls_window_attributes_tab(void* user);
 // Pops the top of the battle's overlay stack.
 void close_controls_window(void* user);
+// The help key: opens the window over the battle when nothing else is open
+// there, closes it when it is on top, and does nothing under any other
+// overlay (the pause menu, a question, the card offer). True when it acted.
+bool toggle_controls_window();

@@ -183,6 +183,10 @@ bool draw_controls_tab(int32_t event) {
     for (int32_t action = 0; action < ACTION_COUNT && !consumed; ++action)
         consumed = draw_binding_row(event, {-200, 120 - 20 * float(action), window_z}, action);
     if (consumed) return true;
+    // The help window has a fixed key outside the bindings; this is where a
+    // player looking for keys will find it.
+    draw_plain_text({-320, -150, window_z}, 11, {1, 1, 1, 0.62f}, translate("help-window-key-hint"), false, false,
+                    nullptr, 0, 0);
     return draw_button(event, {0, -145, window_z}, {100, 32}, 1, translate("reset"), true,
                        [](void*) { reset_key_bindings(); }, nullptr, false, 0);
 }
