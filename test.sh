@@ -50,6 +50,10 @@ report_phases() {
 }
 trap report_phases EXIT
 
+# The cheapest check first: no include may climb the layer order.
+begin_phase layers
+scripts/check_layers
+
 begin_phase install
 qm_install_packages
 
