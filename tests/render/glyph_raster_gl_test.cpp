@@ -4,9 +4,8 @@
 // size and two larger ones, read back and compared glyph by glyph with the
 // same DejaVu face rasterised by FreeType (unhinted, 256 grey levels) at the
 // same pixel size and pen position. A stroke the shader drops or smears
-// shows as a glyph whose ink no longer matches. The frame is written as a
-// PNG under the build folder for a look by eye.
-#include <SDL2/SDL.h>
+// shows as a glyph whose ink no longer matches. The frame and a magnified
+// picture of each line over its reference go to build/ui-shots/.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -19,22 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
-#include "content/game_assets.h"
-#include "content/game_content.h"
-#include "platform/app.h"
-#include "platform/asset_pak.h"
-#include "platform/frame_driver.h"
-#include "platform/message_box.h"
+#include "../battle/battle_gl_frame.h"
 #include "platform/strings.h"
-#include "platform/virtual_coords.h"
-#include "platform/window.h"
-#include "render/batch_pipelines.h"
-#include "render/current_sprite.h"
 #include "render/fonts.h"
-#include "render/renderer.h"
-#include "render/sprite_batch.h"
-#include "render/sprite_submit.h"
 #include "ui_driver.h"
 
 namespace {
@@ -67,18 +53,12 @@ double window_y(double unit_y) { return height / 2.0 - unit_y * pixels_per_unit;
 SpriteBatch text_batch;
 
 void draw_lines() {
-    clear_sprite_batch(text_batch);
-    current_batch = &text_batch;
-    bound_textures.assign(3, uint32_t(game_content.atlas_texture_id));
-    draw_flags = draw_flag_no_depth;
-    reset_current_sprite();
+    battle_gl::begin_frame_batch(text_batch);
     fill_rect({0, 0, 0, 1}, 0);
     for (const SampleLine& l : sample_lines)
         draw_plain_text({line_start, l.baseline, 0}, l.size, {1, 1, 1, 1}, sample_text, false, false, nullptr, 0,
                         l.slot);
-    SpriteBatch* batches[] = {&text_batch};
-    submit_sprite_batch(batches);
-    current_batch = nullptr;
+    battle_gl::submit_frame_batch(text_batch);
 }
 
 // One glyph of the reference: its grey levels and where they lie.
@@ -215,29 +195,10 @@ protected:
     static Coverage drawn;
 
     static void SetUpTestSuite() {
-        set_message_sink([](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        main_window = SDL_CreateWindow("glyph test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(main_window, nullptr) << SDL_GetError();
-        window_width = width;
-        window_height = height;
-        window_aspect = float(width) / float(height);
-        virtual_half_width = 480;
-        virtual_half_height = 270;
+        ASSERT_NO_FATAL_FAILURE(battle_gl::open_window("glyph test", width, height));
         visible_virtual_area = visible_virtual_rect();
         ASSERT_NEAR(visible_virtual_area.w * pixels_per_unit, width, 1e-3);
         ASSERT_NEAR(visible_virtual_area.h * pixels_per_unit, height, 1e-3);
-        game_mode = 0;
-        game_state = GameState{};
-        close_asset_paks();
-        ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-        asset_source_mode = 0;
-        ASSERT_TRUE(init_graphics());
-        load_graphics_assets();
-        create_batch_pipelines();
-        headless_mode = false;
-        load_game_assets();
-
         scene_drawer = draw_lines;
         fill_frame_constants(FrameConstantBytes(frame_constant_images[frame_index], frame_constants_size));
         record_frame_commands();
