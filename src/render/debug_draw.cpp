@@ -187,7 +187,9 @@ void draw_debug_text_on_pixels(std::string_view text, Vec3 centre, double size, 
     // Window pixels per drawing unit, x to the right and y down from the
     // window's top-left corner.
     const double sx = double(window_width) / area.w, sy = double(window_height) / area.h;
+    // Pixels per font unit at the asked size (interface pixels are square).
     const double asked = letter_metrics.height > 0.0f ? size / letter_metrics.height * sy : 0.0;
+    if (!(asked > 0.0)) return;  // nothing to see, as with a zero scale
     // The font is drawn on a grid of one unit per stroke: whole pixels per
     // unit keep every stroke the same width and every gap open.
     double unit = std::max(1.0, std::round(asked));

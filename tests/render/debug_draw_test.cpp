@@ -187,6 +187,10 @@ TEST_F(DebugDrawTest, PixelAlignedTextKeepsEveryStrokeOnWholePixels) {
         EXPECT_NEAR((b.min_x + b.max_x) / 2, centre.x, slack / sx + 1e-3);
         EXPECT_NEAR((b.min_y + b.max_y) / 2, centre.y, slack / sy + 1e-3);
     }
+    // A zero size draws nothing, as it would at the asked scale.
+    clear_sprite_batch(batch);
+    draw_debug_text_on_pixels("D", {0, 0, 0}, 0, green, 11);
+    EXPECT_EQ(batch.vertex_count, 0u);
 }
 
 }  // namespace
