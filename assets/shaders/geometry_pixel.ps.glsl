@@ -41,14 +41,37 @@ vec3 hsl_to_rgb(vec3 hsl) {
 
 float median3(vec3 v) { return max(min(v.r, v.g), min(max(v.r, v.g), v.b)); }
 
+// The font images store the signed distance to the outline as 128 plus 32
+// steps of 1/255 per texel (inside positive); 0.5 is read as the edge, which
+// is 1/64 texel outside it.
+const float field_edge = 0.5;
+const float field_per_texel = 32.0 / 255.0;
+
+// Ink coverage of this pixel by a glyph. The width of a pixel in field units
+// comes from the quad's own texel footprint: the field's derivative is no
+// measure of it, because across a stroke thinner than a 2 x 2 pixel block
+// both sides read alike and the stroke would vanish. Four samples, each the
+// exact coverage of its quarter of the pixel by a straight edge, keep
+// corners, dots and strokes narrower than a pixel in proportion.
+float text_coverage(vec2 uv) {
+    vec2 texels = vec2(textureSize(texture0, 0));
+    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    float texels_per_pixel = 0.5 * (length(dx * texels) + length(dy * texels));
+    float half_width = max(0.25 * texels_per_pixel * field_per_texel, 1e-6);
+    float coverage = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        vec2 offset = vec2(i % 2 == 0 ? -0.25 : 0.25, i < 2 ? -0.25 : 0.25);
+        float field = median3(textureLod(texture0, uv + offset.x * dx + offset.y * dy, 0.0).rgb);
+        coverage += clamp((field - field_edge) / (2.0 * half_width) + 0.5, 0.0, 1.0);
+    }
+    return 0.25 * coverage;
+}
+
 void main() {
     vec4 texel = texture(texture0, v_uv);
     vec4 colour;
     if ((v_flags & flag_text) == flag_text) {
-        float distance = median3(texel.rgb) - 0.5;
-        float width = max(fwidth(distance), 1e-4);
-        float coverage = clamp(distance / width + 0.5, 0.0, 1.0);
-        colour = vec4(v_colour.rgb, v_colour.a * coverage);
+        colour = vec4(v_colour.rgb, v_colour.a * text_coverage(v_uv));
     } else if ((v_flags & flag_face_layer) != 0u) {
         vec3 hsl = rgb_to_hsl(texel.rgb);
         hsl.x = fract(hsl.x + v_colour.r - 0.5);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/app.h"
 #include "render/sprite_batch.h"
 
 // The font header defines its functions static, and not all are used here.
@@ -63,6 +64,20 @@ std::string printable_text(std::string_view text) {
         if (c == '\n' || (b >= 32 && b <= 126)) out.push_back(c);
     }
     return out;
+}
+
+// Appends the quad with corners A, B, C, D (in the font's order) as the
+// triangles (A, B, C) and (A, C, D); false when the batch cannot grow.
+bool append_font_quad(SpriteBatch& batch, const Vec2 (&corners)[4], float z, Colour colour, uint32_t flags) {
+    static constexpr int corner_order[6] = {0, 1, 2, 0, 2, 3};
+    const uint64_t start = batch.vertex_count;
+    if (!reserve_batch_vertices(batch, start + 6)) return false;
+    const float u = white_texel.u + white_texel.w / 2, v = white_texel.v + white_texel.h / 2;
+    for (int k = 0; k < 6; ++k) {
+        const Vec2 c = corners[corner_order[k]];
+        set_sprite_vertex(batch.vertices[start + uint64_t(k)], c.x, c.y, z, colour, u, v, flags);
+    }
+    return true;
 }
 
 }  // namespace
@@ -138,18 +153,62 @@ void draw_debug_text(std::string_view text, Vec3 position, double size, Colour c
         if (centre_y) dy = -(max_y + min_y) * scale / 2;
     }
 
-    const float u = white_texel.u + white_texel.w / 2, v = white_texel.v + white_texel.h / 2;
     const uint32_t flags = uint32_t(draw_flags);
-    static constexpr int corner_order[6] = {0, 1, 2, 0, 2, 3};  // (A, B, C) and (A, C, D)
     for (int q = 0; q < quads; ++q) {
-        const uint64_t start = batch->vertex_count;
-        if (!reserve_batch_vertices(*batch, start + 6)) break;
-        for (int k = 0; k < 6; ++k) {
-            const FontVertex& corner = text_quads[q * 4 + corner_order[k]];
+        Vec2 corners[4];
+        for (int k = 0; k < 4; ++k) {
+            const FontVertex& corner = text_quads[q * 4 + k];
             float cx = float(corner.x * scale), cy = float((top - corner.y) * scale);
-            set_sprite_vertex(batch->vertices[start + uint64_t(k)], float(double(position.x + cx) + dx),
-                              float(double(position.y + cy) + dy), position.z, colour, u, v, flags);
+            corners[k] = {float(double(position.x + cx) + dx), float(double(position.y + cy) + dy)};
         }
+        if (!append_font_quad(*batch, corners, position.z, colour, flags)) break;
+    }
+    close_draw_command();
+}
+
+void draw_debug_text_on_pixels(std::string_view text, Vec3 centre, double size, Colour colour, float max_width) {
+    SpriteBatch* batch = current_batch;
+    const VirtualRect area = visible_virtual_area;
+    if (!batch || !(area.w > 0) || !(area.h > 0) || window_width == 0 || window_height == 0) {
+        draw_debug_text(text, centre, size, colour, true, true, 0);
+        return;
+    }
+    measure_letter();
+    std::string printable = printable_text(text);
+    const int quads = stb_easy_font_print(0, 0, printable.data(), nullptr, text_quads, text_buffer_bytes);
+    if (quads <= 0) return;
+    float min_x = text_quads[0].x, max_x = min_x, min_y = text_quads[0].y, max_y = min_y;
+    for (int i = 0; i < quads * 4; ++i) {
+        min_x = std::min(min_x, text_quads[i].x);
+        max_x = std::max(max_x, text_quads[i].x);
+        min_y = std::min(min_y, text_quads[i].y);
+        max_y = std::max(max_y, text_quads[i].y);
+    }
+    // Window pixels per drawing unit, x to the right and y down from the
+    // window's top-left corner.
+    const double sx = double(window_width) / area.w, sy = double(window_height) / area.h;
+    // Pixels per font unit at the asked size (interface pixels are square).
+    const double asked = letter_metrics.height > 0.0f ? size / letter_metrics.height * sy : 0.0;
+    if (!(asked > 0.0)) return;  // nothing to see, as with a zero scale
+    // The font is drawn on a grid of one unit per stroke: whole pixels per
+    // unit keep every stroke the same width and every gap open.
+    double unit = std::max(1.0, std::round(asked));
+    if (unit > asked && double(max_x - min_x) * unit > double(max_width) * sx) unit = asked;
+    const double left = std::round((double(centre.x) - area.x) * sx - double(min_x + max_x) / 2 * unit);
+    const double top = std::round((double(area.y) + area.h - centre.y) * sy - double(min_y + max_y) / 2 * unit);
+    const uint32_t flags = uint32_t(draw_flags);
+    for (int q = 0; q < quads; ++q) {
+        const FontVertex& a = text_quads[q * 4];
+        const FontVertex& c = text_quads[q * 4 + 2];
+        // At less than a pixel per unit (a label too wide for its box) a
+        // stroke still covers at least one pixel.
+        const double x0 = left + std::round(a.x * unit), y0 = top + std::round(a.y * unit);
+        const double x1 = std::max(left + std::round(c.x * unit), x0 + 1);
+        const double y1 = std::max(top + std::round(c.y * unit), y0 + 1);
+        const float ux0 = float(area.x + x0 / sx), ux1 = float(area.x + x1 / sx);
+        const float uy0 = float(area.y + area.h - y0 / sy), uy1 = float(area.y + area.h - y1 / sy);
+        const Vec2 corners[4] = {{ux0, uy0}, {ux1, uy0}, {ux1, uy1}, {ux0, uy1}};
+        if (!append_font_quad(*batch, corners, centre.z, colour, flags)) break;
     }
     close_draw_command();
 }

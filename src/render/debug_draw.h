@@ -33,3 +33,11 @@ void draw_debug_shapes(float z);
 // font are drawn; every other byte is skipped.
 void draw_debug_text(std::string_view text, Vec3 position, double size, Colour colour, bool centre_x,
                      bool centre_y, int32_t mode);
+// The same text at the same size as draw_debug_text's measuring mode, centred
+// both ways on `centre`, but laid on the window's pixel grid (through the
+// visible virtual area): each font unit becomes the nearest whole number of
+// pixels, at least one, so every stroke is at least a pixel wide and every
+// gap stays open however small the window. A text that would then be wider
+// than `max_width` keeps the asked size, with each stroke still at least one
+// pixel.
+void draw_debug_text_on_pixels(std::string_view text, Vec3 centre, double size, Colour colour, float max_width);

@@ -377,13 +377,17 @@ void draw_key_hint(int32_t action, Vec3 position, float alpha, bool active) {
 
 void draw_keycap(std::string_view label, Vec3 position, float alpha, bool active) {
     reset_current_sprite();
-    set_sprite_frame(ui_sprite(active ? "keycap-active" : "keycap-inactive"), 0, false);
+    const SpriteAnimation& cap = ui_sprite(active ? "keycap-active" : "keycap-inactive");
+    set_sprite_frame(cap, 0, false);
     const Vec3 corner{position.x - 2, active ? position.y : position.y - 2, position.z};
     current_sprite.position = corner;
     draw_sprite_top_left();
     const double scale = 6.0 * std::min(1.0, 2.0 / double(std::max<size_t>(label.size(), 1)));
     const Colour colour = active ? Colour{0, 0, 0, 1} : Colour{1, 1, 1, 0.8f * alpha};
-    draw_debug_text(label, {corner.x + 6, corner.y + 8, position.z}, scale, colour, true, true, 0);
+    // On whole pixels: at the default window the asked size gives strokes of
+    // three quarters of a pixel, which blur into other characters. The label
+    // may use the cap's face inside its one-unit frame.
+    draw_debug_text_on_pixels(label, {corner.x + 6, corner.y + 8, position.z}, scale, colour, frame_width(cap) - 2);
 }
 
 bool draw_dropdown(int32_t event, Vec3 position, std::string_view label, const std::vector<std::string>& options,

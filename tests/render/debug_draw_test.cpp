@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/virtual_coords.h"
 #include "render/debug_draw.h"
 #include "render_fixture.h"
 
@@ -140,6 +141,55 @@ TEST_F(DebugDrawTest, LongTextStopsAtTheBufferAndNoBatchDrawsNothing) {
     current_batch = nullptr;
     clear_sprite_batch(batch);
     draw_debug_text("W", {0, 0, 0}, 7, green, false, false, 1);
+    EXPECT_EQ(batch.vertex_count, 0u);
+}
+
+TEST_F(DebugDrawTest, PixelAlignedTextKeepsEveryStrokeOnWholePixels) {
+    // A keycap's label at several windows: the asked size is 6 units (a font
+    // unit of 6 / 7 drawing units), the room 11 units wide.
+    struct Case {
+        uint32_t w, h;
+        const char* text;
+        double size;
+        int unit;  // expected pixels per font unit; 0: the asked size, for a label too wide at one
+    };
+    const Case cases[] = {
+        {854, 480, "D", 6, 1},     {855, 481, "3", 6, 1},      {960, 540, "4", 6, 1},  {1280, 720, "6", 6, 1},
+        {1920, 1080, "7", 6, 2},   {3840, 2160, "D", 6, 3},    {854, 480, "Space", 2.4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " " + c.text);
+        set_window(c.w, c.h);
+        visible_virtual_area = visible_virtual_rect();
+        const VirtualRect area = visible_virtual_area;
+        const double sx = c.w / double(area.w), sy = c.h / double(area.h);
+        clear_sprite_batch(batch);
+        const Vec2 centre{375.3f, -240.7f};
+        draw_debug_text_on_pixels(c.text, {centre.x, centre.y, 3}, c.size, green, 11);
+        ASSERT_GT(batch.vertex_count, 0u);
+        ASSERT_EQ(batch.vertex_count % 6, 0u);
+        for (uint64_t q = 0; q < batch.vertex_count; q += 6) {
+            // Corners A and C of the quad in window pixels.
+            const double x0 = (vertex(q).position[0] - area.x) * sx, x1 = (vertex(q + 2).position[0] - area.x) * sx;
+            const double y0 = (vertex(q).position[1] - area.y) * sy, y1 = (vertex(q + 2).position[1] - area.y) * sy;
+            for (double v : {x0, x1, y0, y1}) EXPECT_NEAR(v, std::round(v), 2e-3);
+            EXPECT_GE(std::fabs(x1 - x0), 1 - 2e-3);
+            EXPECT_GE(std::fabs(y1 - y0), 1 - 2e-3);
+            EXPECT_EQ(vertex(q).position[2], 3);
+        }
+        const Box b = all_vertices();
+        const double tall = (b.max_y - b.min_y) * sy, wide = (b.max_x - b.min_x) * sx;
+        if (c.unit > 0) EXPECT_NEAR(tall, 7 * c.unit, 2e-3);  // the font's seven rows, none merged
+        else EXPECT_LE(wide, 11 * sx + 1);
+        // Centred on the asked point to the nearest pixel (strokes widened
+        // below a pixel a unit may move the ink box by one more).
+        const double slack = c.unit > 0 ? 0.5 : 1.0;
+        EXPECT_NEAR((b.min_x + b.max_x) / 2, centre.x, slack / sx + 1e-3);
+        EXPECT_NEAR((b.min_y + b.max_y) / 2, centre.y, slack / sy + 1e-3);
+    }
+    // A zero size draws nothing, as it would at the asked scale.
+    clear_sprite_batch(batch);
+    draw_debug_text_on_pixels("D", {0, 0, 0}, 0, green, 11);
     EXPECT_EQ(batch.vertex_count, 0u);
 }
 
