@@ -298,4 +298,75 @@ TEST(HudBottomBar, ItsArtCoversEveryPointWhereItTakesTheClick) {
     ui_test_screen = nullptr;
 }
 
+// --- Played at 854 x 480 -----------------------------------------------------------------------
+
+// The screens a player meets, in the real window at 854 x 480; the
+// screenshots are for looking at, the checks only that each screen is there.
+TEST(PlayedAt854x480, FromTheBottomBarThroughARebirthToTheChieftainsSlot) {
+    ASSERT_TRUE(start_battle(1, {854, 480}));
+    move_to(0, 100);
+    screenshot("bottom-bar");
+    game_state.gold = 1000;
+    game_state.max_level = 45;
+    game_state.run_gold = 25000;
+    game_state.player_attributes[attribute_accursed_elf].value = 1;
+    game_state.ui.hud_view = 6;
+    run_frames(1);
+    screenshot("rebirth-panel");
+    click(102, -214);
+    ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_PRESTIGE_CONFIRM}));
+    RichTextBlock question;
+    build_prestige_question_text(question);
+    measure_rich_text(question);
+    click(300, 57 - (question.height + 150) / 2);  // "break it"
+    ASSERT_EQ(game_state.prestige_count, 1);
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    run_frames(30);
+    move_to(0, 250);
+    screenshot("chieftain-offer");
+    ASSERT_FALSE(game_state.offered_cards.empty());
+    const Vec3 first = offer_card_position(0, int32_t(game_state.offered_cards.size()), 0, 0, nullptr);
+    click(first.x + 100, first.y + 100);
+    run_frames(40);
+    EXPECT_TRUE(game_state.chieftain.present);
+    game_state.ui.hud_view = 0;
+    move_to(0, 250);
+    screenshot("chieftain-slot");
+    move_to(-34, -214);
+    screenshot("chieftain-slot-tooltip");
+
+    ASSERT_FALSE(game_state.camp_units.empty());
+    const Unit& unit = game_state.camp_units.begin()->second;
+    move_to(unit.x - 480, unit.y - 270);
+    run_frames(12);
+    screenshot("hovered-camp-card");
+    const CardRect card = hovered_unit_card_rect(0.15f);
+    move_to(card.corner.x + 94 * 1.8f, card.corner.y + 78 * 1.8f);  // the statistics icon
+    run_frames(6);
+    screenshot("statistics-tooltip");
+
+    game_state.ui.overlay_stack = {OVERLAY_SETTINGS};
+    move_to(0, -250);
+    screenshot("settings");
+}
+
+TEST(PlayedAt854x480, TheMissionPickersCardsAtScaleOne) {
+    ASSERT_TRUE(start_ui_driver({854, 480}));
+    MissionParameters mission;
+    mission.active = true;
+    mission.mission_id = 1;
+    for (uint32_t i = 0; i < 3; ++i) {
+        Card card;
+        init_card(card);
+        card.definition = 5 * i;  // an orc warrior, a shaman, a witch doctor
+        mission.cards.push_back(card);
+    }
+    start_session(0, true, TrialParameters{}, mission, RewardCarry{}, "", 7, true);
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    run_frames(2);
+    move_to(0, 260);
+    screenshot("mission-picker");
+    EXPECT_EQ(game_state.mission_card_pool.size(), 12u);
+}
+
 }  // namespace
