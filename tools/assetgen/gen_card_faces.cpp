@@ -37,9 +37,8 @@ struct Box {
 
 // One card frame. The art window (rows 4..78, columns 31..99) stays clear so
 // the art drawn behind the frame shows; the card face centres the name on
-// the banner (card units y 83..99) and starts the description 2 units below
-// the banner's bottom edge (y 81), so the banner ends 3 rows higher than a
-// plain split at row 100 would put it.
+// the banner (card units y 83..99) and puts the description's top at y 81,
+// 2 units under the banner's bottom edge.
 ArtCanvas card_frame(Rgb rim, bool totem, bool hero) {
     ArtCanvas cv(card_w, card_h);
     const Box window{31, 4, 99, 79}, banner{6, 81, 124, 97}, panel{7, 97, 123, 173};
@@ -161,7 +160,7 @@ const Rgb skin{96, 156, 72}, skin_dark{62, 112, 46}, bone{236, 226, 196}, hair{7
 
 using Layer = void (*)(ArtCanvas&, const Place&);
 
-// Local frame: unit = 48 px, +y down; the head sits a little above centre.
+// Local frame: unit = half the square, +y down; the head sits a little above centre.
 void background(ArtCanvas& cv, const Place& pl, int variant) {
     const Rgb base{120, 100, 80}, light{170, 146, 110};
     fill_polygon(cv, pl, {{-1.05f, -1.05f}, {1.05f, -1.05f}, {1.05f, 1.05f}, {-1.05f, 1.05f}}, base);
