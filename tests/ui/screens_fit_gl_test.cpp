@@ -57,20 +57,11 @@ Box changed_box(const Screenshot& a, const Screenshot& b, float x, float y, floa
     return box;
 }
 
-bool start_battle(int32_t view, UiDriverOptions options = {}) {
-    if (!start_ui_driver(options)) return false;
-    start_normal_session(0, true);
-    settings_options.disable_tutorial = 1;
-    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
-    game_state.ui.hud_view = view;
-    run_frames(2);
-    return true;
-}
 
 // --- The chieftain's slot in the chrome ---------------------------------------
 
 TEST(ChromeSlot, AChieftainsFaceAndBackgroundStayInsideTheSlotsFrame) {
-    ASSERT_TRUE(start_battle(0));
+    ASSERT_TRUE(start_new_battle(0));
     move_to(300, 200);
     struct Case {
         bool present;
@@ -97,7 +88,7 @@ TEST(ChromeSlot, AChieftainsFaceAndBackgroundStayInsideTheSlotsFrame) {
 // --- The dark rebirth panel -----------------------------------------------------
 
 TEST(PrestigePanel, TheGainLineReadsInFullUnderTheButtonInsideTheView) {
-    ASSERT_TRUE(start_battle(6));
+    ASSERT_TRUE(start_new_battle(6));
     game_state.gold = 100;
     game_state.player_attributes[attribute_blight_gain_multiplier].value = 1;
     game_state.max_level = 45;
@@ -129,7 +120,7 @@ TEST(PrestigePanel, TheGainLineReadsInFullUnderTheButtonInsideTheView) {
 // --- The hovered camp unit's card -------------------------------------------------
 
 TEST(HoveredUnitCard, StaysInsideTheViewAndWhileThePointerIsOnIt) {
-    ASSERT_TRUE(start_battle(0));
+    ASSERT_TRUE(start_new_battle(0));
     game_state.gold = 30;
     buy_upgrade(0);
     run_frames(2);
@@ -185,7 +176,7 @@ bool draw_face_board(int32_t event) {
 }
 
 bool start_face_board() {
-    if (!start_battle(1)) return false;
+    if (!start_new_battle(1)) return false;
     face_board = FaceBoard{};
     init_card(face_board.card);
     ui_test_screen = draw_face_board;
@@ -245,7 +236,7 @@ TEST(CardFace, TheStatisticsIconLeavesTheNameUncovered) {
 // --- The settings window -----------------------------------------------------------------
 
 TEST(SettingsGeneralTab, EveryCheckboxLabelEndsBeforeItsBox) {
-    ASSERT_TRUE(start_battle(1));
+    ASSERT_TRUE(start_new_battle(1));
     game_state.ui.overlay_stack = {OVERLAY_SETTINGS};
     move_to(300, -200);
     run_frames(1);
@@ -276,7 +267,7 @@ bool paint_behind_the_hud(int32_t event) {
 }
 
 TEST(HudBottomBar, ItsArtCoversEveryPointWhereItTakesTheClick) {
-    ASSERT_TRUE(start_battle(1));
+    ASSERT_TRUE(start_new_battle(1));
     game_state.player_attributes[attribute_portal].value = 1;
     game_state.player_attributes[attribute_accursed_elf].value = 1;
     ui_test_screen = paint_behind_the_hud;
@@ -303,7 +294,7 @@ TEST(HudBottomBar, ItsArtCoversEveryPointWhereItTakesTheClick) {
 // The screens a player meets, in the real window at 854 x 480; the
 // screenshots are for looking at, the checks only that each screen is there.
 TEST(PlayedAt854x480, FromTheBottomBarThroughARebirthToTheChieftainsSlot) {
-    ASSERT_TRUE(start_battle(1, {854, 480}));
+    ASSERT_TRUE(start_new_battle(1, {854, 480}));
     move_to(0, 100);
     screenshot("bottom-bar");
     game_state.gold = 1000;
