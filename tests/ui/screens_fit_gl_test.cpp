@@ -18,7 +18,6 @@
 #include "content/game_content.h"
 #include "content/vocabulary.h"
 #include "platform/localisation.h"
-#include "platform/settings.h"
 #include "progression/cards.h"
 #include "progression/upgrades.h"
 #include "render/current_sprite.h"
@@ -56,7 +55,6 @@ Box changed_box(const Screenshot& a, const Screenshot& b, float x, float y, floa
         }
     return box;
 }
-
 
 // --- The chieftain's slot in the chrome ---------------------------------------
 
