@@ -115,6 +115,12 @@ void update_hud_timers(double dt) {
         on = ui.hover_unit_id == id;
         break;
     }
+    // A unit's card stays while the pointer is on it, so its statistics icon
+    // can be reached: moving toward it leaves the unit.
+    if (H > 0 && !ui.hover_card_shown && ui.hover_unit_id != 0) {
+        const CardRect card = hovered_unit_card_rect(H);
+        if (mouse_in_rect(card.corner, card.size)) on = true;
+    }
     H = std::clamp(H + (on ? step : -step), 0.0f, 0.15f);
 }
 

@@ -446,7 +446,10 @@ bool draw_dropdown(int32_t event, Vec3 position, std::string_view label, const s
 
 bool draw_checkbox(int32_t event, Vec3 position, std::string_view label, int32_t* value, void (*on_change)(),
                    float box_offset) {
-    draw_label(position, label, 28);
+    // A label that would run into its box is shrunk to end 8 units before it.
+    const float room = box_offset - 8, width = plain_text_advance(label, 13, 0);
+    const float size = width > room && room > 0 ? 13 * room / width : 13;
+    draw_plain_text(position, size, {1, 1, 1, 0.9f}, label, false, false, nullptr, 28, 0);
     reset_current_sprite();
     set_sprite_frame(ui_sprite("settings-checkbox-off"), 0, false);
     current_sprite.position = {position.x + box_offset, position.y - 7, position.z};

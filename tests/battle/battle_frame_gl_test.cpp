@@ -62,7 +62,9 @@ const Placed placed[] = {
     {13, -250, 30, 1.0},
 };
 constexpr size_t selected_index = 2, dead_index = 5, flying_index = 4;
-constexpr Vec2 plain_text_at{-40, -200}, critical_text_at{60, -200};
+// Everything stays above the HUD's bottom bar, whose art covers the view's
+// lowest 104 units (124 at its left end).
+constexpr Vec2 plain_text_at{-40, -110}, critical_text_at{60, -110};
 // A glowing link between two enemies, and a pool on open ground.
 constexpr size_t linked_first = 6, linked_second = 9;
 constexpr Vec2 pool_at{-120, 170};
@@ -71,7 +73,7 @@ constexpr float pool_tint[4] = {0.75f, 0.2f, 1, 1};
 // collector and a bird, all where no unit stands.
 constexpr Vec2 first_coin_at{-190, 235};
 constexpr float coin_gap = 40;
-constexpr Vec2 chest_at{400, 200}, collector_at{-420, -225}, bird_at{420, -215};
+constexpr Vec2 chest_at{400, 200}, collector_at{-420, -120}, bird_at{420, -130};
 
 class BattleFrameGl : public ::testing::Test {
 protected:

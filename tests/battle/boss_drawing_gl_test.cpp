@@ -89,7 +89,7 @@ protected:
         g.battle_units[snake.id] = snake;
         snake_drawn = snake;
         // The golem halfway through its upward swing.
-        Unit golem = boss(unit_kind_golem, 2, -300, -150);
+        Unit golem = boss(unit_kind_golem, 2, -300, -60);  // above the HUD's bottom bar
         golem.golem_entrance_time = float(animation_seconds(boss_animation("boss-golem", "-entrance")));
         golem.golem_attack = 1;
         golem.attack_period = animation_seconds(boss_animation("boss-golem", "-attack-up"));
@@ -150,7 +150,7 @@ TEST_F(BossDrawingGl, SnakeHeadBodyAndBeamsShow) {
 }
 
 TEST_F(BossDrawingGl, GolemGrubAndKingShow) {
-    EXPECT_GT(changed_near(snake_frame, {centre_x - 300 - 30, centre_y - 150 - 30}, 10), 200);
+    EXPECT_GT(changed_near(snake_frame, {centre_x - 300 - 30, centre_y - 60 - 30}, 10), 200);
     EXPECT_GT(changed_near(grub_frame, {centre_x + 150 - 120, centre_y - 60 - 50}, 10), 200);  // its sprite lies behind the head
     // The king's sprite is a backdrop as large as the view, but the king
     // himself stands by his home near the right edge: the field in front of

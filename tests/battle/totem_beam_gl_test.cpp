@@ -54,9 +54,10 @@ protected:
             const Unit& t = totem(type + 1, centre_x + totem_dx, centre_y + row_y(type));
             show_totem_activation(t, centre_x + target_dx, centre_y + row_y(type), type);
         }
-        // Above the HUD's bottom bar, which covers the field's lowest 104 units.
-        const Unit& far = totem(5, centre_x - 3000, centre_y - 150);
-        show_totem_activation(far, centre_x + target_dx, centre_y - 160, totem_activation_hit);
+        // Between the two upper rows, clear of them and of the HUD's bottom
+        // bar, whose art covers the field's lowest 104 units (124 at the left).
+        const Unit& far = totem(5, centre_x - 3000, centre_y + 110);
+        show_totem_activation(far, centre_x + target_dx, centre_y + 100, totem_activation_hit);
         frame = battle_gl::draw_frame(draw_game_scene, "totem_beams");
     }
     void SetUp() override { ASSERT_EQ(frame.size(), size_t(battle_gl::width) * battle_gl::height * 4); }
@@ -96,7 +97,7 @@ TEST_F(TotemBeamGl, EachActivationTypeHasItsColour) {
 TEST_F(TotemBeamGl, ABeamFromFarOffScreenCrossesTheViewToItsPoint) {
     // The segment from far left enters the view at its edge; the beam shows
     // across the view on the line to the target.
-    const float ty = centre_y - 160, fy = centre_y - 150, fx = centre_x - 3000, tx = centre_x + target_dx;
+    const float ty = centre_y + 100, fy = centre_y + 110, fx = centre_x - 3000, tx = centre_x + target_dx;
     for (float dx : {-400.0f, 0.0f, 200.0f}) {
         const float x = centre_x + dx;
         const float y = fy + (ty - fy) * (x - fx) / (tx - fx);

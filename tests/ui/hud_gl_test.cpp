@@ -24,15 +24,7 @@ constexpr Vec2 portal{-450, -230};
 constexpr Vec2 menu_button{-458, 248};
 constexpr Vec2 previous_level{304, 244}, toggle{424, 244}, level_number{365, 245};
 
-bool start_battle(int32_t view) {
-    if (!start_ui_driver()) return false;
-    start_normal_session(0, true);
-    settings_options.disable_tutorial = 1;
-    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
-    game_state.ui.hud_view = view;
-    run_frames(2);
-    return true;
-}
+bool start_battle(int32_t view) { return start_new_battle(view); }
 
 void open_every_vendor() {
     auto& a = game_state.player_attributes;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "battle/game_state.h"
 #include "game_window.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
@@ -201,6 +202,16 @@ bool start_ui_driver(const UiDriverOptions& options) {
     SDL_SetEventFilter(keep_driver_input, nullptr);
     // Let the window's own start-up events pass, then start with the pointer outside.
     settle();
+    return true;
+}
+
+bool start_new_battle(int32_t view, const UiDriverOptions& options) {
+    if (!start_ui_driver(options)) return false;
+    start_normal_session(0, true);
+    settings_options.disable_tutorial = 1;
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    game_state.ui.hud_view = view;
+    run_frames(2);
     return true;
 }
 

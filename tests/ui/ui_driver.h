@@ -30,6 +30,10 @@ struct UiDriverOptions {
 // wiped first; a folder named in the options is only created when missing.
 bool start_ui_driver(const UiDriverOptions& options = {});
 
+// start_ui_driver, then a new normal game on slot 0 in HUD view `view` with
+// the tutorial's tips off and none queued, two frames run.
+bool start_new_battle(int32_t view, const UiDriverOptions& options = {});
+
 // Virtual units <-> window pixels of the driven window.
 int virtual_to_window_x(float x);
 int virtual_to_window_y(float y);

@@ -150,8 +150,9 @@ TEST(UiPixels, OverlayBackdropsDimTheScene) {
         game_state.ui.overlay_stack = c.stack;
         run_frames(1);
         const Screenshot shot = screenshot(c.name);
-        // Left of the pause menu and of the trials list, which draw in the middle.
-        const std::vector<double> mean = shot.mean(-470, -200, 120, 400);
+        // Left of the pause menu and of the trials list, which draw in the
+        // middle, and above the HUD's bottom bar.
+        const std::vector<double> mean = shot.mean(-470, -140, 120, 340);
         EXPECT_NEAR(mean[0], 200.0 * c.fraction, 2.0) << c.name;
     }
 }

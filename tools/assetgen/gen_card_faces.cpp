@@ -36,11 +36,12 @@ struct Box {
 };
 
 // One card frame. The art window (rows 4..78, columns 31..99) stays clear so
-// the art drawn behind the frame shows; the card face lays its texts over
-// the banner (row 90) and the panel (rows 99..170).
+// the art drawn behind the frame shows; the card face centres the name on
+// the banner (card units y 83..99) and puts the description's top at y 81,
+// 2 units under the banner's bottom edge.
 ArtCanvas card_frame(Rgb rim, bool totem, bool hero) {
     ArtCanvas cv(card_w, card_h);
-    const Box window{31, 4, 99, 79}, banner{6, 81, 124, 100}, panel{7, 100, 123, 173};
+    const Box window{31, 4, 99, 79}, banner{6, 81, 124, 97}, panel{7, 97, 123, 173};
     const Rgb body = totem ? Rgb{58, 52, 74} : hero ? Rgb{44, 58, 96} : Rgb{84, 62, 44};
     const Rgb body_light = scaled(body, 1.35f);
     for (int y = 0; y < card_h; ++y)
@@ -71,7 +72,7 @@ ArtCanvas card_frame(Rgb rim, bool totem, bool hero) {
     for (int y = panel.y0; y < panel.y1; ++y)
         for (int x = panel.x0; x < panel.x1; ++x) {
             const bool rimmed = y == panel.y0 || y == panel.y1 - 1 || x == panel.x0 || x == panel.x1 - 1;
-            cv.over(x, y, rimmed ? scaled(rim, 0.7f) : mixed({28, 24, 22}, {40, 34, 30}, float(y - panel.y0) / 73.0f), 1);
+            cv.over(x, y, rimmed ? scaled(rim, 0.7f) : mixed({28, 24, 22}, {40, 34, 30}, float(y - panel.y0) / 76.0f), 1);
         }
     // The power-cost medallion over the window's upper-left corner (card
     // units x 2..22, y 150..170).
@@ -103,8 +104,10 @@ ArtCanvas dice_icon() {
     return cv;
 }
 
+// 12 pixels: at the card's scale / 1.3 its top edge stays under the name
+// (card units y 74..83), where the description's first line steps aside.
 ArtCanvas stats_icon() {
-    ArtCanvas cv(24, 24);
+    ArtCanvas cv(12, 12);
     Place pl = canvas_place(cv);
     fill_circle(cv, pl, {0, 0}, 0.95f, {52, 44, 40});
     const float heights[3] = {0.55f, 1.0f, 0.75f};
@@ -147,18 +150,20 @@ ArtCanvas attribute_icon(const std::string& key, Rgb rarity) {
     return cv;
 }
 
-// --- Chieftain face layers (112 x 112, the whole portrait each) -----------
+// --- Chieftain face layers (80 x 80, the whole portrait each) -------------
 
-constexpr int face_size = 112;
+// At scale 1 the face fills the chrome's 80-unit slot; at the HUD portrait's
+// and the card's scale 0.5 it fits their 40-unit squares.
+constexpr int face_size = 80;
 const Rgb skin{96, 156, 72}, skin_dark{62, 112, 46}, bone{236, 226, 196}, hair{70, 48, 30}, metal{160, 164, 172},
     fur{132, 96, 60}, paint{180, 40, 40};
 
 using Layer = void (*)(ArtCanvas&, const Place&);
 
-// Local frame: unit = 48 px, +y down; the head sits a little above centre.
+// Local frame: unit = half the square, +y down; the head sits a little above centre.
 void background(ArtCanvas& cv, const Place& pl, int variant) {
     const Rgb base{120, 100, 80}, light{170, 146, 110};
-    fill_polygon(cv, pl, {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, base);
+    fill_polygon(cv, pl, {{-1.05f, -1.05f}, {1.05f, -1.05f}, {1.05f, 1.05f}, {-1.05f, 1.05f}}, base);
     switch (variant) {
         case 0: add_glow(cv, pl, {0, -0.1f}, 1.1f, light, 0.8f); break;
         case 1:
@@ -373,9 +378,12 @@ bool gen_card_faces(AssetGenContext& ctx) {
         for (int v = 0; v < part.variants; ++v) {
             ArtCanvas cv(face_size, face_size);
             Place pl = canvas_place(cv);
-            pl.scale *= 0.92f;
+            // The background fills the whole square, so no slot or card shows
+            // through round the face; the figure's layers keep a margin.
+            const bool backdrop = std::string(part.name) == "background";
+            if (!backdrop) pl.scale *= 0.92f;
             part.paint(cv, pl, v);
-            if (std::string(part.name) != "background") outline(cv);
+            if (!backdrop) outline(cv);
             out.push_back(picture_of(std::string("chieftain-action-") + part.name + "-" + std::to_string(v + 1), cv));
         }
     return true;

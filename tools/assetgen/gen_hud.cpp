@@ -197,19 +197,27 @@ ArtCanvas vendor_frame(int v, int frame) {
 
 // --- Portraits ------------------------------------------------------------
 
-// Head and shoulders of vendor v on its colour, 72 pixels square. In the idle
-// loop the vendor breathes, motes drift past and the eyes blink on the last
-// frame; the flair sends a ring of light out from the chest in a flash.
+// The slot in the chrome's frame: the HUD draws the portrait or the
+// chieftain's face with its lower-left corner at (-74, -254) at scale 1, and
+// the slot's hover area is the 80 units above and right of that corner.
+constexpr int portrait_size = 80;
+
+// Head and shoulders of vendor v on its colour, filling the slot; the figure
+// is laid out on a 72-pixel grid and scaled up. In the idle loop the vendor
+// breathes, motes drift past and the eyes blink on the last frame; the flair
+// sends a ring of light out from the chest in a flash.
 ArtCanvas portrait_frame(int v, int frame, bool flair) {
     const VendorLook& look = vendor_looks[v];
     static const Rgb backdrop[6] = {{150, 173, 249}, {135, 224, 150}, {255, 157, 127},
                                     {255, 108, 123}, {237, 235, 136}, {181, 125, 240}};
-    ArtCanvas cv(72, 72);
+    ArtCanvas cv(portrait_size, portrait_size);
+    const float k = float(portrait_size) / 72.0f;
+    const Place grid{{0, 0}, k, 0};
     const float flash = flair ? std::sin(float(frame + 1) / 7.0f * pi) : 0.0f;
     const float rise = flair ? 0.0f : (frame == 2 ? 2.0f : float(frame % 2));
-    for (int y = 0; y < 72; ++y)
-        for (int x = 0; x < 72; ++x) {
-            const float dx = (x - 36) / 36.0f, dy = (y - 30) / 36.0f;
+    for (int y = 0; y < cv.h; ++y)
+        for (int x = 0; x < cv.w; ++x) {
+            const float dx = (x / k - 36) / 36.0f, dy = (y / k - 30) / 36.0f;
             const float light = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) * 0.8f, 0.2f, 1.0f);
             cv.over(x, y, scaled(backdrop[v], 0.35f + 0.45f * light + 0.3f * flash), 1);
         }
@@ -217,60 +225,61 @@ ArtCanvas portrait_frame(int v, int frame, bool flair) {
     for (int i = 0; i < 8; ++i) {
         const float x = 6 + float((i * 23 + frame * 11 + v * 7) % 60);
         const float y = 6 + float((i * 37 + 60 - frame * 13) % 40);
-        fill_circle(cv, pixels, {x, y}, 2.6f, {255, 255, 255}, 0.95f);
+        fill_circle(cv, grid, {x, y}, 2.6f, {255, 255, 255}, 0.95f);
     }
     const float blink = !flair && frame == 3 ? 0.2f : 1.0f;
     const V2 head{36, 30 - rise};
     // Shoulders.
-    fill_ellipse(cv, pixels, {36, 74}, 30, 22, 0, look.robe);
-    fill_polygon(cv, pixels, {{32, 52}, {40, 52}, {42, 72}, {30, 72}}, look.trim, 0.8f);
+    fill_ellipse(cv, grid, {36, 74}, 30, 22, 0, look.robe);
+    fill_polygon(cv, grid, {{32, 52}, {40, 52}, {42, 72}, {30, 72}}, look.trim, 0.8f);
     // Ears first, then the face over them.
     if (v == 5) {
-        fill_polygon(cv, pixels, {{20, 28}, {2, 14}, {20, 36}}, look.skin);
-        fill_polygon(cv, pixels, {{52, 28}, {70, 14}, {52, 36}}, look.skin);
+        fill_polygon(cv, grid, {{20, 28}, {2, 14}, {20, 36}}, look.skin);
+        fill_polygon(cv, grid, {{52, 28}, {70, 14}, {52, 36}}, look.skin);
     }
-    fill_ellipse(cv, pixels, head, 16, 19, 0, look.skin);
+    fill_ellipse(cv, grid, head, 16, 19, 0, look.skin);
     const Rgb eye = v == 5 ? Rgb{255, 40, 40} : Rgb{24, 18, 18};
-    fill_ellipse(cv, pixels, {29, head.y}, 2.5f, 2.5f * blink, 0, eye);
-    fill_ellipse(cv, pixels, {43, head.y}, 2.5f, 2.5f * blink, 0, eye);
-    fill_capsule(cv, pixels, {31, head.y + 11 - flash * 2}, {41, head.y + 11 - flash * 2}, 1, 1,
+    fill_ellipse(cv, grid, {29, head.y}, 2.5f, 2.5f * blink, 0, eye);
+    fill_ellipse(cv, grid, {43, head.y}, 2.5f, 2.5f * blink, 0, eye);
+    fill_capsule(cv, grid, {31, head.y + 11 - flash * 2}, {41, head.y + 11 - flash * 2}, 1, 1,
                  scaled(look.skin, 0.6f));
     switch (v) {
         case 0:
             for (int i = -3; i <= 3; ++i)
-                fill_capsule(cv, pixels, {36 + i * 4.0f, 14}, {36 + i * 6.0f, 2 + std::abs(i) * 1.5f}, 2.2f, 1.2f,
+                fill_capsule(cv, grid, {36 + i * 4.0f, 14}, {36 + i * 6.0f, 2 + std::abs(i) * 1.5f}, 2.2f, 1.2f,
                              i % 2 ? Rgb{230, 80, 60} : Rgb{240, 220, 140});
-            fill_polygon(cv, pixels, {{29, 43}, {31, 50}, {33, 43}}, {250, 250, 230});
-            fill_polygon(cv, pixels, {{39, 43}, {41, 50}, {43, 43}}, {250, 250, 230});
+            fill_polygon(cv, grid, {{29, 43}, {31, 50}, {33, 43}}, {250, 250, 230});
+            fill_polygon(cv, grid, {{39, 43}, {41, 50}, {43, 43}}, {250, 250, 230});
             break;
         case 1:
-            fill_arc(cv, pixels, head, 19, 5, pi, 2 * pi, look.robe);
-            fill_rect(cv, 20, 26, 52, 29, {60, 50, 40});
-            fill_circle(cv, pixels, {29, 28}, 4, {150, 220, 230});
-            fill_circle(cv, pixels, {43, 28}, 4, {150, 220, 230});
+            fill_arc(cv, grid, head, 19, 5, pi, 2 * pi, look.robe);
+            fill_polygon(cv, grid, {{20, 26}, {52, 26}, {52, 29}, {20, 29}}, {60, 50, 40});
+            fill_circle(cv, grid, {29, 28}, 4, {150, 220, 230});
+            fill_circle(cv, grid, {43, 28}, 4, {150, 220, 230});
             break;
         case 2:
-            fill_polygon(cv, pixels, {{22, 38}, {50, 38}, {36, 60}}, {120, 60, 30});
+            fill_polygon(cv, grid, {{22, 38}, {50, 38}, {36, 60}}, {120, 60, 30});
             break;
         case 3:
-            fill_arc(cv, pixels, head, 20, 6, pi * 0.85f, pi * 2.15f, look.robe);
+            fill_arc(cv, grid, head, 20, 6, pi * 0.85f, pi * 2.15f, look.robe);
             break;
         case 4:
-            fill_ring(cv, pixels, {36, 8}, 13, 2.5f, {255, 240, 150});
+            fill_ring(cv, grid, {36, 8}, 13, 2.5f, {255, 240, 150});
             break;
         case 5:
-            fill_arc(cv, pixels, head, 18, 5, pi, 2 * pi, {236, 236, 246});
+            fill_arc(cv, grid, head, 18, 5, pi, 2 * pi, {236, 236, 246});
             break;
         default: break;
     }
     if (flair) {
-        add_glow(cv, pixels, {36, 56}, 14 + 10 * flash, scaled(look.trim, 1.2f), 0.4f + flash);
-        fill_ring(cv, pixels, {36, 56}, 6 + 7 * float(frame), 3, {255, 250, 220}, 0.9f);
+        add_glow(cv, grid, {36, 56}, 14 + 10 * flash, scaled(look.trim, 1.2f), 0.4f + flash);
+        fill_ring(cv, grid, {36, 56}, 6 + 7 * float(frame), 3, {255, 250, 220}, 0.9f);
     }
     // A thin dark rim so the portrait sits in the frame's window.
-    for (int i = 0; i < 72; ++i) {
-        cv.over(i, 0, {20, 14, 10}, 1), cv.over(i, 71, {20, 14, 10}, 1);
-        cv.over(0, i, {20, 14, 10}, 1), cv.over(71, i, {20, 14, 10}, 1);
+    const int last = portrait_size - 1;
+    for (int i = 0; i < portrait_size; ++i) {
+        cv.over(i, 0, {20, 14, 10}, 1), cv.over(i, last, {20, 14, 10}, 1);
+        cv.over(0, i, {20, 14, 10}, 1), cv.over(last, i, {20, 14, 10}, 1);
     }
     return cv;
 }
@@ -302,29 +311,57 @@ ArtCanvas portal_frame(int frame) {
     return cv;
 }
 
-// The frame of the lower-left corner: a carved shelf the vendors stand on,
-// rising at its right end into a frame round the 72-pixel portrait window.
+// The bottom bar, drawn with its lower-left corner at the view's: a full-width
+// strip 104 high (the HUD takes every left click on it, so it must hide the
+// battlefield there) and a 391 x 124 backdrop behind the vendors at its left
+// end, with a carved shelf they stand on and a frame round the slot. The
+// canvas is as wide as the virtual view (960) and as high as the backdrop.
 ArtCanvas chrome() {
-    ArtCanvas cv(490, 100);
-    const Rgb wood{78, 52, 34}, gilt{206, 162, 80}, dark{40, 26, 18};
-    // The shelf along the bottom.
-    for (int y = 88; y < 100; ++y)
+    constexpr int w = 960, h = 124, strip_top = h - 104, block_w = 391;
+    ArtCanvas cv(w, h);
+    const Rgb wood{78, 52, 34}, gilt{206, 162, 80}, dark{40, 26, 18}, board{58, 40, 28};
+    auto inside = [&](int x, int y) { return y >= strip_top || x < block_w; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!inside(x, y)) continue;
+            // A gilt edge where the bar meets the battlefield, a dark line under it.
+            const bool top = !inside(x, y - 1), below_top = !inside(x, y - 2) || !inside(x, y - 3);
+            const bool side = !inside(x + 1, y), beside = !inside(x + 2, y) || !inside(x + 3, y);
+            Rgb c = (y / 26 + x / 97) % 2 ? board : scaled(board, 0.92f);
+            if ((x * 3 + y * 7) % 37 == 0) c = scaled(c, 0.82f);  // grain
+            if (y % 26 == 0) c = dark;                               // planks
+            if (top || side) c = gilt;
+            else if (below_top || beside) c = dark;
+            cv.over(x, y, c, 1);
+        }
+    // The shelf the vendors stand on.
+    for (int y = h - 12; y < h; ++y)
         for (int x = 0; x < 400; ++x) {
-            const Rgb c = y == 88 ? gilt : y < 91 ? scaled(wood, 1.2f) : ((x / 23 + y) % 7 == 0 ? dark : wood);
+            const Rgb c = y == h - 12 ? gilt : y < h - 9 ? scaled(wood, 1.2f) : ((x / 23 + y) % 7 == 0 ? dark : wood);
             cv.over(x, y, c, 1);
         }
-    // The portrait's frame: outer x 398..490, y 8..100 with the window x 406..478, y 16..88.
-    for (int y = 6; y < 100; ++y)
-        for (int x = 398; x < 490; ++x) {
-            const bool window = x >= 406 && x < 478 && y >= 16 && y < 88;
-            if (window) continue;
-            const int d = std::min({x - 398, y - 6, 489 - x, 99 - y});
-            const int w = std::min({std::abs(x - 405), std::abs(x - 478), std::abs(y - 15), std::abs(y - 88)});
-            Rgb c = d <= 1 ? dark : w <= 1 ? gilt : wood;
-            if (d > 1 && w > 1 && ((x + y) % 9 == 0)) c = scaled(wood, 0.8f);
+    // The slot's frame: the window x 406..486, rows h - 96..h - 16 (virtual
+    // x -74..6, y -254..-174), framed 8 pixels wide.
+    const int wx0 = 406, wx1 = wx0 + portrait_size, wy1 = h - 16, wy0 = wy1 - portrait_size;
+    for (int y = wy0 - 8; y < wy1 + 8; ++y)
+        for (int x = wx0 - 8; x < wx1 + 8; ++x) {
+            // The frame overlaps the slot by one pixel, so no sliver of the
+            // battlefield shows round a portrait placed between pixels.
+            const bool window = x > wx0 && x < wx1 - 1 && y > wy0 && y < wy1 - 1;
+            if (window) {
+                // Cleared: the portrait drawn under the chrome shows through.
+                std::fill_n(&cv.px[(size_t(y) * size_t(cv.w) + size_t(x)) * 4], 4, 0.0f);
+                continue;
+            }
+            const int d = std::min({x - (wx0 - 8), y - (wy0 - 8), wx1 + 7 - x, wy1 + 7 - y});
+            const int e = std::min({std::abs(x - (wx0 - 1)), std::abs(x - wx1), std::abs(y - (wy0 - 1)), std::abs(y - wy1)});
+            Rgb c = d <= 1 ? dark : e <= 1 ? gilt : wood;
+            if (d > 1 && e > 1 && ((x + y) % 9 == 0)) c = scaled(wood, 0.8f);
             cv.over(x, y, c, 1);
         }
-    for (V2 corner : {V2{402, 11}, V2{485, 11}, V2{402, 95}, V2{485, 95}}) fill_circle(cv, pixels, corner, 2.5f, gilt);
+    for (V2 corner : {V2{float(wx0 - 4), float(wy0 - 4)}, V2{float(wx1 + 3), float(wy0 - 4)},
+                      V2{float(wx0 - 4), float(wy1 + 3)}, V2{float(wx1 + 3), float(wy1 + 3)}})
+        fill_circle(cv, pixels, corner, 2.5f, gilt);
     return cv;
 }
 

@@ -278,8 +278,18 @@ bool draw_hovered_unit_card(int32_t event) {
     if (unit == g.camp_units.end()) return false;
     const auto card = g.warband.find(unit->second.source_card_id);
     if (card == g.warband.end()) return false;
-    const float corner[3] = {hover_slide_x(H, 270), -100, 12};
+    const CardRect rect = hovered_unit_card_rect(H);
+    const float corner[3] = {rect.corner.x, rect.corner.y, 12};
     return draw_card_face(event, card->second, no_offer_index, -1, corner, 1.8f, 1, context_card_view, true);
+}
+
+CardRect hovered_unit_card_rect(float H) {
+    const SpriteAnimation& frame = ui_sprite("card-unit-common");
+    const Vec2 size{1.8f * float(frame.width), 1.8f * float(frame.height)};
+    // At x = 270 a card 1.8 x 130 wide ran past the view's right edge: it
+    // rests 8 units inside it instead, never further right than 270.
+    const float shown = std::min(270.0f, float(virtual_half_width) - 8 - size.x);
+    return {{hover_slide_x(H, shown), -100}, size};
 }
 
 Vec3 offer_card_position(int32_t i, int32_t n, float T, float P, float* alpha) {

@@ -27,6 +27,11 @@ bool draw_sacrifice_panel(int32_t event, Vec2 position);
 void sacrifice_cards(void* user);
 // The card of the hovered camp unit, sliding in from the right.
 bool draw_hovered_unit_card(int32_t event);
+// Where that card stands (lower-left corner) and its size, at hover time H.
+struct CardRect {
+    Vec2 corner, size;
+};
+CardRect hovered_unit_card_rect(float H);
 // The card offer overlay (overlay 4).
 bool draw_card_peek_panel(int32_t event);
 

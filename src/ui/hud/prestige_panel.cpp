@@ -16,6 +16,7 @@
 namespace {
 
 const Mat4 identity = mat4_identity();
+constexpr float prestige_button_bottom = -244;  // the button: 150 x 60 centred at (102, -214)
 
 // A "game-menu-item-*" nine-slice centred at `position`, stretched to `size`.
 void select_menu_frame(const char* name, float border, Vec3 position, Vec2 size, float alpha) {
@@ -60,7 +61,7 @@ bool draw_prestige_panel(int32_t event) {
     const bool no_overlay = g.ui.overlay_stack.empty();
     constexpr float z = 12;
 
-    select_menu_frame("game-menu-item-normal", 0.25f, {102, -214, z}, {150, 60}, alpha);
+    select_menu_frame("game-menu-item-normal", 0.25f, {102, prestige_button_bottom + 30, z}, {150, 60}, alpha);
     const bool hovered = mouse_over_sprite(0, 0, identity);
     if (enabled && hovered && no_overlay) {
         if (event == ui_left_down) {
@@ -94,10 +95,12 @@ bool draw_prestige_panel(int32_t event) {
     current_sprite.colour = {1, 1, 1, alpha};
     draw_sprite_top_left();
 
+    // The gain line hangs 3 units under the button's bottom edge: at the
+    // button's own depth, a line that reached into it lay under its border.
     RichTextBlock gain;
     make_text_run(gain, blight_gain_line(), 10);
     measure_rich_text(gain);
-    draw_rich_text(gain, {30, -249, z});
+    draw_rich_text(gain, {30, prestige_button_bottom - 3 - gain.height, z});
     draw_blight_formula_button({blight_formula_button_x(), -253, z}, {20, 20}, no_overlay);
     return false;
 }
