@@ -46,7 +46,7 @@ ArtCanvas window_frame() {
             const int d = std::min({x, y, cv.w - 1 - x, cv.h - 1 - y});
             if (d == 0 && (x == 0 || x == cv.w - 1) && (y == 0 || y == cv.h - 1)) continue;
             Rgb c = d <= 1 ? scaled(wood, 0.6f) : d <= 3 ? wood : d == 4 ? gilt : scaled(leather, 1.0f + 0.08f * noise(x, y));
-            cv.over(x, y, c, d <= 4 ? 1.0f : 0.94f);
+            cv.over(x, y, c, 1.0f);  // opaque: a window hides what lies behind it
         }
     for (V2 corner : {V2{3, 3}, V2{124, 3}, V2{3, 124}, V2{124, 124}}) fill_circle(cv, pixels, corner, 2.2f, gilt);
     return cv;
