@@ -196,8 +196,8 @@ bool draw_onboarding_parchment(int32_t event) {
             }
         }
         draw_sprite();
-        draw_plain_text({x + 318, y + 42, z}, 14, {92.5f / 255, 70.5f / 255, 38.0f / 255, 1}, translate("got-it"), true, true, nullptr, 0,
-                        1);
+        const Colour label{92.5f / 255, 70.5f / 255, 38.0f / 255, 1};
+        draw_plain_text({x + 318, y + 42, z}, 14, label, translate("got-it"), true, true, nullptr, 0, 1);
     }
     pop_clip_rect();
     if (consumed) return true;

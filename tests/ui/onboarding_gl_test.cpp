@@ -196,10 +196,8 @@ TEST(OnboardingLayers, TooltipsAndTheQuestionLieOverTheParchmentAndItsArrows) {
         for (auto& q : game_state.ui.onboarding_queues) q.clear();
         run_frames(1);
         const Screenshot without = capture_frame();
-        EXPECT_LT(channel_difference(with_note, without, c.inside.x - c.region.x / 2, c.inside.y - c.region.y / 2, c.region.x,
-                             c.region.y),
-                  2)
-            << c.name;
+        const Vec2 corner{c.inside.x - c.region.x / 2, c.inside.y - c.region.y / 2};
+        EXPECT_LT(channel_difference(with_note, without, corner.x, corner.y, c.region.x, c.region.y), 2) << c.name;
     }
 }
 

@@ -77,7 +77,8 @@ void add_trial_condition_paragraphs(RichTextBlock& block, int32_t trial, bool wi
     // Every line of the conditions, the last too, keeps 10 units to the next,
     // so "Rewards" stands apart from them.
     add_paragraph(block, translate("trial-conditions"), 12, 1, restrictions.empty() ? 10.0f : 0.0f);
-    for (const AttributeModifier* m : restrictions) add_paragraph(block, effect_line(*m, modifier_value(*m)), 10, 0, 10);
+    for (const AttributeModifier* m : restrictions)
+        add_paragraph(block, effect_line(*m, modifier_value(*m)), 10, 0, 10);
     add_paragraph(block, translate("rewards"), 12, 1);
     // The preview marks the trial completed for one recompute; a completed
     // trial has nothing left to preview.
