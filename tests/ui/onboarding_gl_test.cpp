@@ -199,6 +199,12 @@ TEST(OnboardingLayers, TooltipsAndTheQuestionLieOverTheParchmentAndItsArrows) {
         const Vec2 corner{c.inside.x - c.region.x / 2, c.inside.y - c.region.y / 2};
         EXPECT_LT(channel_difference(with_note, without, corner.x, corner.y, c.region.x, c.region.y), 2) << c.name;
     }
+    // The prestige view's own "tree" tip leaves the question as it was.
+    const Screenshot question = capture_frame();
+    show_tip(6);
+    run_frames(40);
+    ASSERT_EQ(queue(3).size(), 1u);
+    EXPECT_LT(channel_difference(screenshot("question-tree-tip"), question, 140, -120, 200, 180), 2);
 }
 
 TEST(OnboardingLayers, GotItKeepsItsLabelReadableWhenHovered) {
@@ -266,6 +272,9 @@ TEST(OnboardingLayers, TheCardPowerCostTipPointsAtTheCostMedallions) {
         }
         EXPECT_LT(nearest, 22) << a.x << ", " << a.y;  // the medallion's rim is 18 from its centre
     }
+    const Vec3 first = offer_card_position(0, n, 0, 0, nullptr);
+    move_to(first.x + 12 * 1.8f, first.y + 160 * 1.8f);
+    screenshot("power-cost-tooltip-leftmost");
 }
 
 }  // namespace
