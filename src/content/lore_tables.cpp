@@ -38,9 +38,10 @@ std::string signed_percent(double value, bool plus_sign) {
 void build_intro_slides() {
     game_content.intro_slides = {
         {"intro", "", 1.0f},
-        {"intro", "intro-line-1", 8.0f},
-        {"intro", "intro-line-2", 8.0f},
-        {"intro", "intro-line-3", 8.0f},
+        // Each captioned slide has a picture of its own line.
+        {"intro-marsh", "intro-line-1", 8.0f},
+        {"intro-march", "intro-line-2", 8.0f},
+        {"intro-warband", "intro-line-3", 8.0f},
         {"intro", "", 4.0f},
     };
 }

@@ -93,7 +93,10 @@ void build_tip_definitions() {
         {"lose-first-battle", 0, 250, -158, {}, lost_once, nullptr, nullptr, nullptr},
         {"", 4, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
         {"", 4, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
-        {"card-power-cost", 2, 250, -268, {{50, 230, 35}, {-250, 230, 35}}, card_offer_open, nullptr, nullptr, nullptr},
+        // The arrows touch the cost medallions in the top-left corners of
+        // the first two cards of a three-card offer.
+        {"card-power-cost", 2, 250, -268, {{-438, 220, 35}, {-114, 220, 35}}, card_offer_open, nullptr, nullptr,
+         nullptr},
         {"warband-power", 1, 250, -158, {}, warband_power_tip, nullptr, nullptr, nullptr},
         {"duplicate-totem", 2, 250, -158, {}, duplicate_totem_offered, nullptr, nullptr, nullptr},
     };

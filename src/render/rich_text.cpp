@@ -176,13 +176,33 @@ LineFill layout_text_line(LayoutScratch& scratch, const std::vector<LayoutToken>
     // measured again once joined, since a code point could span two tokens.
     float line_pen = 0, last_word_pen = 0;
     bool ascii = true;
+    // The line as it stood before its last space: words glued together by a
+    // colour change (a keyword and its full stop) break there as one.
+    struct BreakPoint {
+        size_t token = 0, length = 0;
+        float width = 0, last_word_pen = 0;
+        bool ascii = true;
+    };
+    BreakPoint last_space;
+    bool after_word = false;
     for (; i < tokens.size(); ++i) {
         const LayoutToken& t = tokens[i];
         if (t.kind == MarkupTokenKind::line_break) break;
         if (t.kind == MarkupTokenKind::colour_push || t.kind == MarkupTokenKind::colour_pop) continue;
+        if (t.kind == MarkupTokenKind::space) last_space = {i, text.size(), width, last_word_pen, ascii};
         float continued = line_pen;
         float tentative = width + plain_text_advance(t.text, size, slot, continued);
-        if (max_width > 0 && tentative > max_width) break;
+        if (max_width > 0 && tentative > max_width) {
+            if (t.kind == MarkupTokenKind::word && after_word && last_space.length > 0) {
+                i = last_space.token;
+                text.resize(last_space.length);
+                width = last_space.width;
+                last_word_pen = last_space.last_word_pen;
+                ascii = last_space.ascii;
+            }
+            break;
+        }
+        after_word = t.kind == MarkupTokenKind::word;
         text += t.text;
         width = tentative;
         line_pen = continued;

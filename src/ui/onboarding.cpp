@@ -20,7 +20,6 @@
 namespace {
 
 constexpr float parchment_scale = 1.5f;
-constexpr float z = 6;
 
 std::vector<OnboardingMessage>& current_queue() {
     return game_state.ui.onboarding_queues[current_onboarding_context()];
@@ -51,6 +50,13 @@ Vec2 onboarding_parchment_corner(const OnboardingMessage& m) {
     const float hw = float(virtual_half_width), hh = float(virtual_half_height);
     // Kept 8 units inside the view; the lower bound wins when it cannot fit.
     return {std::max(std::min(m.x - pw / 2, hw - 8 - pw), -hw + 8), std::max(std::min(m.y, hh - 8 - ph), -hh + 8)};
+}
+
+float onboarding_depth() {
+    // Just in front of the panels of the view it speaks of (the HUD at 12, an
+    // open card offer at 9.5), so that every tooltip (lifted in front of its
+    // panel), window, notice and question lies over it.
+    return current_onboarding_context() == 2 ? 9.495f : 11.995f;
 }
 
 int32_t current_onboarding_context() {
@@ -122,12 +128,13 @@ void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double e
         bob = std::sin(16 * elapsed) * 14 * g * g;
     }
     const float alpha = lifetime - elapsed < 0.4 ? float(std::clamp((lifetime - elapsed) / 0.4, 0.0, 1.0)) : 1.0f;
+    const float z = onboarding_depth();
     for (const OnboardingArrow& a : arrows) {
         reset_current_sprite();
         set_sprite_first_frame(arrow);
         // Bobbing along the direction the arrow points (down at angle 0).
         current_sprite.position = {float(a.x + std::cos(a.angle - M_PI / 2) * bob),
-                                   float(a.y + std::sin(a.angle - M_PI / 2) * bob), 8.1f};
+                                   float(a.y + std::sin(a.angle - M_PI / 2) * bob), z};
         current_sprite.rotation = a.angle;
         current_sprite.colour = {1, 1, 1, alpha};
         draw_sprite();
@@ -143,7 +150,7 @@ bool draw_onboarding_parchment(int32_t event) {
     const SpriteAnimation& parchment = ui_sprite("parchment");
     const float pw = float(parchment.width) * parchment_scale, ph = float(parchment.height) * parchment_scale;
     const Vec2 corner = onboarding_parchment_corner(m);
-    const float x = corner.x, y = corner.y;
+    const float x = corner.x, y = corner.y, z = onboarding_depth();
 
     const float e = onboarding_unroll(m.elapsed, m.lifetime);
     push_clip_rect({x + pw * (1 - e) / 2, y, pw * e, ph});
@@ -165,8 +172,9 @@ bool draw_onboarding_parchment(int32_t event) {
         run.size = 11;
         block.paragraphs.push_back(std::move(run));
     }
-    measure_rich_text(block);
-    draw_rich_text(block, {x + 35, y + 149, z});
+    // A one-line note stands with its foot at y + 149; longer ones hang down
+    // from that line's top, which keeps them off the parchment's upper edge.
+    draw_rich_text_from_top(block, {x + 35, y + onboarding_text_top, z});
 
     bool consumed = false;
     if (!m.dismiss || m.dismiss()) {
@@ -175,10 +183,10 @@ bool draw_onboarding_parchment(int32_t event) {
         current_sprite.position = {x + onboarding_button_offset.x, y + onboarding_button_offset.y, z};
         current_sprite.colour = {0.6f, 0.6f, 0.6f, 1};
         const bool hovered = mouse_over_sprite(0, 0, mat4_identity());
-        float brightness = 1;
         if (hovered) {
-            current_sprite.colour = {12, 12, 12, 1};  // 0.6 x 20: drawn white
-            brightness = 20;
+            // Lit to the art's own colours; any brighter and the dark label
+            // would vanish into a white box.
+            current_sprite.colour = {1, 1, 1, 1};
             if (event == ui_left_down) {
                 play_click_sound();
                 // Roll up from where it is; a message already rolling up keeps its time.
@@ -188,9 +196,8 @@ bool draw_onboarding_parchment(int32_t event) {
             }
         }
         draw_sprite();
-        const float l = brightness / 255.0f;
-        draw_plain_text({x + 318, y + 42, z}, 14, {92.5f * l, 70.5f * l, 38 * l, 1}, translate("got-it"), true, true,
-                        nullptr, 0, 1);
+        const Colour label{92.5f / 255, 70.5f / 255, 38.0f / 255, 1};
+        draw_plain_text({x + 318, y + 42, z}, 14, label, translate("got-it"), true, true, nullptr, 0, 1);
     }
     pop_clip_rect();
     if (consumed) return true;

@@ -34,6 +34,8 @@ struct OnboardingMessage {
 // 2 while a card offer is open, else 1 in the cards view, 3 in the prestige
 // view and 0 in any other view.
 int32_t current_onboarding_context();
+// The depth of the parchment and its arrows in the current context.
+float onboarding_depth();
 // Queues a copy of the message for the current context; nothing in fast
 // simulation.
 void queue_onboarding_message(const std::string& text, const std::string& text_key,
@@ -60,6 +62,9 @@ void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double e
 std::string onboarding_key_text(const OnboardingMessage& message);
 // Lower-left corner of the message's parchment, kept inside the view.
 Vec2 onboarding_parchment_corner(const OnboardingMessage& message);
+// The top of the note's text above the parchment's lower edge: a line of
+// size 11 (1.25 x 11 high) standing at 149.
+inline constexpr float onboarding_text_top = 149 + 1.25f * 11;
 // The "got-it" button sits at this offset from the parchment's corner.
 inline constexpr Vec2 onboarding_button_offset{319, 42};
 // How far the parchment is unrolled (0 to 1), eased, for a message's times.

@@ -239,8 +239,9 @@ Vec2 draw_tooltip_box(RichTextBlock& block, Vec3 anchor, int32_t placement, bool
     measure_rich_text(block);
     const Vec2 box{block.width + 32, block.height + 32};
     const Vec2 corner = tooltip_box_corner({anchor.x, anchor.y}, box, placement, unplaced);
-    set_sprite_nine_slice(ui_sprite("ui-tooltip"), {corner.x, corner.y, anchor.z}, box);
-    draw_rich_text(block, {corner.x + 16, corner.y + 15, anchor.z});
+    const float z = anchor.z - tooltip_lift;
+    set_sprite_nine_slice(ui_sprite("ui-tooltip"), {corner.x, corner.y, z}, box);
+    draw_rich_text(block, {corner.x + 16, corner.y + 15, z});
     return {block.width, block.height};
 }
 

@@ -64,6 +64,9 @@ bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std
 // Lower-left corner of a w x h box at `anchor` (placement 0 right, 1 above,
 // 2 left, other below; `unplaced`: the anchor itself), kept 8 units inside the view.
 Vec2 tooltip_box_corner(Vec2 anchor, Vec2 box, int32_t placement, bool unplaced);
+// A tooltip box lies this much in front of the depth it is asked for: in
+// front of its own panel and of an onboarding parchment laid on that panel.
+inline constexpr float tooltip_lift = 0.01f;
 // Draws the box with the block inside; never consumes. Returns the text extent.
 Vec2 draw_tooltip_box(RichTextBlock& block, Vec3 anchor, int32_t placement, bool unplaced);
 // Lower-left anchored label, track and thumb. A press on the thumb takes hold

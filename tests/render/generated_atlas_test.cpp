@@ -52,3 +52,25 @@ TEST(GeneratedAtlas, LoadsWithFacesSpritesAndGlyphs) {
     font_default_advance = {0.25, 0.25, 0.25};
     close_asset_paks();
 }
+
+// Window and tooltip art is opaque inside its frame (only the window's cut
+// corners are clear), so a window or a tooltip hides what lies behind it.
+TEST(GeneratedAtlas, WindowAndTooltipArtIsOpaque) {
+    close_asset_paks();
+    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
+    asset_source_mode = 0;
+    SpriteAtlas atlas;
+    ASSERT_TRUE(load_atlas_cache("atlas", atlas, true));
+    for (const char* name : {"ui-tooltip", "ui-9slicer-window"}) {
+        ASSERT_TRUE(atlas.sprite_animations.count(name)) << name;
+        const SpriteFrame& f = atlas.sprite_animations.at(name).frames.at(0);
+        const size_t x0 = size_t(f.uv.u * float(atlas.width) + 0.5f), y0 = size_t(f.uv.v * float(atlas.height) + 0.5f);
+        const size_t w = size_t(f.uv.w * float(atlas.width) + 0.5f), h = size_t(f.uv.h * float(atlas.height) + 0.5f);
+        size_t clear = 0;
+        for (size_t y = y0 + 1; y + 1 < y0 + h; ++y)
+            for (size_t x = x0 + 1; x + 1 < x0 + w; ++x)
+                if (atlas.pixels[(y * atlas.width + x) * 4 + 3] != 255) ++clear;
+        EXPECT_EQ(clear, 0u) << name;
+    }
+    close_asset_paks();
+}

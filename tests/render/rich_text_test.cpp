@@ -245,3 +245,31 @@ TEST_F(RichTextTest, AsciiLinesMeasureLikeJoinedText) {
         EXPECT_EQ(plain, layout(accented, c.max_width));
     }
 }
+
+// Lines break only at spaces: a colour change inside a word is no place to
+// break, so a full stop after a coloured keyword stays with the keyword.
+TEST_F(RichTextTest, AColourChangeInsideAWordIsNoBreak) {
+    struct Case {
+        const char* text;
+        float max_width;
+        uint64_t lines;
+        float last_x;  // left edge of the last glyph: 10 units a character
+    };
+    const Case cases[] = {
+        {"aaaa {{color=FF0000FF}}bbbb{{/color}}.", 95, 2, 40},  // "bbbb." moves down whole
+        {"aaaa {{color=FF0000FF}}bbbb{{/color}}.", 100, 1, 90},  // it all fits
+        {"{{color=FF0000FF}}bbbbbbbbbb{{/color}}.", 100, 2, 0},  // no space to break at
+        {"aaaa {{color=FF0000FF}}bb{{/color}}b{{color=00FF00FF}}b{{/color}}. c", 95, 2, 60},
+    };
+    for (const Case& c : cases) {
+        RichTextBlock block;
+        make_text_run(block, c.text, 20);
+        block.max_width = c.max_width;
+        measure_rich_text(block);
+        EXPECT_EQ(block.line_count, c.lines) << c.text;
+        clear_sprite_batch(batch);
+        draw_rich_text(block, {0, 0, 0});
+        ASSERT_FALSE(quads().empty()) << c.text;
+        EXPECT_NEAR(quads().back().x, c.last_x, 1e-3) << c.text;
+    }
+}

@@ -343,6 +343,30 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
     ui_test_screen = nullptr;
 }
 
+// The power cost's tooltip never covers the number it explains: left of
+// the medallion where there is room, right of it on a card at the left edge.
+TEST(CardFace, ThePowerCostTooltipLeavesItsNumberInSight) {
+    ASSERT_TRUE(start_face_board());
+    for (const float x : {-100.0f, -441.0f}) {  // -441: the first card of a three-card offer
+        face_board.corner[0] = x;
+        const Vec2 number = face_point(12, 164);
+        move_to(400, 250);
+        const Screenshot plain = capture_frame();
+        move_to(number.x, number.y - 4);
+        const Screenshot shot = screenshot("power-cost-tooltip-at-" + std::to_string(int(-x)));
+        EXPECT_GT(brightness(shot.mean(number.x - 5, number.y - 6, 10, 12)),
+                  0.6 * brightness(plain.mean(number.x - 5, number.y - 6, 10, 12)))
+            << x;
+        // The tooltip shows, beside the medallion.
+        const float beside = number.x + (x < -400 ? 30.0f : -50.0f);
+        EXPECT_GT(std::fabs(brightness(shot.mean(beside, number.y - 5, 20, 10)) -
+                            brightness(plain.mean(beside, number.y - 5, 20, 10))),
+                  60)
+            << x;
+    }
+    ui_test_screen = nullptr;
+}
+
 TEST(CardFace, AChieftainCardsArrowsAndWheelSwitchItsPages) {
     ASSERT_TRUE(start_face_board());
     face_board.card.definition = 0;

@@ -111,12 +111,15 @@ TEST(HudVendorBar, BadgesShowWhatCanBeBought) {
     game_state.blight = 1e12;
     run_frames(1);
     const Screenshot rich = screenshot("badges");
-    // The shaman's badge floats about 100 above the bar; the portal's about 95.
-    EXPECT_GT(difference(poor, rich, vendor_x(0) - 8, -172, 16, 24), 20);
-    EXPECT_GT(difference(poor, rich, -456, -180, 16, 24), 20);
+    // The badges float over the figures' heads, the shaman's and the portal's
+    // here, inside the 104-unit bar: nothing of them shows above it.
+    EXPECT_GT(difference(poor, rich, vendor_x(0) - 8, -190, 16, 20), 20);
+    EXPECT_GT(difference(poor, rich, -456, -190, 16, 20), 20);
+    for (const float x : {-448.0f, vendor_x(0), vendor_x(1), vendor_x(2), vendor_x(3), vendor_x(4), vendor_x(5)})
+        EXPECT_LT(difference(poor, rich, x - 12, -165, 24, 30), 3) << x;
     for (bool& muted : game_state.upgrade_flags) muted = true;
     run_frames(1);
-    EXPECT_LT(difference(poor, capture_frame(), vendor_x(0) - 8, -172, 16, 24), 3);
+    EXPECT_LT(difference(poor, capture_frame(), vendor_x(0) - 8, -190, 16, 20), 3);
 }
 
 TEST(HudGameMenu, TheButtonOpensThePauseMenuAndHidesUnderIt) {

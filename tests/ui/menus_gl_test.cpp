@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -246,6 +247,40 @@ TEST(SaveSlots, EmptySlotsStartANewGameThroughTheIntro) {
     EXPECT_EQ(game_state.save_slot, 1u);
     run_frames(120);
     screenshot("battle");
+}
+
+// The three captioned slides each show a picture of their own line, not the
+// marsh at dusk of the slides without a caption nor one another's.
+TEST(Intro, EachCaptionedSlideHasAPictureOfItsOwn) {
+    ASSERT_TRUE(start_ui_driver({854, 480}));
+    click(0, title_item_y[0]);
+    click(slot_x(0), slot_main_y);
+    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    run_frames(70);  // the fade in is over
+    std::vector<Screenshot> shots;  // slides 1 to 4: the last has no caption
+    for (int32_t slide = 1; slide < 5; ++slide) {
+        while (intro_state.slide_index < slide) key(SDLK_SPACE);
+        run_frames(2);
+        shots.push_back(screenshot("slide-" + std::to_string(slide)));
+    }
+    // Mean difference of the picture above the caption, per channel.
+    auto apart = [&](size_t a, size_t b) {
+        double sum = 0;
+        for (float y = -120; y < 240; y += 40)
+            for (float x = -440; x < 440; x += 40) {
+                const std::vector<double> p = shots[a].mean(x, y, 40, 40), q = shots[b].mean(x, y, 40, 40);
+                for (int c = 0; c < 3; ++c) sum += std::fabs(p[size_t(c)] - q[size_t(c)]);
+            }
+        return sum / (9 * 22 * 3);
+    };
+    for (size_t a = 0; a < 4; ++a)
+        for (size_t b = a + 1; b < 4; ++b) EXPECT_GT(apart(a, b), 15) << "slides " << a << " and " << b;
+    std::vector<std::string> arts;
+    for (const IntroSlide& slide : game_content.intro_slides)
+        if (!slide.text.empty()) arts.push_back(slide.art);
+    ASSERT_EQ(arts.size(), 3u);
+    for (const std::string& art : arts)
+        EXPECT_TRUE(game_content.sprite_atlas.sprite_animations.contains(art + "-action")) << art;
 }
 
 TEST(SaveSlots, UsedSlotsShowTheirSummaryAndDeletingAsksFirst) {

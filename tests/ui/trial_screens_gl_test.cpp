@@ -190,3 +190,30 @@ TEST(TrialCompleted, CloseKeepsTheTrialAndLeaveGoesBackToTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The conditions box of a hovered trial keeps a line's gap between its last
+// condition and "Rewards" (paragraph baselines: one 10-unit line plus 10).
+TEST(TrialsScreen, TheConditionsBoxSetsRewardsApartFromTheConditions) {
+    ASSERT_TRUE(start_ui_driver({854, 480}));
+    start_normal_session(0, true);
+    game_state.ui.overlay_stack.clear();
+    open_trials();
+    move_to(0, 150 - 24);  // the first entry
+    screenshot("conditions");
+    for (const int32_t trial : listed_trials()) {
+        RichTextBlock block;
+        block.max_width = 250;
+        add_trial_condition_paragraphs(block, trial, false);
+        measure_rich_text(block);
+        size_t rewards = 0;
+        while (rewards < block.paragraphs.size() && block.paragraphs[rewards].text != translate("rewards")) ++rewards;
+        ASSERT_LT(rewards, block.paragraphs.size()) << trial;
+        ASSERT_GT(rewards, 0u) << trial;
+        EXPECT_GE(block.paragraphs[rewards - 1].baseline - block.paragraphs[rewards].baseline, 1.25f * 10 + 10 - 0.5f)
+            << trial;
+    }
+}
+
+}  // namespace

@@ -46,7 +46,7 @@ ArtCanvas window_frame() {
             const int d = std::min({x, y, cv.w - 1 - x, cv.h - 1 - y});
             if (d == 0 && (x == 0 || x == cv.w - 1) && (y == 0 || y == cv.h - 1)) continue;
             Rgb c = d <= 1 ? scaled(wood, 0.6f) : d <= 3 ? wood : d == 4 ? gilt : scaled(leather, 1.0f + 0.08f * noise(x, y));
-            cv.over(x, y, c, d <= 4 ? 1.0f : 0.94f);
+            cv.over(x, y, c, 1.0f);  // opaque: a window hides what lies behind it
         }
     for (V2 corner : {V2{3, 3}, V2{124, 3}, V2{3, 124}, V2{124, 124}}) fill_circle(cv, pixels, corner, 2.2f, gilt);
     return cv;
@@ -286,6 +286,216 @@ ArtCanvas intro_fireflies(int frame, int frames) {
     return cv;
 }
 
+// The pictures of the three captioned slides, each telling its line: the
+// marsh at peace ("has always been ours"), the tyrant's army marching on a
+// burning village, and the warband's shield wall holding the near bank.
+
+// Rows y0 to y1 shaded from `top` to `bottom`.
+void vertical_gradient(ArtCanvas& cv, int y0, int y1, Rgb top, Rgb bottom) {
+    for (int y = y0; y < y1; ++y) fill_rect(cv, 0, y, cv.w, y + 1, mixed(top, bottom, float(y - y0) / float(y1 - y0)));
+}
+
+// A hut of the marsh folk, w wide, standing on (x, base): thatch, door, a
+// little light in the doorway when `lit`.
+void marsh_hut(ArtCanvas& cv, float x, float base, float w, Rgb thatch, bool lit) {
+    fill_rect(cv, int(x), int(base - w * 0.55f), int(x + w), int(base), {120, 84, 54});
+    fill_polygon(cv, pixels, {{x - w * 0.22f, base - w * 0.5f}, {x + w / 2, base - w * 1.2f}, {x + w * 1.22f, base - w * 0.5f}},
+                 thatch);
+    for (int k = 0; k < 3; ++k)
+        fill_capsule(cv, pixels, {x + w / 2, base - w * 1.12f}, {x + w * (0.06f + 0.44f * float(k)), base - w * 0.53f}, 0.5f,
+                     0.5f, scaled(thatch, 0.72f));
+    fill_rect(cv, int(x + w * 0.38f), int(base - w * 0.34f), int(x + w * 0.62f), int(base), lit ? Rgb{240, 170, 80} : Rgb{30, 18, 12});
+}
+
+// Reeds rising from the bottom edge, `count` of them between x0 and x1.
+void reed_bed(ArtCanvas& cv, int count, uint32_t seed, float x0, float x1, float tallest, Rgb dark, Rgb light) {
+    for (int i = 0; i < count; ++i) {
+        const float x = x0 + noise(i, seed) * (x1 - x0), h = tallest * (0.35f + 0.65f * noise(i, seed + 1));
+        const Rgb reed = mixed(dark, light, noise(i, seed + 2));
+        fill_capsule(cv, pixels, {x, float(cv.h) + 2}, {x + (noise(i, seed + 3) - 0.5f) * 10, cv.h - h}, 1.5f, 0.5f, reed);
+        if (noise(i, seed + 4) < 0.3f) fill_ellipse(cv, pixels, {x, cv.h - h + 8}, 1.7f, 4.5f, 0, {96, 62, 36});
+    }
+}
+
+struct Fighter {
+    Rgb skin, tunic, shield, rim;
+    bool helmet;
+    int facing;  // 1 right, -1 left
+    bool armed = true;  // a shield and a spear
+};
+
+// A fighter h pixels tall with its feet at `feet`: legs, tunic, head (or
+// helmet), a round shield held forward and a spear raised behind it.
+void fighter(ArtCanvas& cv, V2 feet, float h, const Fighter& f, float stride) {
+    const float d = float(f.facing);
+    const V2 hip = feet + V2{0, -0.42f * h};
+    fill_capsule(cv, pixels, hip, feet + V2{-0.1f * h * stride, 0}, 0.05f * h, 0.045f * h, {44, 32, 26});
+    fill_capsule(cv, pixels, hip, feet + V2{0.1f * h * stride, 0}, 0.05f * h, 0.045f * h, {52, 38, 30});
+    fill_ellipse(cv, pixels, feet + V2{0, -0.6f * h}, 0.15f * h, 0.21f * h, 0, f.tunic);
+    const V2 head = feet + V2{0.03f * h * d, -0.87f * h};
+    fill_circle(cv, pixels, head, 0.11f * h, f.skin);
+    if (f.helmet) {
+        fill_arc(cv, pixels, head, 0.09f * h, 0.06f * h, pi, 2 * pi, {150, 146, 156});
+        fill_rect(cv, int(head.x - 0.12f * h), int(head.y - 0.01f * h), int(head.x + 0.12f * h + 1), int(head.y + 0.02f * h + 1),
+                  {110, 106, 118});
+    } else {  // the marsh folk's tusks and eyes
+        fill_circle(cv, pixels, head + V2{0.05f * h * d, -0.02f * h}, std::max(0.7f, 0.018f * h), {20, 16, 12});
+        fill_circle(cv, pixels, head + V2{0.06f * h * d, 0.06f * h}, std::max(0.6f, 0.014f * h), {245, 240, 220});
+    }
+    if (!f.armed) return;
+    const V2 spear_foot = feet + V2{-0.12f * h * d, -0.05f * h}, spear_tip = feet + V2{-0.02f * h * d, -1.32f * h};
+    fill_capsule(cv, pixels, spear_foot, spear_tip, std::max(0.6f, 0.018f * h), std::max(0.5f, 0.014f * h), {110, 80, 50});
+    fill_polygon(cv, pixels, {spear_tip + V2{-0.035f * h, 0.04f * h}, spear_tip + V2{0, -0.1f * h}, spear_tip + V2{0.035f * h, 0.04f * h}},
+                 {220, 216, 206});
+    const V2 shield = feet + V2{0.13f * h * d, -0.58f * h};
+    fill_circle(cv, pixels, shield, 0.18f * h, f.rim);
+    fill_circle(cv, pixels, shield, 0.15f * h, f.shield);
+    fill_circle(cv, pixels, shield, 0.04f * h, f.rim);
+}
+
+// A banner on its pole: the pole's foot, its height, the cloth's colour and
+// its sign; the cloth flies towards `facing`.
+void banner(ArtCanvas& cv, V2 foot, float height, Rgb cloth, Rgb sign, int facing) {
+    const float d = float(facing);
+    const V2 top = foot + V2{0, -height};
+    fill_capsule(cv, pixels, foot, top, 1.3f, 1.0f, {70, 50, 32});
+    const float w = height * 0.36f, h = height * 0.3f;
+    fill_polygon(cv, pixels, {top + V2{0, 2}, top + V2{w * d, 4}, top + V2{w * 0.8f * d, h * 0.55f}, top + V2{w * d, h}, top + V2{0, h}},
+                 cloth);
+    fill_circle(cv, pixels, top + V2{w * 0.42f * d, h * 0.5f}, h * 0.2f, sign);
+}
+
+// "The marsh has always been ours": a clear morning, the village at peace,
+// smoke from its roofs, a fisher in his boat on still water.
+ArtCanvas intro_marsh() {
+    ArtCanvas cv(intro_w, intro_h);
+    constexpr int shore = 150;
+    vertical_gradient(cv, 0, shore, {92, 148, 214}, {206, 228, 236});
+    add_glow(cv, pixels, {390, 46}, 60, {255, 240, 190}, 0.5f);
+    fill_circle(cv, pixels, {390, 46}, 17, {255, 246, 206});
+    for (int i = 0; i < 5; ++i) {  // fair-weather clouds
+        const V2 c{30 + 95 * float(i) + 20 * noise(i, 51), 30 + 30 * noise(i, 52)};
+        for (int k = 0; k < 4; ++k)
+            fill_ellipse(cv, pixels, c + V2{float(k) * 12 - 18, (k % 2) * -5.0f}, 16, 8, 0, {250, 252, 255}, 0.8f);
+    }
+    for (int i = 0; i < 4; ++i) {  // birds
+        const V2 b{200 + 22 * float(i), 40 + 9 * float(i % 2)};
+        fill_capsule(cv, pixels, b, b + V2{-5, -3}, 0.7f, 0.5f, {50, 50, 60});
+        fill_capsule(cv, pixels, b, b + V2{5, -3}, 0.7f, 0.5f, {50, 50, 60});
+    }
+    fill_polygon(cv, pixels, {{0, 138}, {90, 122}, {200, 136}, {300, 118}, {400, 132}, {480, 120}, {480, 152}, {0, 152}}, {104, 150, 112});
+    vertical_gradient(cv, shore, intro_h, {160, 204, 214}, {64, 116, 120});
+    for (int row = 0; row < 40; ++row) {  // the sun's glitter on the water
+        const float x = 390 + (noise(row, 53) - 0.5f) * 40, y = shore + 3 + float(row) * 2.5f;
+        fill_rect(cv, int(x), int(y), int(x + 6 + 8 * noise(row, 54)), int(y + 1), {255, 250, 220}, 0.7f);
+    }
+    for (int i = 0; i < 14; ++i) {  // lily pads, some in flower
+        const V2 c{200 + noise(i, 55) * 270, 178 + noise(i, 56) * 70};
+        fill_ellipse(cv, pixels, c, 7, 2.6f, 0, {62, 132, 64});
+        if (noise(i, 57) < 0.4f) fill_circle(cv, pixels, c + V2{1, -2}, 2, {246, 170, 200});
+    }
+    // The fisher's boat, his line in the water.
+    fill_polygon(cv, pixels, {{286, 200}, {346, 200}, {338, 210}, {294, 210}}, {118, 82, 48});
+    fighter(cv, {318, 202}, 26, {{96, 156, 72}, {150, 110, 60}, {0, 0, 0}, {0, 0, 0}, false, 1, false}, 0);
+    fill_capsule(cv, pixels, {322, 186}, {372, 160}, 0.7f, 0.5f, {90, 64, 40});
+    fill_capsule(cv, pixels, {372, 160}, {380, 206}, 0.3f, 0.3f, {230, 230, 230});
+    // The near bank and the village, smoke rising straight from its roofs.
+    fill_polygon(cv, pixels, {{0, 176}, {100, 168}, {210, 180}, {250, 206}, {260, 270}, {0, 270}}, {82, 120, 52});
+    for (int hut = 0; hut < 4; ++hut) {
+        const float x = 14 + float(hut) * 54, base = 198 + float(hut % 2) * 8;
+        marsh_hut(cv, x, base, 32, {196, 160, 84}, false);
+        for (int k = 0; k < 6; ++k)
+            fill_circle(cv, pixels, {x + 16 + std::sin(float(k + hut)) * 2, base - 40 - 9 * float(k)}, 3 + float(k), {230, 230, 226},
+                        0.35f - 0.05f * float(k));
+    }
+    fighter(cv, {232, 226}, 34, {{96, 156, 72}, {170, 120, 60}, {150, 104, 56}, {96, 64, 36}, false, -1}, 0.3f);
+    reed_bed(cv, 80, 61, 0, intro_w, 50, {44, 96, 40}, {120, 170, 70});
+    return cv;
+}
+
+// "Now the tyrant's armies march on our villages": a sky red with smoke, a
+// burning village on the left and the army's ranks marching on it.
+ArtCanvas intro_march() {
+    ArtCanvas cv(intro_w, intro_h);
+    constexpr int ground = 140;
+    vertical_gradient(cv, 0, 80, {34, 14, 22}, {130, 40, 34});
+    vertical_gradient(cv, 80, ground, {130, 40, 34}, {232, 112, 52});
+    // The tyrant's castle on the skyline, far right.
+    const Rgb stone{30, 16, 26};
+    fill_polygon(cv, pixels, {{360, 142}, {380, 100}, {470, 96}, {480, 142}}, stone);
+    for (const V2 t : {V2{384, 58}, V2{418, 36}, V2{452, 62}}) {
+        fill_rect(cv, int(t.x), int(t.y), int(t.x + 14), 104, stone);
+        fill_polygon(cv, pixels, {t + V2{-2, 0}, t + V2{7, -12}, t + V2{16, 0}}, {70, 20, 30});
+        fill_rect(cv, int(t.x + 6), int(t.y + 8), int(t.x + 9), int(t.y + 12), {255, 200, 110});
+    }
+    vertical_gradient(cv, ground, intro_h, {96, 54, 40}, {34, 22, 22});
+    // The village burns: huts, flames and a column of smoke over them.
+    for (int hut = 0; hut < 3; ++hut) {
+        const float x = 8 + float(hut) * 46, base = 176 + float(hut % 2) * 6;
+        marsh_hut(cv, x, base, 30, {150, 110, 60}, true);
+        if (hut == 2) continue;
+        const V2 fire{x + 15, base - 34};
+        add_glow(cv, pixels, fire, 30, {255, 140, 40}, 0.8f);
+        for (int k = 0; k < 5; ++k)
+            fill_ellipse(cv, pixels, fire + V2{(float(k) - 2) * 4, -3.0f * float(k % 3)}, 3.5f, 8 + 2 * float(k % 2), 0,
+                         k % 2 ? Rgb{255, 200, 80} : Rgb{250, 110, 30});
+        for (int k = 0; k < 8; ++k)
+            fill_circle(cv, pixels, fire + V2{6 * float(k) + 4 * std::sin(float(k)), -16 - 12 * float(k)}, 6 + 2 * float(k), {44, 32, 36},
+                        0.55f - 0.05f * float(k));
+    }
+    // The army in three ranks, the nearest largest, marching left on the village.
+    const Fighter soldier{{170, 150, 140}, {60, 24, 30}, {176, 36, 36}, {90, 84, 92}, true, -1};
+    struct Rank {
+        float base, height, gap;
+        int count;
+    };
+    for (const Rank r : {Rank{160, 22, 17, 14}, Rank{190, 32, 24, 10}, Rank{232, 48, 34, 7}})
+        for (int i = 0; i < r.count; ++i)
+            fighter(cv, {200 + float(i) * r.gap + (r.height > 40 ? 20.0f : 0.0f), r.base}, r.height, soldier, (i % 2) ? 0.6f : -0.6f);
+    banner(cv, {300, 190}, 70, {180, 30, 34}, {20, 12, 16}, -1);
+    banner(cv, {420, 160}, 50, {180, 30, 34}, {20, 12, 16}, -1);
+    reed_bed(cv, 40, 71, 0, 170, 40, {26, 20, 18}, {70, 50, 34});
+    return cv;
+}
+
+// "Gather the warband. Hold the line. Take it all back": at dawn the
+// warband's shield wall stands on the near bank under its green banner,
+// facing the tyrant's red banners across the water.
+ArtCanvas intro_warband() {
+    ArtCanvas cv(intro_w, intro_h);
+    constexpr int horizon_row = 132, bank = 176;
+    vertical_gradient(cv, 0, horizon_row, {54, 62, 116}, {250, 186, 118});
+    add_glow(cv, pixels, {240, float(horizon_row)}, 90, {255, 200, 120}, 0.5f);
+    fill_circle(cv, pixels, {240, float(horizon_row)}, 22, {255, 220, 150});
+    vertical_gradient(cv, horizon_row, bank, {200, 140, 110}, {70, 80, 96});
+    // The enemy far off: a thin line of red banners and spears on the far shore.
+    fill_rect(cv, 0, horizon_row - 2, intro_w, horizon_row + 2, {60, 40, 54});
+    for (int i = 0; i < 22; ++i) {
+        const float x = 250 + float(i) * 10;
+        fill_rect(cv, int(x), horizon_row - 9, int(x + 1), horizon_row, {40, 24, 30});
+        if (i % 5 == 0) fill_rect(cv, int(x + 1), horizon_row - 9, int(x + 6), horizon_row - 5, {200, 40, 40});
+    }
+    // The near bank, and the line: fighters shield to shield, the
+    // chieftain in the middle under the banner, a shaman with a glowing staff.
+    vertical_gradient(cv, bank, intro_h, {92, 110, 56}, {44, 56, 30});
+    banner(cv, {214, 232}, 150, {60, 150, 70}, {240, 230, 200}, 1);
+    const Fighter warrior{{92, 152, 70}, {120, 86, 52}, {150, 104, 56}, {86, 60, 36}, false, 1};
+    for (int i = 0; i < 10; ++i) {
+        const float x = 30 + 46 * float(i), h = i == 4 ? 96.0f : 84.0f;
+        if (i == 7) {  // the shaman: robe, staff and its light
+            fill_polygon(cv, pixels, {{x - 14, 252}, {x + 14, 252}, {x + 8, 196}, {x - 8, 196}}, {70, 70, 150});
+            fill_circle(cv, pixels, {x + 2, 184}, 10, {92, 152, 70});
+            fill_capsule(cv, pixels, {x + 18, 252}, {x + 18, 150}, 1.6f, 1.4f, {110, 80, 50});
+            add_glow(cv, pixels, {x + 18, 146}, 18, {140, 220, 255}, 0.9f);
+            fill_circle(cv, pixels, {x + 18, 146}, 4, {220, 250, 255});
+            continue;
+        }
+        fighter(cv, {x, 252}, h, warrior, 0.5f);
+    }
+    reed_bed(cv, 50, 81, 0, intro_w, 26, {40, 60, 30}, {110, 140, 60});
+    return cv;
+}
+
 template <class F>
 std::vector<ArtCanvas> frames_of(int count, F paint) {
     std::vector<ArtCanvas> out;
@@ -308,5 +518,8 @@ bool gen_menus(AssetGenContext& ctx) {
     out.push_back(picture("intro-action", frames_of(2, intro_scene), 350));
     out.push_back(picture("intro-overlay-1-action", frames_of(4, intro_mist), 400));
     out.push_back(picture("intro-overlay-2-action", frames_of(4, intro_fireflies), 200));
+    out.push_back(picture("intro-marsh-action", {intro_marsh()}));
+    out.push_back(picture("intro-march-action", {intro_march()}));
+    out.push_back(picture("intro-warband-action", {intro_warband()}));
     return true;
 }

@@ -236,7 +236,8 @@ bool gen_widgets(AssetGenContext& ctx) {
 
     // Tooltips stretch with a border of a twentieth: 3 pixels of 64.
     Picture tooltip(64, 64);
-    tooltip.framed(2, {170, 150, 110, 255}, {22, 20, 30, 235});
+    // Opaque: a tooltip or a panel laid over a list must not let it show through.
+    tooltip.framed(2, {170, 150, 110, 255}, {22, 20, 30, 255});
     add("ui-tooltip", tooltip);
 
     // The track and the field stretch from their middle column.

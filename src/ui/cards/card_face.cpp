@@ -11,6 +11,7 @@
 #include "battle/units.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
+#include "platform/app.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
@@ -297,7 +298,13 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     if (mouse_in_rect({x + 2 * s, y + 150 * s}, {20 * s, 20 * s}) && !pause_menu_open()) {
         RichTextBlock tip;
         tip.paragraphs.push_back(TextRun{translate("power-cost"), {1, 1, 1, 1}, 10, 1});
-        draw_tooltip_box(tip, {x + 5 * s, y + 160 * s, z}, 2, false);
+        // Left of the medallion; on a card at the view's left edge, where the
+        // box would be pushed back over the number it explains, right of it.
+        measure_rich_text(tip);
+        if (x + 5 * s - (tip.width + 32) >= 8 - float(virtual_half_width))
+            draw_tooltip_box(tip, {x + 5 * s, y + 160 * s, z}, 2, false);
+        else
+            draw_tooltip_box(tip, {x + 24 * s, y + 160 * s, z}, 0, false);
         number_alpha = 0.8f;
     }
 

@@ -48,6 +48,16 @@ void build_prestige_question_text(RichTextBlock& block) {
 }
 
 bool draw_prestige_question(int32_t event) {
+    // Behind the dialog and in front of the HUD, over the whole virtual area.
+    // Drawn first: text drawn before it would keep, around its letters, what
+    // lay behind the picture (a parchment, the HUD) instead of the picture.
+    const float hw = float(virtual_half_width), hh = float(virtual_half_height);
+    reset_current_sprite();
+    set_sprite_frame(ui_sprite("rebirth"), 0, false);
+    current_sprite.position = {-hw, -hh, 8.1f};
+    current_sprite.size = current_sprite.logical_size = {2 * hw, 2 * hh};
+    draw_sprite_top_left();
+
     RichTextBlock block;
     build_prestige_question_text(block);
     const bool interactive = top_is(OVERLAY_PRESTIGE_CONFIRM);
@@ -60,15 +70,6 @@ bool draw_prestige_question(int32_t event) {
         pop_top();
         perform_prestige();
     }
-
-    // Behind the dialog and in front of the HUD, over the whole virtual area.
-    const float hw = float(virtual_half_width), hh = float(virtual_half_height);
-    reset_current_sprite();
-    set_sprite_frame(ui_sprite("rebirth"), 0, false);
-    current_sprite.position = {-hw, -hh, 8.1f};
-    current_sprite.size = current_sprite.logical_size = {2 * hw, 2 * hh};
-    draw_sprite_top_left();
-
     draw_blight_formula_button({280, -88, 8}, {20, 20}, interactive);
     return consumed;
 }

@@ -71,13 +71,14 @@ std::vector<int32_t> listed_trials() {
 
 void add_trial_condition_paragraphs(RichTextBlock& block, int32_t trial, bool with_previews) {
     const TrialDefinition& definition = definition_of(trial);
-    add_paragraph(block, translate("trial-conditions"), 12, 1);
     std::vector<const AttributeModifier*> restrictions;
     for (const AttributeModifier& m : definition.restrictions)
         if (!std::isnan(modifier_value(m))) restrictions.push_back(&m);
-    for (size_t i = 0; i < restrictions.size(); ++i)
-        add_paragraph(block, effect_line(*restrictions[i], modifier_value(*restrictions[i])), 10, 0,
-                      i + 1 < restrictions.size() ? 10.0f : 0.0f);
+    // Every line of the conditions, the last too, keeps 10 units to the next,
+    // so "Rewards" stands apart from them.
+    add_paragraph(block, translate("trial-conditions"), 12, 1, restrictions.empty() ? 10.0f : 0.0f);
+    for (const AttributeModifier* m : restrictions)
+        add_paragraph(block, effect_line(*m, modifier_value(*m)), 10, 0, 10);
     add_paragraph(block, translate("rewards"), 12, 1);
     // The preview marks the trial completed for one recompute; a completed
     // trial has nothing left to preview.

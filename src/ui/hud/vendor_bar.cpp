@@ -43,10 +43,15 @@ void select_frame_at(const SpriteAnimation& animation, double t, Vec3 corner) {
     current_sprite.position = corner;
 }
 
-void draw_badge(Vec3 centre) {
+// A badge floats at `y` over its figure and bobs `bob` (0 to 5) higher, but
+// never out of the 104-unit bottom bar: over the battlefield it would hide
+// what the player aims at.
+void draw_badge(float x, float y, float bob) {
     reset_current_sprite();
-    set_sprite_first_frame(ui_sprite("icon-available"));
-    current_sprite.position = centre;
+    const SpriteAnimation& badge = ui_sprite("icon-available");
+    set_sprite_first_frame(badge);
+    const float highest = 104 - float(virtual_half_height) - float(badge.height) / 2 - 5;
+    current_sprite.position = {x, std::min(y, highest) + bob, 12};
     draw_sprite();
 }
 
@@ -157,7 +162,7 @@ bool draw_vendor_bar(int32_t event) {
             draw_one_line_tooltip(translate(game_content.vendor_definitions[size_t(v)].key), 0,
                                   {x + w / 2, y + h, 12 - 0.01f});
         draw_key_hint(v + 3, {x + 35, y, 12}, 1, g.ui.hud_view == v + 1);
-        if (available & (1u << v)) draw_badge({x + w / 2, y + badge_offset[v] + bob + (hovered ? 14.0f : 0.0f), 12});
+        if (available & (1u << v)) draw_badge(x + w / 2, y + badge_offset[v] + (hovered ? 14.0f : 0.0f), bob);
     }
 
     const bool unlocked = g.player_attributes[attribute_portal].value != 0;
@@ -189,7 +194,7 @@ bool draw_vendor_bar(int32_t event) {
     }
     if (unlocked) {
         draw_key_hint(2, {-vhw + 48, -vhh + 2, 12}, 1, g.ui.hud_view == 0);
-        if (g.gold >= card_draw_price(next_card_draw_number())) draw_badge({-vhw + w / 2, -vhh + 95 + bob, 12});
+        if (g.gold >= card_draw_price(next_card_draw_number())) draw_badge(-vhw + w / 2, -vhh + 95, bob);
     }
     return false;
 }
