@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/app.h"
 #include "platform/debug_log.h"
 #include "platform/fatal_error.h"
@@ -98,6 +100,41 @@ TEST(FatalError, ShowsTheCodeWithHexSuffixThenStops) {
     EXPECT_EQ(shown[1], sentence + "Error 8001 Loading asset pak.");
     set_message_sink(old_sink);
     set_fatal_exit_hook(old_hook);
+}
+
+// The box draws each line of its text as one line: the text is wrapped at
+// spaces first, the error code at its end included, so a small screen shows
+// all of it.
+TEST(MessageBox, LongTextsAreWrappedWithTheirCodeWhole) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t width;
+        std::string wrapped;
+    } cases[] = {
+        {"short", "One line.", 60, "One line."},
+        {"breaks at spaces", "aaa bbb ccc", 7, "aaa bbb\nccc"},
+        {"a long word alone", "see /a/very/long/path here", 8, "see\n/a/very/long/path\nhere"},
+        {"own breaks kept", "first\n\nsecond line", 6, "first\n\nsecond\nline"},
+        {"UTF-8 counts characters", "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9", 7,
+         "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrap_message_text(c.text, c.width), c.wrapped) << c.name;
+
+    const std::string code = "Error S78 while loading a save file. Save file was corrupted. Cannot read the save "
+                             "folder /home/player/.local/share/Quillmarsh/CloudSave: Permission denied";
+    const std::string text = fatal_error_text(0, code);
+    const std::string wrapped = wrap_message_text(text, message_box_line_chars);
+    size_t start = 0, lines = 0;
+    for (size_t end; (end = wrapped.find('\n', start)) != std::string::npos || start < wrapped.size(); ++lines) {
+        if (end == std::string::npos) end = wrapped.size();
+        EXPECT_LE(end - start, message_box_line_chars) << wrapped.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_GT(lines, 4u);
+    std::string joined = wrapped;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(joined, text) << "every word, the code's too, is there in order";
 }
 
 TEST(FatalError, DefaultEndsTheProcess) {
