@@ -11,7 +11,10 @@
 #include "platform/asset_pak.h"
 #include "platform/clock.h"
 #include "platform/crash_reporting.h"
+#include "platform/files.h"
 #include "platform/huge_page_malloc.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
 
@@ -55,9 +58,20 @@ int main(int argc, char** argv) {
     // The window's GL driver makes the big allocations; a headless run has none
     // worth a restart. Nothing has started yet that a restart would lose.
     if (!headless) restart_with_huge_page_malloc(argv);
+    // A second game on the same saves stops before it touches anything of the
+    // application-data folder (its first log line would empty the log of the
+    // game that runs). Headless runs read and write no save: they run beside
+    // a game.
+    if (!headless) {
+        if (const std::string running = take_instance_lock(); !running.empty()) {
+            show_message_box("Quillmarsh", running);
+            return 1;
+        }
+    }
     if (!headless || has_command_line_option("-enable_logging")) init_crash_reporting();
     start_time_ns = now_ns();
     install_stop_signals();
+    ignore_file_size_limit_signal();
     if (headless) return run_headless(report);
     init_steam();
     return run_game_window(stop_signal);

@@ -20,6 +20,7 @@
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
+#include "platform/frame_driver.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
 #include "platform/strings.h"
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr uint32_t chieftain_card_definition = 33;
+constexpr const char* unreadable_save_error = "Error S78 while loading a save file. Save file was corrupted.";
 constexpr int64_t week_minutes = 10080;
 
 int64_t wall_clock_seconds() {
@@ -185,6 +187,15 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     }
     g.session_mode = mode;
 
+    // A save folder that exists but cannot be listed may hold the player's
+    // whole game: neither a new game nor older progress starts on top of it,
+    // and nothing is written. A fast simulation's new game touches no save.
+    const bool reads_or_writes_saves = uint64_t(slot) < save_slot_count && (updates_per_frame == 0 || !new_game);
+    if (reads_or_writes_saves) {
+        const std::string unreadable = unreadable_save_folder(custom_name);
+        if (!unreadable.empty()) fatal_error(0, std::string(unreadable_save_error) + " Cannot read the save folder " + unreadable);
+    }
+
     // A slot with nothing saved in it has nothing to continue: it starts as a
     // new game rather than failing as a damaged save.
     if (!new_game && !save_file_exists(uint64_t(slot), mode, custom_name)) new_game = true;
@@ -207,8 +218,18 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         }
         save_current_game();
     } else {
-        if (!load_save_slot(uint64_t(slot), mode, custom_name, g))
-            fatal_error(0, "Error S78 while loading a save file. Save file was corrupted.");
+        std::string detail;
+        switch (load_save_slot(uint64_t(slot), mode, custom_name, g, detail)) {
+        case SaveLookup::loaded: break;
+        case SaveLookup::newer_version:
+            // Continuing older progress would bury the newer game under it.
+            fatal_error(0, std::string(unreadable_save_error) + " " + save_file_name(uint64_t(slot), mode, custom_name) +
+                               " was written by a newer version of the game (" + detail +
+                               "); it is left as it is. Play it with that version.");
+        case SaveLookup::folder_unreadable:
+            fatal_error(0, std::string(unreadable_save_error) + " Cannot read the save folder " + detail);
+        case SaveLookup::none: fatal_error(0, unreadable_save_error);
+        }
         g.mod_id.clear();
         g.mod_title.clear();
         reset_global_texts();

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <mutex>
 
 #include "platform/fatal_error.h"
 #include "platform/strings.h"
@@ -22,6 +25,9 @@ static void (*before_rename_hook)() = nullptr;
 
 void set_before_rename_hook(void (*hook)()) { before_rename_hook = hook; }
 static std::atomic<int> write_fault_writes{-1};  // writes left to fault; -1: all
+static std::mutex open_fault_mutex;
+static std::map<std::string, int> open_faults;  // path -> errno of its refused open
+static std::atomic<bool> any_open_fault{false};
 
 void set_write_fault_after_bytes(int64_t bytes) { set_write_fault_after_bytes(bytes, -1); }
 
@@ -55,6 +61,27 @@ static std::string normalise_dir(std::string_view path) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
 }
+
+void set_open_fault_for_tests(const std::string& path, int error) {
+    std::lock_guard lock(open_fault_mutex);
+    if (error)
+        open_faults[normalise_dir(path)] = error;
+    else
+        open_faults.erase(normalise_dir(path));
+    any_open_fault = !open_faults.empty();
+}
+
+// True, with errno set, when a test has made opening `path` fail.
+static bool open_is_faulted(const std::string& path) {
+    if (!any_open_fault) return false;
+    std::lock_guard lock(open_fault_mutex);
+    auto it = open_faults.find(normalise_dir(path));
+    if (it == open_faults.end()) return false;
+    errno = it->second;
+    return true;
+}
+
+void ignore_file_size_limit_signal() { signal(SIGXFSZ, SIG_IGN); }
 
 bool directory_exists(const std::string& path) {
     struct stat st;
@@ -119,7 +146,7 @@ std::string cloud_save_dir() {
 }
 
 int open_regular_file(const std::string& path) {
-    if (path.empty()) return -1;
+    if (path.empty() || open_is_faulted(path)) return -1;
     // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -318,7 +345,7 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
     out.clear();
     if (path.empty()) return false;
     std::string folder = normalise_dir(path);
-    if (!directory_exists(folder)) return false;
+    if (!directory_exists(folder) || open_is_faulted(folder)) return false;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return false;
     // Only readdir's own failure fails the listing. An entry whose stat fails

@@ -79,3 +79,13 @@ void set_write_fault_after_bytes(int64_t bytes, int writes);
 // Tests only: called after the temporary is written and synced, just before
 // it is renamed over the target (null: none).
 void set_before_rename_hook(void (*hook)());
+// Tests only: opening `path` to read it (open_regular_file) or to list it
+// (list_directory) fails with `error`, as for a file or folder the system
+// refuses; 0 takes the fault away. Stands in for permissions that a test
+// running as root cannot take from itself, and for errors such as EIO.
+void set_open_fault_for_tests(const std::string& path, int error);
+
+// A file-size limit (ulimit -f) would end the process with SIGXFSZ in the
+// middle of a save; ignored, the write fails with EFBIG and is reported like
+// any other failed write. Called once at start.
+void ignore_file_size_limit_signal();

@@ -38,8 +38,14 @@ std::string*& string_setting_slot(const std::string& key) { return string_settin
 int32_t*& int_setting_slot(const std::string& key) { return int_settings[key]; }
 float*& float_setting_slot(const std::string& key) { return float_settings[key]; }
 
-// Standard output is where the reader reports; flushed so the lines are not
-// lost in a buffer when the program later ends abruptly.
+// The settings file is the player's to edit, but a few lines of settings
+// never come near this: a larger file is not read at all, so a runaway file
+// cannot hold up the first frame or fill the memory.
+constexpr uint64_t max_settings_file_bytes = 1024 * 1024;
+
+// Standard output is where a failed settings write is reported (the settings
+// window's save); flushed so the line is not lost in a buffer when the program
+// later ends abruptly.
 static void print_line(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
@@ -115,7 +121,7 @@ static void read_settings_line(const std::string& raw) {
     if (line.empty() || line[0] == '#') return;
     size_t space = line.find(' ');
     if (space == std::string::npos) {
-        print_line("Warning: Invalid line in settings file: " + line);
+        log_line("Warning: Invalid line in settings file: " + line);
         return;
     }
     std::string key = line.substr(0, space);
@@ -125,14 +131,14 @@ static void read_settings_line(const std::string& raw) {
         if (is_quoted(value)) {
             *it->second = value.substr(1, value.size() - 2);
         } else {
-            print_line("Warning: Invalid string value for key '" + key + "', using empty string.");
+            log_line("Warning: Invalid string value for key '" + key + "', using empty string.");
             it->second->clear();
         }
     } else if (auto fit = float_settings.find(key); fit != float_settings.end()) {
         if (!fit->second) return;
         float v = 0;
         if (!parse_float(value, v)) {
-            print_line("Warning: Invalid float value for key '" + key + "', using 0.");
+            log_line("Warning: Invalid float value for key '" + key + "', using 0.");
             v = 0;
         }
         *fit->second = v;
@@ -140,14 +146,14 @@ static void read_settings_line(const std::string& raw) {
         if (!iit->second) return;
         int32_t v = 0;
         if (!parse_int(value, v)) {
-            print_line("Warning: Invalid int value for key '" + key + "', using 0.");
+            log_line("Warning: Invalid int value for key '" + key + "', using 0.");
             v = 0;
         }
         *iit->second = v;
     } else if (is_quoted(value)) {
         settings_extra_entries.push_back({key, value.substr(1, value.size() - 2)});
     } else {
-        print_line("Warning: Invalid string value for key '" + key + "', skipping.");
+        log_line("Warning: Invalid string value for key '" + key + "', skipping.");
     }
 }
 
@@ -158,13 +164,19 @@ void load_settings() {
     if (path.empty()) return;
     remove_stale_temporaries(path);
     std::string content;
-    if (!read_whole_file(path, content)) {
-        // Whatever stands there (an unreadable file, a FIFO, a device) is the
-        // player's: only a missing file is created at exit.
+    if (!read_whole_file(path, content, max_settings_file_bytes)) {
+        // Whatever stands there (an unreadable file, a FIFO, a device, a file
+        // too large) is the player's: only a missing file is created at exit.
+        const bool too_large = errno == EFBIG;
         struct stat st;
         settings_file_unreadable = lstat(path.c_str(), &st) == 0;
-        print_line("Failed to open file for reading: " + path);
-        print_line("Error: Could not open settings file for reading.");
+        if (too_large) {
+            log_line("Warning: The settings file is larger than " + std::to_string(max_settings_file_bytes) +
+                     " bytes; it is not read and is left as it is, and the defaults are used: " + path);
+            return;
+        }
+        log_line("Failed to open file for reading: " + path);
+        log_line("Error: Could not open settings file for reading.");
         return;
     }
     settings_file_unreadable = false;
@@ -180,6 +192,11 @@ void load_settings() {
     clamp_volume(settings_options.volume_music);
     clamp_volume(settings_options.volume_sfx);
     clamp_volume(settings_options.volume_ambient);
+    // Only these modes exist; another value would be written back and kept.
+    if (settings_options.screen_mode < 0 || settings_options.screen_mode > 2) {
+        log_line("Warning: Invalid screen_mode " + std::to_string(settings_options.screen_mode) + ", using 0.");
+        settings_options.screen_mode = 0;
+    }
 }
 
 static std::string format_float_setting(float v) {

@@ -75,7 +75,9 @@ extern SettingsApplySteps settings_apply_steps;
 void load_and_apply_settings();
 void register_settings_keys();
 // Reads the file into the registered variables and the extra entries. Messages
-// go to the standard output. Volumes end up in 0..1.
+// go to the log. Volumes end up in 0..1 and a screen_mode outside 0..2 becomes
+// 0. A file above 1 MiB is not read: the defaults stay, and the file is left
+// as it is at exit, as an unreadable one is.
 void load_settings();
 // Rewrites the whole file atomically; false (with a message) when it cannot be
 // written, or when there is no save folder or the run is headless.

@@ -593,6 +593,25 @@ bool next_root_record(SaveReader& r, SaveRecordHeader& h) {
     return !(h.type == save_type_none && save_bytes_left(r) == 0);
 }
 
+int32_t game_save_format_version(std::string_view payload) {
+    if (!has_game_save_root(payload)) return 0;
+    SaveReader r{payload, save_header_bytes};
+    bool magic_good = false;
+    int32_t version = 0;
+    SaveRecordHeader h;
+    while (!(magic_good && version != 0) && next_root_record(r, h)) {
+        if (h.tag == tag_magic)
+            magic_good = read_save_int(r, h) == game_save_magic;
+        else if (h.tag == tag_version)
+            version = read_save_int(r, h);
+        else
+            skip_save_value(r, h);
+    }
+    return magic_good ? version : 0;
+}
+
+bool is_newer_game_save(std::string_view payload) { return game_save_format_version(payload) > game_save_version; }
+
 bool read_game_save(std::string_view payload, GameState& state) {
     if (!has_game_save_root(payload)) return false;
     SaveReader r{payload, save_header_bytes};

@@ -46,6 +46,12 @@ void read_prestige_purchases(SaveReader& r, const SaveRecordHeader& h, GameState
 void read_tip_states(SaveReader& r, const SaveRecordHeader& h, GameState& state);
 void read_feature_seen_states(SaveReader& r, const SaveRecordHeader& h, GameState& state);
 
+// The format version a payload declares when it is a game save by its root
+// and magic; 0 when it is none.
+int32_t game_save_format_version(std::string_view payload);
+// A game save this build cannot read because a newer version wrote it.
+bool is_newer_game_save(std::string_view payload);
+
 // The root test: more than 12 bytes, opening with the root object 1/9.
 bool has_game_save_root(std::string_view payload);
 // The next record of the root object into `h`; false at its end record, at a

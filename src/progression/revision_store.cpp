@@ -93,16 +93,37 @@ void erase_stray_temporaries(const std::vector<DirEntry>& listed, const std::str
     }
 }
 
+// What reading one revision file found. A file too large to be a save was
+// looked at (its size) and is as good as damaged; one that could not be read
+// at all may be the player's newest save.
+enum class RevisionFile { intact, damaged, unreadable };
+
 // The payload of a revision file, refusing one too large to be a save before
-// reading any of it.
-bool read_revision_file(const std::string& path, std::string& payload) {
+// reading any of it. A failed read is logged with its reason.
+RevisionFile read_revision_file(const std::string& path, std::string& payload) {
     payload.clear();
     std::string bytes;
     if (!read_whole_file(path, bytes, max_revision_file_bytes)) {
-        if (errno == EFBIG) log_line("Revision file too large, passed over: " + path);
-        return false;
+        if (errno == EFBIG) {
+            log_line("Revision file too large, passed over: " + path);
+            return RevisionFile::damaged;
+        }
+        log_line("Failed to read revision: " + path + reason());
+        return RevisionFile::unreadable;
     }
-    return checksummed_payload(bytes, payload);
+    return checksummed_payload(bytes, payload) ? RevisionFile::intact : RevisionFile::damaged;
+}
+
+// Whether pruning may erase a revision: only one that was read and is either
+// damaged or not claimed by the keep test.
+bool may_prune(const RevisionEntry& e, const RevisionKeepTest& keep) {
+    std::string payload;
+    switch (read_revision_file(e.path, payload)) {
+    case RevisionFile::unreadable: return false;
+    case RevisionFile::damaged: return true;
+    case RevisionFile::intact: return !(keep && keep(payload));
+    }
+    return false;
 }
 
 // Writes the finished revision bytes to a new temporary beside `path`,
@@ -145,30 +166,35 @@ Publish publish_revision(const std::string& temp, const std::string& path, uint6
     }
 }
 
-// Erases all but the 10 newest of one folder's revisions of a name.
-void erase_oldest(std::vector<RevisionEntry>& found) {
+// Erases what is older than the 10 newest of one folder's revisions of a
+// name, sparing what may_prune spares.
+void erase_oldest(std::vector<RevisionEntry>& found, const RevisionKeepTest& keep) {
     if (found.size() <= revisions_kept) return;
     std::sort(found.begin(), found.end(), older);
     for (size_t i = 0; i + revisions_kept < found.size(); ++i) {
+        if (!may_prune(found[i], keep)) continue;
         if (!erase_file(found[i].path)) log_line("Failed to remove old revision: " + found[i].path + reason());
     }
 }
 
-// A write that ran out of space may take the room of the oldest revision,
-// when at least two are kept: never the newest intact one, which may be all
-// that is left of the player's game. True when one was erased.
-bool erase_oldest_for_room(std::vector<RevisionEntry>& present) {
+// A write that ran out of space may take the room of the oldest revision
+// that pruning could erase, when at least two are kept: never the newest
+// intact one, which may be all that is left of the player's game. True when
+// one was erased.
+bool erase_oldest_for_room(std::vector<RevisionEntry>& present, const RevisionKeepTest& keep) {
     if (present.size() < 2) return false;
     std::sort(present.begin(), present.end(), older);
-    size_t keep = present.size() - 1;
+    size_t newest_intact = present.size() - 1;
     std::string payload;
     for (size_t i = present.size(); i-- > 0;) {
-        if (read_revision_file(present[i].path, payload)) {
-            keep = i;
+        if (read_revision_file(present[i].path, payload) == RevisionFile::intact) {
+            newest_intact = i;
             break;
         }
     }
-    const size_t oldest = keep == 0 ? 1 : 0;
+    size_t oldest = 0;
+    while (oldest < present.size() && (oldest == newest_intact || !may_prune(present[oldest], keep))) ++oldest;
+    if (oldest == present.size()) return false;
     if (!erase_file(present[oldest].path)) {
         log_line("Failed to remove old revision: " + present[oldest].path + reason());
         return false;
@@ -190,7 +216,8 @@ std::vector<RevisionEntry> revisions_among(std::vector<DirEntry>& listed, const 
 
 // One folder's part of write_revision, under that folder's lock. `n` comes in
 // as the lowest number allowed and leaves as the number written.
-bool write_revision_in_folder(std::string_view file_bytes, const std::string& path, uint64_t& n) {
+bool write_revision_in_folder(std::string_view file_bytes, const std::string& path, uint64_t& n,
+                              const RevisionKeepTest& keep) {
     SplitPath where = split_path(path);
     int lock = lock_folder(where.folder);
     if (lock < 0) {
@@ -218,7 +245,7 @@ bool write_revision_in_folder(std::string_view file_bytes, const std::string& pa
     }
     std::string temp;
     bool written = write_temporary(file_bytes, path, temp);
-    if (!written && (errno == ENOSPC || errno == EDQUOT) && erase_oldest_for_room(present)) {
+    if (!written && (errno == ENOSPC || errno == EDQUOT) && erase_oldest_for_room(present, keep)) {
         written = write_temporary(file_bytes, path, temp);
     }
     Publish published = Publish::failed;
@@ -242,7 +269,7 @@ bool write_revision_in_folder(std::string_view file_bytes, const std::string& pa
     }
     sync_folder(where.folder);
     present.push_back({n, 0, make_revision_path(path, n)});
-    erase_oldest(present);
+    erase_oldest(present, keep);
     close(lock);
     return true;
 }
@@ -343,13 +370,17 @@ bool write_checksummed_file(std::string_view payload, const std::string& path) {
 }
 
 bool collect_revisions(std::vector<RevisionEntry>& out, const std::string& name, const std::vector<std::string>& folders,
-                       bool strict) {
+                       bool strict, std::string* problem) {
     out.clear();
     std::vector<DirEntry> listed;
     for (size_t i = 0; i < folders.size(); ++i) {
         SplitPath where = split_path(logical_path(folders[i], name));
         if (!list_directory(where.folder, listed)) {
-            if (strict && directory_exists(where.folder)) return false;
+            const std::string why = reason();
+            if (strict && directory_exists(where.folder)) {
+                if (problem) *problem = where.folder + why;
+                return false;
+            }
             continue;
         }
         for (DirEntry& e : listed) {
@@ -360,20 +391,20 @@ bool collect_revisions(std::vector<RevisionEntry>& out, const std::string& name,
     return true;
 }
 
-void prune_revisions(const std::string& path) {
+void prune_revisions(const std::string& path, const RevisionKeepTest& keep) {
     SplitPath where = split_path(path);
     // Without a lock file (a folder we cannot write) pruning could not erase anything either.
     int lock = lock_folder(where.folder);
     std::vector<DirEntry> listed;
     if (list_directory(where.folder, listed)) {
         std::vector<RevisionEntry> found = revisions_among(listed, where.file);
-        erase_oldest(found);
+        erase_oldest(found, keep);
     }
     if (lock >= 0) close(lock);
 }
 
 bool write_revision(std::string_view payload, const std::string& name, const std::vector<std::string>& folders,
-                    RevisionWriteReport* report) {
+                    RevisionWriteReport* report, const RevisionKeepTest& keep) {
     RevisionWriteReport local;
     RevisionWriteReport& result = report ? *report : local;
     result.folders_written = 0;
@@ -406,7 +437,7 @@ bool write_revision(std::string_view payload, const std::string& name, const std
         }
         // n carries over, so every folder gets the same number unless one
         // already holds it.
-        if (write_revision_in_folder(file_bytes, path, n)) {
+        if (write_revision_in_folder(file_bytes, path, n, keep)) {
             result.numbers[i] = n;
             ++result.folders_written;
         } else {
@@ -416,26 +447,39 @@ bool write_revision(std::string_view payload, const std::string& name, const std
     return result.folders_written > 0 && !failed;
 }
 
-bool find_newest_revision(const std::string& name, const std::vector<std::string>& folders,
-                          const std::function<bool(const std::string& payload)>& accept) {
+RevisionSearch find_newest_revision(const std::string& name, const std::vector<std::string>& folders,
+                                    const std::function<RevisionVerdict(const std::string& payload)>& judge,
+                                    std::string* problem) {
     std::vector<RevisionEntry> entries;
-    collect_revisions(entries, name, folders, false);
+    std::string unlisted;
+    if (!collect_revisions(entries, name, folders, true, &unlisted)) {
+        log_line("Failed to list the revision folder: " + unlisted);
+        if (problem) *problem = unlisted;
+        return RevisionSearch::folder_unreadable;
+    }
     std::sort(entries.begin(), entries.end(), [](const RevisionEntry& a, const RevisionEntry& b) {
         return a.number != b.number ? older(b, a) : a.folder < b.folder;
     });
     std::string payload;
     for (const RevisionEntry& e : entries) {
-        if (read_revision_file(e.path, payload) && accept(payload)) return true;
+        const RevisionFile state = read_revision_file(e.path, payload);
+        if (state == RevisionFile::damaged) log_line("Damaged revision passed over: " + e.path);
+        if (state != RevisionFile::intact) continue;
+        switch (judge(payload)) {
+        case RevisionVerdict::take: return RevisionSearch::taken;
+        case RevisionVerdict::stop: return RevisionSearch::stopped;
+        case RevisionVerdict::pass_over: break;
+        }
     }
-    return false;
+    return RevisionSearch::none;
 }
 
 bool read_newest_revision(std::string& out, const std::string& name, const std::vector<std::string>& folders) {
     out.clear();
     return find_newest_revision(name, folders, [&](const std::string& payload) {
-        out = payload;
-        return true;
-    });
+               out = payload;
+               return RevisionVerdict::take;
+           }) == RevisionSearch::taken;
 }
 
 bool remove_all_revisions(const std::string& name, const std::vector<std::string>& folders) {

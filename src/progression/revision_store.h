@@ -33,6 +33,17 @@ struct RevisionWriteReport {
     std::vector<uint64_t> numbers;  // per folder: the revision number written, 0 where it failed
 };
 
+// Claims an intact revision's payload that pruning must leave alone (a save
+// written by a newer version of the game, which this one cannot judge).
+using RevisionKeepTest = std::function<bool(std::string_view payload)>;
+
+// What find_newest_revision's judge makes of a revision's payload: take it,
+// pass over it to the next older one, or stop the search there (a revision
+// that must not be replaced by older content).
+enum class RevisionVerdict { take, pass_over, stop };
+// How the search ended.
+enum class RevisionSearch { taken, none, stopped, folder_unreadable };
+
 constexpr size_t revisions_kept = 10;
 // A revision file above this size is refused unread (a late-game save is far
 // below it), and no payload is written that would make one.
@@ -59,28 +70,38 @@ bool checksummed_payload(std::string_view file_bytes, std::string& payload);
 // Writes CRC + payload as the whole file at `path` (replacing it).
 bool write_checksummed_file(std::string_view payload, const std::string& path);
 // Every revision of `name` in every folder. A folder that cannot be listed is
-// passed over, unless `strict` is set and it exists: then false.
+// passed over, unless `strict` is set and it exists: then false, and
+// `problem` (when given) names the folder and the system's reason.
 bool collect_revisions(std::vector<RevisionEntry>& out, const std::string& name, const std::vector<std::string>& folders,
-                       bool strict);
-// Erases all but the 10 newest revisions of path's name in path's folder.
-void prune_revisions(const std::string& path);
+                       bool strict, std::string* problem = nullptr);
+// Erases the revisions of path's name in path's folder that are older than
+// the 10 newest, except those that cannot be read (one may be the player's
+// newest save, held back by a passing fault) and those `keep` claims.
+void prune_revisions(const std::string& path, const RevisionKeepTest& keep = {});
 // A new revision of `name` in every folder, numbered by the wall clock in
 // milliseconds but always above every revision of the name already in the
 // folders (a file at the highest number excepted: it ranks as the oldest).
 // A folder that cannot be listed or locked is not written. A write that runs
 // out of space erases the folder's oldest revision (never the newest intact
-// one) and tries once more. True only when every folder got it; `report`
-// tells which did.
+// one, nor one that cannot be read or that `keep` claims) and tries once
+// more. Pruning after the write spares the same. True only when every folder
+// got it; `report` tells which did.
 bool write_revision(std::string_view payload, const std::string& name, const std::vector<std::string>& folders,
-                    RevisionWriteReport* report = nullptr);
+                    RevisionWriteReport* report = nullptr, const RevisionKeepTest& keep = {});
 // The payload of the newest intact revision (on equal numbers, the earlier
 // folder's); a file above max_revision_file_bytes is passed over unread.
+// False when none is intact or when an existing folder cannot be listed.
 bool read_newest_revision(std::string& out, const std::string& name, const std::vector<std::string>& folders);
-// Hands the payload of each intact revision to `accept`, newest first in the
-// same order, until it returns true; true when one was accepted. Lets a reader
-// pass over an intact revision whose content it cannot use.
-bool find_newest_revision(const std::string& name, const std::vector<std::string>& folders,
-                          const std::function<bool(const std::string& payload)>& accept);
+// Hands the payload of each intact revision to `judge`, newest first in the
+// same order, until it takes one or stops the search. Lets a reader pass over
+// an intact revision whose content it cannot use. A revision file that cannot
+// be read is logged with the reason and passed over. A folder that exists but
+// cannot be listed ends the search before any file is read (its revisions
+// might be the newest): folder_unreadable, with the folder and the reason in
+// `problem` when given.
+RevisionSearch find_newest_revision(const std::string& name, const std::vector<std::string>& folders,
+                                    const std::function<RevisionVerdict(const std::string& payload)>& judge,
+                                    std::string* problem = nullptr);
 // Erases every revision of `name` and the temporaries killed writers left;
 // false, erasing nothing, when an existing folder cannot be listed.
 bool remove_all_revisions(const std::string& name, const std::vector<std::string>& folders);

@@ -6,6 +6,7 @@
 #include "battle/game_state.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
+#include "platform/log.h"
 #include "platform/store.h"
 #include "progression/game_save.h"
 #include "progression/progression_services.h"
@@ -68,23 +69,59 @@ std::vector<std::string> save_folders(const std::string& custom_name) {
 
 uint32_t write_game_save(uint64_t slot, const std::string& custom_name, const GameState& state) {
     RevisionWriteReport report;
+    // A newer version's save is the player's game in that version: never pruned.
     write_revision(build_game_save(state), save_file_name(slot, state.session_mode, custom_name),
-                   save_folders(custom_name), &report);
+                   save_folders(custom_name), &report, is_newer_game_save);
     return report.folders_written;
 }
 
-bool read_newest_game_save(const std::string& name, const std::vector<std::string>& folders, GameState& state) {
-    return find_newest_revision(name, folders, [&](const std::string& payload) {
-        GameState attempt;
-        copy_game_state(attempt, state);
-        if (!read_game_save(payload, attempt)) return false;
-        state = std::move(attempt);
-        return true;
-    });
+SaveLookup read_newest_game_save(const std::string& name, const std::vector<std::string>& folders, GameState& state,
+                                 std::string* detail) {
+    int32_t newer_version = 0;
+    const RevisionSearch search = find_newest_revision(
+        name, folders,
+        [&](const std::string& payload) {
+            if (is_newer_game_save(payload)) {
+                newer_version = game_save_format_version(payload);
+                return RevisionVerdict::stop;
+            }
+            GameState attempt;
+            copy_game_state(attempt, state);
+            if (!read_game_save(payload, attempt)) return RevisionVerdict::pass_over;
+            state = std::move(attempt);
+            return RevisionVerdict::take;
+        },
+        detail);
+    switch (search) {
+    case RevisionSearch::taken: return SaveLookup::loaded;
+    case RevisionSearch::folder_unreadable: return SaveLookup::folder_unreadable;
+    case RevisionSearch::stopped:
+        log_line("A save of a newer version is left as it is: " + name + " (format " + std::to_string(newer_version) +
+                 ", this version reads " + std::to_string(game_save_version) + ")");
+        if (detail)
+            *detail = "format " + std::to_string(newer_version) + ", this version reads " +
+                      std::to_string(game_save_version);
+        return SaveLookup::newer_version;
+    case RevisionSearch::none: break;
+    }
+    return SaveLookup::none;
 }
 
 bool load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state) {
-    return read_newest_game_save(save_file_name(slot, kind, custom_name), save_folders(custom_name), state);
+    std::string detail;
+    return load_save_slot(slot, kind, custom_name, state, detail) == SaveLookup::loaded;
+}
+
+SaveLookup load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state,
+                          std::string& detail) {
+    return read_newest_game_save(save_file_name(slot, kind, custom_name), save_folders(custom_name), state, &detail);
+}
+
+std::string unreadable_save_folder(const std::string& custom_name) {
+    std::vector<RevisionEntry> entries;
+    std::string problem;
+    collect_revisions(entries, save_file_name(0, 0, custom_name), save_folders(custom_name), true, &problem);
+    return problem;
 }
 
 bool save_file_exists(uint64_t slot, int32_t kind, const std::string& custom_name) {
@@ -118,6 +155,7 @@ bool read_save_summary(std::string_view payload, SlotSummary& out) {
     if (!has_game_save_root(payload)) return false;
     SaveReader r{payload, save_header_bytes};
     bool magic_good = false, version_good = false, level_seen = false, rebirths_seen = false;
+    int32_t version = 0;
     uint32_t level = 0;
     int32_t rebirths = 0;
     SaveRecordHeader h;
@@ -125,7 +163,10 @@ bool read_save_summary(std::string_view payload, SlotSummary& out) {
     while (!(magic_good && version_good && level_seen && rebirths_seen) && next_root_record(r, h)) {
         switch (h.tag) {
         case tag_magic: magic_good = read_save_int(r, h) == game_save_magic; break;
-        case tag_version: version_good = read_save_int(r, h) == game_save_version; break;
+        case tag_version:
+            version = read_save_int(r, h);
+            version_good = version == game_save_version;
+            break;
         case tag_mod_id: out.mod_id = read_save_bytes(r, h); break;
         case tag_mod_title: out.mod_title = read_save_bytes(r, h); break;
         case tag_highest_level:
@@ -138,6 +179,11 @@ bool read_save_summary(std::string_view payload, SlotSummary& out) {
             break;
         default: skip_save_value(r, h);
         }
+    }
+    if (magic_good && version > game_save_version) {
+        out = SlotSummary{};
+        out.newer_version = true;
+        return true;
     }
     if (!magic_good || !version_good) {
         out = SlotSummary{};
@@ -153,11 +199,19 @@ bool read_save_summary(std::string_view payload, SlotSummary& out) {
     return true;
 }
 
+// The summary of the newest revision that reads as a game save of this or a
+// newer format.
+SlotSummary slot_summary(uint64_t slot) {
+    SlotSummary summary;
+    find_newest_revision(save_file_name(slot, 0, ""), save_folders(""), [&](const std::string& payload) {
+        return read_save_summary(payload, summary) ? RevisionVerdict::take : RevisionVerdict::pass_over;
+    });
+    return summary;
+}
+
 void read_slot_summary(uint64_t slot, uint64_t& level, int32_t& dark_rebirth_count, std::string& mod_id,
                        std::string& mod_title) {
-    SlotSummary summary;
-    find_newest_revision(save_file_name(slot, 0, ""), save_folders(""),
-                         [&](const std::string& payload) { return read_save_summary(payload, summary); });
+    SlotSummary summary = slot_summary(slot);
     level = summary.level;
     dark_rebirth_count = summary.dark_rebirth_count;
     mod_id = std::move(summary.mod_id);
@@ -165,10 +219,7 @@ void read_slot_summary(uint64_t slot, uint64_t& level, int32_t& dark_rebirth_cou
 }
 
 void refresh_slot_summaries() {
-    for (uint64_t slot = 0; slot < save_slot_count; ++slot) {
-        SlotSummary& summary = slot_summaries[slot];
-        read_slot_summary(slot, summary.level, summary.dark_rebirth_count, summary.mod_id, summary.mod_title);
-    }
+    for (uint64_t slot = 0; slot < save_slot_count; ++slot) slot_summaries[slot] = slot_summary(slot);
 }
 
 bool delete_save_slot(uint64_t slot, const std::string& custom_name) {

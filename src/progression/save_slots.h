@@ -20,6 +20,17 @@ struct SlotSummary {
     int32_t dark_rebirth_count = -1;
     std::string mod_id;
     std::string mod_title;
+    // The newest save was written by a newer version of the game: this one
+    // can neither show nor continue it, and must not bury it.
+    bool newer_version = false;
+};
+
+// What looking for a save found.
+enum class SaveLookup {
+    loaded,             // the newest save that reads as one of this format
+    none,               // no revision reads as a game save
+    newer_version,      // the newest is a save of a newer version: nothing older is taken
+    folder_unreadable,  // a save folder exists but cannot be listed: nothing is taken
 };
 
 // By slot 0..2; empty until refresh_slot_summaries.
@@ -40,12 +51,22 @@ uint32_t write_game_save(uint64_t slot, const std::string& custom_name, const Ga
 // Reads the newest revision of a save file that passes both its checksum and
 // the game-save test into `state`, which the caller has defaulted. Each
 // revision is read into a copy of `state` first, so a rejected one leaves
-// nothing behind and an older one is tried. False when none passes.
-bool read_newest_game_save(const std::string& name, const std::vector<std::string>& folders, GameState& state);
-// That, for a slot's file of a session kind.
+// nothing behind and an older one is tried, but never past a save of a newer
+// version: taking older progress then would hide the player's newest game.
+// `detail` (when given) names the unreadable folder and the reason, or the
+// newer save's format version.
+SaveLookup read_newest_game_save(const std::string& name, const std::vector<std::string>& folders, GameState& state,
+                                 std::string* detail = nullptr);
+// That, for a slot's file of a session kind; true when loaded.
 bool load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state);
+SaveLookup load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state,
+                          std::string& detail);
 // Whether any revision of the slot's file is on disk, readable or not.
 bool save_file_exists(uint64_t slot, int32_t kind, const std::string& custom_name);
+// The first save folder of the custom name that exists but cannot be listed,
+// with the system's reason ("<folder>: Permission denied"); empty when every
+// existing one lists.
+std::string unreadable_save_folder(const std::string& custom_name);
 
 // Saves the running game to its slot: nothing in fast simulation; a game on
 // slot 3 or more only stores the statistics. A save taken during a warpath
@@ -53,9 +74,11 @@ bool save_file_exists(uint64_t slot, int32_t kind, const std::string& custom_nam
 void save_current_game();
 
 // The summary of one payload. False when it is not a game save of this
-// format; true with `out` left empty when it is one but names no usable level.
+// format; true with `out` left empty when it is one but names no usable level,
+// and true with only `newer_version` set for a save of a newer version.
 bool read_save_summary(std::string_view payload, SlotSummary& out);
 // The summary of a slot's normal save file (empty when none is usable).
+SlotSummary slot_summary(uint64_t slot);
 void read_slot_summary(uint64_t slot, uint64_t& level, int32_t& dark_rebirth_count, std::string& mod_id,
                        std::string& mod_title);
 void refresh_slot_summaries();

@@ -21,7 +21,7 @@ void merge_tip_flags_into_main_save() {
     if (slot >= save_slot_count) return;  // such a game is never saved
     GameState main_game;
     init_game_state(main_game);
-    if (!read_newest_game_save(save_file_name(slot, 0, ""), save_folders(""), main_game)) {
+    if (read_newest_game_save(save_file_name(slot, 0, ""), save_folders(""), main_game) != SaveLookup::loaded) {
         log_line("read_save failed POWIJ520FJ33");
         return;
     }

@@ -1,5 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/app.h"
 #include "platform/debug_log.h"
 #include "platform/fatal_error.h"
@@ -98,6 +107,109 @@ TEST(FatalError, ShowsTheCodeWithHexSuffixThenStops) {
     EXPECT_EQ(shown[1], sentence + "Error 8001 Loading asset pak.");
     set_message_sink(old_sink);
     set_fatal_exit_hook(old_hook);
+}
+
+// The box draws each line of its text as one line: the text is wrapped at
+// spaces first, the error code at its end included, so a small screen shows
+// all of it.
+TEST(MessageBox, LongTextsAreWrappedWithTheirCodeWhole) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t width;
+        std::string wrapped;
+    } cases[] = {
+        {"short", "One line.", 60, "One line."},
+        {"breaks at spaces", "aaa bbb ccc", 7, "aaa bbb\nccc"},
+        {"a long word alone", "see /a/very/long/path here", 8, "see\n/a/very/long/path\nhere"},
+        {"own breaks kept", "first\n\nsecond line", 6, "first\n\nsecond\nline"},
+        {"UTF-8 counts characters", "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9", 7,
+         "\xC3\xA9\xC3\xA9\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrap_message_text(c.text, c.width), c.wrapped) << c.name;
+
+    const std::string code = "Error S78 while loading a save file. Save file was corrupted. Cannot read the save "
+                             "folder /home/player/.local/share/Quillmarsh/CloudSave: Permission denied";
+    const std::string text = fatal_error_text(0, code);
+    const std::string wrapped = wrap_message_text(text, message_box_line_chars);
+    size_t start = 0, lines = 0;
+    for (size_t end; (end = wrapped.find('\n', start)) != std::string::npos || start < wrapped.size(); ++lines) {
+        if (end == std::string::npos) end = wrapped.size();
+        EXPECT_LE(end - start, message_box_line_chars) << wrapped.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_GT(lines, 4u);
+    std::string joined = wrapped;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(joined, text) << "every word, the code's too, is there in order";
+}
+
+// The box is a process of its own: SDL runs a dialog program for it (here a
+// stand-in that notes its arguments and waits). It gets the text wrapped, the
+// error code whole, and it ends with the game: a game killed while its box is
+// up leaves no orphan behind.
+TEST(MessageBox, TheBoxProcessGetsWrappedTextAndEndsWithTheGame) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qm-box-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream script(dir / "zenity");
+        script << "#!/bin/sh\n"
+               << "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" << (dir / "args").string() << "'\n"
+               << "echo $$ > '" << (dir / "box.tmp").string() << "' && mv '" << (dir / "box.tmp").string() << "' '"
+               << (dir / "box.pid").string() << "'\n"
+               << "exec sleep 60\n";
+    }
+    fs::permissions(dir / "zenity", fs::perms::owner_all);
+    const std::string code = "Error S78 while loading a save file. Save file was corrupted. Cannot read the save "
+                             "folder /home/player/.local/share/Quillmarsh/CloudSave: Permission denied";
+    pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        setenv("PATH", (dir.string() + ":" + std::getenv("PATH")).c_str(), 1);
+        setenv("DISPLAY", ":55", 1);  // no X server: the stand-in is the only box there is
+        unsetenv("WAYLAND_DISPLAY");
+        headless_mode = false;
+        set_message_sink({});
+        show_message_box("Error", fatal_error_text(0, code));
+        _exit(0);
+    }
+    pid_t box = -1;
+    for (int i = 0; i < 500 && box < 0; ++i) {
+        std::ifstream in(dir / "box.pid");
+        if (!(in >> box)) box = -1;
+        if (box < 0) usleep(20000);
+    }
+    ASSERT_GT(box, 0) << "the box process did not start";
+
+    std::ifstream in(dir / "args");
+    const std::string args((std::istreambuf_iterator<char>(in)), {});
+    const size_t text_at = args.find("--text\n--\n");
+    ASSERT_NE(text_at, std::string::npos) << args;
+    const size_t start = text_at + 10;
+    const std::string text = args.substr(start, args.find("\n--\n", start) - start);
+    EXPECT_EQ(text, wrap_message_text(fatal_error_text(0, code), message_box_line_chars));
+    EXPECT_NE(text.find('\n'), std::string::npos);
+
+    kill(game, SIGKILL);
+    waitpid(game, nullptr, 0);
+    // Gone, or a zombie waiting for its new parent to reap it.
+    auto alive = [](pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        const size_t paren = line.rfind(')');
+        return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+    };
+    bool ended = false;
+    for (int i = 0; i < 250 && !ended; ++i) {
+        ended = !alive(box);
+        if (!ended) usleep(20000);
+    }
+    if (!ended) kill(box, SIGKILL);
+    EXPECT_TRUE(ended) << "the box outlived the game";
+    fs::remove_all(dir);
 }
 
 TEST(FatalError, DefaultEndsTheProcess) {

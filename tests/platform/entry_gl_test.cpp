@@ -157,6 +157,36 @@ TEST(Entry, WindowedRunOpensItsWindowAndEndsCleanlyOnSigterm) {
     fs::remove_all(appdata);
 }
 
+// Two games on one application-data folder would bury each other's saves:
+// the second stops at once and says why, before it touches the folder (the
+// first game's log is still whole); a headless run reads and writes no save
+// and runs beside the game.
+TEST(Entry, ASecondGameOnTheSameSavesStopsAndSaysWhy) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    fs::path appdata = fresh_dir("two-games");
+    Child first = start_game(QM_BUILD_DIR, appdata, {}, true);
+    ASSERT_TRUE(wait_for_window("Quillmarsh", first.pid, 60.0)) << slurp(first.stderr_path);
+    const std::string log_before = slurp((appdata / "Quillmarsh" / "log.txt").string());
+
+    // Without a display the message goes to standard error, where it can be read.
+    Child second = start_game(QM_BUILD_DIR, appdata, {}, false);
+    const int code = wait_for_exit(second.pid, 30.0);
+    if (code == -1) kill(second.pid, SIGKILL);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(slurp(second.stderr_path).find("Quillmarsh is already running with the saves in " +
+                                             (appdata / "Quillmarsh").string()),
+              std::string::npos)
+        << slurp(second.stderr_path);
+    EXPECT_EQ(slurp((appdata / "Quillmarsh" / "log.txt").string()).substr(0, log_before.size()), log_before);
+
+    Child headless = start_game(QM_BUILD_DIR, appdata, {"--headless_sim", "--duration_seconds=60"}, false);
+    EXPECT_EQ(wait_for_exit(headless.pid, 60.0), 0) << slurp(headless.stderr_path);
+    EXPECT_EQ(wait_for_exit(first.pid, 0.2), -1) << "the first game should keep running";
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(wait_for_exit(first.pid, 60.0), 0);
+    fs::remove_all(appdata);
+}
+
 // The GL driver's big buffers are backed by huge pages: the windowed game runs
 // itself again, in the same process, with glibc's tunable set. (Which value
 // it restarts with for other settings is a unit test of huge_page_tunables:

@@ -197,14 +197,13 @@ TEST_F(AppDataFolder, FifoInPlaceOfAFileIsUnreadableAndStaysAFifo) {
     const std::string pak = (root / "gamedata.pak").string();
     const Case cases[] = {
         {settings,
-         [] {
+         [&] {
              reset_settings_for_tests();
-             testing::internal::CaptureStdout();
              load_and_apply_settings();
              save_settings_at_exit();
-             return testing::internal::GetCapturedStdout();
+             return slurp(app() + "/log.txt");
          },
-         "Failed to open file for reading: " + settings + "\nError: Could not open settings file for reading.\n"},
+         "Failed to open file for reading: " + settings},
         {stats,
          [&] {
              reset_store_for_tests();

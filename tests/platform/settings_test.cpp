@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/input.h"
+#include "platform/log.h"
 
 namespace fs = std::filesystem;
 
@@ -70,12 +71,23 @@ protected:
         read_whole_file(path(), s);
         return s;
     }
-    // Loads and applies `text` as the settings file; returns what went to standard output.
+    // Loads and applies `text` as the settings file; returns the messages the
+    // reader logged, one per line, without their time stamps. A normal start
+    // prints nothing on standard output.
     std::string load(const std::string& text) {
         write_settings(text);
+        return load_logged();
+    }
+    std::string load_logged() {
+        reset_log_for_tests();
+        fs::remove(root / "Quillmarsh" / "log.txt");
         testing::internal::CaptureStdout();
         load_and_apply_settings();
-        return testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::ifstream log(root / "Quillmarsh" / "log.txt");
+        std::string messages, line;
+        while (std::getline(log, line)) messages += line.substr(line.find("] ") + 2) + "\n";
+        return messages;
     }
     fs::path root;
     bool had_appdata = false;
@@ -83,9 +95,7 @@ protected:
 };
 
 TEST_F(SettingsTest, FirstRunWritesTheDefaultFile) {
-    testing::internal::CaptureStdout();
-    load_and_apply_settings();
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = load_logged();
     EXPECT_EQ(out, "Failed to open file for reading: " + path() +
                        "\nError: Could not open settings file for reading.\n");
     ASSERT_TRUE(save_settings());
@@ -115,9 +125,7 @@ TEST_F(SettingsTest, SavedFileReadsBackToTheSameValues) {
     EXPECT_NE(text.find("volume_sfx 1e-05\r\n"), std::string::npos);
 
     reset_settings_for_tests();
-    testing::internal::CaptureStdout();
-    load_and_apply_settings();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(load_logged(), "");
     EXPECT_EQ(settings_options.screen_mode, 2);
     EXPECT_EQ(window_mode, 2);
     EXPECT_EQ(settings_options.language, "pt-BR");
@@ -170,6 +178,10 @@ TEST_F(SettingsTest, EachLineRuleGivesItsMessageAndValue) {
          [&] { return settings_extra_entries.size() == 2 && settings_extra_entries[0].value == "bar baz"; }},
         {"CR LF lines", "vsync 0\r\nscreen_mode 1\r\n", "", [&] { return o.vsync == 0 && window_mode == 1; }},
         {"later line wins", "screen_mode 1\nscreen_mode 2", "", [&] { return o.screen_mode == 2; }},
+        {"screen mode above the modes", "screen_mode 3\n", "Warning: Invalid screen_mode 3, using 0.\n",
+         [&] { return o.screen_mode == 0 && window_mode == 0; }},
+        {"screen mode below the modes", "screen_mode -1\n", "Warning: Invalid screen_mode -1, using 0.\n",
+         [&] { return o.screen_mode == 0 && window_mode == 0; }},
     };
     for (const Case& c : cases) {
         reset_settings_for_tests();
@@ -179,10 +191,11 @@ TEST_F(SettingsTest, EachLineRuleGivesItsMessageAndValue) {
 }
 
 TEST_F(SettingsTest, CorrectedAndExtraValuesAreWhatTheFileGets) {
-    load("frame_rate_limit 75\nfoo \"bar\"\nlanguage \"de\"\n");
+    load("frame_rate_limit 75\nscreen_mode 7\nfoo \"bar\"\nlanguage \"de\"\n");
     ASSERT_TRUE(save_settings());
     const std::string text = read_settings();
     EXPECT_NE(text.find("frame_rate_limit 0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("screen_mode 0\r\n"), std::string::npos);
     EXPECT_NE(text.find("resolution \"\"\r\nfoo \"bar\"\r\nadvanced_info_tooltips_always 0\r\n"), std::string::npos);
 }
 
@@ -237,6 +250,26 @@ TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(root / "Quillmarsh" / "CloudSave")) files += e.is_regular_file();
     EXPECT_EQ(files, 1u);  // no temporary left behind
+}
+
+// A file above the bound (a runaway single line) is not read: the defaults
+// stay, the log says why, and the exit save leaves the file as it is. One at
+// the bound is read.
+TEST_F(SettingsTest, OversizedFileIsNotReadAndLeftAsItIs) {
+    const uint64_t bound = 1024 * 1024;
+    std::string huge = "volume_master 0.1\n" + std::string(bound, 'x');
+    write_settings(huge);
+    EXPECT_EQ(load_logged(), "Warning: The settings file is larger than 1048576 bytes; it is not read and is left as "
+                             "it is, and the defaults are used: " + path() + "\n");
+    EXPECT_EQ(settings_options.volume_master, 0.5f);
+    save_settings_at_exit();
+    EXPECT_EQ(read_settings(), huge);
+
+    reset_settings_for_tests();
+    std::string at_bound = "volume_master 0.1\n#" + std::string(bound - 19, 'x');
+    ASSERT_EQ(at_bound.size(), bound);
+    EXPECT_EQ(load(at_bound), "");
+    EXPECT_FLOAT_EQ(settings_options.volume_master, 0.1f);
 }
 
 // In a child process that is not allowed to read Settings.txt (root drops to

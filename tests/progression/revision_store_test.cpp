@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "unreadable_path.h"
 
 namespace fs = std::filesystem;
 
@@ -696,6 +697,7 @@ TEST_F(RevisionStore, FullDiskMakesRoomFromTheOldest) {
          {T + 1, T + 2, T + 3, T + 4, T + 5, T + 6, T + 7, T + 8, T + 9, T + 10}},
         {"one kept", {"0"}, false, {T}},
         {"the newest damaged", {"0", damaged}, true, {T, T + 2}},
+        {"the oldest unreadable", {"unreadable", "1", "2"}, true, {T, T + 2, T + 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -706,6 +708,7 @@ TEST_F(RevisionStore, FullDiskMakesRoomFromTheOldest) {
             std::string bytes = make_checksummed_bytes("kept " + c.kept[i]);
             if (c.kept[i] == damaged) bytes[0] = char(bytes[0] ^ 1);
             put(a / rev(T + i), bytes);
+            if (c.kept[i] == "unreadable") make_unreadable(a / rev(T + i), EIO);
         }
         set_write_fault_after_bytes(10, 1);  // the first folder's first try only
         RevisionWriteReport report;
@@ -714,6 +717,7 @@ TEST_F(RevisionStore, FullDiskMakesRoomFromTheOldest) {
         EXPECT_EQ(report.folders_written, c.saved ? 2u : 1u);
         EXPECT_EQ(revisions_in(a), c.left);
         EXPECT_FALSE(has_temporary(a));
+        make_readable(a / rev(T));
         for (uint64_t n : c.left) {
             std::string payload;
             const bool intact = checksummed_payload(slurp(a / rev(n)), payload);
@@ -724,4 +728,115 @@ TEST_F(RevisionStore, FullDiskMakesRoomFromTheOldest) {
             }
         }
     }
+}
+
+// A revision that cannot be read is passed over with its reason in the log,
+// and is never pruned: it may be the player's newest save, kept from them by a
+// passing fault. A revision the keep test claims is never pruned either.
+// Pruning still erases what is older than the kept ones and was read, damaged
+// or not.
+TEST_F(RevisionStore, UnreadableOrClaimedRevisionsAreNeverPruned) {
+    struct Case {
+        const char* name;
+        int error;                // the newest revision's failing open (0: it reads)
+        const char* logged;       // what the log says of it
+        bool claimed;             // the keep test claims it
+    };
+    const Case cases[] = {
+        {"permission denied", EACCES, "Permission denied", false},
+        {"input/output error", EIO, "Input/output error", false},
+        {"claimed by the keep test", 0, nullptr, true},
+    };
+    const RevisionKeepTest keep_claimed = [](std::string_view payload) { return payload == "claimed"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(a);
+        fs::remove_all(b);
+        reset_log_for_tests();
+        for (int i = 0; i < 9; ++i) ASSERT_TRUE(write("old " + std::to_string(i)));
+        put(a / rev(T), make_checksummed_bytes("old 0") + "damaged");  // the oldest, damaged: pruned all the same
+        ASSERT_TRUE(write(c.claimed ? "claimed" : "the newest"));
+        const uint64_t held = T + 9;
+        for (const fs::path& dir : {a, b})
+            if (c.error) make_unreadable(dir / rev(held), c.error);
+        if (c.error) {
+            EXPECT_EQ(read(), "old 8");
+            EXPECT_NE(log_text().find("Failed to read revision: " + (a / rev(held)).string() + ": " + c.logged),
+                      std::string::npos)
+                << log_text();
+        }
+        for (int i = 0; i < 12; ++i) {
+            RevisionWriteReport report;
+            ASSERT_TRUE(write_revision("new " + std::to_string(i), "save0.gamesave", folders, &report, keep_claimed));
+        }
+        for (const fs::path& dir : {a, b}) {
+            std::vector<uint64_t> expected = {held};
+            for (uint64_t n = T + 12; n <= T + 21; ++n) expected.push_back(n);
+            EXPECT_EQ(revisions_in(dir), expected) << dir;
+            if (c.error) make_readable(dir / rev(held));
+            std::string payload;
+            EXPECT_TRUE(checksummed_payload(slurp(dir / rev(held)), payload));
+            EXPECT_EQ(payload, c.claimed ? "claimed" : "the newest");
+        }
+    }
+}
+
+// A save folder that exists but cannot be listed may hold the newest
+// revisions: a read ends there, names the folder and the reason, and takes
+// nothing from the other folder. A missing folder is no such error.
+TEST_F(RevisionStore, UnlistableFolderEndsTheRead) {
+    struct Case {
+        const char* name;
+        int error;
+        const char* reason;
+    };
+    const Case cases[] = {{"permission denied", EACCES, "Permission denied"}, {"input/output error", EIO, "Input/output error"}};
+    for (const Case& c : cases) {
+        for (const fs::path& unlistable : {a, b}) {
+            SCOPED_TRACE(std::string(c.name) + " " + unlistable.string());
+            fs::remove_all(a);
+            fs::remove_all(b);
+            ASSERT_TRUE(write("the save"));
+            make_unreadable(unlistable, c.error);
+            std::string problem, out = "stale";
+            EXPECT_EQ(find_newest_revision("save0.gamesave", folders,
+                                           [](const std::string&) { return RevisionVerdict::take; }, &problem),
+                      RevisionSearch::folder_unreadable);
+            EXPECT_EQ(problem, unlistable.string() + ": " + c.reason);
+            EXPECT_FALSE(read_newest_revision(out, "save0.gamesave", folders));
+            EXPECT_EQ(out, "");
+            make_readable(unlistable);
+        }
+    }
+    fs::remove_all(b);
+    EXPECT_EQ(read(), "the save");
+}
+
+// A file-size limit below one revision: the write fails with EFBIG like any
+// failed write instead of ending the process, the old revision stays, and the
+// next write under a higher limit saves. In a child, so the limit and the
+// signal's disposition end with it.
+TEST_F(RevisionStore, FileSizeLimitFailsTheWriteAndTheGameGoesOn) {
+    ASSERT_TRUE(write("before the limit"));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ignore_file_size_limit_signal();
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit low{35, limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &low);
+        RevisionWriteReport report;
+        const bool limited = write_revision(std::string(100, 'x'), "save0.gamesave", folders, &report);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool after = write_revision("after the limit", "save0.gamesave", folders);
+        _exit(!limited && report.folders_written == 0 && after ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(revisions_in(a), (std::vector<uint64_t>{T, T + 1}));
+    EXPECT_FALSE(has_temporary(a));
+    EXPECT_EQ(read(), "after the limit");
 }

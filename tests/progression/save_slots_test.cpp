@@ -17,6 +17,7 @@
 #include "progression/game_save.h"
 #include "progression/revision_store.h"
 #include "save_folder_fixture.h"
+#include "unreadable_path.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(SaveSlots, LoadsAndSummariesTakeTheNewestRevisionThatReadsAsAGameSave) {
     bool loaded = false;
     store_gold(0, 10);
     store_gold(0, 20);
-    store_gold(0, 40, 4);  // another version, with a good checksum
+    store_gold(0, 40, 2);  // an older format, with a good checksum
     GameState state;
     init_game_state(state);
     ASSERT_TRUE(load_save_slot(0, 0, "", state));
@@ -166,9 +167,9 @@ TEST_F(SaveSlots, LoadsAndSummariesTakeTheNewestRevisionThatReadsAsAGameSave) {
     collect_revisions(entries, "save0.gamesave", save_folders(""), false);
     const uint64_t newest = newest_save_revision(0);
     for (const RevisionEntry& e : entries)
-        if (e.number < newest) fs::resize_file(e.path, 20);  // all but the version-4 one
+        if (e.number < newest) fs::resize_file(e.path, 20);  // all but the version-2 one
     EXPECT_EQ(loaded_gold(0, loaded), -1);
-    EXPECT_FALSE(loaded);  // only the other version is intact
+    EXPECT_FALSE(loaded);  // only the older format is intact
     uint64_t level = 0;
     int32_t rebirths = 0;
     std::string mod_id = "x", mod_title = "y";
@@ -180,6 +181,33 @@ TEST_F(SaveSlots, LoadsAndSummariesTakeTheNewestRevisionThatReadsAsAGameSave) {
     store_gold(1, 50);
     EXPECT_EQ(loaded_gold(1, loaded), 50);
     EXPECT_TRUE(loaded);
+}
+
+// The newest save of a newer version stops the search: older progress is not
+// taken in its place, the summary says so, and saves of this version on the
+// same file never prune it.
+TEST_F(SaveSlots, ANewerVersionsSaveIsNeitherPassedOverNorPruned) {
+    store_gold(0, 10);
+    store_gold(0, 40, 4);
+    const uint64_t newer = newest_save_revision(0);
+    GameState state;
+    init_game_state(state);
+    state.gold = -1;
+    std::string detail;
+    EXPECT_EQ(load_save_slot(0, 0, "", state, detail), SaveLookup::newer_version);
+    EXPECT_EQ(state.gold, -1);
+    EXPECT_EQ(detail, "format 4, this version reads 3");
+    refresh_slot_summaries();
+    EXPECT_TRUE(slot_summaries[0].newer_version);
+    EXPECT_EQ(slot_summaries[0].level, UINT64_MAX);
+    EXPECT_FALSE(slot_summaries[1].newer_version);
+
+    for (int i = 0; i < 12; ++i) save_current_game();
+    for (const std::string& folder : save_folders("")) {
+        const std::string path = make_revision_path(path_join(folder, "save0.gamesave"), newer);
+        std::string payload;
+        EXPECT_TRUE(read_whole_file(path, payload)) << path;
+    }
 }
 
 TEST_F(SaveSlots, SummariesShowUsableSavesOnly) {
@@ -294,6 +322,61 @@ TEST_F(SlotSessions, AContinuedGameComesBackAndADamagedSlotStopsWithS78) {
         ADD_FAILURE() << "a damaged slot was loaded";
     } catch (const FatalErrorStop& stop) {
         EXPECT_NE(stop.text.find("Error S78 while loading a save file. Save file was corrupted."), std::string::npos);
+    }
+}
+
+// The newest save of a newer version stops the start with a clear message
+// instead of continuing older progress, and nothing is written.
+TEST_F(SlotSessions, ANewerVersionsSaveStopsTheStartAndIsLeftAsItIs) {
+    store_gold(0, 10);
+    store_gold(0, 40, 4);
+    const uint64_t newest = newest_save_revision(0);
+    try {
+        start_normal_session(0, false);
+        ADD_FAILURE() << "older progress was loaded";
+    } catch (const FatalErrorStop& stop) {
+        EXPECT_NE(stop.text.find("save0.gamesave was written by a newer version of the game (format 4, this "
+                                 "version reads 3)"),
+                  std::string::npos)
+            << stop.text;
+    }
+    EXPECT_EQ(newest_save_revision(0), newest);
+    EXPECT_EQ(saves_written_after(0, 0), 2u);
+}
+
+// A save folder that exists but cannot be listed stops the start, new game or
+// not, naming the folder and the reason; nothing is written in either folder.
+TEST_F(SlotSessions, AnUnlistableSaveFolderStopsTheStartAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        bool local_copies;  // the local copies folder exists
+        bool new_game;
+    } cases[] = {
+        {"continue, the local copies missing", false, false},
+        {"new game, the local copies missing", false, true},
+        {"new game beside the local copies", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& folder : save_folders("")) fs::remove_all(folder);
+        store_gold(0, 10);
+        if (!c.local_copies) fs::remove_all(local());
+        const size_t files = std::distance(fs::directory_iterator(cloud()), fs::directory_iterator());
+        make_unreadable(cloud(), EACCES);
+        try {
+            start_normal_session(0, c.new_game);
+            ADD_FAILURE() << "a game started";
+        } catch (const FatalErrorStop& stop) {
+            EXPECT_NE(stop.text.find("Error S78 while loading a save file. Save file was corrupted. Cannot read the "
+                                     "save folder " + cloud() + ": Permission denied"),
+                      std::string::npos)
+                << stop.text;
+        }
+        make_readable(cloud());
+        EXPECT_EQ(size_t(std::distance(fs::directory_iterator(cloud()), fs::directory_iterator())), files);
+        EXPECT_EQ(fs::exists(local()), c.local_copies);
+        EXPECT_EQ(saves_written_after(0, 0), 1u);
+        reset_session_state();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
+#include "progression/game_save.h"
 #include "progression/save_slots.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
@@ -365,6 +366,38 @@ TEST(SaveSlots, AnUnreadableSaveShowsAsEmptyAndANewGameThereKeepsItsRevisions) {
     EXPECT_EQ(game_state.save_slot, 1u);
     for (const RevisionEntry& e : unreadable) EXPECT_TRUE(fs::exists(e.path)) << e.path;
     EXPECT_GT(saves_written_after(unreadable[0].number, 1), 0u) << "the new game saves beside it";
+}
+
+// A slot whose newest save a newer version wrote says so; it offers no item
+// that would start or replace a game there, only "delete" and its confirmation.
+TEST(SaveSlots, ANewerVersionsSaveCanOnlyBeDeletedThroughTheConfirmation) {
+    ASSERT_TRUE(start_ui_driver());
+    write_slot_save(1, 30, 0, "", "");
+    GameState newer;
+    newer.max_level = 60;
+    std::string payload = build_game_save(newer);
+    payload[40] = char(game_save_version + 1);  // the version's low byte
+    ASSERT_TRUE(write_revision(payload, save_file_name(1, 0, ""), save_folders("")));
+    const uint64_t newest = newest_save_revision(1);
+
+    click(0, title_item_y[0]);
+    EXPECT_TRUE(slot_is_from_newer_version(1));
+    EXPECT_FALSE(slot_has_save(1));
+    move_to(-460, -260);
+    const Screenshot slots = screenshot("newer-version-slot");
+    EXPECT_LT(brightness(slots, {slot_x(1), slot_main_y}, {150, 30}), 50) << "no play or new-game item";
+    EXPECT_GT(brightness(slots, {slot_x(1), slot_delete_y}, {150, 30}), 50) << "the delete item";
+    EXPECT_GT(ink_width(slots, slot_x(1) - 105, slot_x(1) + 105, 14, 26), 40) << "the hint line";
+
+    click(slot_x(1), slot_main_y);
+    run_frames(30);
+    EXPECT_TRUE(screen_transitions.empty());
+    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(newest_save_revision(1), newest);
+    click(slot_x(1), slot_delete_y);
+    EXPECT_TRUE(title_state.delete_confirm_open);
+    EXPECT_EQ(title_state.slot_to_delete, 1u);
+    EXPECT_EQ(newest_save_revision(1), newest) << "nothing is deleted before the confirmation";
 }
 
 TEST(PauseMenu, QuitAndLeaveGoThroughTheirConfirmationsAndASecondGameStarts) {

@@ -116,7 +116,7 @@ TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
     update_tips();
     GameState main_game;
     init_game_state(main_game);
-    ASSERT_TRUE(read_newest_game_save(save_file_name(0, 0, ""), save_folders(""), main_game));
+    ASSERT_EQ(read_newest_game_save(save_file_name(0, 0, ""), save_folders(""), main_game), SaveLookup::loaded);
     std::vector<int32_t> flags(main_game.ui.session_rules, main_game.ui.session_rules + 16);
     EXPECT_EQ(flags, (std::vector<int32_t>{0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 

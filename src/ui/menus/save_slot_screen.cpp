@@ -39,6 +39,11 @@ bool slot_has_save(uint64_t slot) {
     return it != slot_summaries.end() && it->second.level != std::numeric_limits<uint64_t>::max();
 }
 
+bool slot_is_from_newer_version(uint64_t slot) {
+    auto it = slot_summaries.find(slot);
+    return it != slot_summaries.end() && it->second.newer_version;
+}
+
 bool draw_save_slot_screen(int32_t event) {
     if (title_state.delete_confirm_open) return draw_delete_save_confirmation(event);
     for (uint64_t slot = 0; slot < 3; ++slot) draw_save_slot(event, slot, {300.0f * float(slot) - 300, 0, 12});
@@ -50,10 +55,16 @@ bool draw_save_slot_screen(int32_t event) {
 void draw_save_slot(int32_t event, uint64_t slot, Vec3 c) {
     draw_centred_panel(ui_sprite("ui-tooltip"), 0.05f, c, {214, 200});
     const bool has_save = slot_has_save(slot);
+    // A newer version's save can be neither continued nor replaced here: no
+    // main item, only the delete item and its confirmation.
+    const bool newer = slot_is_from_newer_version(slot);
     const SlotSummary summary = has_save ? slot_summaries[slot] : SlotSummary{};
 
     std::string level_line = translate("empty-save"), rebirth_line, mod_line;
-    if (has_save) {
+    if (newer) {
+        level_line = translate("newer-version-save");
+        mod_line = translate("newer-version-save-hint");
+    } else if (has_save) {
         level_line = translate("level") + ": " + std::to_string(summary.level);
         rebirth_line = translate("dark-rebirth-count") + ": " + std::to_string(summary.dark_rebirth_count);
         if (!summary.mod_id.empty())
@@ -65,11 +76,11 @@ void draw_save_slot(int32_t event, uint64_t slot, Vec3 c) {
     draw_plain_text({c.x, c.y + 20, c.z}, 11, {1, 1, 1, 0.75f}, mod_line, true, true, nullptr, 22, 2);
 
     const std::string main_label = translate(has_save ? "play" : "new-save");
-    if (draw_menu_item(event, {c.x, c.y - 6, c.z}, main_label, slot_item_look) == MenuItemHit::released) {
+    if (!newer && draw_menu_item(event, {c.x, c.y - 6, c.z}, main_label, slot_item_look) == MenuItemHit::released) {
         start_slot(slot, has_save);
         return;
     }
-    if (has_save && draw_menu_item(event, {c.x, c.y - 54, c.z}, translate("delete"), slot_item_look) ==
+    if ((has_save || newer) && draw_menu_item(event, {c.x, c.y - 54, c.z}, translate("delete"), slot_item_look) ==
                         MenuItemHit::released) {
         title_state.slot_to_delete = slot;
         title_state.delete_confirm_open = true;

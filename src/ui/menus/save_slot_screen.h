@@ -1,7 +1,8 @@
 // The save-slot screen of the title: the three slots side by side, each with
 // its level, rebirth count and mod line; "new-save" on an empty slot starts
 // the intro of a new game there, "play" continues a used slot, and "delete"
-// asks before it removes the slot's files. The screen never reads the files
+// asks before it removes the slot's files. A slot whose newest save a newer
+// version wrote says so and offers only "delete". The screen never reads the files
 // itself: it shows the summaries of the last refresh.
 #pragma once
 #include <cstdint>
@@ -15,3 +16,5 @@ void draw_save_slot(int32_t event, uint64_t slot, Vec3 centre);
 bool draw_delete_save_confirmation(int32_t event);
 // Whether the last refresh found a usable save in the slot.
 bool slot_has_save(uint64_t slot);
+// Whether the last refresh found the slot's newest save written by a newer version.
+bool slot_is_from_newer_version(uint64_t slot);
