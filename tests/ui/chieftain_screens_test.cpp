@@ -9,6 +9,7 @@
 #include "battle/game_state.h"
 #include "battle/units.h"
 #include "content/game_content.h"
+#include "platform/asset_pak.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
@@ -145,6 +146,28 @@ TEST_F(ChieftainScreens, TheBloodlineTextNamesTheFirstSecondaryShotKeyOrUnbound)
                        key_bindings.end());
     EXPECT_EQ(description().find("press unb: "), 0u);
     active_language_table.clear();
+}
+
+// The shipped English texts: every placeholder of each bloodline's power is
+// one its ability fills.
+TEST_F(ChieftainScreens, EveryBloodlinePowerTextFillsAllItsPlaceholders) {
+    close_asset_paks();
+    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
+    asset_source_mode = 0;
+    load_languages();
+    current_language_code = "en-US";
+    set_language();
+    close_asset_paks();
+    CardChieftain chieftain;
+    chieftain.present = true;
+    for (int32_t ability = 0; ability < chieftain_ability_count; ++ability) {
+        chieftain.ability = ability;
+        RichTextBlock block;
+        append_bloodline_power_lines(chieftain, 11, 10, block);
+        const std::string& text = block.paragraphs.at(1).text;
+        EXPECT_EQ(text.find('{'), std::string::npos) << bloodline_name(ability) << ": " << text;
+    }
+    reset_localisation_for_tests();
 }
 
 TEST_F(ChieftainScreens, MartyrdomShowsOneLinePerShownModifierOfEachEnabledEnchantment) {
