@@ -110,11 +110,12 @@ TEST_F(AnalysisReportFiles, FailedWritesKeepTheOldFiles) {
     EXPECT_EQ(result.err, "headless analysis report failed: r.html (the page and the data name one file)\n");
     EXPECT_EQ(read_text("r.html"), "old page");
 
-    // The data file cannot be written (a folder is in the way): no page either.
+    // The data file cannot be written (a folder is in the way): refused at
+    // start, no page either.
     fs::create_directory("data.json");
     result = run({"--output=r.html", "--json_output=data.json"});
-    EXPECT_EQ(result.code, 4);
-    EXPECT_EQ(result.err, "headless analysis report failed: r.html (Failed to write file: data.json: Is a directory)\n");
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.err, "headless analysis report failed: data.json (is a folder)\n");
     EXPECT_EQ(read_text("r.html"), "old page");
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});  // no temporary file left
     fs::remove("data.json");

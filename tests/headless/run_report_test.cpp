@@ -182,13 +182,15 @@ TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
     EXPECT_TRUE(parse(read_text(target))["complete"].GetBool());
     EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
 
-    // A target that cannot be replaced: the temporary report stays and is named.
+    // A target that must not be replaced: the temporary report stays and is named.
     const fs::path blocked = folder / "blocked.json";
     fs::create_directories(blocked / "inside");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write_simulation_report(blocked.string(), nullptr));
     std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(error.rfind("Could not publish simulation report (error ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("Could not publish simulation report (" + blocked.string() + " is a folder)", 0), 0u)
+        << error;
+    EXPECT_TRUE(fs::exists(blocked / "inside"));
     EXPECT_NE(error.find("; temporary report: " + blocked.string() + ".tmp\n"), std::string::npos) << error;
     EXPECT_TRUE(parse(read_text(blocked.string() + ".tmp"))["complete"].GetBool());
 
