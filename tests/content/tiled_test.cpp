@@ -2,14 +2,12 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
-#include <regex>
-
 #include "content/tiled_map.h"
 #include "content/tiled_tileset.h"
+#include "logged_lines.h"
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
-#include "platform/log.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -60,21 +58,8 @@ protected:
                            ",\"tilewidth\":32,\"tileheight\":32,\"tilesets\":[{\"firstgid\":1,\"source\":\"terrain.tsj\"}],"
                            "\"layers\":[" + layers + "]}";
         // The merge reports to the log, never to standard output.
-        const char* appdata = std::getenv("APPDATA");
-        const std::string saved = appdata ? appdata : "";
-        const std::string folder = testing::TempDir() + "qm-tiled-log-" + std::to_string(getpid());
-        setenv("APPDATA", folder.c_str(), 1);
-        reset_log_for_tests();
-        testing::internal::CaptureStdout();
-        bool ok = load_map_tmj(text, tilesets, map);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        reset_log_for_tests();
-        if (appdata) setenv("APPDATA", saved.c_str(), 1);
-        else unsetenv("APPDATA");
-        std::string log;
-        read_whole_file(folder + "/Quillmarsh/log.txt", log);
-        // Without the time stamps: "[2026-01-02 10:11:12.123456] ".
-        merge_report = std::regex_replace(log, std::regex("(^|\n)\\[[^\\]]*\\] "), "$1");
+        bool ok = false;
+        merge_report = logged_lines([&] { ok = load_map_tmj(text, tilesets, map); });
         return ok;
     }
     static std::string tile_layer(const std::string& name, const std::string& data, const std::string& extra = "") {

@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
         init_content_tables();
         folder = fs::path(QM_BUILD_DIR) / "analysis-report-test" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (::testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         fs::create_directories(folder);
         old_cwd = fs::current_path();
@@ -42,6 +42,7 @@ protected:
     }
     void TearDown() override {
         fs::current_path(old_cwd);
+        if (!HasFailure()) fs::remove_all(folder);  // kept to look at when it failed
         command_line_args.clear();
         init_content_tables();
         close_asset_paks();

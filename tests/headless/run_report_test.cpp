@@ -1,6 +1,7 @@
 // The run report's document (order, types, nulls, cards) on the real content
 // tables, its publication through the temporary file, and the progress file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <rapidjson/document.h>
 
 #include <cmath>
@@ -38,11 +39,12 @@ struct RunReport : testing::Test {
         headless_run_config.duration_seconds = 1.7976931348623157e308;
         current_run = RunRecord{};
         folder = fs::path(QM_BUILD_DIR) / "run-report-test" /
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
     void TearDown() override {
+        if (!HasFailure()) fs::remove_all(folder);  // kept to look at when it failed
         destroy_game_state(game_state);
         headless_run_config = HeadlessRunConfig{};
         current_run = RunRecord{};

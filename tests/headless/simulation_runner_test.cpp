@@ -34,9 +34,12 @@ struct SimulationRunner : testing::Test {
     fs::path folder;
     void SetUp() override {
         folder = fs::path(QM_BUILD_DIR) / "simulation-runner-test" /
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         fs::create_directories(folder);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(folder);  // kept to look at when it failed
     }
 
     // Starts the game headless from the build folder (which holds the
