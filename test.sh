@@ -60,6 +60,8 @@ qm_install_packages
 begin_phase "normal build"
 qm_build build
 
+# Besides every test case on its own, each test program without a game
+# window runs once whole in a random order (label "shuffled").
 begin_phase "Xvfb tests"
 xvfb-run -a -s "-screen 0 1280x720x24" \
   ctest --test-dir build --output-on-failure -j "$jobs" -LE fuzz
@@ -76,7 +78,7 @@ sanitized_ctest() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     xvfb-run -a -s "-screen 0 1280x720x24" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE fuzz "$@"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'fuzz|shuffled' "$@"
 }
 # The leak checker's own thread tracer now and then crashes at the exit of a GL
 # process (Mesa's worker threads going away under it): "Tracer caught signal".

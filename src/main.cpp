@@ -36,6 +36,9 @@ void install_stop_signals() {
 }
 
 int run_headless(bool report) {
+    // An output on a pipe whose reader has gone fails its write (exit 3 with
+    // the reason) instead of ending the process without a word.
+    signal(SIGPIPE, SIG_IGN);
     virtual_half_width = 480;
     virtual_half_height = 270;
     headless_mode = true;

@@ -65,7 +65,9 @@ void set_flask(Projectile& p, const Unit& attacker, int32_t flask) {
 
 // The flame: an invisible projectile whose hit circle grows under a fire effect.
 void set_fire_breath(Projectile& p, const Unit& attacker, float size, Vec2& aim) {
-    static const SpriteAnimation& fire = find_battle_animation("vfx-dragonfire-action");
+    // Looked up at each breath: a reference kept from the first would dangle
+    // once the sprite atlas is loaded again.
+    const SpriteAnimation& fire = find_battle_animation("vfx-dragonfire-action");
     const float c = std::cos(attacker.angle), s = std::sin(attacker.angle);
     if (battle_effects_shown()) {
         EffectInstance instance = init_effect_instance();

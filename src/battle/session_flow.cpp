@@ -71,6 +71,7 @@ void switch_to_title_music() {
 }  // namespace
 
 int64_t (*session_clock_seconds)() = wall_clock_seconds;
+uint32_t (*new_game_seed)() = [] { return uint32_t((now_ns() / 1000000) * 104); };
 
 int64_t offline_gold_minutes(int64_t now_seconds, int64_t last_played_seconds) {
     // Signed: a saved time in the future (a clock set back, a copied save)
@@ -203,7 +204,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     if (new_game) {
         g.mod_id.clear();
         g.mod_title.clear();
-        g.session_seed = seed_given ? int32_t(seed) : int32_t(uint32_t((now_ns() / 1000000) * 104));
+        g.session_seed = int32_t(seed_given ? seed : new_game_seed());
         init_content_tables();
         if (mode == 2 && !mission.cards.empty()) {
             const size_t n = mission.cards.size();

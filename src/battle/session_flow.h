@@ -66,3 +66,6 @@ double prestige_blight_base(int32_t max_level, double run_gold);
 double prestige_blight_gain();
 // Seconds since 1970 by the wall clock; tests replace it.
 extern int64_t (*session_clock_seconds)();
+// The seed of a new game started without one (the title's "Play"): from the
+// clock, so that games differ. Tests replace it to replay one game.
+extern uint32_t (*new_game_seed)();

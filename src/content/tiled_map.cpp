@@ -12,6 +12,7 @@
 
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -197,9 +198,11 @@ bool read_layer(TiledMap& map, const rapidjson::Value& json) {
     return true;
 }
 
-void print_layers(const char* title, const std::vector<TiledLayer>& layers) {
-    std::printf("%s%zu layers\n", title, layers.size());
-    for (size_t i = 0; i < layers.size(); ++i) std::printf("  [%zu] %s\n", i, layers[i].name.c_str());
+// The merge's account goes to the log: standard output is the command-line
+// user's, and a normal start has nothing to tell them.
+void log_layers(const char* title, const std::vector<TiledLayer>& layers) {
+    log_line(std::string(title) + std::to_string(layers.size()) + " layers");
+    for (size_t i = 0; i < layers.size(); ++i) log_line("  [" + std::to_string(i) + "] " + layers[i].name);
 }
 
 }  // namespace
@@ -335,16 +338,16 @@ bool layers_can_merge(const TiledLayer& a, const TiledLayer& b) {
         why = "metadata";
     else if (a.properties != b.properties) why = "custom properties";
     if (why) {
-        std::printf("* '%s' cant be merged with '%s' due to %s\n", a.name.c_str(), b.name.c_str(), why);
+        log_line("* '" + a.name + "' cant be merged with '" + b.name + "' due to " + why);
         return false;
     }
-    std::printf("* '%s' CAN be merged with '%s'\n", a.name.c_str(), b.name.c_str());
+    log_line("* '" + a.name + "' CAN be merged with '" + b.name + "'");
     return true;
 }
 
 void merge_tile_layers(TiledMap& map) {
     if (map.layers.empty()) return;
-    print_layers("Before: ", map.layers);
+    log_layers("Before: ", map.layers);
     const size_t count = size_t(std::max(map.width, 0)) * size_t(std::max(map.height, 0));
     std::vector<TiledLayer> merged;
     size_t i = 0;
@@ -360,7 +363,7 @@ void merge_tile_layers(TiledMap& map) {
             for (size_t c = 0; c < count && c < layer.cells.size() && !overlap; ++c)
                 overlap = layer.cells[c].gid != 0 && occupied[c];
             if (overlap) {
-                std::printf("Overlap found comparing '%s' and '%s'\n", base.name.c_str(), layer.name.c_str());
+                log_line("Overlap found comparing '" + base.name + "' and '" + layer.name + "'");
                 break;
             }
             for (size_t c = 0; c < count && c < layer.cells.size(); ++c) {
@@ -374,7 +377,7 @@ void merge_tile_layers(TiledMap& map) {
         i = j;
     }
     map.layers = std::move(merged);
-    print_layers("After : ", map.layers);
+    log_layers("After : ", map.layers);
 }
 
 void build_collision_grid(TiledMap& map) {

@@ -10,11 +10,11 @@
 #include "content/game_content.h"
 #include "headless/headless.h"
 #include "headless/options.h"
+#include "headless/output_files.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/strings.h"
-#include "progression/revision_store.h"
 
 namespace {
 
@@ -774,8 +774,8 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
     if (!json_path.empty()) {
         for (std::string& folder : missing_parent_folders(json_path)) made.push_back(std::move(folder));
     }
-    const bool written = (json_path.empty() || write_file_creating_dirs(json_text, json_path, &reason)) &&
-                         write_file_creating_dirs(page, html_path, &reason);
+    const bool written = (json_path.empty() || publish_output(json_path, json_text, &reason)) &&
+                         publish_output(html_path, page, &reason);
     if (!written) remove_empty_folders(made);
     return written;
 }
@@ -787,7 +787,16 @@ int run_headless_report() {
         std::fputs("headless analysis report requires --output=<html path>\n", stderr);
         return 2;
     }
+    // The simulations take a while: a path that cannot take its file is
+    // found before them.
     std::string why;
+    for (const std::string* path : {&html_path, &json_path}) {
+        if (path->empty()) continue;
+        if (const OutputCheck check = check_output(*path, why); check != OutputCheck::ok) {
+            std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", path->c_str(), why.c_str());
+            return check == OutputCheck::refused ? 2 : 4;
+        }
+    }
     if (!write_analysis_report(html_path, json_path, &why)) {
         std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", html_path.c_str(), why.c_str());
         return 4;

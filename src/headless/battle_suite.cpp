@@ -20,6 +20,7 @@
 #include "content/game_content.h"
 #include "headless/headless.h"
 #include "headless/options.h"
+#include "headless/output_files.h"
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
@@ -332,6 +333,11 @@ int run_battle_suite(const std::string& path) {
     }
     std::vector<SuiteFixture> fixtures;
     if (const int refused = parse_suite_fixtures(text, fixtures); refused != 0) return refused;
+    std::string why;
+    if (const OutputCheck check = check_output(output, why); check != OutputCheck::ok) {
+        std::fprintf(stderr, "battle suite: cannot write the results to %s (%s)\n", output.c_str(), why.c_str());
+        return check == OutputCheck::refused ? 2 : 3;
+    }
 
     sim_fixed_dt = suite_step;
     battle_suite_active = true;
@@ -345,8 +351,8 @@ int run_battle_suite(const std::string& path) {
     battle_suite_active = false;
 
     // Written whole: a failed write leaves an earlier results file as it was.
-    if (!write_whole_file(output, results)) {
-        std::fprintf(stderr, "battle suite: could not write the results to %s\n", output.c_str());
+    if (!publish_output(output, results, &why)) {
+        std::fprintf(stderr, "battle suite: could not write the results to %s (%s)\n", output.c_str(), why.c_str());
         return 3;
     }
     std::printf("battle suite: %u fixtures completed, output=%s\n", unsigned(fixtures.size()), output.c_str());

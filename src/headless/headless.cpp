@@ -73,6 +73,9 @@ int run_headless_simulation(const volatile int& stop) {
     auto_plan_army();
     record_balance_snapshot(true);
 
+    // A checkpoint replaces a report file whole; on a device or FIFO it would
+    // only come before the final report, so only the final one goes there.
+    const bool checkpoints = output_target(options.output).kind == OutputKind::file;
     const int64_t start = clock_ns();
     int64_t next_checkpoint = start + checkpoint_interval_ns;
     int64_t next_progress = start + progress_interval_ns;
@@ -92,7 +95,7 @@ int run_headless_simulation(const volatile int& stop) {
         ++steps;
         if (steps % 64 != 0) continue;
         const int64_t now = clock_ns();
-        if (now >= next_checkpoint) {
+        if (checkpoints && now >= next_checkpoint) {
             config.wall_time_seconds = double(now - start) / 1e9;
             const int64_t t0 = clock_ns();
             const bool published = write_simulation_report(options.output, &current_run);

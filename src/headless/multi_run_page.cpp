@@ -9,13 +9,13 @@
 #include "battle/session_flow.h"
 #include "headless/auto_player.h"
 #include "headless/headless.h"
+#include "headless/output_files.h"
 #include "headless/run_records.h"
 #include "headless/run_report.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
-#include "progression/revision_store.h"
 #include "progression/save_slots.h"
 
 namespace {
@@ -463,5 +463,5 @@ void write_multi_run_html_report(const std::string& name) {
     }
     std::string page;
     if (!build_multi_run_page(page, name, json_text, chart_library)) return;
-    write_file_creating_dirs(page, page_path);
+    publish_output(page_path, page, nullptr);
 }

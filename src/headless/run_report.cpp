@@ -15,6 +15,7 @@
 #include "battle/game_state.h"
 #include "content/game_content.h"
 #include "headless/headless.h"
+#include "headless/output_files.h"
 #include "platform/files.h"
 #include "progression/revision_store.h"
 #include "ui/upgrade_tooltip.h"
@@ -259,9 +260,27 @@ bool write_simulation_report(const std::string& path, const RunRecord* running) 
         if (folder.empty()) return false;
         target = path_join(folder, headless_run_config.name + ".json");
     }
+    // A device or FIFO takes the report in place; only a file is swapped.
+    const OutputTarget output = output_target(target);
+    if (output.kind == OutputKind::stream) {
+        std::string why;
+        if (publish_output(target, simulation_report_json(running), &why)) return true;
+        std::fprintf(stderr, "Could not publish simulation report: %s\n", why.c_str());
+        return false;
+    }
+    target = output.path;
     const std::string temporary = target + ".tmp";
-    if (!write_file_creating_dirs(simulation_report_json(running), temporary)) {
-        std::fprintf(stderr, "Could not write simulation report; temporary report: %s\n", temporary.c_str());
+    std::string why;
+    if (!write_file_creating_dirs(simulation_report_json(running), temporary, &why)) {
+        std::fprintf(stderr, "Could not write simulation report (%s); temporary report: %s\n", why.c_str(),
+                     temporary.c_str());
+        return false;
+    }
+    // A folder or socket of that name is never renamed over; the report
+    // waits in its temporary file.
+    if (output.kind == OutputKind::refused) {
+        std::fprintf(stderr, "Could not publish simulation report (%s %s); temporary report: %s\n", target.c_str(),
+                     output.problem.c_str(), temporary.c_str());
         return false;
     }
     // A rename replaces the target in one step, open readers keep the old
@@ -311,6 +330,14 @@ bool write_progress_file(const std::string& path, int32_t run_index, uint32_t se
     if (path.empty()) return true;
     const std::string line = progress_line(run_index, seed, steps, report_save_seconds);
     if (line.empty()) return false;
+    // On a stream each line ends, so a watcher reads one line per write. A
+    // FIFO without a reader misses the line rather than stall the run.
+    const OutputKind kind = output_target(path).kind;
+    if (kind == OutputKind::refused) return false;
+    if (kind == OutputKind::stream) {
+        const std::string ended = line + "\n";
+        return write_to_stream(path, ended.data(), ended.size(), false);
+    }
     // Each write replaces the file whole, so a watcher never reads half a
     // line. Only the first write of a run makes the folders: a folder
     // removed later stays removed and the writes fail quietly.

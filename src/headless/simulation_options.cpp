@@ -7,6 +7,7 @@
 
 #include "headless/headless.h"
 #include "headless/options.h"
+#include "headless/output_files.h"
 #include "platform/files.h"
 
 namespace {
@@ -17,6 +18,36 @@ bool duration_is_valid(const char* name, double value) {
     if (std::isfinite(value) && value >= 0) return true;
     std::fprintf(stderr, "headless simulation: %s must be a finite number of 0 or more\n", name);
     return false;
+}
+
+// A run may last hours: every reason its report could not be written that
+// can be known now is found before the first step.
+int check_output_paths(const SimulationOptions& options) {
+    std::string why;
+    const OutputCheck output = check_output(options.output, why);
+    if (output == OutputCheck::refused) {
+        std::fprintf(stderr, "headless simulation: the output %s %s\n", options.output.c_str(), why.c_str());
+        return 2;
+    }
+    if (!options.progress.empty()) {
+        std::string progress_why;
+        if (check_output(options.progress, progress_why) == OutputCheck::refused) {
+            std::fprintf(stderr, "headless simulation: the progress file %s %s\n", options.progress.c_str(),
+                         progress_why.c_str());
+            return 2;
+        }
+        // The last progress line would replace the finished report.
+        if (same_file(options.progress, options.output)) {
+            std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
+            return 2;
+        }
+    }
+    if (output == OutputCheck::unwritable) {
+        std::fprintf(stderr, "headless simulation: cannot write the report %s (%s)\n", options.output.c_str(),
+                     why.c_str());
+        return 3;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -51,5 +82,5 @@ int read_simulation_options(SimulationOptions& options) {
     options.output = get_option_string("--output", "");
     if (options.output.empty())
         options.output = path_join(app_data_dir_utf8(), "headless-run-" + std::to_string(options.run_index) + ".json");
-    return 0;
+    return check_output_paths(options);
 }

@@ -17,7 +17,10 @@ struct SimulationOptions {
     std::string output;
 };
 
-// Reads every option in a fixed order. Returns 0, or 2 after writing why to
-// the standard error: a duration that is negative or not finite, or no stop
-// condition at all.
+// Reads every option in a fixed order and checks the output paths. Returns
+// 0, or after writing why to the standard error: 2 for a duration that is
+// negative or not finite, no stop condition at all, an output or progress
+// path naming a folder or socket, or a progress file that is the output; 3
+// when no report file can be made where the output names (its folder is
+// missing under a file, or not writable).
 int read_simulation_options(SimulationOptions& options);

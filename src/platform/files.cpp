@@ -300,6 +300,60 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     return true;
 }
 
+OutputTarget output_target(const std::string& path) {
+    OutputTarget target;
+    target.path = path;
+    struct stat link, st;
+    if (path.empty() || lstat(path.c_str(), &link) != 0) return target;  // nothing there yet
+    if (stat(path.c_str(), &st) != 0) return target;                     // a dangling link: the write makes its file
+    if (S_ISREG(st.st_mode)) {
+        if (S_ISLNK(link.st_mode)) {
+            std::error_code error;
+            const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+            if (!error) target.path = resolved.string();
+        }
+        return target;
+    }
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        target.kind = OutputKind::stream;
+        return target;
+    }
+    target.kind = OutputKind::refused;
+    target.problem = S_ISDIR(st.st_mode) ? "is a folder" : S_ISSOCK(st.st_mode) ? "is a socket" : "is no file";
+    return target;
+}
+
+bool write_to_stream(const std::string& path, const void* data, uint64_t size, bool wait_for_reader) {
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (wait_for_reader ? 0 : O_NONBLOCK);
+    const int fd = open(path.c_str(), flags);
+    if (fd < 0) return false;
+    struct stat st;
+    // Only what output_target calls a stream, checked on the open file: a
+    // regular file put there since would be written over in place.
+    bool ok = fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode));
+    if (!ok) errno = EEXIST;
+    // The reader is there: let a full pipe wait for it rather than cut the text.
+    if (ok && !wait_for_reader) ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    ok = ok && write_all(fd, static_cast<const char*>(data), size);
+    const int error = errno;
+    if (close(fd) != 0 && ok) return false;
+    errno = error;
+    return ok;
+}
+
+std::string file_creation_problem(const std::string& path) {
+    std::string folder = folder_of(path);
+    struct stat st;
+    while (stat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT) return std::strerror(errno);
+        if (folder == "/" || folder == ".") return std::strerror(ENOENT);
+        folder = folder_of(folder);
+    }
+    if (!S_ISDIR(st.st_mode)) return folder + ": " + std::strerror(ENOTDIR);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return folder + ": " + std::strerror(errno);
+    return {};
+}
+
 bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
 
 std::vector<std::string> missing_parent_folders(const std::string& path) {

@@ -47,6 +47,27 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size);
 inline bool write_whole_file(const std::string& path, std::string_view bytes) {
     return write_whole_file(path, bytes.data(), bytes.size());
 }
+// What a whole output written at a path meets. A regular file (or nothing
+// yet) is replaced whole through a temporary beside it; a device or FIFO
+// ("/dev/null", "/dev/stdout", a shell's process substitution) is written in
+// place, never replaced; anything else (a folder, a socket) is never written.
+enum class OutputKind { file, stream, refused };
+struct OutputTarget {
+    OutputKind kind = OutputKind::file;
+    // Where a file is replaced: a link's own target, so the link stays.
+    std::string path;
+    std::string problem;  // refused: why ("is a folder")
+};
+OutputTarget output_target(const std::string& path);
+// Writes all bytes to a device or FIFO that exists, in place: never created,
+// truncated or replaced. Opening a FIFO waits for its reader unless
+// `wait_for_reader` is false (then no reader fails with ENXIO). errno on
+// failure.
+bool write_to_stream(const std::string& path, const void* data, uint64_t size, bool wait_for_reader);
+// Why no file can be made at `path`: the deepest folder above it that exists
+// is no folder, or this process may not write into it. Empty when it can
+// (missing folders below that one are made by the writers).
+std::string file_creation_problem(const std::string& path);
 // Removes the temporaries "<path>.tmp-XXXXXX" that a process killed between
 // writing and renaming left behind; one a live write holds is kept.
 void remove_stale_temporaries(const std::string& path);

@@ -341,8 +341,10 @@ bool generate_cards(std::vector<Card>& out, int32_t min_rarity, bool chieftain, 
         ++alternation;
     }
 
-    // The queue's front card takes the first place of every normal draw.
-    if (!exclusion_mode && !g.card_queue.empty() && n > 0) {
+    // The queue's front card takes the first place of every normal draw. A
+    // chieftain offer is no normal draw: a queued card there would take the
+    // place of a chieftain, and picking it would leave the run without one.
+    if (!exclusion_mode && !chieftain && !g.card_queue.empty() && n > 0) {
         const Card& front = g.card_queue.front();
         Card card;
         card.kind = front.kind;

@@ -65,7 +65,9 @@ void play_card(const Card& card, bool free_play, float origin_x, float origin_y,
     stored->play_origin[2] = origin_z;
     stored->play_clock = 0.5f;
 
-    if (!g.card_queue.empty()) g.card_queue.erase(g.card_queue.begin());
+    // A chieftain offer never shows the queued card: it waits for the next
+    // normal draw.
+    if (!chieftain && !g.card_queue.empty()) g.card_queue.erase(g.card_queue.begin());
     g.first_offer_cards.clear();
     save_current_game();
 }

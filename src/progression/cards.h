@@ -64,6 +64,6 @@ void copy_card_chieftain(CardChieftain& target, CardChieftain& source);
 
 // Plays a card into the warband: a chieftain it carries becomes the recruited
 // chieftain, the play is counted (also as free when `free_play`), its camp
-// unit appears, the queue's front card and the first offer are used up, and
-// the game is saved.
+// unit appears, the queue's front card (not by a chieftain card, whose offer
+// does not show it) and the first offer are used up, and the game is saved.
 void play_card(const Card& card, bool free_play, float origin_x, float origin_y, float origin_z);

@@ -10,6 +10,7 @@
 #include "battle/game_state.h"
 #include "battle/game_update.h"
 #include "battle/unit_movement.h"
+#include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"
 #include "platform/random.h"
@@ -22,6 +23,16 @@ double fixed_break_up_draw() { return fixed_draw; }
 
 struct Coins : testing::Test {
     void SetUp() override {
+        // The cursor's place in the world comes from the window and the
+        // virtual area, which other tests of this program change.
+        window_width = 854;
+        window_height = 480;
+        window_aspect = 854.0f / 480.0f;
+        virtual_half_width = 1600;
+        virtual_half_height = 900;
+        visible_virtual_area = VirtualRect{};
+        mouse_x = mouse_y = 0;
+        headless_mode = false;  // a headless run shows no gold texts
         init_game_state(game_state);
         game_state.coin_world = create_coin_world();
         game_state.player_attributes[attribute_gold_gain].value = 1;

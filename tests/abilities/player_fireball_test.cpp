@@ -47,6 +47,7 @@ struct Fireball : BattleFixture {
         for (b2BodyId body : bird_bodies) b2DestroyBody(body);
         bird_bodies.clear();
         updates_per_frame = 0;
+        headless_mode = false;
         BattleFixture::TearDown();
     }
     static void player(AttributeKind kind, double value) { game_state.player_attributes[kind].value = value; }

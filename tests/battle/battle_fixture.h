@@ -7,9 +7,13 @@
 #include "battle/game_state.h"
 #include "battle/units.h"
 #include "content/game_content.h"
+#include "platform/localisation.h"
 
 struct BattleFixture : testing::Test {
     void SetUp() override {
+        // No language: a text key reads as itself, whatever ran before.
+        reset_localisation_for_tests();
+        game_mode = 0;  // as at launch: the title's view, whatever ran before
         init_definition_tables();
         init_attribute_info();
         init_game_state(game_state);

@@ -182,6 +182,28 @@ TEST_F(ProjectileAttacks, ADragonBreathesAlongItsFacing) {
     EXPECT_FLOAT_EQ(fire.rotation_curve.base.value, 0.5f);
 }
 
+// The flame is the atlas's of the moment: an atlas loaded again (as another
+// start does) replaces the one the first breath saw.
+TEST_F(ProjectileAttacks, ABreathShowsTheFireOfTheAtlasLoadedNow) {
+    const SpriteAnimationLibrary kept = game_content.sprite_atlas.sprite_animations;
+    const bool was_headless = headless_mode, was_last = last_update_of_frame;
+    headless_mode = false;
+    last_update_of_frame = true;
+    for (uint32_t width : {40u, 70u}) {
+        SpriteAnimationLibrary atlas;
+        atlas["vfx-dragonfire-action"].width = width;
+        game_content.sprite_atlas.sprite_animations = std::move(atlas);
+        game_state.battle_effects.instances.clear();
+        Unit& dragon = add_unit(definition_of_kind(unit_kind_dragon), 100, 100, false);
+        launch_projectile_attack(dragon, add_unit(enemy_melee(), 100, 300, false));
+        ASSERT_EQ(game_state.battle_effects.instances.size(), 1u);
+        EXPECT_EQ(game_state.battle_effects.instances[0].animation.width, width);
+    }
+    headless_mode = was_headless;
+    last_update_of_frame = was_last;
+    game_content.sprite_atlas.sprite_animations = kept;
+}
+
 TEST_F(ProjectileAttacks, ACryomancersBoltSlowsAndItsRareFanDamages) {
     Unit& cryomancer = attacker_of(unit_kind_cryomancer);
     Unit& enemy = target();

@@ -106,9 +106,7 @@ inline void start_up_headless_from_archive() {
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
     asset_source_mode = 0;
     headless_mode = true;
-    testing::internal::CaptureStdout();  // the map reader's merge reports
     start_up_after_pak();
-    testing::internal::GetCapturedStdout();
 }
 
 // Starts the game the way the headless runner does: the game's generator

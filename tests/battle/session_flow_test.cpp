@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle/game_state.h"
 #include "battle/units.h"
 #include "content/game_content.h"
@@ -9,7 +11,9 @@
 #include "progression/prestige_tree.h"
 #include "platform/window.h"
 #include "../progression/save_folder_fixture.h"
+#include "progression/card_draws.h"
 #include "progression/card_price.h"
+#include "progression/cards.h"
 #include "progression/progression_services.h"
 
 namespace {
@@ -162,6 +166,37 @@ TEST_F(SessionFlow, BoughtPrestigeNodesStayBoughtAndApplyAfterAPrestige) {
     EXPECT_NE(game_state.prestige_purchases[0].bought, 0u);
     EXPECT_NE(game_state.prestige_purchases[8].bought, 0u);
     EXPECT_GT(game_state.player_attributes[attribute_warpath].value, 0);
+}
+
+// The rebirth's free offer is all chieftains even with a mission reward
+// enshrined: the queued card waits for the first paid draw, and only the play
+// from that offer uses it up.
+TEST_F(SessionFlow, ARebirthOffersOnlyChieftainsAndTheEnshrinedCardWaitsForThePaidDraw) {
+    start_normal_session(0, true);
+    Card enshrined;
+    init_card(enshrined);
+    enshrined.definition = 1;
+    enshrined.attributes = {CardAttributeRoll{0, 4, {0.123456}}};  // no draw rolls this
+    game_state.enshrined_cards = {enshrined};
+    game_state.max_level = 59;
+    perform_prestige();
+    ASSERT_EQ(game_state.card_queue.size(), 1u);
+    ASSERT_FALSE(game_state.offered_cards.empty());
+    for (const Card& card : game_state.offered_cards) EXPECT_TRUE(card.chieftain.present);
+
+    play_card(Card(game_state.offered_cards.back()), true, 0, 0, 0);
+    EXPECT_TRUE(game_state.chieftain.present);
+    ASSERT_EQ(game_state.card_queue.size(), 1u);
+
+    game_state.gold = 1e12;
+    draw_cards(false, false, 0, false, 0, false);
+    const auto is_enshrined = [&](const Card& card) {
+        return card.definition == enshrined.definition && card.attributes.size() == 1 &&
+               card.attributes[0].qualities == enshrined.attributes[0].qualities;
+    };
+    EXPECT_EQ(std::count_if(game_state.offered_cards.begin(), game_state.offered_cards.end(), is_enshrined), 1);
+    play_card(Card(game_state.offered_cards.front()), false, 0, 0, 0);
+    EXPECT_TRUE(game_state.card_queue.empty());
 }
 
 // Quitting happens inside a UI call: it must return to the caller and leave

@@ -52,9 +52,10 @@ TEST(StartUp, HeadlessRunLoadsNoSoundsAndBuildsNoPlaylists) {
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
     asset_source_mode = 0;
     headless_mode = true;
-    testing::internal::CaptureStdout();  // the map reader's merge reports
+    testing::internal::CaptureStdout();
     start_up_after_pak();
-    testing::internal::GetCapturedStdout();
+    // Standard output is the command-line user's: a start tells them nothing.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     headless_mode = false;
     close_asset_paks();
 

@@ -20,6 +20,7 @@
 
 #include "content/game_content.h"
 #include "generated_archive.h"
+#include "logged_lines.h"
 #include "content/tiled_map.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
@@ -111,9 +112,8 @@ TEST(GameAssets, HeadlessLoadOfTheGeneratedArchive) {
     asset_source_mode = 0;
     headless_mode = true;
     white_texel = {};
-    testing::internal::CaptureStdout();  // the merge report of each map
-    load_game_assets();
-    const std::string merge_report = testing::internal::GetCapturedStdout();
+    // Each map's merge report goes to the log, not to standard output.
+    const std::string merge_report = logged_lines(load_game_assets);
 
     const SpriteAtlas& atlas = game_content.sprite_atlas;
     EXPECT_TRUE(atlas.pixels.empty());  // never decoded headless

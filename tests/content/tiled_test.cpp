@@ -4,6 +4,7 @@
 
 #include "content/tiled_map.h"
 #include "content/tiled_tileset.h"
+#include "logged_lines.h"
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
@@ -56,9 +57,9 @@ protected:
         std::string text = "{\"width\":" + std::to_string(w) + ",\"height\":" + std::to_string(h) +
                            ",\"tilewidth\":32,\"tileheight\":32,\"tilesets\":[{\"firstgid\":1,\"source\":\"terrain.tsj\"}],"
                            "\"layers\":[" + layers + "]}";
-        testing::internal::CaptureStdout();
-        bool ok = load_map_tmj(text, tilesets, map);
-        merge_report = testing::internal::GetCapturedStdout();
+        // The merge reports to the log, never to standard output.
+        bool ok = false;
+        merge_report = logged_lines([&] { ok = load_map_tmj(text, tilesets, map); });
         return ok;
     }
     static std::string tile_layer(const std::string& name, const std::string& data, const std::string& extra = "") {

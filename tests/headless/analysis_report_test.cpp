@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
         init_content_tables();
         folder = fs::path(QM_BUILD_DIR) / "analysis-report-test" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (::testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         fs::create_directories(folder);
         old_cwd = fs::current_path();
@@ -42,6 +42,7 @@ protected:
     }
     void TearDown() override {
         fs::current_path(old_cwd);
+        if (!HasFailure()) fs::remove_all(folder);  // kept to look at when it failed
         command_line_args.clear();
         init_content_tables();
         close_asset_paks();
@@ -110,11 +111,12 @@ TEST_F(AnalysisReportFiles, FailedWritesKeepTheOldFiles) {
     EXPECT_EQ(result.err, "headless analysis report failed: r.html (the page and the data name one file)\n");
     EXPECT_EQ(read_text("r.html"), "old page");
 
-    // The data file cannot be written (a folder is in the way): no page either.
+    // The data file cannot be written (a folder is in the way): refused at
+    // start, no page either.
     fs::create_directory("data.json");
     result = run({"--output=r.html", "--json_output=data.json"});
-    EXPECT_EQ(result.code, 4);
-    EXPECT_EQ(result.err, "headless analysis report failed: r.html (Failed to write file: data.json: Is a directory)\n");
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.err, "headless analysis report failed: data.json (is a folder)\n");
     EXPECT_EQ(read_text("r.html"), "old page");
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});  // no temporary file left
     fs::remove("data.json");

@@ -3,6 +3,7 @@
 // limit, the zoom of the deployment column, and the whole suite in fresh
 // processes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -65,13 +66,14 @@ struct BattleSuite : HeadlessGameSuite {
     fs::path folder;
     void SetUp() override {
         folder = fs::path(QM_BUILD_DIR) / "battle-suite-test" /
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         fs::create_directories(folder);
         setenv("APPDATA", (folder / "appdata").c_str(), 1);
         init_content_tables();
     }
     void TearDown() override {
+        if (!HasFailure()) fs::remove_all(folder);  // kept to look at when it failed
         command_line_args.clear();
         battle_suite_active = false;
         updates_per_frame = 0;

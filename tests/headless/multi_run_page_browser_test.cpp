@@ -2,6 +2,7 @@
 // three-run report, its chart draws, its run selector and log work, and its
 // legend and tooltips follow their rules. A screenshot goes to the build folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <rapidjson/document.h>
 
 #include <filesystem>
@@ -59,7 +60,7 @@ protected:
     void SetUp() override {
         if (!chromium_present()) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
         folder = fs::path(QM_BUILD_DIR) / "multi-run-page-browser" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (::testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         fs::create_directories(folder);
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));

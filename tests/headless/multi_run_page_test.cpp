@@ -2,6 +2,7 @@
 // with the report's fallbacks, and the reading and writing of the files; and
 // the in-window batch that ends, records and starts runs and publishes them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -129,7 +130,7 @@ class MultiRunPageFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = fs::path(QM_BUILD_DIR) / "multi-run-page-test" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (::testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         fs::create_directories(folder);
         const char* old = std::getenv("APPDATA");
@@ -139,6 +140,7 @@ protected:
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
     }
     void TearDown() override {
+        if (!HasFailure()) fs::remove_all(folder);  // kept to look at when it failed
         close_asset_paks();
         if (old_appdata.empty()) unsetenv("APPDATA");
         else setenv("APPDATA", old_appdata.c_str(), 1);
@@ -198,7 +200,7 @@ struct BatchRollover : testing::Test {
     }
     void SetUp() override {
         folder = fs::path(QM_BUILD_DIR) / "batch-rollover-test" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (::testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         const char* old = std::getenv("APPDATA");
         old_appdata = old ? old : "";
@@ -210,6 +212,7 @@ struct BatchRollover : testing::Test {
         current_run = RunRecord{};
     }
     void TearDown() override {
+        if (!HasFailure()) fs::remove_all(folder);  // kept to look at when it failed
         batch_save_game = save_current_game;
         headless_run_config = HeadlessRunConfig{};
         updates_per_frame = 0;

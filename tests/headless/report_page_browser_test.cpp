@@ -2,6 +2,7 @@
 // page headless with a probe added, and the probe reports what the page's
 // script built. A screenshot of the page is written under the build folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <rapidjson/document.h>
 
 #include <filesystem>
@@ -39,7 +40,7 @@ TEST(ReportPageBrowser, ChartsDrawAndControlsFill) {
     if (!chromium_present()) GTEST_SKIP() << "chromium is not installed (Debian package chromium); the page is not opened";
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
     init_content_tables();
-    const fs::path folder = fs::path(QM_BUILD_DIR) / "report-page-browser";
+    const fs::path folder = fs::path(QM_BUILD_DIR) / ("report-page-browser-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path page_path = folder / "report.html";

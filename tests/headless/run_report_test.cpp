@@ -1,6 +1,7 @@
 // The run report's document (order, types, nulls, cards) on the real content
 // tables, its publication through the temporary file, and the progress file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <rapidjson/document.h>
 
 #include <cmath>
@@ -38,11 +39,12 @@ struct RunReport : testing::Test {
         headless_run_config.duration_seconds = 1.7976931348623157e308;
         current_run = RunRecord{};
         folder = fs::path(QM_BUILD_DIR) / "run-report-test" /
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
     void TearDown() override {
+        if (!HasFailure()) fs::remove_all(folder);  // kept to look at when it failed
         destroy_game_state(game_state);
         headless_run_config = HeadlessRunConfig{};
         current_run = RunRecord{};
@@ -182,13 +184,15 @@ TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
     EXPECT_TRUE(parse(read_text(target))["complete"].GetBool());
     EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
 
-    // A target that cannot be replaced: the temporary report stays and is named.
+    // A target that must not be replaced: the temporary report stays and is named.
     const fs::path blocked = folder / "blocked.json";
     fs::create_directories(blocked / "inside");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write_simulation_report(blocked.string(), nullptr));
     std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(error.rfind("Could not publish simulation report (error ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("Could not publish simulation report (" + blocked.string() + " is a folder)", 0), 0u)
+        << error;
+    EXPECT_TRUE(fs::exists(blocked / "inside"));
     EXPECT_NE(error.find("; temporary report: " + blocked.string() + ".tmp\n"), std::string::npos) << error;
     EXPECT_TRUE(parse(read_text(blocked.string() + ".tmp"))["complete"].GetBool());
 

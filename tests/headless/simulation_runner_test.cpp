@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <rapidjson/document.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +34,12 @@ struct SimulationRunner : testing::Test {
     fs::path folder;
     void SetUp() override {
         folder = fs::path(QM_BUILD_DIR) / "simulation-runner-test" /
-                 testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(folder);
         fs::create_directories(folder);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(folder);  // kept to look at when it failed
     }
 
     // Starts the game headless from the build folder (which holds the
@@ -123,8 +127,10 @@ TEST_F(SimulationRunner, OneSeedGivesOneReportInFreshProcesses) {
     ASSERT_EQ(second.code, 0) << second.err;
     std::printf("%s", first.out.c_str());
 
-    // The start-up's map reports come first; the summary line is the last.
-    EXPECT_NE(first.out.find("\nheadless run 0: seed=5 sim_seconds=600.0"), std::string::npos) << first.out;
+    // The summary line is all the standard output holds: the start-up's
+    // messages go to the log.
+    EXPECT_EQ(first.out.rfind("headless run 0: seed=5 sim_seconds=600.0", 0), 0u) << first.out;
+    EXPECT_EQ(std::count(first.out.begin(), first.out.end(), '\n'), 1) << first.out;
     EXPECT_NE(first.out.find(" output=" + at("a.json") + "\n"), std::string::npos) << first.out;
     const std::string report = read_text(at("a.json"));
     EXPECT_EQ(without_wall_time(report), without_wall_time(read_text(at("b.json"))));
@@ -176,15 +182,91 @@ TEST_F(SimulationRunner, TheAutoPlayerClimbsTheSameHourInEveryProcess) {
     }
 }
 
-TEST_F(SimulationRunner, UnpublishedReportExitsThreeAndNamesTheTemporaryFile) {
-    ASSERT_TRUE(write_whole_file(at("plain-file"), "x"));
-    const std::string output = at("plain-file") + "/report.json";
+TEST_F(SimulationRunner, UnpublishedReportExitsThreeAndSaysWhy) {
     // 30 steps of 1/30 s sum to just under a second: the run takes a 31st.
-    const Outcome r = run({"--duration_seconds=1", "--output=" + output});
+    const Outcome r = run({"--duration_seconds=1", "--output=/dev/full"});
     EXPECT_EQ(r.code, 3);
-    EXPECT_EQ(r.out.find("headless run"), std::string::npos);
-    EXPECT_NE(r.err.find(output + ".tmp"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("/dev/full: No space left on device"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("headless run 0: seed=2654435769 sim_seconds=1.033 steps=31 "), std::string::npos) << r.err;
+}
+
+// Every headless mode (the run, the battle suite, the analysis report) treats
+// its output alike: a device or FIFO is written in place and stays what it
+// is, a folder is refused, and a path where no file can be made is found
+// before anything is simulated.
+TEST_F(SimulationRunner, OutputsNeverReplaceWhatIsNotAFile) {
+    std::string levels;
+    for (int i = 0; i < 201; ++i) levels += i ? ",0" : "0";
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[{\"id\":\"f\",\"seed\":1,\"level\":3,\"allies\":[{\"subtype\":"
+                                                      "\"orc-warrior\",\"x\":0.5,\"y\":0.5}],\"upgrade_levels\":[" +
+                                                          levels + "],\"seconds\":1}]"));
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
+    fs::create_directories(folder / "folder");
+    ASSERT_TRUE(write_whole_file(at("folder/kept"), "kept"));
+    ASSERT_TRUE(write_whole_file(at("plain"), "plain"));
+    ASSERT_TRUE(write_whole_file(at("earlier.json"), "earlier"));
+    const std::vector<std::string> run_options = {"--duration_seconds=1"};
+    const std::vector<std::string> suite_options = {"--battle_suite=" + at("fixtures.json")};
+    const std::vector<std::string> report_options = {"--headless_report"};
+    const struct {
+        const std::vector<std::string>* mode;
+        std::string output, extra;
+        int code;
+        std::string says;  // on the standard error
+    } cases[] = {
+        {&run_options, at("fifo"), "", 0, ""},
+        {&suite_options, at("fifo"), "", 0, ""},
+        {&report_options, at("fifo"), "", 0, ""},
+        {&run_options, "/dev/full", "", 3, "No space left on device"},
+        {&suite_options, "/dev/full", "", 3, "No space left on device"},
+        {&report_options, "/dev/full", "", 4, "No space left on device"},
+        {&run_options, at("folder"), "", 2, "is a folder"},
+        {&suite_options, at("folder"), "", 2, "is a folder"},
+        {&report_options, at("folder"), "", 2, "is a folder"},
+        {&run_options, at("plain") + "/new/r.json", "", 3, "Not a directory"},
+        {&suite_options, at("plain") + "/r.json", "", 3, "Not a directory"},
+        {&report_options, at("plain") + "/r.html", "", 4, "Not a directory"},
+        {&run_options, at("earlier.json"), "--progress=" + at(".") + "/./earlier.json", 2, "--progress"},
+        {&run_options, at("r.json"), "--progress=" + at("folder"), 2, "is a folder"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> options = *c.mode;
+        options.push_back("--output=" + c.output);
+        if (!c.extra.empty()) options.push_back(c.extra);
+        SCOPED_TRACE(options[0] + " " + options[1] + " " + c.extra);
+        // The FIFO's reader: it waits for the writer, or for the test to
+        // let it go once the run has ended.
+        std::string received;
+        std::thread reader([&] {
+            const int fd = open(at("fifo").c_str(), O_RDONLY);
+            char buffer[65536];
+            for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, size_t(n));
+            if (fd >= 0) close(fd);
+        });
+        const Outcome r = run(options);
+        const int release = open(at("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (release >= 0) close(release);
+        reader.join();
+
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code == 0) {
+            EXPECT_NE(r.out.find(c.output), std::string::npos) << r.out;
+            EXPECT_NE(received.find(*c.mode == report_options ? "</html>" : "}"), std::string::npos) << received;
+        } else {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(received, "");
+        }
+        // Refused at start: nothing was simulated.
+        if (c.code != 0 && c.output != "/dev/full") EXPECT_EQ(r.err.find("headless run 0:"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+        EXPECT_EQ(read_text(at("folder/kept")), "kept");
+        EXPECT_EQ(read_text(at("plain")), "plain");
+        EXPECT_EQ(read_text(at("earlier.json")), "earlier");
+        EXPECT_FALSE(fs::exists(folder / "r.json"));
+    }
 }
 
 TEST_F(SimulationRunner, AStopSignalEndsTheRunAndPublishes) {

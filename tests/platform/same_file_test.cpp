@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SameFile, NamesOfOneFile) {
-    const fs::path root = fs::path(QM_BUILD_DIR) / "same-file-test";
+    const fs::path root = fs::path(QM_BUILD_DIR) / ("same-file-test-" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "folder");
     ASSERT_TRUE(write_whole_file((root / "folder/a.txt").string(), "a"));

@@ -74,7 +74,7 @@ TEST_F(PlayCard, PlaysCountPlaceAndUseUpTheQueueFrontAndTheFirstOffer) {
     } cases[] = {
         {"a paid unit card with two queued", false, false, 2},
         {"a free unit card with none queued", false, true, 0},
-        {"a chieftain card", true, true, 1},
+        {"a chieftain card, whose offer never shows the queued card", true, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +104,7 @@ TEST_F(PlayCard, PlaysCountPlaceAndUseUpTheQueueFrontAndTheFirstOffer) {
         EXPECT_EQ(game_state.free_cards_played, c.free_play ? 2 : 1);
         // A free play leaves the next paid draw's price where it was.
         EXPECT_EQ(next_card_draw_number(), before_draw_number + (c.free_play ? 0 : 1));
-        ASSERT_EQ(game_state.card_queue.size(), c.queued ? c.queued - 1 : 0);
+        ASSERT_EQ(game_state.card_queue.size(), c.chieftain ? c.queued : c.queued ? c.queued - 1 : 0);
         if (c.queued == 2) EXPECT_EQ(game_state.card_queue[0].definition, 1u);
         EXPECT_TRUE(game_state.first_offer_cards.empty());
         EXPECT_EQ(saves_written_after(before, 0), 1u);

@@ -13,25 +13,37 @@
 #include "progression/revision_store.h"
 #include "progression/save_slots.h"
 
+inline std::string private_save_root() {
+    return std::string(QM_BUILD_DIR) + "/test-appdata/" + std::to_string(getpid());
+}
+
+// An empty folder, which APPDATA names.
+inline void empty_private_save_folder() {
+    const std::string root = private_save_root();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    std::filesystem::create_directories(root, ignored);
+    setenv("APPDATA", root.c_str(), 1);
+}
+
 class PrivateSaveFolder : public testing::Environment {
 public:
-    void SetUp() override {
-        root_ = std::string(QM_BUILD_DIR) + "/test-appdata/" + std::to_string(getpid());
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-        std::filesystem::create_directories(root_, ignored);
-        setenv("APPDATA", root_.c_str(), 1);
-    }
+    void SetUp() override { empty_private_save_folder(); }
     void TearDown() override {
         std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        std::filesystem::remove_all(private_save_root(), ignored);
     }
+};
 
-private:
-    std::string root_;
+// Every test starts with no save, whatever the tests before it saved, so
+// that no test depends on which ran before it.
+class EmptySaveFolderPerTest : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { empty_private_save_folder(); }
 };
 
 inline testing::Environment* const private_save_folder = testing::AddGlobalTestEnvironment(new PrivateSaveFolder);
+inline const bool empty_save_folder_per_test =
+    (testing::UnitTest::GetInstance()->listeners().Append(new EmptySaveFolderPerTest), true);
 
 // The newest revision number of a slot's save file in either folder, 0 for none.
 inline uint64_t newest_save_revision(uint64_t slot, int32_t kind = 0) {

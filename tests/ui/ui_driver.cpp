@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "battle/game_state.h"
+#include "battle/session_flow.h"
 #include "game_window.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
@@ -184,9 +185,15 @@ bool start_ui_driver(const UiDriverOptions& options) {
     fs::current_path(QM_BUILD_DIR);  // gamedata.pak
 
     init_steam();
-    // The shared generator starts from the clock; the title screen's walkers
-    // draw from it, so a scripted run fixes it to picture the same screen twice.
+    // Every generator a run reads is fixed, so that a test replays one game
+    // and two runs picture the same screens: the shared generator (which
+    // starts from the clock; the title screen's walkers draw from it), the
+    // sample units of tooltips and card faces, the visual effects, and the
+    // seed of a new game, from which its card draws come.
     game_rng_state = 12345;
+    presentation_rng_state = 1;
+    effects_random_state = 999;
+    new_game_seed = [] { return 4242u; };
     GameWindowOptions window;
     window.width = options.width;
     window.height = options.height;

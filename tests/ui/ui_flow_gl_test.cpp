@@ -6,12 +6,14 @@
 #include <sstream>
 
 #include "battle/game_state.h"
+#include "battle/session_flow.h"
 #include "content/game_content.h"
 #include "render/current_sprite.h"
 #include "render/renderer.h"
 #include "render/sprite_batch.h"
 #include "render/sprite_submit.h"
 #include "battle/game_scene.h"
+#include "progression/card_draws.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"
 
@@ -79,6 +81,29 @@ TEST(UiDriver, TwoRunsOfOneScriptWriteIdenticalPictures) {
         ASSERT_FALSE(a.empty()) << name;
         EXPECT_TRUE(a == b) << name << " differs between the two runs";
     }
+}
+
+// A new game's first paid offer, as the cards view shows it; run twice below.
+TEST(UiDriver, NewGameOffer) {
+    if (!std::getenv("QM_UI_SHOT_TAG")) GTEST_SKIP() << "a run of UiDriver.TwoRunsOfANewGameOfferTheSameCards";
+    ASSERT_TRUE(start_ui_driver());
+    start_normal_session(0, true);  // as the title's "Play": no seed given
+    game_state.gold = 1000;
+    game_state.ui.hud_view = 0;
+    draw_cards(false, false, 0, false, 0, false);
+    ASSERT_FALSE(game_state.offered_cards.empty());
+    run_frames(40);
+    screenshot("offer");
+}
+
+TEST(UiDriver, TwoRunsOfANewGameOfferTheSameCards) {
+    for (const char* tag : {"-run1", "-run2"})
+        ASSERT_EQ(run_test_in_child("UiDriver.NewGameOffer", tag), 0) << "run " << tag << " failed";
+    const fs::path shots = fs::path(QM_BUILD_DIR) / "ui-shots";
+    const std::string a = file_bytes((shots / "UiDriver.NewGameOffer-run1-offer.png").string());
+    const std::string b = file_bytes((shots / "UiDriver.NewGameOffer-run2-offer.png").string());
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "the offer differs between the two runs";
 }
 
 TEST(UiFlow, TheIntroSkipsSlideBySlideAndItsEndFadesIntoTheBattle) {
