@@ -182,17 +182,27 @@ void pick_hook_target(const Unit& hooker, UnitHook& hook) {
     const b2Vec2 position = {hooker.x, hooker.y};
     const float range = hook_range(hooker);
     // Casters and ranged fighters first: they are the ones worth pulling in.
+    // Else the nearest hookable enemy (what nearest_unit with
+    // hook_target_filter finds), sought in the same walk.
     std::vector<int64_t> wanted;
+    int64_t nearest = 0;
+    float nearest_distance = FLT_MAX;
     for (const auto& [id, unit] : units) {
-        if (!unit_matches_mask(unit, 0x2002) && !unit_matches_mask(unit, 0x100a)) continue;
-        if (is_hookable(position, range, unit) && !held_by_busy_hook(hooker, id)) wanted.push_back(id);
+        // Behind the hooker is never hookable: ruled out before the tag look-ups.
+        if (!(unit.x > position.x) || !is_hookable(position, range, unit)) continue;
+        if ((unit_matches_mask(unit, 0x2002) || unit_matches_mask(unit, 0x100a)) && !held_by_busy_hook(hooker, id))
+            wanted.push_back(id);
+        if (id == hooker.id || !unit_matches_mask(unit, unit_tag_enemy) || held_by_busy_hook(hooker, unit.id)) continue;
+        const float d = distance_squared(position, unit);
+        if (nearest == 0 ? d <= nearest_distance : d < nearest_distance) {
+            nearest_distance = d;
+            nearest = id;
+        }
     }
-    int64_t target = 0;
+    int64_t target = nearest;
     if (!wanted.empty()) {
         game_rng_state = rng_step(game_rng_state);
         target = wanted[game_rng_state % wanted.size()];
-    } else {
-        target = nearest_unit(position, hooker.id, units, unit_tag_enemy, hook_target_filter, &hooker);
     }
     if (target == 0) return;
     hook.state = 1;
