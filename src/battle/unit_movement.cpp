@@ -189,9 +189,13 @@ void begin_movement_pass(const UnitMap& units) {
     pass.separation_radius = std::min(6.0f, 2.5f + lag + reach + 0.05f);
     movement_pass = pass;
     pass_field_centre = {game_state.terrain_key, game_mode, game_state.ui.hud_view, looked_up_field_centre_y()};
+    begin_unit_search_list(units, pass.last_id_before);
 }
 
-void end_movement_pass() { movement_pass = MovementPass{}; }
+void end_movement_pass() {
+    movement_pass = MovementPass{};
+    end_unit_search_list();
+}
 
 double usable_dt(double dt) { return dt > 0 ? dt : 1.0 / 60.0; }
 
