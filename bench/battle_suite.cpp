@@ -1,14 +1,18 @@
-// The speed of a headless battle: the mid-game fixture of the battle suite
-// (level 60, twelve allies of six unit kinds, a mid-game run's upgrades)
-// played again and again at 1/30 s per step, without drawing, until 600
-// simulated seconds have passed. Reports steps per wall second, simulated
-// seconds per wall second (the target is 200 or more on one core) and the
-// share of the time spent in the physics world steps.
+// The speed of a headless battle: a fixture of the battle suite played again
+// and again at 1/30 s per step, without drawing, until 600 simulated seconds
+// have passed. The mid-game fixture (level 60, twelve allies of six unit
+// kinds, a mid-game run's upgrades) aims at 200 simulated seconds per wall
+// second on one core; the late-game one (level 199, about 190 units, a
+// 10-hour run's army and upgrades) at 300 per CPU second. Reports steps per
+// wall second, simulated seconds per wall and per CPU second (the CPU time
+// counts little of what other work on the machine takes), and the share of
+// the wall time spent in the physics world steps.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -45,14 +49,20 @@ bool start_up() {
     return true;
 }
 
-bool mid_game_fixture(SuiteFixture& out) {
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+bool shipped_fixture(const std::string& id, SuiteFixture& out) {
     std::string text;
     std::vector<SuiteFixture> fixtures;
     if (!read_whole_file(std::string(QM_SOURCE_DIR) + "/tests/headless/fixtures/battle_suite.json", text) ||
         parse_suite_fixtures(text, fixtures) != 0)
         return false;
     for (const SuiteFixture& f : fixtures)
-        if (f.id == "mid-game-60") out = f;
+        if (f.id == id) out = f;
     return !out.id.empty();
 }
 
@@ -62,10 +72,10 @@ double result_seconds(const std::string& result) {
     return at == std::string::npos ? 0 : std::strtod(result.c_str() + at + 10, nullptr);
 }
 
-void BM_MidGameFixtureFor600SimulatedSeconds(benchmark::State& state) {
+void play_fixture_for_600_simulated_seconds(benchmark::State& state, const std::string& id) {
     SuiteFixture fixture;
-    if (!start_up() || !mid_game_fixture(fixture)) {
-        state.SkipWithError("no archive or no mid-game fixture");
+    if (!start_up() || !shipped_fixture(id, fixture)) {
+        state.SkipWithError(("no archive or no fixture " + id).c_str());
         return;
     }
     plain_world_step = battle_world_step;
@@ -73,14 +83,16 @@ void BM_MidGameFixtureFor600SimulatedSeconds(benchmark::State& state) {
     sim_fixed_dt = suite_step;
     updates_per_frame = 1;
     battle_suite_active = true;
-    double simulated = 0, wall = 0;
+    double simulated = 0, wall = 0, cpu = 0;
     int fights = 0;
     physics_ns = 0;
     for (auto _ : state) {
         const uint64_t start = now_ns();
+        const double cpu_start = process_cpu_seconds();
         double run = 0;
         for (; run < 600; ++fights) run += result_seconds(run_suite_fixture(fixture));
         wall += double(now_ns() - start) / 1e9;
+        cpu += process_cpu_seconds() - cpu_start;
         simulated += run;
     }
     battle_suite_active = false;
@@ -89,10 +101,19 @@ void BM_MidGameFixtureFor600SimulatedSeconds(benchmark::State& state) {
     const double steps = std::round(simulated / suite_step);
     state.counters["steps_per_second"] = steps / wall;
     state.counters["sim_seconds_per_wall_second"] = simulated / wall;
+    state.counters["sim_seconds_per_cpu_second"] = simulated / cpu;
     state.counters["physics_share"] = double(physics_ns) / 1e9 / wall;
     state.counters["fights"] = double(fights);
 }
 
+void BM_MidGameFixtureFor600SimulatedSeconds(benchmark::State& state) {
+    play_fixture_for_600_simulated_seconds(state, "mid-game-60");
+}
+void BM_LateGameFixtureFor600SimulatedSeconds(benchmark::State& state) {
+    play_fixture_for_600_simulated_seconds(state, "late-game-199");
+}
+
 BENCHMARK(BM_MidGameFixtureFor600SimulatedSeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LateGameFixtureFor600SimulatedSeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

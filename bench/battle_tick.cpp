@@ -9,10 +9,14 @@
 // that window ends, for the ticks and the bare steps alike. Each tick also
 // reports the physics step timed inside it ("physics_us") and the tick's
 // cost over that step ("tick/physics"); at the end the tick/bare ratios of
-// the run are printed, from the medians when repetitions are asked for.
+// the run's CPU times are printed (other work on the machine counts little),
+// from the medians when repetitions are asked for.
 //
 // BM_FastSimulationUnits runs the fast tick at a step of 1/30 s for several
-// unit counts and reports simulated seconds per wall second.
+// unit counts and reports simulated seconds per wall second;
+// BM_BareWorldStepUnits steps the same bodies alone at the same step and
+// counts, so that the tick's cost over its physics is read at each count
+// from one run (the ratios are printed at the end).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -177,12 +181,19 @@ void BM_BareWorldStep(benchmark::State& state) { bare_steps(state, 0, 4, 80, win
 void BM_BattleTickFastSimulation(benchmark::State& state) { run_ticks(state, 8, 80, window_tick); }
 void BM_BareWorldStepOneSubStep(benchmark::State& state) { bare_steps(state, 8, 1, 80, window_tick); }
 void BM_FastSimulationUnits(benchmark::State& state) { run_ticks(state, 8, int(state.range(0)), 1.0 / 30.0); }
+void BM_BareWorldStepUnits(benchmark::State& state) { bare_steps(state, 8, 1, int(state.range(0)), 1.0 / 30.0); }
+
+constexpr int unit_counts[] = {10, 40, 80, 200};
+void unit_count_args(benchmark::internal::Benchmark* b) {
+    for (int n : unit_counts) b->Arg(n);
+}
 
 BENCHMARK(BM_BattleTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareWorldStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleTickFastSimulation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareWorldStepOneSubStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FastSimulationUnits)->Arg(10)->Arg(40)->Arg(80)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FastSimulationUnits)->Apply(unit_count_args)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareWorldStepUnits)->Apply(unit_count_args)->Unit(benchmark::kMicrosecond);
 
 // The console output, then the tick/bare ratios of this run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -193,12 +204,14 @@ public:
             // The median when there are repetitions, else the single run.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
-            times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            times_[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
     }
     void Finalize() override {
         print_ratio("BM_BattleTick", "BM_BareWorldStep");
         print_ratio("BM_BattleTickFastSimulation", "BM_BareWorldStepOneSubStep");
+        for (int n : unit_counts)
+            print_ratio("BM_FastSimulationUnits/" + std::to_string(n), "BM_BareWorldStepUnits/" + std::to_string(n));
         ConsoleReporter::Finalize();
     }
 

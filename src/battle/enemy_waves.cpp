@@ -345,7 +345,7 @@ void build_wedge_rows(std::vector<FormationRow>& rows, const WaveList& list, flo
     }
 }
 
-std::vector<FormationRow> build_formation_rows(WaveList& list, float width, int32_t type, uint32_t& seed) {
+void order_formation_list(WaveList& list, int32_t type, uint32_t& seed) {
     if (type >= 1 && type <= 3) {
         // Written out rather than std::shuffle / uniform_int_distribution,
         // whose draws differ between standard libraries: a level's wave must
@@ -370,7 +370,9 @@ std::vector<FormationRow> build_formation_rows(WaveList& list, float width, int3
             return a < b;
         });
     }
+}
 
+std::vector<FormationRow> lay_formation_rows(const WaveList& list, float width, int32_t type, uint32_t& seed) {
     std::vector<FormationRow> rows;
     switch (type) {
     case 2: build_column_rows(rows, list, width, seed); break;
@@ -405,6 +407,11 @@ std::vector<FormationRow> build_formation_rows(WaveList& list, float width, int3
     return rows;
 }
 
+std::vector<FormationRow> build_formation_rows(WaveList& list, float width, int32_t type, uint32_t& seed) {
+    order_formation_list(list, type, seed);
+    return lay_formation_rows(list, width, type, seed);
+}
+
 std::vector<float> formation_row_depths(const std::vector<FormationRow>& rows) {
     std::vector<float> depths(rows.size(), 0.0f);
     for (size_t i = 1; i < rows.size(); ++i)
@@ -412,8 +419,12 @@ std::vector<float> formation_row_depths(const std::vector<FormationRow>& rows) {
     return depths;
 }
 
-float formation_depth(WaveList list, float width, int32_t type, uint32_t seed) {
-    std::vector<FormationRow> rows = build_formation_rows(list, width, type, seed);
+namespace {
+
+// The extent of rows laid out from an already ordered list.
+float ordered_formation_depth(const WaveList& ordered, float width, int32_t type, uint32_t seed) {
+    // Every width's rows draw from the same seed.
+    const std::vector<FormationRow> rows = lay_formation_rows(ordered, width, type, seed);
     if (rows.empty()) return 0;
     std::vector<float> s = formation_row_depths(rows);
     float lo = s[0] - rows[0].half_depth, hi = s[0] + rows[0].half_depth;
@@ -424,15 +435,25 @@ float formation_depth(WaveList list, float width, int32_t type, uint32_t seed) {
     return hi - lo;
 }
 
+}  // namespace
+
+float formation_depth(WaveList list, float width, int32_t type, uint32_t seed) {
+    order_formation_list(list, type, seed);
+    return ordered_formation_depth(list, width, type, seed);
+}
+
 float choose_formation_width(const WaveList& list, int32_t type, uint32_t seed, float limit) {
     float d = 1;
     for (int32_t definition : list) d = std::max(d, unit_radius(definition) * 2);
     if (limit < d) return limit;
+    // The order does not depend on the width: it is made once for all 65 tries.
+    WaveList ordered = list;
+    order_formation_list(ordered, type, seed);
     float best = d;
     float best_score = 0;
     for (int i = 0; i <= 64; ++i) {
         float w = d + (limit - d) * float(i) / 64.0f;
-        float depth = formation_depth(list, w, type, seed);
+        float depth = ordered_formation_depth(ordered, w, type, seed);
         float score = std::abs(depth - w) + 0.01f * (depth + w);
         if (i == 0 || score < best_score) best = w, best_score = score;
     }

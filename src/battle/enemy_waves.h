@@ -78,6 +78,11 @@ struct FormationRow {
 // Orders `list` for the type (shuffle or sort) and cuts it into rows no
 // wider than `width`; draws from `seed`.
 std::vector<FormationRow> build_formation_rows(WaveList& list, float width, int32_t type, uint32_t& seed);
+// The two halves of build_formation_rows: the order (which does not depend
+// on the width), then the rows of the ordered list, drawing from the seed as
+// the order left it.
+void order_formation_list(WaveList& list, int32_t type, uint32_t& seed);
+std::vector<FormationRow> lay_formation_rows(const WaveList& list, float width, int32_t type, uint32_t& seed);
 void add_formation_row(std::vector<FormationRow>& rows, const WaveList& list, int64_t first, int64_t count,
                        float gap, float offset, float width);
 void build_column_rows(std::vector<FormationRow>& rows, const WaveList& list, float width, uint32_t& seed);

@@ -190,6 +190,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
         const bool gone = dying_unit_gone(unit, origin);
         const bool despawned = despawn_timer_ran_out(unit, dt);
         if (gone || despawned) {
+            forget_unit_search_list();
             destroy_unit_body(g.battle_world, unit);
             it = units.erase(it);
         } else {

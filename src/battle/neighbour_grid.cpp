@@ -257,15 +257,17 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
         const uint32_t last = grid.cell_start[base + size_t(c1) + 1];
         for (uint32_t i = first; i < last; ++i) {
             const Entry& e = grid.entries[i];
-            // The callback's own tests first: they rule out most entries.
-            if (e.id == unit.id || !unit_is_live(*e.unit)) continue;
-            const b2Vec2 away = position - b2Vec2{e.unit->x, e.unit->y};
-            const float u = length(away);
-            if (!(u < separation_reach_px && u > 0.0f)) continue;
+            // Each test that passes an entry over is pure, so their order
+            // changes nothing: those that need no look at the unit go first.
             // Would the world query have reported the shape at all?
             if ((e.category & category) == 0 || (e.mask & 1) == 0) continue;
             const float d = length(centre - b2Vec2{e.x, e.y});
             if (d - e.core_reach > radius + e.core_radius + margin) continue;
+            // The callback's own tests.
+            if (e.id == unit.id || !unit_is_live(*e.unit)) continue;
+            const b2Vec2 away = position - b2Vec2{e.unit->x, e.unit->y};
+            const float u = length(away);
+            if (!(u < separation_reach_px && u > 0.0f)) continue;
             if (d + e.core_reach > radius + e.core_radius - margin) return false;  // too close to call
             pushes.push_back({e.order, away * (1.0f / u / u)});
         }

@@ -14,6 +14,7 @@
 #include "battle/game_state.h"
 #include "battle/level_flow.h"
 #include "battle/start_up.h"
+#include "battle/targeting.h"
 #include "battle/unit_movement.h"
 #include "battle/units.h"
 #include "content/game_content.h"
@@ -94,6 +95,7 @@ double prestige_blight_gain() {
 void reset_session_state() {
     GameState& g = game_state;
     for (auto& [id, unit] : g.battle_units) destroy_unit_body(g.battle_world, unit);
+    forget_unit_search_list();
     g.battle_units.clear();
     for (auto& [id, unit] : g.camp_units) destroy_unit_body(g.camp_world, unit);
     g.camp_units.clear();

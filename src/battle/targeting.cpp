@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "content/game_content.h"
 #include "platform/random.h"
@@ -37,11 +39,57 @@ float distance_squared(b2Vec2 point, const Unit& unit) {
     return dx * dx + dy * dy;
 }
 
+struct SearchEntry {
+    const Unit* unit = nullptr;
+    int64_t id = 0;
+    uint32_t tags = 0;
+};
+
+struct SearchList {
+    bool active = false;
+    const UnitMap* units = nullptr;
+    int64_t last_id_before = 0;
+    std::vector<SearchEntry> entries;  // kept, so that a tick allocates nothing once grown
+} search_list;
+
+// The search over the pass's list: the same candidates as the map walk,
+// and of them the lowest score, of equal scores the lowest id, which is the
+// one the walk in id order keeps (it takes its first candidate at any score
+// up to FLT_MAX and never one that is not a number). False when the list
+// does not stand for the map.
+template <typename Score>
+bool best_unit_of_list(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredicate predicate,
+                       const void* user, Score score, int64_t& best_id) {
+    if (!search_list.active || search_list.units != &units) return false;
+    const auto spawned = units.upper_bound(search_list.last_id_before);
+    if (search_list.entries.size() + size_t(std::distance(spawned, units.end())) != units.size()) return false;
+    bool found = false;
+    float best = FLT_MAX;
+    auto consider = [&](const Unit& unit, int64_t id) {
+        if (id == own_id || !unit_is_live(unit)) return;
+        if (predicate && !predicate(unit, user)) return;
+        const float value = score(unit);
+        if (!(value <= FLT_MAX)) return;
+        if (!found || value < best || (value == best && id < best_id)) {
+            found = true;
+            best = value;
+            best_id = id;
+        }
+    };
+    for (const SearchEntry& e : search_list.entries)
+        if ((e.tags & mask) == mask) consider(*e.unit, e.id);
+    for (auto it = spawned; it != units.end(); ++it)
+        if (unit_matches_mask(it->second, mask)) consider(it->second, it->first);
+    if (!found) best_id = 0;
+    return true;
+}
+
 // The live matching unit with the smallest score; the first one wins ties.
 template <typename Score>
 int64_t best_unit(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredicate predicate, const void* user,
                   Score score) {
     int64_t best_id = 0;
+    if (best_unit_of_list(units, own_id, mask, predicate, user, score, best_id)) return best_id;
     float best = FLT_MAX;
     for (const auto& [id, unit] : units) {
         if (id == own_id || !unit_is_live(unit) || !unit_matches_mask(unit, mask)) continue;
@@ -56,6 +104,25 @@ int64_t best_unit(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredi
 }
 
 }  // namespace
+
+void begin_unit_search_list(const UnitMap& units, int64_t last_id_before) {
+    search_list.entries.clear();
+    search_list.units = &units;
+    search_list.last_id_before = last_id_before;
+    // An id of 0 is what a body without a unit reads as, and the map walk's
+    // ties treat it apart: such a map is left to the walk.
+    search_list.active = units.empty() || units.begin()->first != 0;
+    if (!search_list.active) return;
+    for (auto it = units.begin(); it != units.end() && it->first <= last_id_before; ++it)
+        search_list.entries.push_back({&it->second, it->first, unit_tags(it->second)});
+}
+
+void end_unit_search_list() {
+    search_list.active = false;
+    search_list.units = nullptr;
+}
+
+void forget_unit_search_list() { search_list.active = false; }
 
 int64_t nearest_unit(b2Vec2 point, int64_t own_id, const UnitMap& units, uint32_t mask, UnitPredicate predicate,
                      const void* user) {
@@ -182,17 +249,27 @@ void pick_hook_target(const Unit& hooker, UnitHook& hook) {
     const b2Vec2 position = {hooker.x, hooker.y};
     const float range = hook_range(hooker);
     // Casters and ranged fighters first: they are the ones worth pulling in.
+    // Else the nearest hookable enemy (what nearest_unit with
+    // hook_target_filter finds), sought in the same walk.
     std::vector<int64_t> wanted;
+    int64_t nearest = 0;
+    float nearest_distance = FLT_MAX;
     for (const auto& [id, unit] : units) {
-        if (!unit_matches_mask(unit, 0x2002) && !unit_matches_mask(unit, 0x100a)) continue;
-        if (is_hookable(position, range, unit) && !held_by_busy_hook(hooker, id)) wanted.push_back(id);
+        // Behind the hooker is never hookable: ruled out before the tag look-ups.
+        if (!(unit.x > position.x) || !is_hookable(position, range, unit)) continue;
+        if ((unit_matches_mask(unit, 0x2002) || unit_matches_mask(unit, 0x100a)) && !held_by_busy_hook(hooker, id))
+            wanted.push_back(id);
+        if (id == hooker.id || !unit_matches_mask(unit, unit_tag_enemy) || held_by_busy_hook(hooker, unit.id)) continue;
+        const float d = distance_squared(position, unit);
+        if (nearest == 0 ? d <= nearest_distance : d < nearest_distance) {
+            nearest_distance = d;
+            nearest = id;
+        }
     }
-    int64_t target = 0;
+    int64_t target = nearest;
     if (!wanted.empty()) {
         game_rng_state = rng_step(game_rng_state);
         target = wanted[game_rng_state % wanted.size()];
-    } else {
-        target = nearest_unit(position, hooker.id, units, unit_tag_enemy, hook_target_filter, &hooker);
     }
     if (target == 0) return;
     hook.state = 1;

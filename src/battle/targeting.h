@@ -25,6 +25,17 @@ int32_t side_of_tags(uint32_t tags);
 // The unit carries a status effect with one of the removal `keys`.
 bool has_removal_key(const Unit& unit, uint32_t keys);
 
+// During the tick's movement pass the nearest-unit searches over the battle
+// units walk a list of them kept in id order with their tags (a unit's
+// definition, and so its tags, stays for life) rather than the map: the
+// other side's units are passed over without a look at the unit. Units
+// spawned since are taken from the map after it. The list stands for the
+// map only while nothing has left it: every erasure of a battle unit calls
+// forget_unit_search_list, and the searches check the count besides.
+void begin_unit_search_list(const UnitMap& units, int64_t last_id_before);
+void end_unit_search_list();
+void forget_unit_search_list();
+
 // Nearest by squared distance, other than `own_id`; 0 when none.
 int64_t nearest_unit(b2Vec2 point, int64_t own_id, const UnitMap& units, uint32_t mask,
                      UnitPredicate predicate = nullptr, const void* user = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <string>
 
@@ -188,9 +189,13 @@ void begin_movement_pass(const UnitMap& units) {
     pass.separation_radius = std::min(6.0f, 2.5f + lag + reach + 0.05f);
     movement_pass = pass;
     pass_field_centre = {game_state.terrain_key, game_mode, game_state.ui.hud_view, looked_up_field_centre_y()};
+    begin_unit_search_list(units, pass.last_id_before);
 }
 
-void end_movement_pass() { movement_pass = MovementPass{}; }
+void end_movement_pass() {
+    movement_pass = MovementPass{};
+    end_unit_search_list();
+}
 
 double usable_dt(double dt) { return dt > 0 ? dt : 1.0 / 60.0; }
 
@@ -292,6 +297,8 @@ bool implosion_pull_velocity(const Unit& unit, const UnitMap& units, double dt, 
     // Without a king at the start of the tick only one spawned since can be
     // casting, and those come after every other id.
     const bool kings_only_new = movement_pass.active && !movement_pass.king_present;
+    // Nor, then, when nothing has been spawned since the pass began.
+    if (kings_only_new && (units.empty() || std::prev(units.end())->first <= movement_pass.last_id_before)) return false;
     for (auto it = kings_only_new ? units.upper_bound(movement_pass.last_id_before) : units.begin(); it != units.end();
          ++it) {
         const auto& [id, king] = *it;
@@ -417,9 +424,13 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
                                  ? b2Vec2{0, 0}
                                  : b2Vec2{float(unit.knockback[0] / mass), float(unit.knockback[1] / mass)};
 
-    const auto current = units.find(unit.target_id);
-    if (current == units.end() || !unit_is_live(current->second) || unit.next_retarget_time <= battle_seconds)
+    // The target is looked up once, and again only where it may have changed
+    // (a retarget, a unit spawned under a missing target's id).
+    auto target = units.find(unit.target_id);
+    if (target == units.end() || !unit_is_live(target->second) || unit.next_retarget_time <= battle_seconds) {
         retarget_unit(unit, units, battle_seconds);
+        target = units.find(unit.target_id);
+    }
 
     const bool rooted = unit.alive && has_removal_key(unit, removal_key_rooting);
     const bool card_phase = game_state.session_mode == 2 && game_state.mission_phase == 1;
@@ -429,7 +440,7 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
 
     bool idle_step = false, pulled = false, in_well = false;
     b2Vec2 pull = {0, 0};
-    const auto target = units.find(unit.target_id);
+    const int64_t target_id = unit.target_id;
     const bool has_target = target != units.end();
     const bool was_in_range = unit.in_attack_range;
     unit.in_attack_range = false;
@@ -530,7 +541,7 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
     unit.y = body_position.y;
 
     b2Vec2 facing = (body_velocity - knockback) * pixels_per_metre;
-    const auto faced = units.find(unit.target_id);
+    const auto faced = has_target && unit.target_id == target_id ? target : units.find(unit.target_id);
     if (faced != units.end() &&
         ((unit.alive && !unit.dying && !unit.frozen && unit.in_attack_range) || card_phase))
         facing = {faced->second.x - unit.x, faced->second.y - unit.y};

@@ -39,3 +39,5 @@ inline double game_random_tempered() {
 
 double seeded_random_unit(uint32_t& seed);
 uint32_t seeded_random_u32(uint32_t& seed);
+// What std::mt19937(seed)'s first call returns, without building the twister.
+uint32_t first_mt19937_output(uint32_t seed);

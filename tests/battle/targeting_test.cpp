@@ -1,11 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 #include "battle/targeting.h"
+#include "platform/random.h"
 #include "unit_behaviour_fixture.h"
 
 namespace {
 
-class Targeting : public BattleTest {};
+class Targeting : public BattleTest {
+protected:
+    void TearDown() override {
+        end_unit_search_list();
+        BattleTest::TearDown();
+    }
+};
+
+// The nearest-unit search as a walk of the map in id order.
+int64_t walked_nearest(const UnitMap& units, b2Vec2 p, int64_t own_id, uint32_t mask, UnitPredicate predicate,
+                       bool weighted) {
+    int64_t best_id = 0;
+    float best = FLT_MAX;
+    for (const auto& [id, u] : units) {
+        if (id == own_id || !unit_is_live(u) || !unit_matches_mask(u, mask)) continue;
+        if (predicate && !predicate(u, nullptr)) continue;
+        const float dx = u.x - p.x, dy = u.y - p.y;
+        const float v = weighted ? std::fabs(dx) + 1.5f * std::fabs(dy) : dx * dx + dy * dy;
+        if (best_id == 0 ? v <= best : v < best) {
+            best = v;
+            best_id = id;
+        }
+    }
+    return best_id;
+}
 
 TEST_F(Targeting, EqualDistancesGoToTheLowerId) {
     const uint32_t enemy = enemy_melee();
@@ -136,6 +164,46 @@ TEST_F(Targeting, AreaQueryVisitsEachPresentEnabledUnitOnce) {
     nearest.units = &game_state.battle_units;
     b2World_OverlapShape(game_state.battle_world, &proxy, {1, 30}, nearest_unit_query_callback, &nearest);
     EXPECT_EQ(nearest.best_id, 3);
+}
+
+// In the movement pass the searches walk the pass's list of units; they
+// must answer as the map walk does, whatever happens during the pass: equal
+// scores (units on a lattice), units that die, units spawned after the list
+// was made, a unit that leaves the map with or without notice.
+TEST_F(Targeting, SearchesInTheMovementPassAnswerAsTheMapWalk) {
+    uint32_t seed = 99;
+    auto lattice = [&] { return float(int(rng_next_unit(seed) * 9) - 4) * 20.0f; };
+    const uint32_t kinds[] = {player_melee(), enemy_melee()};
+    for (int i = 0; i < 60; ++i) {
+        Unit& u = add_unit(kinds[i % 2], lattice(), lattice(), false);
+        u.dying = i % 7 == 3;
+    }
+    UnitMap& units = game_state.battle_units;
+    auto odd_ids = [](const Unit& u, const void*) { return u.id % 2 == 1; };
+    auto expect_as_walked = [&](const char* when) {
+        for (int q = 0; q < 40; ++q) {
+            const b2Vec2 p = {lattice() + 10.0f * float(q % 2), lattice()};
+            const int64_t own = q % 3 == 0 ? 0 : int64_t(1 + q % 60);
+            for (uint32_t mask : {0u, uint32_t(unit_tag_enemy), uint32_t(unit_tag_player_side)})
+                for (UnitPredicate predicate : {UnitPredicate(nullptr), UnitPredicate(odd_ids)}) {
+                    SCOPED_TRACE(std::string(when) + " query " + std::to_string(q) + " mask " + std::to_string(mask));
+                    EXPECT_EQ(nearest_unit(p, own, units, mask, predicate),
+                              walked_nearest(units, p, own, mask, predicate, false));
+                    EXPECT_EQ(nearest_unit_weighted(p, own, units, mask, predicate),
+                              walked_nearest(units, p, own, mask, predicate, true));
+                }
+        }
+    };
+    begin_unit_search_list(units, unit_id_counter);
+    expect_as_walked("as listed");
+    for (int64_t id : {4, 9, 16}) units.at(id).alive = false;
+    for (int i = 0; i < 6; ++i) add_unit(kinds[i % 2], lattice(), lattice(), false);  // spawned during the pass
+    expect_as_walked("with deaths and spawns");
+    units.erase(25);  // left without notice: the count tells
+    expect_as_walked("after an unannounced erasure");
+    forget_unit_search_list();
+    units.erase(30);
+    expect_as_walked("after an announced erasure");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -229,6 +230,21 @@ TEST_F(BattleSuite, FightsDoNotDependOnTheFixturesBeforeThem) {
     EXPECT_EQ(limited["seconds"].GetDouble(), elapsed);
     const rapidjson::Document boss = parse(forward.at("boss-level-10"));
     EXPECT_EQ(boss["level"].GetInt(), 10);
+
+    // The allies' fight: enemies of 3000 health that the player's fireball
+    // only scratches, and allies that strike a million. The allies' effective
+    // damage takes nearly all of it, so their blows are the ones that kill.
+    const rapidjson::Document allies = parse(forward.at("allies-win"));
+    EXPECT_TRUE(allies["victory"].GetBool());
+    EXPECT_GE(allies["enemy_initial_health"].GetDouble(), 6000);
+    double allied_damage = 0;
+    for (const char* subtype : {"orc-warrior", "shaman"}) {
+        const auto definition = std::find_if(game_content.unit_definitions.begin(), game_content.unit_definitions.end(),
+                                             [&](const UnitDefinition& d) { return d.id == subtype; });
+        ASSERT_NE(definition, game_content.unit_definitions.end());
+        allied_damage += allies["effective_damage_by_type"][rapidjson::SizeType(definition->kind)].GetDouble();
+    }
+    EXPECT_GE(allied_damage, 0.95 * allies["enemy_initial_health"].GetDouble());
 }
 
 TEST(BattleSuiteRules, AFightEndsWhenASideIsGoneAndTheHoldIsOver) {
@@ -278,14 +294,14 @@ TEST_F(BattleSuite, FreshProcessesWriteTheSameResults) {
         char buffer[1024];
         while (pipe && std::fgets(buffer, sizeof buffer, pipe)) line += buffer;
         if (pipe) pclose(pipe);
-        EXPECT_EQ(line, "battle suite: 5 fixtures completed, output=" + output + "\n");
+        EXPECT_EQ(line, "battle suite: 7 fixtures completed, output=" + output + "\n");
         return read_text(output);
     };
     const std::string first = run("first"), second = run("second");
     EXPECT_EQ(first, second);
     const rapidjson::Document results = parse(first);
     EXPECT_EQ(first.rfind("{\"schema_version\":1,\"dt\":0.03333333333333333,\"results\":[", 0), 0u);
-    ASSERT_EQ(results["results"].Size(), 5u);
+    ASSERT_EQ(results["results"].Size(), 7u);
     const rapidjson::Value& mid = results["results"][4];
     EXPECT_EQ(std::string(mid["id"].GetString()), "mid-game-60");
     std::vector<std::string> keys;
@@ -297,4 +313,9 @@ TEST_F(BattleSuite, FreshProcessesWriteTheSameResults) {
     int allies = 0;
     for (const auto& unit : mid["initial_units"].GetArray()) allies += unit["friendly"].GetBool();
     EXPECT_EQ(allies, 12);
+    // The late-game fight the speed benchmarks play: about 190 units at level 199.
+    const rapidjson::Value& late = results["results"][6];
+    EXPECT_EQ(std::string(late["id"].GetString()), "late-game-199");
+    EXPECT_EQ(late["level"].GetInt(), 199);
+    EXPECT_GE(late["initial_units"].Size(), 180u);
 }

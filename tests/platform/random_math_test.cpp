@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/random.h"
@@ -22,6 +24,18 @@ TEST(Random, SeededDrawsAdvanceTheSeedOnce) {
     EXPECT_EQ(a, rng_step(77));
     uint32_t s = 0;
     EXPECT_DOUBLE_EQ(seeded_random_unit(s), 3034567482.0 / 4294967295.0);
+}
+
+// The short way to a twister's first output gives the library's twister's
+// output for every seed tried: the edges, both values of the top and low
+// bits, and a spread of LCG states.
+TEST(Random, SeededDrawsAreTheTwistersFirstOutput) {
+    std::vector<uint32_t> seeds = {0u, 1u, 2u, 5489u, 0x7fffffffu, 0x80000000u, 0xfffffffeu, 0xffffffffu};
+    for (uint32_t x = 12345, i = 0; i < 20000; ++i) seeds.push_back(x = rng_step(x));
+    for (uint32_t seed : seeds) {
+        std::mt19937 twister(seed);
+        ASSERT_EQ(first_mt19937_output(seed), uint32_t(twister())) << seed;
+    }
 }
 
 TEST(Math, MatrixInverseAndSingularMatrices) {
