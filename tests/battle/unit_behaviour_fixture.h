@@ -19,6 +19,10 @@ protected:
     std::deque<UnitBodyUserData> body_data;
 
     void SetUp() override {
+        // No terrain and the launch's title view, whatever ran before: a
+        // start-up's terrain maps would move the field's centre.
+        game_content.terrain_maps.clear();
+        game_mode = 0;
         build_unit_definitions();
         init_game_state(game_state);
         game_state.battle_world = create_physics_world();

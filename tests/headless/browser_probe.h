@@ -17,7 +17,10 @@ inline bool chromium_present() { return std::system("command -v chromium > /dev/
 // Runs `probe_body` (script statements that fill the object `result`) 300 ms
 // after the page loaded; returns the JSON text of `result`, or "" when the
 // browser gave back no page. The probed copy of the page, chromium's profiles
-// and the screenshot `shot` go into `folder`.
+// and the screenshot go into `folder`; the screenshot is then put in place at
+// `shot` by a rename, so that another process probing the same page at the
+// same time (a shuffled whole run beside the single test) never sees it
+// missing or half written.
 inline std::string probe_page(std::string page, const std::filesystem::path& folder, const std::string& shot,
                               const std::string& window_size, const std::string& probe_body) {
     namespace fs = std::filesystem;
@@ -40,7 +43,8 @@ console.error = function () { window.probe_errors.push(Array.prototype.join.call
     const fs::path probed = folder / "probed.html";
     if (!write_whole_file(probed.string(), page)) return {};
 
-    fs::remove(shot);
+    const fs::path own_shot = folder / "shot.png";
+    fs::remove(own_shot);
     // Headless chromium now and then stalls with its virtual time budget on a
     // busy machine and never prints the page; a fresh profile and a new start
     // get past it, so a stall is retried twice before it counts as a failure.
@@ -50,7 +54,7 @@ console.error = function () { window.probe_errors.push(Array.prototype.join.call
         const fs::path profile = folder / ("profile-" + std::to_string(attempt));
         const std::string command = "timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir='" +
                                     profile.string() + "' --dump-dom --virtual-time-budget=2000" +
-                                    " --window-size=" + window_size + " --screenshot='" + shot + "' 'file://" +
+                                    " --window-size=" + window_size + " --screenshot='" + own_shot.string() + "' 'file://" +
                                     probed.string() + "' 2> /dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return {};
@@ -60,6 +64,15 @@ console.error = function () { window.probe_errors.push(Array.prototype.join.call
         status = pclose(pipe);
     }
     EXPECT_EQ(status, 0);
+    std::error_code error;
+    if (fs::exists(own_shot)) {
+        const fs::path placing = shot + ".placing-" + folder.filename().string();
+        fs::copy_file(own_shot, placing, fs::copy_options::overwrite_existing, error);
+        if (!error) fs::rename(placing, shot, error);
+        EXPECT_FALSE(error) << "the screenshot could not be put at " << shot << ": " << error.message();
+    } else {
+        ADD_FAILURE() << "chromium took no screenshot of the page";
+    }
 
     const std::string open_tag = "<pre id=\"probe_result\">";
     const size_t start = dom.find(open_tag);

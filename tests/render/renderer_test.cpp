@@ -47,6 +47,7 @@ struct FrameConstantsTest : ::testing::Test {
         virtual_half_height = 270;
         window_width = 1280;
         window_height = 720;
+        window_aspect = 1280.0f / 720.0f;  // whatever window an earlier test had
         frame_view = FrameView{};
         frame_view.battle_time = 12.5f;
         frame_view.trial_flash = 0.75f;
