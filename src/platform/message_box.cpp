@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/app.h"
+#include "platform/strings.h"
 
 static std::mutex sink_mutex;
 static MessageSink current_sink;
@@ -68,12 +69,7 @@ MessageSink set_message_sink(MessageSink sink) {
 
 std::string wrap_message_text(const std::string& text, size_t width) {
     std::string out;
-    size_t line_chars = 0;  // characters on the line being filled
-    auto chars_in = [](std::string_view word) {
-        size_t n = 0;
-        for (unsigned char c : word) n += (c & 0xC0) != 0x80;  // UTF-8 continuation bytes are no characters
-        return n;
-    };
+    size_t line_chars = 0;  // characters (code points) on the line being filled
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] == '\n') {
@@ -89,7 +85,7 @@ std::string wrap_message_text(const std::string& text, size_t width) {
         size_t end = text.find_first_of(" \n", i);
         if (end == std::string::npos) end = text.size();
         const std::string_view word(text.data() + i, end - i);
-        const size_t n = chars_in(word);
+        const size_t n = utf8_length(word);
         if (line_chars > 0 && line_chars + 1 + n > width) {
             out += '\n';
             line_chars = 0;

@@ -8,6 +8,7 @@
 #include "battle/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"
+#include "platform/frame_driver.h"
 #include "progression/prestige_tree.h"
 #include "platform/window.h"
 #include "../progression/save_folder_fixture.h"
@@ -22,6 +23,9 @@ namespace {
 struct SessionFlow : testing::Test {
     void SetUp() override {
         headless_mode = true;
+        // A fast simulation saves nothing; these tests count saves, whatever
+        // an earlier test left the frame's update count at.
+        updates_per_frame = 0;
         init_content_tables();
     }
     void TearDown() override {

@@ -121,14 +121,11 @@ void close_controls_window(void*) {
     if (!stack.empty()) stack.pop_back();
 }
 
-bool toggle_controls_window() {
-    if (game_mode != 1) return false;
+void toggle_controls_window() {
+    if (game_mode != 1) return;
     auto& stack = game_state.ui.overlay_stack;
-    if (stack.empty()) {
+    if (stack.empty())
         stack.push_back(OVERLAY_CONTROLS);
-        return true;
-    }
-    if (stack.back() != OVERLAY_CONTROLS) return false;
-    close_controls_window(nullptr);
-    return true;
+    else if (stack.back() == OVERLAY_CONTROLS)
+        close_controls_window(nullptr);
 }

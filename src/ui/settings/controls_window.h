@@ -44,5 +44,5 @@ void select_controls_window_attributes_tab(void* user);
 void close_controls_window(void* user);
 // The help key: opens the window over the battle when nothing else is open
 // there, closes it when it is on top, and does nothing under any other
-// overlay (the pause menu, a question, the card offer). True when it acted.
-bool toggle_controls_window();
+// overlay (the pause menu, a question, the card offer).
+void toggle_controls_window();
