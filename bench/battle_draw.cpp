@@ -4,16 +4,16 @@
 // numbers. Target: 2 ms or less per frame.
 #include <benchmark/benchmark.h>
 
-#include "battle/battlefield_view.h"
-#include "battle/game_scene.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
+#include "battle/presentation/battlefield_view.h"
 #include "content/game_assets.h"
 #include "content/game_content.h"
+#include "game/game_scene.h"
+#include "game/game_update.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
 #include "render/fonts.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_update.h"
-#include "battle/start_up.h"
 #include "content/game_content.h"
+#include "game/game_update.h"
+#include "game/start_up.h"
 #include "headless/battle_suite.h"
 #include "headless/headless.h"
 #include "platform/app.h"

@@ -25,15 +25,15 @@
 #include <string>
 #include <vector>
 
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/unit_movement.h"
-#include "battle/units.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/unit_movement.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
+#include "game/game_update.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/random.h"
+#include "state/game_state.h"
 
 // Under callgrind (--collect-atstart=no) only the timed ticks and bare steps
 // are counted, so their instruction counts can be compared on a busy machine.

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "abilities/coins.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/unit_movement.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/unit_movement.h"
 #include "content/game_assets.h"
 #include "content/game_content.h"
+#include "game/game_update.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 
 // Under callgrind (--collect-atstart=no) only the measured merging tick is
 // counted.

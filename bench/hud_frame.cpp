@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_assets.h"
 #include "content/game_content.h"
+#include "game/game_update.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
@@ -25,6 +24,7 @@
 #include "progression/upgrades.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/hud/upgrade_list.h"
 #include "ui/onboarding.h"
 #include "ui/ui_root.h"

@@ -3,10 +3,10 @@
 // allocate more than the bytes can describe.
 #include <cstdlib>
 
-#include "battle/game_state.h"
 #include "fuzz_target.h"
 #include "progression/game_save.h"
 #include "progression/save_slots.h"
+#include "state/game_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz_bytes(data, size);

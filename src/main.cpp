@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include "battle/start_up.h"
-#include "game_window.h"
+#include "game/game_window.h"
+#include "game/start_up.h"
 #include "headless/headless.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"

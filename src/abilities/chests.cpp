@@ -5,18 +5,18 @@
 #include <limits>
 
 #include "abilities/coins.h"
-#include "abilities/named_effects.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
-#include "battle/battle_effects.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/unit_movement.h"
-#include "battle/units.h"
+#include "battle/presentation/battle_effects.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/presentation/named_effects.h"
+#include "battle/units/unit_movement.h"
+#include "battle/units/units.h"
 #include "platform/random.h"
 #include "platform/store.h"
 #include "progression/progression_services.h"
 #include "render/current_sprite.h"
+#include "state/game_state.h"
 
 namespace {
 

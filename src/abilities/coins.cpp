@@ -7,21 +7,21 @@
 #include <numbers>
 #include <string>
 
-#include "abilities/floating_texts.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
-#include "battle/battle_effects.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/unit_movement.h"
+#include "battle/battle_clock.h"
+#include "battle/presentation/battle_effects.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/presentation/floating_texts.h"
+#include "battle/units/unit_movement.h"
+#include "physics/wall_body.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "platform/mouse_state.h"
 #include "platform/random.h"
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
-#include "physics/wall_body.h"
+#include "state/game_state.h"
 
 const char* const coin_kind_names[coin_list_count] = {"gold", "emerald", "sapphire", "ruby", "diamond"};
 const float coin_tint_table[7][4] = {{1, 1, 1, 1},       {1, 1, 1, 1},   {1, 1, 1, 1},         {1.2f, 1.2f, 1.2f, 1},

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <set>
 
-#include "battle/battle_effects.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/hits.h"
-#include "battle/units.h"
+#include "battle/battle_clock.h"
+#include "battle/combat/hits.h"
+#include "battle/presentation/battle_effects.h"
+#include "battle/units/units.h"
 #include "render/current_sprite.h"
+#include "state/game_state.h"
 
 namespace {
 

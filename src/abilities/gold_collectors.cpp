@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "abilities/coins.h"
-#include "battle/battle_effects.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/unit_movement.h"
+#include "battle/presentation/battle_effects.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/unit_movement.h"
 #include "render/current_sprite.h"
+#include "state/game_state.h"
 
 std::vector<CoinRef> claimed_coins;
 

@@ -4,20 +4,20 @@
 #include <cmath>
 #include <limits>
 
-#include "abilities/named_effects.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
-#include "battle/battle_effects.h"
-#include "battle/battle_sounds.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/hits.h"
-#include "battle/targeting.h"
-#include "battle/units.h"
+#include "battle/combat/hits.h"
+#include "battle/presentation/battle_effects.h"
+#include "battle/presentation/battle_sounds.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/presentation/named_effects.h"
+#include "battle/units/targeting.h"
+#include "battle/units/units.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/virtual_coords.h"
 #include "render/current_sprite.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
-#include "battle/battle_effects.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/hits.h"
-#include "battle/status_effects.h"
-#include "battle/targeting.h"
+#include "battle/combat/hits.h"
+#include "battle/presentation/battle_effects.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/status_effects.h"
+#include "battle/units/targeting.h"
 #include "platform/random.h"
 #include "render/current_sprite.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/battlefield_view.h"
-#include "battle/game_scene.h"
-#include "battle/units.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/units.h"
+#include "game/game_scene.h"
 #include "platform/app.h"
 #include "platform/random.h"
 

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "battle/game_state.h"
-#include "battle/path_movers.h"
+#include "battle/units/path_movers.h"
+#include "state/game_state.h"
 
 extern UnitMap title_units;
 extern PathMoverSet title_unit_paths;  // raw mode: the paths as given

@@ -1,9 +1,9 @@
 #include "abilities/totem_events.h"
 
 #include "abilities/totem_triggers.h"
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
+#include "state/game_state.h"
 
 namespace {
 

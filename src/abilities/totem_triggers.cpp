@@ -5,20 +5,20 @@
 #include <limits>
 #include <vector>
 
-#include "abilities/named_effects.h"
 #include "abilities/totem_events.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/hits.h"
-#include "battle/status_effects.h"
-#include "battle/targeting.h"
-#include "battle/units.h"
+#include "battle/battle_clock.h"
+#include "battle/combat/hits.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/presentation/named_effects.h"
+#include "battle/units/status_effects.h"
+#include "battle/units/targeting.h"
+#include "battle/units/units.h"
 #include "platform/app.h"
 #include "platform/random.h"
 #include "progression/progression_services.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // keep every flag clear and category "other".
 #include "content/attribute_info.h"
 
-#include "battle/attributes.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
 
 namespace {

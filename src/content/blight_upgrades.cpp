@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <utility>
 
-#include "battle/game_state.h"
-#include "render/rich_text.h"
 #include "content/game_content.h"
 #include "content/upgrade_definitions.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
+#include "render/rich_text.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/attributes.h"
+#include "content/attributes.h"
 
 // Tag bits of a unit definition; also the target mask of a modifier, which
 // matches a unit whose tags hold all of its bits.

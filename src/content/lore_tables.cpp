@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
 #include "platform/localisation.h"

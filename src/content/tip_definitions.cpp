@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "content/totem_definitions.h"
 #include "platform/localisation.h"
 #include "progression/card_price.h"
+#include "state/game_state.h"
 
 namespace {
 

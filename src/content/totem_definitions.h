@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "battle/attributes.h"
+#include "content/attributes.h"
 
 inline constexpr int totem_definition_count = 36;
 

@@ -1,9 +1,9 @@
 #include "content/trial_definitions.h"
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/attributes.h"
+#include "content/attributes.h"
 #include "content/content_definition.h"
 
 inline constexpr int32_t unit_definition_count = 56;

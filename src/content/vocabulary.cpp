@@ -1,8 +1,8 @@
 #include "content/vocabulary.h"
 
 #include "content/content_definition.h"
+#include "content/tag_placeholders.h"
 #include "platform/localisation.h"
-#include "ui/tag_placeholders.h"
 
 namespace {
 

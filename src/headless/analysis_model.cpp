@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "battle/attribute_sources.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
 #include "progression/upgrades.h"
 

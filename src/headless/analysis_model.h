@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/attributes.h"
+#include "content/attributes.h"
 
 // One analysed unit type: the common-rarity row of a recruitable unit.
 struct AnalysedUnitType {

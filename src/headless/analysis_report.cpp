@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "battle/attributes.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
 #include "headless/headless.h"
 #include "headless/options.h"

@@ -8,16 +8,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "battle/attribute_sources.h"
-#include "battle/battle_statistics.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/level_flow.h"
-#include "battle/session_flow.h"
-#include "battle/unit_movement.h"
-#include "battle/units.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/attribute_sources.h"
+#include "battle/units/unit_movement.h"
+#include "battle/units/units.h"
+#include "battle/waves/battle_statistics.h"
 #include "content/game_content.h"
+#include "game/game_update.h"
+#include "game/level_flow.h"
+#include "game/session_flow.h"
 #include "headless/headless.h"
 #include "headless/options.h"
 #include "headless/output_files.h"
@@ -27,6 +26,7 @@
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "state/game_state.h"
 
 namespace {
 

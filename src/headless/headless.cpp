@@ -7,12 +7,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/session_flow.h"
-#include "battle/unit_movement.h"
-#include "headless/army_plan.h"
-#include "headless/auto_player.h"
+#include "autoplay/army_plan.h"
+#include "autoplay/auto_player.h"
+#include "battle/units/unit_movement.h"
+#include "game/game_update.h"
+#include "game/session_flow.h"
 #include "headless/battle_suite.h"
 #include "headless/options.h"
 #include "headless/run_report.h"
@@ -22,8 +21,8 @@
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/random.h"
+#include "state/game_state.h"
 
-HeadlessRunConfig headless_run_config;
 uint64_t (*headless_clock_ns)() = now_ns;
 
 namespace {
@@ -131,6 +130,4 @@ int run_headless_simulation(const volatile int& stop) {
     return published ? 0 : 3;
 }
 
-bool battle_suite_active = false;
-int32_t suite_detonations = 0;
 

@@ -5,18 +5,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
-#include "headless/auto_player.h"
+#include "autoplay/auto_player.h"
+#include "autoplay/run_records.h"
+#include "game/session_flow.h"
 #include "headless/headless.h"
 #include "headless/output_files.h"
-#include "headless/run_records.h"
 #include "headless/run_report.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "progression/save_slots.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
+#include "battle/presentation/battlefield_view.h"
 #include "content/game_content.h"
 #include "headless/headless.h"
 #include "headless/output_files.h"
 #include "platform/files.h"
 #include "progression/revision_store.h"
+#include "state/game_state.h"
 #include "ui/upgrade_tooltip.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "headless/run_records.h"
+#include "autoplay/run_records.h"
 
 // Publishes the report: a checkpoint ("complete": false, `running` added
 // last) when a record is given, else the final report. An empty path means

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "battle/game_state.h"
-#include "battle/targeting.h"
+#include "battle/units/targeting.h"
 #include "content/game_content.h"
 #include "platform/store.h"
 #include "progression/trials.h"
+#include "state/game_state.h"
 
 namespace {
 

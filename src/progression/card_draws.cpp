@@ -4,14 +4,14 @@
 #include <cmath>
 #include <utility>
 
-#include "battle/attributes.h"
-#include "battle/game_state.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
 #include "platform/random.h"
 #include "progression/card_price.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
 #include "progression/upgrades.h"
+#include "state/game_state.h"
 
 namespace {
 

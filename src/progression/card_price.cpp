@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/attributes.h"
-#include "battle/game_state.h"
+#include "content/attributes.h"
+#include "state/game_state.h"
 
 double card_draw_price(int64_t n) {
     if (n <= 0) return 0;

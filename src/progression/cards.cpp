@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "battle/base_camp.h"
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "battle/camp/base_camp.h"
+#include "battle/units/units.h"
 #include "platform/app.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "progression/feature_states.h"
 
-#include "battle/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <climits>
 #include <cmath>
 
-#include "battle/base_camp.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "battle/camp/base_camp.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/units.h"
 #include "platform/app.h"
 #include "platform/random.h"
+#include "state/game_state.h"
 
 std::vector<Card> deal_cards(std::vector<Card> pool, int32_t count) {
     std::vector<Card> dealt;

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <iterator>
 
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
 #include "progression/upgrades.h"
+#include "state/game_state.h"
 
 namespace {
 

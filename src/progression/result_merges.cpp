@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "platform/log.h"
 #include "progression/achievements.h"
 #include "progression/save_slots.h"
 #include "progression/trials.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "battle/game_state.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
@@ -12,6 +11,7 @@
 #include "progression/progression_services.h"
 #include "progression/revision_store.h"
 #include "progression/save_stream.h"
+#include "state/game_state.h"
 
 std::map<uint64_t, SlotSummary> slot_summaries;
 

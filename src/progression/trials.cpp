@@ -1,9 +1,9 @@
 #include "progression/trials.h"
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "progression/save_slots.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <set>
 #include <utility>
 
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "battle/units/attribute_sources.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
 #include "platform/strings.h"
 #include "progression/trials.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/attributes.h"
+#include "content/attributes.h"
 #include "content/content_definition.h"
 #include "render/rich_text.h"
 

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "battle/battle_statistics.h"
-#include "battle/game_state.h"
+#include "battle/waves/battle_statistics.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
 #include "platform/app.h"
@@ -14,6 +13,7 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/widgets.h"
 
 namespace {

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "abilities/named_effects.h"
 #include "abilities/spells.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
-#include "battle/attributes.h"
-#include "battle/game_state.h"
+#include "battle/presentation/named_effects.h"
+#include "content/attributes.h"
 #include "platform/app.h"
 #include "platform/localisation.h"
 #include "platform/settings.h"
 #include "progression/upgrades.h"
 #include "render/current_sprite.h"
+#include "state/game_state.h"
 #include "ui/cards/card_hand.h"
 #include "ui/cards/card_view_panels.h"
 #include "ui/dps_meter.h"

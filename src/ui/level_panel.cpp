@@ -6,9 +6,8 @@
 #include <map>
 #include <string>
 
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/level_flow.h"
+#include "battle/battle_clock.h"
+#include "game/level_flow.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
@@ -17,6 +16,7 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 

@@ -5,7 +5,6 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
-#include "battle/game_state.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/localisation.h"
@@ -13,6 +12,7 @@
 #include "render/fonts.h"
 #include "render/rich_text.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/hud/chrome.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/game_state.h"
+#include "state/game_state.h"
 #include "ui/hud.h"
 #include "ui/menus/credits.h"
 #include "ui/menus/game_menus.h"

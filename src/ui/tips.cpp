@@ -2,12 +2,12 @@
 
 #include <limits>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
+#include "state/game_state.h"
 #include "ui/onboarding.h"
 
 namespace {

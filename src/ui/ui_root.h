@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/game_state.h"  // OverlayId, game_mode, game_state.ui.overlay_stack
+#include "state/game_state.h"  // OverlayId, game_mode, game_state.ui.overlay_stack
 
 // Every screen and widget takes one of these and returns true when it consumed it.
 enum UiEvent : int32_t {

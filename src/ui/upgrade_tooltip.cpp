@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
+#include "content/tag_placeholders.h"
 #include "platform/app.h"
 #include "platform/localisation.h"
 #include "platform/settings.h"
@@ -16,9 +16,9 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/descriptions.h"
 #include "ui/game_input.h"
-#include "ui/tag_placeholders.h"
 #include "ui/widgets.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/unit.h"
 #include "platform/math.h"
 #include "progression/cards.h"
 #include "render/draw_types.h"
 #include "render/rich_text.h"
+#include "state/unit.h"
 
 // The tooltip's text before it is placed.
 struct UpgradeTooltipText {

@@ -9,15 +9,15 @@
 
 #include "abilities/coins.h"
 #include "abilities/player_fireball.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/unit_movement.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/unit_movement.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "progression/progression_services.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 
 namespace {
 

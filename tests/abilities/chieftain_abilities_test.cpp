@@ -8,9 +8,9 @@
 
 #include "../battle/unit_behaviour_fixture.h"
 #include "abilities/damage_links.h"
-#include "battle/battlefield_view.h"
-#include "battle/projectiles.h"
-#include "battle/status_effects.h"
+#include "battle/combat/projectiles.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/status_effects.h"
 
 namespace {
 

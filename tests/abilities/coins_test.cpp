@@ -6,15 +6,15 @@
 #include <limits>
 #include <vector>
 
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/unit_movement.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/unit_movement.h"
+#include "game/game_update.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"
 #include "platform/random.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 
 namespace {
 

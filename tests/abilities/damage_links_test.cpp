@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../battle/unit_behaviour_fixture.h"
-#include "battle/hits.h"
+#include "battle/combat/hits.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "abilities/floating_texts.h"
-#include "abilities/named_effects.h"
-#include "battle/game_state.h"
+#include "battle/presentation/floating_texts.h"
+#include "battle/presentation/named_effects.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/random.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "abilities/coins.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
+#include "battle/presentation/battlefield_view.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../battle/battle_fixture.h"
-#include "battle/status_effects.h"
+#include "battle/units/status_effects.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/random.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../battle/unit_behaviour_fixture.h"
-#include "battle/status_effects.h"
+#include "battle/units/status_effects.h"
 
 namespace {
 

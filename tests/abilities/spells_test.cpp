@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "../battle/battle_fixture.h"
-#include "battle/status_effects.h"
+#include "battle/units/status_effects.h"
 #include "content/lore_tables.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "../battle/unit_behaviour_fixture.h"
 #include "../progression/achievement_store.h"
 #include "abilities/totem_events.h"
-#include "battle/hits.h"
-#include "battle/status_effects.h"
+#include "battle/combat/hits.h"
+#include "battle/units/status_effects.h"
 #include "content/totem_definitions.h"
 #include "progression/progression_services.h"
 

@@ -1,10 +1,10 @@
 // The portal of the timed arrival, drawn through the real sprite batch and
 // renderer: invisible before the summoners show, fading in over the
 // countdown and out again in its last second.
-#include "battle/level_flow.h"
+#include "game/level_flow.h"
 
-#include "battle/game_update.h"
 #include "battle_gl_frame.h"
+#include "game/game_update.h"
 
 namespace {
 

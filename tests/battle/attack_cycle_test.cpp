@@ -1,10 +1,10 @@
-#include "battle/attack_cycle.h"
+#include "battle/combat/attack_cycle.h"
 
 #include <gtest/gtest.h>
 
 #include "abilities/totem_events.h"
-#include "battle/chain_attacks.h"
-#include "battle/hits.h"
+#include "battle/combat/chain_attacks.h"
+#include "battle/combat/hits.h"
 #include "battle_fixture.h"
 #include "platform/random.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/attribute_sources.h"
+#include "battle/units/attribute_sources.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "battle/attributes.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "battle/base_camp.h"
+#include "battle/camp/base_camp.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../progression/save_folder_fixture.h"
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
+#include "state/game_state.h"
 
 struct BattleFixture : testing::Test {
     void SetUp() override {

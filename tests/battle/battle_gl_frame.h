@@ -17,11 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/battlefield_view.h"
-#include "battle/game_scene.h"
-#include "battle/game_state.h"
+#include "battle/presentation/battlefield_view.h"
 #include "content/game_assets.h"
 #include "content/game_content.h"
+#include "game/game_scene.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
@@ -33,6 +32,7 @@
 #include "render/renderer.h"
 #include "render/sprite_batch.h"
 #include "render/sprite_submit.h"
+#include "state/game_state.h"
 #include "ui/ui_root.h"
 
 namespace battle_gl {

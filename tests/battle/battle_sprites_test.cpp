@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "battle/battle_sprites.h"
+#include "battle/presentation/battle_sprites.h"
 #include "content/game_content.h"
 #include "platform/asset_pak.h"
 #include "render/sprite_atlas.h"

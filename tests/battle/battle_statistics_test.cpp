@@ -1,10 +1,10 @@
-#include "battle/battle_statistics.h"
+#include "battle/waves/battle_statistics.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "platform/settings.h"
+#include "state/game_state.h"
 
 namespace {
 

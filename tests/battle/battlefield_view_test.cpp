@@ -1,11 +1,11 @@
-#include "battle/battlefield_view.h"
+#include "battle/presentation/battlefield_view.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/mouse_state.h"
+#include "state/game_state.h"
 
 namespace {
 

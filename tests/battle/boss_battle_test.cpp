@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 
-#include "battle/level_flow.h"
-#include "battle/start_up.h"
-#include "battle/targeting.h"
-#include "battle/unit_movement.h"
+#include "battle/units/targeting.h"
+#include "battle/units/unit_movement.h"
+#include "game/level_flow.h"
+#include "game/start_up.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "reproducible_battle.h"

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_effects.h"
-#include "battle/battlefield_view.h"
-#include "battle/boss_helpers.h"
-#include "battle/game_scene.h"
-#include "battle/game_update.h"
-#include "battle/snake_boss.h"
-#include "battle/targeting.h"
+#include "battle/bosses/boss_helpers.h"
+#include "battle/bosses/snake_boss.h"
+#include "battle/presentation/battle_effects.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/targeting.h"
 #include "battle_gl_frame.h"
 #include "content/unit_definitions.h"
+#include "game/game_scene.h"
+#include "game/game_update.h"
 #include "platform/frame_driver.h"
 #include "platform/virtual_coords.h"
 #include "ui/ui_root.h"

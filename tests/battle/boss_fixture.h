@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "battle/unit_update.h"
-#include "battle/units.h"
+#include "battle/units/unit_update.h"
+#include "battle/units/units.h"
 #include "platform/asset_pak.h"
 #include "render/sprite_atlas.h"
 #include "unit_behaviour_fixture.h"

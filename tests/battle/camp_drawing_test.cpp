@@ -1,14 +1,14 @@
 // The base camp's picture recorded without a GPU, against made-up animations
 // told apart by their texture coordinates.
-#include "battle/camp_drawing.h"
+#include "ui/camp/camp_drawing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "batch_quads.h"
-#include "battle/game_scene.h"
 #include "camp_fixture.h"
+#include "game/game_scene.h"
 #include "platform/app.h"
 #include "platform/mouse_state.h"
 #include "progression/progression_services.h"

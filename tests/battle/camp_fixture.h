@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "battle/attribute_sources.h"
-#include "battle/base_camp.h"
-#include "battle/camp_input.h"
-#include "battle/game_update.h"
-#include "battle/unit_movement.h"
+#include "battle/camp/base_camp.h"
+#include "battle/units/attribute_sources.h"
+#include "battle/units/unit_movement.h"
 #include "battle_fixture.h"
+#include "game/game_update.h"
 #include "platform/frame_driver.h"
+#include "ui/camp/camp_input.h"
 
 struct CampFixture : BattleFixture {
     void SetUp() override {

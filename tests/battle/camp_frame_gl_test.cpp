@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "abilities/title_units.h"
-#include "battle/attribute_sources.h"
-#include "battle/base_camp.h"
-#include "battle/battlefield_view.h"
-#include "battle/camp_input.h"
-#include "battle/game_update.h"
-#include "battle/unit_movement.h"
-#include "battle/units.h"
+#include "battle/camp/base_camp.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/attribute_sources.h"
+#include "battle/units/unit_movement.h"
+#include "battle/units/units.h"
 #include "battle_gl_frame.h"
 #include "camp_fixture.h"
 #include "content/unit_definitions.h"
+#include "game/game_update.h"
 #include "platform/frame_driver.h"
 #include "platform/localisation.h"
 #include "platform/mouse_state.h"
 #include "platform/virtual_coords.h"
+#include "ui/camp/camp_input.h"
 #include "ui/ui_root.h"
 
 namespace {

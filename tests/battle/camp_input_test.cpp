@@ -1,4 +1,4 @@
-#include "battle/camp_input.h"
+#include "ui/camp/camp_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "battle/enemy_waves.h"
-#include "battle/level_flow.h"
+#include "battle/waves/enemy_waves.h"
+#include "game/level_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <numbers>
 #include <random>
 
+#include "battle/units/status_effects.h"
 #include "battle_fixture.h"
-#include "battle/status_effects.h"
 #include "platform/random.h"
 
 namespace {

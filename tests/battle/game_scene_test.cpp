@@ -7,15 +7,15 @@
 
 #include "abilities/spells.h"
 #include "batch_quads.h"
-#include "battle/game_scene.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
 #include "content/game_content.h"
 #include "content/totem_definitions.h"
 #include "content/unit_definitions.h"
+#include "game/game_scene.h"
+#include "game/game_update.h"
 #include "platform/app.h"
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 
 namespace {
 

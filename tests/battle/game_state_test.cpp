@@ -1,4 +1,4 @@
-#include "battle/game_state.h"
+#include "state/game_state.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <climits>
 #include <cmath>
 
-#include "battle/status_effects.h"
-#include "battle/units.h"
+#include "battle/units/status_effects.h"
+#include "battle/units/units.h"
 
 namespace {
 

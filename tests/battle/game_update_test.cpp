@@ -1,22 +1,22 @@
-#include "battle/game_update.h"
+#include "game/game_update.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "../progression/save_folder_fixture.h"
 #include "abilities/chieftain_abilities.h"
 #include "audio/sound_play.h"
-#include "battle/battlefield_view.h"
-#include "../progression/save_folder_fixture.h"
+#include "battle/presentation/battlefield_view.h"
 #include "battle_fixture.h"
 #include "headless/headless.h"
 #include "platform/app.h"
-#include "platform/virtual_coords.h"
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"
 #include "platform/random.h"
 #include "platform/settings.h"
+#include "platform/virtual_coords.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "audio/sound_play.h"
-#include "battle/boss_helpers.h"
-#include "battle/golem_boss.h"
+#include "battle/bosses/boss_helpers.h"
+#include "battle/bosses/golem_boss.h"
 #include "boss_fixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // head's swing limit and the tail that knock-back cannot move.
 #include <cmath>
 
-#include "battle/boss_helpers.h"
-#include "battle/grub_boss.h"
-#include "battle/hits.h"
-#include "battle/projectile_attacks.h"
+#include "battle/bosses/boss_helpers.h"
+#include "battle/bosses/grub_boss.h"
+#include "battle/combat/hits.h"
+#include "battle/combat/projectile_attacks.h"
 #include "boss_fixture.h"
 
 namespace {

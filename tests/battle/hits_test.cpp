@@ -1,4 +1,4 @@
-#include "battle/hits.h"
+#include "battle/combat/hits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "battle/instant_strikes.h"
+#include "battle/combat/instant_strikes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "battle/protection_beam.h"
-#include "battle/status_effects.h"
+#include "battle/combat/protection_beam.h"
+#include "battle/units/status_effects.h"
 #include "headless/headless.h"
 #include "unit_behaviour_fixture.h"
 

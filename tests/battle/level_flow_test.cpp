@@ -1,13 +1,13 @@
-#include "battle/level_flow.h"
+#include "game/level_flow.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "abilities/chests.h"
-#include "battle/game_update.h"
-#include "battle_fixture.h"
 #include "../progression/achievement_store.h"
+#include "abilities/chests.h"
+#include "battle_fixture.h"
+#include "game/game_update.h"
 #include "headless/headless.h"
 #include "platform/app.h"
 #include "platform/settings.h"

@@ -4,10 +4,10 @@
 #include <functional>
 #include <vector>
 
-#include "battle/neighbour_grid.h"
-#include "battle/unit_movement.h"
-#include "battle/unit_update.h"
-#include "battle/units.h"
+#include "battle/units/neighbour_grid.h"
+#include "battle/units/unit_movement.h"
+#include "battle/units/unit_update.h"
+#include "battle/units/units.h"
 #include "unit_behaviour_fixture.h"
 
 namespace {

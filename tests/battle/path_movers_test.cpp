@@ -1,4 +1,4 @@
-#include "battle/path_movers.h"
+#include "battle/units/path_movers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "battle/projectile_attacks.h"
+#include "battle/combat/projectile_attacks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "battle/projectiles.h"
-#include "battle/units.h"
+#include "battle/combat/projectiles.h"
+#include "battle/units/units.h"
 #include "platform/app.h"
 #include "unit_behaviour_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/game_update.h"
-#include "battle/projectiles.h"
+#include "battle/combat/projectiles.h"
 #include "battle_gl_frame.h"
+#include "game/game_update.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "battle/projectiles.h"
+#include "battle/combat/projectiles.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "battle/status_effects.h"
+#include "battle/units/status_effects.h"
 #include "battle_fixture.h"
 #include "platform/app.h"
 #include "platform/random.h"

@@ -12,13 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/session_flow.h"
-#include "battle/start_up.h"
+#include "game/game_update.h"
+#include "game/session_flow.h"
+#include "game/start_up.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/random.h"
+#include "state/game_state.h"
 
 inline constexpr int reproducible_battle_ticks = 3600;
 inline constexpr double reproducible_battle_dt = 1.0 / 60;

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/start_up.h"
-#include "battle/unit_movement.h"
+#include "battle/units/unit_movement.h"
+#include "game/start_up.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "reproducible_battle.h"

@@ -1,21 +1,21 @@
-#include "battle/session_flow.h"
+#include "game/session_flow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "../progression/save_folder_fixture.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
-#include "progression/prestige_tree.h"
 #include "platform/window.h"
-#include "../progression/save_folder_fixture.h"
 #include "progression/card_draws.h"
 #include "progression/card_price.h"
 #include "progression/cards.h"
+#include "progression/prestige_tree.h"
 #include "progression/progression_services.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // follows it, and the blast band that grows with the visible area.
 #include <cmath>
 
-#include "battle/battle_effects.h"
-#include "battle/hits.h"
-#include "battle/targeting.h"
-#include "battle/skeleton_king_boss.h"
+#include "battle/bosses/skeleton_king_boss.h"
+#include "battle/combat/hits.h"
+#include "battle/presentation/battle_effects.h"
+#include "battle/units/targeting.h"
 #include "boss_fixture.h"
 #include "platform/app.h"
 #include "platform/virtual_coords.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/boss_helpers.h"
-#include "battle/snake_boss.h"
+#include "battle/bosses/boss_helpers.h"
+#include "battle/bosses/snake_boss.h"
 #include "boss_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "battle/start_up.h"
+#include "game/start_up.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,13 +1,13 @@
-#include "battle/status_effects.h"
+#include "battle/units/status_effects.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "battle/attribute_sources.h"
-#include "battle_fixture.h"
 #include "../progression/achievement_store.h"
+#include "battle/units/attribute_sources.h"
+#include "battle_fixture.h"
 #include "platform/random.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/target_choice.h"
+#include "battle/units/target_choice.h"
 #include "unit_behaviour_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "battle/targeting.h"
+#include "battle/units/targeting.h"
 #include "platform/random.h"
 #include "unit_behaviour_fixture.h"
 

@@ -9,17 +9,17 @@
 #include <string>
 
 #include "abilities/totem_events.h"
-#include "battle/attribute_sources.h"
-#include "battle/base_camp.h"
-#include "battle/game_state.h"
-#include "battle/level_flow.h"
-#include "battle/start_up.h"
-#include "battle/unit_movement.h"
-#include "battle/units.h"
+#include "battle/camp/base_camp.h"
+#include "battle/units/attribute_sources.h"
+#include "battle/units/unit_movement.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
+#include "game/level_flow.h"
+#include "game/start_up.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "reproducible_battle.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "abilities/totem_triggers.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_update.h"
+#include "battle/presentation/battlefield_view.h"
 #include "battle_gl_frame.h"
 #include "content/unit_definitions.h"
+#include "game/game_update.h"
 #include "platform/frame_driver.h"
 #include "platform/virtual_coords.h"
 #include "ui/ui_root.h"

@@ -7,12 +7,12 @@
 #include <deque>
 #include <functional>
 
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/unit_movement.h"
+#include "battle/units/unit_movement.h"
 #include "content/game_content.h"
 #include "content/unit_definitions.h"
+#include "game/game_update.h"
 #include "platform/random.h"
+#include "state/game_state.h"
 
 class BattleTest : public ::testing::Test {
 protected:

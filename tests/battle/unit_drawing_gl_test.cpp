@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/unit_update.h"
+#include "battle/units/unit_update.h"
 #include "battle_gl_frame.h"
 #include "content/unit_definitions.h"
 

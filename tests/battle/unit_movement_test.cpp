@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "battle/unit_movement.h"
-#include "battle/unit_update.h"
+#include "battle/units/unit_movement.h"
+#include "battle/units/unit_update.h"
 #include "unit_behaviour_fixture.h"
 
 namespace {

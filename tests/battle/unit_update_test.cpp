@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "battle/target_choice.h"
-#include "battle/unit_update.h"
+#include "battle/units/target_choice.h"
+#include "battle/units/unit_update.h"
 #include "unit_behaviour_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "battle/units.h"
+#include "battle/units/units.h"
 
 #include <gtest/gtest.h>
 

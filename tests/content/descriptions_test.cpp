@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/attributes.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
+#include "content/tag_placeholders.h"
 #include "content/vocabulary.h"
 #include "platform/localisation.h"
 #include "shipped_languages.h"
-#include "ui/tag_placeholders.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "battle/start_up.h"
 #include "content/game_assets.h"
 #include "content/game_content.h"
+#include "game/start_up.h"
 #include "generated_archive.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "content/lore_tables.h"
-#include "content/vocabulary.h"
 #include "content/tip_definitions.h"
 #include "content/trial_definitions.h"
+#include "content/vocabulary.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
 #include "progression/card_price.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "content/upgrade_definitions.h"
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
 #include "platform/localisation.h"
-#include "shipped_languages.h"
 #include "progression/upgrades.h"
+#include "shipped_languages.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "battle/attribute_sources.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
 #include "headless/analysis_model.h"
 #include "headless/purchase_simulation.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "battle/game_state.h"
+#include "autoplay/army_plan.h"
+#include "autoplay/auto_player.h"
+#include "autoplay/run_records.h"
 #include "content/game_content.h"
-#include "headless/army_plan.h"
-#include "headless/auto_player.h"
-#include "headless/run_records.h"
+#include "state/game_state.h"
 
 namespace {
 

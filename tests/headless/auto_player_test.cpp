@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "headless_game.h"
-#include "battle/attribute_sources.h"
-#include "battle/unit_movement.h"
-#include "battle/units.h"
+#include "autoplay/auto_player.h"
+#include "autoplay/run_records.h"
+#include "battle/units/attribute_sources.h"
+#include "battle/units/unit_movement.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
-#include "headless/auto_player.h"
 #include "headless/headless.h"
-#include "headless/run_records.h"
+#include "headless_game.h"
 #include "platform/frame_driver.h"
 #include "progression/card_price.h"
 #include "progression/prestige_tree.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "headless_game.h"
-#include "battle/unit_movement.h"
+#include "battle/units/unit_movement.h"
 #include "content/game_content.h"
 #include "headless/battle_suite.h"
 #include "headless/headless.h"
+#include "headless_game.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/settings.h"

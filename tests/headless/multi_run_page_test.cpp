@@ -9,8 +9,8 @@
 #include <map>
 
 #include "../battle/reproducible_battle.h"
-#include "battle/game_update.h"
-#include "battle/unit_movement.h"
+#include "battle/units/unit_movement.h"
+#include "game/game_update.h"
 #include "headless/headless.h"
 #include "headless/multi_run_page.h"
 #include "platform/asset_pak.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "headless_game.h"
-#include "battle/level_flow.h"
-#include "battle/unit_movement.h"
+#include "autoplay/run_records.h"
+#include "battle/units/unit_movement.h"
 #include "content/game_content.h"
-#include "headless/run_records.h"
+#include "game/level_flow.h"
+#include "headless_game.h"
 #include "platform/frame_driver.h"
 #include "platform/strings.h"
 #include "progression/upgrades.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "headless/headless.h"
 #include "headless/run_report.h"
 #include "platform/files.h"
 #include "report_files.h"
+#include "state/game_state.h"
 
 namespace {
 

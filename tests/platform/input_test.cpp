@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "state/game_state.h"
 
 #include <unistd.h>
 

@@ -3,10 +3,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
 #include "platform/input.h"
 #include "platform/keymap.h"
 #include "platform/settings.h"
+#include "state/game_state.h"
 #include "ui/game_input.h"
 
 TEST(Window, SdlKeysBecomeVirtualKeyCodes) {

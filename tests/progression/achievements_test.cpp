@@ -6,9 +6,9 @@
 
 #include "../battle/battle_fixture.h"
 #include "achievement_store.h"
-#include "battle/game_state.h"
 #include "content/trial_definitions.h"
 #include "platform/store.h"
+#include "state/game_state.h"
 
 namespace {
 

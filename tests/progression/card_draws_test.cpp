@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/random.h"
 #include "progression/card_price.h"
 #include "save_folder_fixture.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <functional>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
-#include "battle/unit.h"
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
+#include "state/game_state.h"
+#include "state/unit.h"
 
 namespace {
 

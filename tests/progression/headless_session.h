@@ -3,11 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/files.h"
+#include "state/game_state.h"
 
 struct HeadlessSession : testing::Test {
     void SetUp() override {

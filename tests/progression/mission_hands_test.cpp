@@ -4,13 +4,13 @@
 
 #include <set>
 
-#include "battle/attribute_sources.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/attribute_sources.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/random.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
 #include "progression/progression_services.h"
 #include "save_folder_fixture.h"
+#include "state/game_state.h"
 
 struct ProgressionFixture : testing::Test {
     void SetUp() override {

@@ -8,16 +8,16 @@
 #include <filesystem>
 
 #include "achievement_store.h"
-#include "headless_session.h"
-#include "save_folder_fixture.h"
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
+#include "headless_session.h"
 #include "platform/app.h"
 #include "platform/files.h"
 #include "progression/revision_store.h"
 #include "progression/save_slots.h"
 #include "progression/trials.h"
+#include "save_folder_fixture.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
@@ -17,6 +16,7 @@
 #include "progression/game_save.h"
 #include "progression/revision_store.h"
 #include "save_folder_fixture.h"
+#include "state/game_state.h"
 #include "unreadable_path.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
-#include "platform/app.h"
+#include "game/session_flow.h"
 #include "headless_session.h"
+#include "platform/app.h"
 #include "save_folder_fixture.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
 #include "content/game_assets.h"
 #include "content/game_content.h"
 #include "platform/app.h"
@@ -40,6 +39,7 @@
 #include "render/sprite_batch.h"
 #include "render/sprite_submit.h"
 #include "render/texture_store.h"
+#include "state/game_state.h"
 
 namespace {
 

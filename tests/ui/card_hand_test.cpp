@@ -8,10 +8,10 @@
 #include <numbers>
 #include <vector>
 
-#include "battle/game_state.h"
 #include "platform/app.h"
 #include "platform/mouse_state.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "battle/units/attribute_sources.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
 #include "platform/app.h"
@@ -16,6 +15,7 @@
 #include "platform/random.h"
 #include "progression/card_draws.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/cards/card_face.h"
 #include "ui/cards/card_view_panels.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "platform/random.h"
 #include "progression/card_draws.h"
 #include "progression/upgrades.h"
+#include "state/game_state.h"
 #include "ui/cards/card_face.h"
 #include "ui/cards/card_view_panels.h"
 #include "ui/hud/chieftain_screens.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/asset_pak.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
+#include "state/game_state.h"
 #include "ui/hud/chieftain_screens.h"
 #include "ui/hud/played_cards.h"
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "battle/attribute_sources.h"
-#include "battle/attributes.h"
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
+#include "battle/units/attribute_sources.h"
+#include "content/attributes.h"
+#include "game/session_flow.h"
 #include "platform/input.h"
+#include "state/game_state.h"
 #include "ui/settings/controls_window.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"

@@ -1,6 +1,6 @@
 // The curved arrow: what it draws for degenerate, straight and bent arrows,
 // read back from a recorded sprite batch.
-#include "ui/curved_arrow.h"
+#include "render/curved_arrow.h"
 
 #include <gtest/gtest.h>
 

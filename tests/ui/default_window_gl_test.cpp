@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
-#include "battle/attributes.h"
+#include "game/session_flow.h"
 #include "platform/settings.h"
 #include "progression/save_slots.h"
+#include "state/game_state.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
 #include "progression/trials.h"
+#include "state/game_state.h"
 #include "ui/descriptions.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
 #include "platform/input.h"
+#include "state/game_state.h"
 #include "ui/ui_root.h"
 
 namespace {

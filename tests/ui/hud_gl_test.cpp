@@ -6,11 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/attributes.h"
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
+#include "content/attributes.h"
+#include "game/session_flow.h"
 #include "platform/settings.h"
 #include "render/current_sprite.h"
+#include "state/game_state.h"
 #include "ui/hud.h"
 #include "ui/hud/chrome.h"
 #include "ui/ui_root.h"

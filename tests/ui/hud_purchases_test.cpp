@@ -5,10 +5,10 @@
 #include <cmath>
 #include <functional>
 
-#include "battle/attributes.h"
-#include "battle/game_state.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
 #include "progression/prestige_tree.h"
+#include "state/game_state.h"
 #include "ui/hud/currency_bar.h"
 #include "ui/hud/vendor_bar.h"
 #include "ui/level_panel.h"

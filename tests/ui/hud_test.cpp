@@ -7,9 +7,9 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
-#include "battle/attributes.h"
-#include "battle/battle_statistics.h"
-#include "battle/game_state.h"
+#include "battle/waves/battle_statistics.h"
+#include "content/attributes.h"
+#include "state/game_state.h"
 #include "ui/dps_meter.h"
 #include "ui/hud.h"
 #include "ui/level_panel.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/attributes.h"
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
+#include "content/attributes.h"
+#include "game/session_flow.h"
 #include "platform/settings.h"
+#include "state/game_state.h"
 #include "ui_driver.h"
 
 // The font header defines its functions static, and not all are used here.

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "battle/game_state.h"
+#include "../progression/save_folder_fixture.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "platform/settings.h"
@@ -18,11 +18,11 @@
 #include "progression/save_slots.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/menus/save_slot_screen.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 #include "ui_driver.h"
-#include "../progression/save_folder_fixture.h"
 
 namespace fs = std::filesystem;
 

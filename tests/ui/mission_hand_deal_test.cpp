@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "battle/game_state.h"
+#include "state/game_state.h"
 
 namespace {
 

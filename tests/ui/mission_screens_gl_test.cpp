@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
+#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/mouse_state.h"
 #include "platform/random.h"
 #include "progression/result_merges.h"
 #include "progression/save_slots.h"
 #include "render/sprite_atlas.h"
+#include "state/game_state.h"
 #include "ui/cards/card_hand.h"
 #include "ui/cards/mission_hand_deal.h"
 #include "ui/missions/mission_screens.h"

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <functional>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "platform/settings.h"
 #include "progression/upgrades.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/cards/card_view_panels.h"
 #include "ui/onboarding.h"
 #include "ui/tips.h"

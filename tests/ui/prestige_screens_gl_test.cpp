@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "platform/localisation.h"
-#include "ui/hud/prestige_panel.h"
 #include "progression/upgrades.h"
+#include "state/game_state.h"
+#include "ui/hud/prestige_panel.h"
 #include "ui/hud/prestige_question.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"

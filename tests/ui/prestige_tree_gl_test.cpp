@@ -3,10 +3,10 @@
 // drag and the wheel.
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "progression/prestige_tree.h"
+#include "state/game_state.h"
 #include "ui/hud/prestige_tree.h"
 #include "ui_driver.h"
 

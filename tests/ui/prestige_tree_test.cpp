@@ -5,13 +5,13 @@
 
 #include <cmath>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/mouse_state.h"
 #include "platform/window.h"
 #include "progression/prestige_tree.h"
+#include "state/game_state.h"
 #include "ui/hud/prestige_tree.h"
 #include "ui/ui_root.h"
 

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
+#include "game/session_flow.h"
 #include "platform/localisation.h"
 #include "progression/cards.h"
 #include "progression/upgrades.h"
 #include "render/current_sprite.h"
+#include "state/game_state.h"
 #include "ui/cards/card_face.h"
 #include "ui/cards/card_view_panels.h"
 #include "ui/hud/prestige_question.h"

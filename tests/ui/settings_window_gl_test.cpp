@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "battle/game_state.h"
 #include "platform/frame_driver.h"
 #include "platform/input.h"
 #include "platform/settings.h"
 #include "platform/window.h"
+#include "state/game_state.h"
 #include "ui/settings/settings_window.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"

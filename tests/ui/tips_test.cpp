@@ -5,15 +5,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "battle/game_state.h"
+#include "../progression/save_folder_fixture.h"
 #include "content/game_content.h"
+#include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
-#include "platform/files.h"
 #include "platform/settings.h"
 #include "progression/progression_services.h"
+#include "state/game_state.h"
 #include "ui/onboarding.h"
-#include "../progression/save_folder_fixture.h"
 
 namespace {
 

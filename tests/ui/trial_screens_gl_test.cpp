@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "platform/localisation.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/hud/trial_screens.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"

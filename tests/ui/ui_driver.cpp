@@ -14,9 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
-#include "game_window.h"
+#include "game/game_window.h"
+#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/random.h"
@@ -24,6 +23,7 @@
 #include "platform/store.h"
 #include "platform/window.h"
 #include "render/renderer.h"
+#include "state/game_state.h"
 
 extern char** environ;
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/session_flow.h"
+#include "game/session_flow.h"
 
 struct UiDriverOptions {
     int width = 960, height = 540;  // window client pixels

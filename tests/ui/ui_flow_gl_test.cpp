@@ -5,15 +5,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
+#include "game/game_scene.h"
+#include "game/session_flow.h"
+#include "progression/card_draws.h"
 #include "render/current_sprite.h"
 #include "render/renderer.h"
 #include "render/sprite_batch.h"
 #include "render/sprite_submit.h"
-#include "battle/game_scene.h"
-#include "progression/card_draws.h"
+#include "state/game_state.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"
 

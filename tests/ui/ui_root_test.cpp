@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/game_state.h"
-#include "battle/game_update.h"
 #include "content/game_content.h"
+#include "game/game_update.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "../progression/save_folder_fixture.h"
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "progression/game_save.h"
 #include "progression/upgrades.h"
+#include "state/game_state.h"
 #include "ui/hud/upgrade_list.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"

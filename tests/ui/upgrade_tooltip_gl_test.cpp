@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
+#include "state/game_state.h"
 #include "ui/game_input.h"
 #include "ui/ui_root.h"
 #include "ui/upgrade_tooltip.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/attribute_sources.h"
-#include "battle/game_state.h"
+#include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/localisation.h"
 #include "platform/settings.h"
 #include "progression/prestige_tree.h"
+#include "state/game_state.h"
 #include "ui/game_input.h"
 #include "ui/upgrade_tooltip.h"
 

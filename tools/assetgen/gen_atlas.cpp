@@ -17,7 +17,7 @@
 
 #include "art_canvas.h"
 #include "assetgen.h"
-#include "battle/battle_sprites.h"
+#include "battle/presentation/battle_sprites.h"
 #include "content/game_content.h"
 #include "platform/files.h"
 #include "platform/strings.h"

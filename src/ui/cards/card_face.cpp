@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/base_camp.h"
-#include "battle/units.h"
+#include "battle/camp/base_camp.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/tag_placeholders.h"
 #include "content/vocabulary.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -20,10 +21,9 @@
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
 #include "ui/descriptions.h"
-#include "ui/upgrade_tooltip.h"
 #include "ui/hud/chieftain_screens.h"
-#include "ui/tag_placeholders.h"
 #include "ui/ui_root.h"
+#include "ui/upgrade_tooltip.h"
 #include "ui/widgets.h"
 
 namespace {

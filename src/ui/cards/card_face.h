@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/game_state.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 
 // Where a card is shown, which decides when it answers the mouse.
 enum CardFaceContext : int32_t {

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <numbers>
 
-#include "battle/base_camp.h"
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "battle/camp/base_camp.h"
+#include "battle/units/units.h"
 #include "platform/app.h"
 #include "platform/mouse_state.h"
 #include "platform/random.h"
 #include "platform/virtual_coords.h"
+#include "render/curved_arrow.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/cards/card_face.h"
-#include "ui/curved_arrow.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 

@@ -1,8 +1,8 @@
 #include "ui/cards/mission_hand_deal.h"
 
-#include "battle/game_state.h"
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "progression/mission_hands.h"
+#include "state/game_state.h"
 
 void deal_mission_hand(void*) {
     GameState& g = game_state;

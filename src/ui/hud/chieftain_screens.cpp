@@ -4,7 +4,6 @@
 #include <map>
 
 #include "abilities/chieftain_abilities.h"
-#include "battle/game_state.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
 #include "platform/input.h"
@@ -13,6 +12,7 @@
 #include "platform/virtual_coords.h"
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/descriptions.h"
 #include "ui/upgrade_tooltip.h"
 #include "ui/widgets.h"

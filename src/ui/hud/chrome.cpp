@@ -3,8 +3,7 @@
 #include <array>
 #include <string>
 
-#include "battle/game_state.h"
-#include "battle/game_update.h"
+#include "battle/battle_clock.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -13,6 +12,7 @@
 #include "platform/virtual_coords.h"
 #include "render/current_sprite.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/hud/chieftain_screens.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"

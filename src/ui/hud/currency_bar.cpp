@@ -6,17 +6,17 @@
 #include <string>
 
 #include "abilities/coins.h"
-#include "battle/attributes.h"
-#include "battle/battlefield_view.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
-#include "battle/session_flow.h"
+#include "battle/battle_clock.h"
+#include "battle/presentation/battlefield_view.h"
+#include "content/attributes.h"
+#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/widgets.h"
 
 namespace {

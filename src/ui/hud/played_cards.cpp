@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/units.h"
+#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "platform/mouse_state.h"

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "battle/game_state.h"
 #include "platform/math.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 
 // Every warband card whose flight clock is above 0, in ascending card id.
 // Always returns false.

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
+#include "game/session_flow.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
+#include "platform/app.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
-#include "platform/app.h"
 #include "render/current_sprite.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/hud/prestige_panel.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/game_state.h"
-#include "battle/game_update.h"
+#include "battle/battle_clock.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -17,6 +16,7 @@
 #include "render/current_sprite.h"
 #include "render/rich_text.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/hud/upgrade_list.h"
 #include "ui/ui_root.h"
 #include "ui/upgrade_tooltip.h"

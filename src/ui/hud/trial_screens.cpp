@@ -4,8 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "battle/attributes.h"
-#include "battle/game_state.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
@@ -14,6 +13,7 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/descriptions.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"

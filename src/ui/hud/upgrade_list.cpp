@@ -5,9 +5,8 @@
 #include <numbers>
 #include <vector>
 
-#include "battle/attributes.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
+#include "battle/battle_clock.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -19,6 +18,7 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/ui_root.h"
 #include "ui/upgrade_tooltip.h"
 #include "ui/widgets.h"

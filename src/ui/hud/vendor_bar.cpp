@@ -6,9 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "battle/attributes.h"
-#include "battle/game_state.h"
-#include "battle/game_update.h"
+#include "battle/battle_clock.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/input.h"
@@ -18,6 +17,7 @@
 #include "progression/upgrades.h"
 #include "render/current_sprite.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/hud.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"

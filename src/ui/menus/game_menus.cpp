@@ -1,6 +1,6 @@
 #include "ui/menus/game_menus.h"
 
-#include "battle/session_flow.h"
+#include "game/session_flow.h"
 #include "platform/localisation.h"
 #include "render/rich_text.h"
 #include "ui/menus/menu_item.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/game_state.h"
+#include "state/game_state.h"
 
 bool draw_pause_menu(int32_t event, std::vector<OverlayId>& stack);
 // `leave`: the leave-to-title confirmation, else the quit confirmation.

@@ -4,8 +4,7 @@
 #include <climits>
 #include <string>
 
-#include "battle/game_state.h"
-#include "battle/session_flow.h"
+#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/localisation.h"
 #include "platform/mouse_state.h"
@@ -17,6 +16,7 @@
 #include "render/fonts.h"
 #include "render/rich_text.h"
 #include "render/sprite_batch.h"
+#include "state/game_state.h"
 #include "ui/cards/card_face.h"
 #include "ui/cards/mission_hand_deal.h"
 #include "ui/ui_root.h"

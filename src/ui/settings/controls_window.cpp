@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/attribute_sources.h"
-#include "battle/attributes.h"
-#include "battle/game_state.h"
+#include "battle/units/attribute_sources.h"
+#include "content/attributes.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "render/rich_text.h"
+#include "state/game_state.h"
 #include "ui/descriptions.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"

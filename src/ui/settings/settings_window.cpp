@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "audio/sound_play.h"
-#include "battle/game_state.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/input.h"
@@ -15,6 +14,7 @@
 #include "platform/window.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
+#include "state/game_state.h"
 #include "ui/onboarding.h"
 #include "ui/ui_root.h"
 #include "ui/widgets.h"

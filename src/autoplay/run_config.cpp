@@ -1,0 +1,3 @@
+#include "autoplay/run_config.h"
+
+HeadlessRunConfig headless_run_config;

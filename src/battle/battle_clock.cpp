@@ -1,0 +1,3 @@
+#include "battle/battle_clock.h"
+
+double battle_seconds = 0;
