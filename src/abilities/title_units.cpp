@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "battle/presentation/battlefield_view.h"
+#include "battle/presentation/unit_drawing.h"
 #include "battle/units/units.h"
-#include "game/game_scene.h"
 #include "platform/app.h"
 #include "platform/random.h"
 

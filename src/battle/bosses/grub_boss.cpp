@@ -13,10 +13,10 @@
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battle_sounds.h"
 #include "battle/presentation/battlefield_view.h"
+#include "battle/presentation/unit_drawing.h"
 #include "battle/units/target_choice.h"
 #include "battle/units/unit_movement.h"
 #include "battle/units/units.h"
-#include "game/game_scene.h"
 #include "state/game_state.h"
 
 namespace {

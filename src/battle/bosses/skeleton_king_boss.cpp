@@ -11,9 +11,9 @@
 #include "battle/presentation/battle_sounds.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/named_effects.h"
+#include "battle/presentation/unit_drawing.h"
 #include "battle/units/target_choice.h"
 #include "battle/units/units.h"
-#include "game/game_scene.h"
 #include "platform/virtual_coords.h"
 #include "state/game_state.h"
 
