@@ -2,7 +2,6 @@
 
 #include "abilities/totem_triggers.h"
 #include "battle/units/attribute_sources.h"
-#include "content/game_content.h"
 #include "state/game_state.h"
 
 namespace {
@@ -23,19 +22,6 @@ void rebuild_totem_lists() {
     for (const auto& [id, unit] : g.battle_units)
         if (unit.kind == 1 && unit.alive && !unit.dying && unit.variant >= 0 && unit.variant < totem_kind_count)
             g.placed_totems[size_t(unit.variant)].push_back(id);
-}
-
-void queue_totem_event(const TotemEvent& event) {
-    if (event.kind < 0 || event.kind >= totem_kind_count) return;
-    const std::vector<int64_t>& totems = game_state.placed_totems[size_t(event.kind)];
-    const bool immediate = game_content.totem_definitions[size_t(event.kind)].immediate_first_activation != 0;
-    for (size_t i = 0; i < totems.size(); ++i) {
-        TotemEvent copy = event;
-        copy.totem_id = totems[i];
-        copy.to_front = i == 0 && immediate;
-        copy.delay = copy.to_front ? 0 : 0.25;
-        game_state.totem_event_queue.push_back(copy);
-    }
 }
 
 void process_totem_events(double dt) {

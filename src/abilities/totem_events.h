@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "battle/units/totem_event_queue.h"
+
 struct TotemEvent {
     int32_t kind = 0;       // totem kind 0..35
     int64_t source_id = 0;  // the unit the effect concerns; 0 none
@@ -17,9 +19,6 @@ struct TotemEvent {
 
 // Refills placed_totems from the live totem units, in ascending id order.
 void rebuild_totem_lists();
-// One copy per placed totem of the event's kind onto the waiting queue; the
-// first copy of an immediate kind goes to the schedule's front with no delay.
-void queue_totem_event(const TotemEvent& event);
 // Moves the waiting copies into the schedule and runs those that come due in
 // `dt`; time left when the schedule runs empty is dropped.
 void process_totem_events(double dt);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "abilities/totem_events.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/combat/hits.h"
@@ -14,6 +13,7 @@
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/attribute_sources.h"
 #include "battle/units/targeting.h"
+#include "battle/units/totem_event_queue.h"
 #include "battle/units/unit_update.h"
 #include "battle/units/units.h"
 #include "state/game_state.h"

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "abilities/totem_events.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/combat/hits.h"
@@ -12,6 +11,7 @@
 #include "battle/presentation/named_effects.h"
 #include "battle/units/status_effects.h"
 #include "battle/units/targeting.h"
+#include "battle/units/totem_event_queue.h"
 #include "battle/units/units.h"
 #include "platform/random.h"
 #include "state/game_state.h"

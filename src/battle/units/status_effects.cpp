@@ -5,12 +5,12 @@
 #include <limits>
 #include <numbers>
 
-#include "abilities/totem_events.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/combat/hits.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/attribute_sources.h"
+#include "battle/units/totem_event_queue.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/random.h"
