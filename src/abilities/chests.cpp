@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "abilities/ability_hooks.h"
 #include "abilities/coins.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
@@ -13,8 +14,6 @@
 #include "battle/units/unit_movement.h"
 #include "battle/units/units.h"
 #include "platform/random.h"
-#include "platform/store.h"
-#include "progression/progression_services.h"
 #include "render/current_sprite.h"
 #include "state/game_state.h"
 
@@ -47,17 +46,6 @@ void release_bird(Bird& bird) {
     delete_body_user_data(bird.user_data);
     bird.user_data = nullptr;
     bird.body = b2_nullBodyId;
-}
-
-void count_bird_kill() {
-    if (!stats_ready) return;
-    int32_t killed = 0;
-    if (!store_get_stat("birds_killed", killed)) return;
-    const int32_t n = killed + 1;
-    if (!store_set_stat("birds_killed", n)) return;
-    if (n == 10 || n == 25 || n == 50 || n == 75 || n == 90)
-        store_indicate_achievement_progress(achievement_api_name(achievement_100_birds), uint32_t(n), 100);
-    if (n > 99) unlock_achievement(achievement_100_birds);
 }
 
 }  // namespace
@@ -239,7 +227,7 @@ void kill_bird(const Bird& bird) {
         register_chest(gold, x - 20, y, float(y - (50 + 50 * s3)));
     }
     spawn_catapult_impact_effect({x, y}, 30, {1, 1, 1, 1}, false);
-    count_bird_kill();
+    ability_hooks.count_bird_kill();
 }
 
 void clear_birds() {

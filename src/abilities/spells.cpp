@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "abilities/ability_hooks.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/combat/hits.h"
@@ -16,7 +17,6 @@
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
-#include "progression/progression_services.h"
 #include "render/camera.h"
 #include "render/current_sprite.h"
 #include "render/rich_text.h"
@@ -95,7 +95,7 @@ void cast_spell_slot(int32_t slot) {
     g.inferno_timer = 5;
     const int32_t sound = sound_id_of("inferno_cast", 0);
     play_sound_throttled(sound, sound + 900000, sound_group_battlefield, 0.3, 0, 0.09);
-    log_achievement_event(uint8_t(slot));
+    ability_hooks.log_achievement_event(uint8_t(slot));
     g.spell_cooldown_timers[slot] = 0;
 }
 

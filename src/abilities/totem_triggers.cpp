@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "abilities/ability_hooks.h"
 #include "abilities/totem_events.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
@@ -17,7 +18,6 @@
 #include "battle/units/units.h"
 #include "platform/app.h"
 #include "platform/random.h"
-#include "progression/progression_services.h"
 #include "state/game_state.h"
 
 namespace {
@@ -375,9 +375,7 @@ void show_totem_activation(const Unit& totem, float x, float y, int32_t type) {
         queue(31);
 
     if (totem.variant >= 0 && totem.variant < totem_kind_count) {
-        AchievementBattleStats& stats = g.achievement_stats;
-        if (add_to_window(stats, stats.totem_activations, 3.0, totem.variant) >= 4)
-            unlock_achievement(achievement_4_totems_in_3_seconds);
+        ability_hooks.on_totem_activation_achievements(totem.variant);
     }
 
     // The beam starts where it enters the view (50 px wider on every side),

@@ -164,3 +164,30 @@ void on_unit_death_achievements(Unit& unit, bool by_fireball) {
     if (boss) unlock_achievement(achievement_boss_by_fireball);
     if (add_to_window(stats, stats.fireball_kills, 5.0) >= 10) unlock_achievement(achievement_10_fireball_kills_in_5_seconds);
 }
+
+void on_unit_revival_achievements(const Unit& unit) {
+    AchievementBattleStats& stats = game_state.achievement_stats;
+    if (add_to_window(stats, stats.revivals, 5.0, unit.id) >= 3) unlock_achievement(achievement_3_revivals_in_5_seconds);
+}
+
+void on_unit_rupture_achievements(const Unit& unit) {
+    AchievementBattleStats& stats = game_state.achievement_stats;
+    if (add_to_window(stats, stats.ruptures, 3.0, unit.id) >= 10) unlock_achievement(achievement_10_ruptures_in_3_seconds);
+}
+
+void on_totem_activation_achievements(int32_t totem_kind) {
+    AchievementBattleStats& stats = game_state.achievement_stats;
+    if (add_to_window(stats, stats.totem_activations, 3.0, totem_kind) >= 4)
+        unlock_achievement(achievement_4_totems_in_3_seconds);
+}
+
+void count_bird_kill() {
+    if (!stats_ready) return;
+    int32_t killed = 0;
+    if (!store_get_stat("birds_killed", killed)) return;
+    const int32_t n = killed + 1;
+    if (!store_set_stat("birds_killed", n)) return;
+    if (n == 10 || n == 25 || n == 50 || n == 75 || n == 90)
+        store_indicate_achievement_progress(achievement_api_name(achievement_100_birds), uint32_t(n), 100);
+    if (n > 99) unlock_achievement(achievement_100_birds);
+}

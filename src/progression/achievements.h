@@ -95,3 +95,12 @@ void log_achievement_event(int32_t spell_slot);
 struct Unit;
 // A counted death; `by_fireball` when the player's fireball dealt the hit.
 void on_unit_death_achievements(Unit& unit, bool by_fireball);
+// A friendly unit revived: three within 5 s unlock an achievement.
+void on_unit_revival_achievements(const Unit& unit);
+// An enemy ruptured: ten within 3 s unlock an achievement.
+void on_unit_rupture_achievements(const Unit& unit);
+// A totem of kind 0..35 activated: four within 3 s unlock an achievement.
+void on_totem_activation_achievements(int32_t totem_kind);
+// A bird killed: counts it in the store's statistics, shows the progress at
+// 10, 25, 50, 75 and 90 and unlocks the achievement from 100 on.
+void count_bird_kill();

@@ -5,6 +5,7 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/battle_hooks.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/named_effects.h"
 #include "battle/units/attribute_sources.h"
@@ -16,10 +17,7 @@
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/random.h"
-#include "progression/progression_services.h"
-#include "progression/save_slots.h"
 #include "state/game_state.h"
-#include "ui/camp/camp_input.h"
 
 const std::array<CampBuildingGeometry, camp_building_count> camp_buildings = {{
     {"barracks", {9, 259}, {89, 334}},
@@ -27,6 +25,8 @@ const std::array<CampBuildingGeometry, camp_building_count> camp_buildings = {{
     {"den", {177, 385}, {257, 460}},
     {"factory", {-13, 105}, {107, 195}},
 }};
+
+const std::array<Vec2, 4> temple_area = {{{372, 167}, {430, 210}, {488, 168}, {430, 112}}};
 
 namespace {
 
@@ -117,6 +117,18 @@ int64_t camp_power_cap() {
     return int64_t(std::trunc(std::clamp(game_state.player_attributes[attribute_power].value, -1e15, 1e15)));
 }
 
+int32_t count_filled_warband_slots() {
+    bool held[3] = {false, false, false};
+    for (const auto& [id, card] : game_state.warband)
+        if (card.sacrifice_slot >= 0 && card.sacrifice_slot <= 2) held[card.sacrifice_slot] = true;
+    return int32_t(held[0]) + int32_t(held[1]) + int32_t(held[2]);
+}
+
+void clear_unit_selection() {
+    for (auto& [id, unit] : game_state.camp_units) unit.selected = false;
+    game_state.ui.selected_building = 3;
+}
+
 double camp_pan(float x) { return std::clamp((double(x) - 480.0) * 0.5 / 480.0, -1.0, 1.0); }
 
 void update_base_camp(double dt) {
@@ -127,8 +139,8 @@ void update_base_camp(double dt) {
     }
     recover_escaped_units();
     update_building_sounds(dt);
-    update_camp_hover();
-    update_camp_drag(dt);
+    battle_hooks.update_camp_hover();
+    battle_hooks.update_camp_drag(dt);
     update_spawn_queues(dt);
     update_path_movers(g.camp_paths, dt);
 
@@ -196,7 +208,7 @@ void update_base_camp(double dt) {
                 if (Card* card = card_of(unit)) card->placed = true;
                 teleport_unit_body(unit, unit.x, unit.y);
                 if (choose_unit_destination(unit, false)) arrival_fitted = true;
-                save_current_game();
+                battle_hooks.save_current_game();
             }
         }
         if (unit.loop_sound != 0) set_instance_pan(unit.loop_sound, camp_pan(unit.x));
@@ -213,7 +225,7 @@ void update_base_camp(double dt) {
     }
     const bool offered = update_temple_offerings();
     const bool changed = update_formation();
-    if (offered || changed || save) save_current_game();
+    if (offered || changed || save) battle_hooks.save_current_game();
 }
 
 void update_spawn_queues(double dt) {

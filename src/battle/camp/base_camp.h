@@ -29,6 +29,9 @@ struct CampBuildingGeometry {
 };
 extern const std::array<CampBuildingGeometry, camp_building_count> camp_buildings;
 
+// The diamond around the temple (whose sprite stands at (430, 160)).
+extern const std::array<Vec2, 4> temple_area;
+
 inline constexpr float strip_left = 554, strip_right = 724, strip_width = 170;
 inline constexpr Vec2 waiting_spot = {395, 320};
 inline constexpr Vec2 fast_simulation_arrival = {639, 320};
@@ -43,6 +46,10 @@ std::vector<Vec2> building_path(CampBuilding building);
 // What a camp unit takes of the power cap, and the cap.
 int64_t camp_unit_power_cost(const Unit& unit);
 int64_t camp_power_cap();
+// Distinct temple sacrifice slots the warband's cards hold, 0..3.
+int32_t count_filled_warband_slots();
+// No camp unit selected, and no building.
+void clear_unit_selection();
 // Pan of a camp sound at camp x.
 double camp_pan(float x);
 

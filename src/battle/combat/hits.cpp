@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "abilities/coins.h"
-#include "abilities/damage_links.h"
-#include "abilities/totem_triggers.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/battle_hooks.h"
 #include "battle/presentation/battle_sounds.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/floating_texts.h"
@@ -19,7 +17,6 @@
 #include "battle/waves/battle_statistics.h"
 #include "battle/waves/enemy_waves.h"
 #include "platform/random.h"
-#include "progression/progression_services.h"
 #include "render/camera.h"
 #include "state/game_state.h"
 
@@ -115,12 +112,12 @@ bool start_last_stand(Unit& victim) {
     if (totems.empty() || !has_tags(victim, unit_tag_player_side | unit_tag_fighter)) return false;
     victim.last_stand = true;
     victim.last_stand_time = 2.0f * float(totems.size());
-    show_totem_kind_activation(20, victim.x, victim.y);
+    battle_hooks.show_totem_kind_activation(20, victim.x, victim.y);
     return true;
 }
 
 void kill_by_hit(Unit& victim, double bonus_gold, int64_t attacker_id, int64_t attacker_card_id, bool by_fireball) {
-    on_unit_death_achievements(victim, by_fireball);
+    battle_hooks.on_unit_death_achievements(victim, by_fireball);
     victim.killed = true;
     if (victim.definition == 20 && !victim.frozen) {
         // The demon freezes and explodes later instead of dying now.
@@ -199,7 +196,7 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
                                           [](const StatusEffect& e) { return e.code == effect_rupture; });
         if (!kind7.empty() && has_tags(*attacker, unit_tag_player_side | unit_tag_machine_of_war) && ruptured) {
             totem_factor = 1.75 * double(kind7.size());
-            show_totem_kind_activation(7, attacker->x, attacker->y);
+            battle_hooks.show_totem_kind_activation(7, attacker->x, attacker->y);
         }
         if (unit_tags(victim) & unit_tag_boss) boss_factor = value_of(*attacker, attribute_boss_damage_multiplier);
         if (critical) critical_factor = value_of(*attacker, attribute_critical_damage_multiplier);
@@ -215,7 +212,7 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
     if (attacker) {
         const double life_steal = value_of(*attacker, attribute_life_steal);
         if (life_steal > 0 && dealt > 0) heal_unit(*attacker, life_steal * dealt, attacker->source_card_id, true);
-        trigger_totems_on_hit(*attacker, victim, amount);
+        battle_hooks.trigger_totems_on_hit(*attacker, victim, amount);
         recompute_if_dirty(*attacker);
         recompute_if_dirty(victim);
     }
@@ -245,7 +242,7 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
     recompute_if_dirty(victim);
 
     if (primary)
-        propagate_linked_damage(victim, damage, critical, chain_hops, knockback_x, knockback_y, knocked, attacker_id,
+        battle_hooks.propagate_linked_damage(victim, damage, critical, chain_hops, knockback_x, knockback_y, knocked, attacker_id,
                                 attacker_card_id, statistics_source_id, statistics_slot);
     if (attacker) {
         if (primary) {
@@ -321,7 +318,7 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
     const bool ally_loss = unit_is_live(unit) && (tags & unit_tag_player_side) && kind != 11;
     unit.alive = false;
     if (first) {
-        on_unit_death_achievements(unit, false);
+        battle_hooks.on_unit_death_achievements(unit, false);
         unit.killed = true;
     }
     const bool quick_removal = definition && (definition->no_corpse || !definition->death_effect.empty());
@@ -345,7 +342,7 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
         killer->nearest_only = false;
         if (unit_kind_of(*killer) == 8) killer->retreat_requested = true;
     }
-    trigger_totems_on_death(killer ? killer->id : 0, unit);
+    battle_hooks.trigger_totems_on_death(killer ? killer->id : 0, unit);
     if (kind == 12)
         for (int64_t id : game_state.chieftain_bound_units)
             if (Unit* bound = find_battle_unit(id)) handle_unit_death(*bound, 0, 0, 0);
@@ -357,7 +354,7 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
     const double critical_gold = value_of(unit, attribute_critical_gold_drop_chance);
     if (critical_gold != 0 && critical_gold > game_random_unit())
         gold = std::trunc(gold * value_of(unit, attribute_critical_gold_drop_multiplier));
-    spawn_coins_for_gold(bonus_gold + gold, unit.x, unit.y);
+    battle_hooks.spawn_coins_for_gold(bonus_gold + gold, unit.x, unit.y);
 
     unit.loop_sound = stop_sound_instance(unit.loop_sound);
     play_death_sound(unit);
@@ -383,8 +380,7 @@ void revive_unit(Unit& unit) {
     unit.alive_time = 0;
     unit.nearest_only = false;
     if (unit_tags(unit) & unit_tag_player_side) {
-        AchievementBattleStats& stats = game_state.achievement_stats;
-        if (add_to_window(stats, stats.revivals, 5.0, unit.id) >= 3) unlock_achievement(achievement_3_revivals_in_5_seconds);
+        battle_hooks.on_unit_revival_achievements(unit);
     }
 }
 

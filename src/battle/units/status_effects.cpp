@@ -7,6 +7,7 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/battle_hooks.h"
 #include "battle/combat/hits.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/attribute_sources.h"
@@ -162,8 +163,7 @@ void add_rupture(Unit& unit) {
     const uint32_t variant = next_raw_draw() & 1;
     play_family_sound("rupture_sound", variant, variant == 0 ? 0.2 : 0.3, unit.x);
     if (!(unit_tags(unit) & unit_tag_enemy)) return;
-    AchievementBattleStats& stats = game_state.achievement_stats;
-    if (add_to_window(stats, stats.ruptures, 3.0, unit.id) >= 10) unlock_achievement(achievement_10_ruptures_in_3_seconds);
+    battle_hooks.on_unit_rupture_achievements(unit);
 }
 
 BossScaling boss_scaling_for_level(int32_t level) {

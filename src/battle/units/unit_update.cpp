@@ -4,10 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "abilities/coins.h"
-#include "abilities/totem_triggers.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/battle_hooks.h"
 #include "battle/bosses/golem_boss.h"
 #include "battle/bosses/grub_boss.h"
 #include "battle/bosses/skeleton_king_boss.h"
@@ -117,7 +116,7 @@ void update_rooted_gold(Unit& unit, double dt) {
     const int64_t lo = int64_t(attribute(unit, attribute_gold_drop_amount_min));
     const int64_t hi = int64_t(attribute(unit, attribute_gold_drop_amount_max));
     const int64_t n = lo <= hi ? lo + int64_t(game_rng_state % uint64_t(hi - lo + 1)) : lo;
-    spawn_coins_for_gold(std::max<int64_t>(n / 10, 1), unit.x, unit.y);
+    battle_hooks.spawn_coins_for_gold(std::max<int64_t>(n / 10, 1), unit.x, unit.y);
     unit.gold_drop_timer = float(0.5 + 0.4 * seeded_random_unit(game_rng_state));
 }
 
@@ -195,7 +194,7 @@ void update_unit(double dt, Unit& unit) {
     if (kind == unit_kind_paladin) update_paladin_last_stand(unit);
 
     update_protection_beam(dt, unit);
-    update_unit_totem_triggers(unit, dt);
+    battle_hooks.update_unit_totem_triggers(unit, dt);
     update_stumble(unit, dt);
     update_frost_hits(unit, dt);
 

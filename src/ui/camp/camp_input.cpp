@@ -15,8 +15,6 @@
 #include "progression/save_slots.h"
 #include "state/game_state.h"
 
-const std::array<Vec2, 4> temple_area = {{{372, 167}, {430, 210}, {488, 168}, {430, 112}}};
-
 namespace {
 
 constexpr float pick_distance_sq = 625;  // 25 px
@@ -90,13 +88,6 @@ bool point_in_building(Vec2 p, int32_t building) {
     return inside_rect(p, {door.x - 50, door.y - 50, 100, 100});
 }
 
-int32_t count_filled_warband_slots() {
-    bool held[3] = {false, false, false};
-    for (const auto& [id, card] : game_state.warband)
-        if (card.sacrifice_slot >= 0 && card.sacrifice_slot <= 2) held[card.sacrifice_slot] = true;
-    return int32_t(held[0]) + int32_t(held[1]) + int32_t(held[2]);
-}
-
 bool is_battle_screen_active() {
     const auto& stack = game_state.ui.overlay_stack;
     return !stack.empty() && stack.back() == OVERLAY_CARD_OFFER && game_state.ui.card_offer_peek;
@@ -119,11 +110,6 @@ bool drag_exceeds_power(int64_t& placed_power, int64_t& held_cost, int32_t& held
         if (unit.placed || held) total += cost;
     }
     return camp_power_cap() < total;
-}
-
-void clear_unit_selection() {
-    for (auto& [id, unit] : game_state.camp_units) unit.selected = false;
-    game_state.ui.selected_building = 3;
 }
 
 void select_nearest_unit() {

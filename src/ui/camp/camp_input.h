@@ -1,16 +1,13 @@
 // What the player does in the base camp with the mouse: picking a camp unit,
 // holding and dropping it (into the formation strip, out of it or onto the
 // temple), clicking the hut, the barracks and the temple; and the geometry
-// this input works against: the temple's diamond, the building click boxes
-// and the chain that bounds the camp's walkable field. Camp pixels.
+// this input works against: the building click boxes and the chain that
+// bounds the camp's walkable field (the temple's diamond is the camp's, in
+// battle/camp/base_camp.h). Camp pixels.
 #pragma once
-#include <array>
 #include <cstdint>
 
 #include "platform/math.h"
-
-// The diamond around the temple (whose sprite stands at (430, 160)).
-extern const std::array<Vec2, 4> temple_area;
 
 // The mouse as a camp point.
 Vec2 camp_mouse_point();
@@ -19,15 +16,12 @@ Vec2 camp_mouse_point();
 bool point_in_placement_area(Vec2 point, bool require_unlock);
 // Inside the 100 x 100 click box on the door of a CampBuilding.
 bool point_in_building(Vec2 point, int32_t building);
-// Distinct temple sacrifice slots the warband's cards hold, 0..3.
-int32_t count_filled_warband_slots();
 // The card offer is open on top and peeked through.
 bool is_battle_screen_active();
 // With the mouse in the strip: whether the placed units plus the held one
 // would break the power cap, and the placed power, held cost and held kind.
 bool drag_exceeds_power(int64_t& placed_power, int64_t& held_cost, int32_t& held_kind);
 
-void clear_unit_selection();
 // The left press with full interaction: selects the camp unit within 25 px of
 // the mouse and starts its hold, else clicks the temple, the hut or the barracks.
 void select_nearest_unit();
