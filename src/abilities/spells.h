@@ -3,12 +3,14 @@
 // enemies in for 4 s) and the blizzard (55 ice shards raining around a point
 // over 5.5 s, each hurting and slowing what it lands on). Each slot is
 // unlocked by a player attribute and has its own cooldown; the two targeted
-// spells wait for a click on the field. Also the HUD's spell bar.
+// spells wait for a click on the field. The HUD's spell bar that casts them
+// is ui/hud/spell_bar.
 #pragma once
 #include <cstdint>
 
 #include "platform/math.h"
 
+struct SpellDefinition;
 struct Unit;
 
 // A well of despair at a field point (pixels); the battle tick ages it and
@@ -39,6 +41,9 @@ struct BlizzardShard {
     float age = 0;      // seconds
 };
 
+// The spell's slot is unlocked: its unlock attribute is a player attribute
+// and not 0.
+bool spell_unlocked(const SpellDefinition& spell);
 // Casts slot 0..2 when it is unlocked and cooled down: the inferno at once,
 // a targeted slot becomes the pending one (its cooldown starts with the
 // placing click). Anything else does nothing.
@@ -51,6 +56,4 @@ void update_blizzards(double dt);
 // Area-query visitor of a landing shard: hurts and slows a live unit. Always
 // true (the query goes on).
 bool blizzard_shard_hit(Unit& unit, void* user);
-// The HUD's row of unlocked spell buttons; true when it consumed the event.
-bool draw_spell_bar(int32_t event);
 void draw_blizzard_shards();

@@ -13,13 +13,14 @@
 #include "battle/units/units.h"
 #include "content/attributes.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "platform/frame_driver.h"
 #include "platform/strings.h"
 #include "progression/card_draws.h"
 #include "progression/card_price.h"
+#include "progression/prestige_blight.h"
 #include "progression/prestige_tree.h"
 #include "progression/progression_services.h"
+#include "progression/session_actions.h"
 #include "progression/upgrades.h"
 #include "state/game_state.h"
 #include "state/run_mode.h"
@@ -301,7 +302,7 @@ void auto_prestige() {
     record_balance_snapshot(true);
     const int32_t level = g.max_level;
     run.last_prestige_gain = gain;
-    perform_prestige();
+    session_actions.perform_prestige();
     char message[160];
     std::snprintf(message, sizeof message, "Prestige %d at level %d; gained %f blight", g.prestige_count, level, gain);
     log_run_event(message, "white");

@@ -5,10 +5,10 @@
 #include "battle/units/attribute_sources.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
-#include "game/level_flow.h"
 #include "platform/frame_driver.h"
 #include "platform/strings.h"
 #include "progression/progression_services.h"
+#include "progression/session_actions.h"
 #include "progression/upgrades.h"
 #include "progression/upgrades.h"
 #include "state/game_state.h"
@@ -203,7 +203,7 @@ void record_level_result(bool won) {
         // Step back one level, two when that would land on a boss level.
         int32_t target = std::max(fought - 1, 1);
         if (target > 1 && target % 10 == 0) target = fought - 2;
-        go_to_level(target);
+        session_actions.go_to_level(target);
         append_battle_event(g.current_level, fought, false, boss_health, boss_max_health);
         start_farming(fought);
     } else {

@@ -31,9 +31,9 @@
 #include "battle/units/units.h"
 #include "battle/waves/battle_statistics.h"
 #include "content/game_content.h"
+#include "game/game_hooks.h"
 #include "game/level_flow.h"
 #include "game/session_flow.h"
-#include "headless/multi_run_page.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/math.h"
@@ -494,7 +494,7 @@ void update_game_frame(double dt) {
     }
     if (advance_transitions) update_screen_transitions(shown_dt);
 
-    headless_run_rollover();
+    game_hooks.headless_run_rollover();
     if (!presenting) return;
 
     update_camera();

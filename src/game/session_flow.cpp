@@ -1,7 +1,6 @@
 #include "game/session_flow.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "abilities/chests.h"
 #include "abilities/coins.h"
@@ -26,6 +25,8 @@
 #include "platform/window.h"
 #include "progression/card_draws.h"
 #include "progression/feature_states.h"
+#include "progression/game_save.h"
+#include "progression/prestige_blight.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
 #include "progression/upgrades.h"
@@ -39,11 +40,6 @@ namespace {
 constexpr uint32_t chieftain_card_definition = 33;
 constexpr const char* unreadable_save_error = "Error S78 while loading a save file. Save file was corrupted.";
 constexpr int64_t week_minutes = 10080;
-
-int64_t wall_clock_seconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // The field walls, the coin arena and the camp's field chain at the current zoom.
 void build_level_bodies() {
@@ -71,7 +67,6 @@ void switch_to_title_music() {
 
 }  // namespace
 
-int64_t (*session_clock_seconds)() = wall_clock_seconds;
 uint32_t (*new_game_seed)() = [] { return uint32_t((now_ns() / 1000000) * 104); };
 
 int64_t offline_gold_minutes(int64_t now_seconds, int64_t last_played_seconds) {
@@ -79,17 +74,6 @@ int64_t offline_gold_minutes(int64_t now_seconds, int64_t last_played_seconds) {
     // pays nothing instead of wrapping round to a full week.
     const int64_t minutes = now_seconds / 60 - last_played_seconds / 60;
     return std::clamp<int64_t>(minutes, 0, week_minutes);
-}
-
-double prestige_blight_base(int32_t max_level, double run_gold) {
-    const double tens = double(max_level / 10);
-    return tens * tens + run_gold / 10000.0;
-}
-
-double prestige_blight_gain() {
-    const GameState& g = game_state;
-    return round_half_away_from_zero(prestige_blight_base(g.max_level, g.run_gold) *
-                                     g.player_attributes[attribute_blight_gain_multiplier].value);
 }
 
 void reset_session_state() {

@@ -6,31 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "progression/cards.h"
-
-struct TrialParameters {
-    bool active = false;
-    int32_t trial_index = 0;
-    bool flags[2] = {false, false};  // the second makes gold count toward the trial's reward
-    int32_t rules[16] = {};
-};
-
-struct MissionParameters {
-    bool active = false;
-    int32_t mission_id = 0;
-    int32_t rules[16] = {};
-    double rewards[2] = {0, 0};
-    std::vector<Card> cards;
-};
-
-// What a finished mission carries into the session that follows it.
-struct RewardCarry {
-    bool apply = false;
-    double gold = 0;
-    double blight = 0;
-    bool enshrine = false;
-    Card card;
-};
+#include "progression/session_actions.h"  // TrialParameters, MissionParameters, RewardCarry
 
 // Starts a session on save slot `slot` (0..2): a new game, or the slot's save
 // continued (a slot that holds no save at all starts a new game). An empty
@@ -58,14 +34,6 @@ void give_starting_card();
 // The minutes of gold earned while away: from the saved time to `now_seconds`
 // (both seconds since 1970), 0 for a saved time in the future, at most a week.
 int64_t offline_gold_minutes(int64_t now_seconds, int64_t last_played_seconds);
-// The blight a rebirth pays before the player's multiplier.
-double prestige_blight_base(int32_t max_level, double run_gold);
-// The blight a rebirth would pay now: the base times the player's blight-gain
-// multiplier, rounded half away from zero. The panels show what
-// perform_prestige credits.
-double prestige_blight_gain();
-// Seconds since 1970 by the wall clock; tests replace it.
-extern int64_t (*session_clock_seconds)();
 // The seed of a new game started without one (the title's "Play"): from the
 // clock, so that games differ. Tests replace it to replay one game.
 extern uint32_t (*new_game_seed)();

@@ -1,11 +1,11 @@
 #include "progression/game_save.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 
 #include "battle/units/units.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "state/game_state.h"
 
 namespace {
@@ -317,7 +317,14 @@ void read_pending_chests(SaveReader& r, const SaveRecordHeader& h, GameState& st
     }
 }
 
+int64_t wall_clock_seconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
+
+int64_t (*session_clock_seconds)() = wall_clock_seconds;
 
 // ---- Writing ----
 

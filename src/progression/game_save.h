@@ -23,6 +23,9 @@ constexpr int32_t game_save_version = 3;
 
 // The whole payload of a state, stamped with the current time.
 std::string build_game_save(const GameState& state);
+// Seconds since 1970 by the wall clock: the time a save is stamped with, and
+// the session's offline gold counts from it. Tests replace it.
+extern int64_t (*session_clock_seconds)();
 
 // Writers of the parts, each appending to a payload.
 void write_card(std::string& out, const Card& card);                                // object 201

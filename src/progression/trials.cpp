@@ -1,8 +1,8 @@
 #include "progression/trials.h"
 
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "progression/save_slots.h"
+#include "progression/session_actions.h"
 #include "state/game_state.h"
 
 namespace {
@@ -16,7 +16,7 @@ void start_trial_session(int32_t index, bool fresh, bool running) {
     trial.flags[0] = g.trial_marks[index];
     trial.flags[1] = running;
     std::copy(std::begin(g.ui.session_rules), std::end(g.ui.session_rules), trial.rules);
-    start_session(int32_t(g.save_slot), fresh, trial, MissionParameters{}, RewardCarry{}, "", 0, false);
+    session_actions.start_session(int32_t(g.save_slot), fresh, trial, MissionParameters{}, RewardCarry{}, "", 0, false);
 }
 
 }  // namespace
@@ -54,8 +54,8 @@ void request_trial(void* trial_index) {
 
 void leave_trial(void*) {
     save_current_game();
-    start_session(int32_t(game_state.save_slot), false, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 0,
-                  false);
+    session_actions.start_session(int32_t(game_state.save_slot), false, TrialParameters{}, MissionParameters{},
+                                  RewardCarry{}, "", 0, false);
 }
 
 void set_trial_completed_preview(void* trial_index) {

@@ -6,7 +6,6 @@
 #include "abilities/spells.h"
 #include "battle/presentation/battlefield_view.h"
 #include "content/attributes.h"
-#include "game/level_flow.h"
 #include "platform/input.h"
 #include "platform/keymap.h"
 #include "platform/virtual_coords.h"
@@ -15,6 +14,7 @@
 #include "progression/mission_hands.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
+#include "progression/session_actions.h"
 #include "progression/upgrades.h"
 #include "state/game_state.h"
 #include "ui/camp/camp_input.h"
@@ -81,7 +81,7 @@ bool level_entry_key(uint8_t code, bool pressed) {
     if (code == 13) {
         int32_t level = 0;
         if (parse_level_number(text, level)) {
-            go_to_level(level);
+            session_actions.go_to_level(level);
             game_state.ui.level_entry_active = false;
             text.clear();
         }

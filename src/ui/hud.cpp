@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "abilities/spells.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/presentation/named_effects.h"
@@ -23,6 +22,7 @@
 #include "ui/hud/prestige_panel.h"
 #include "ui/hud/prestige_question.h"
 #include "ui/hud/prestige_tree.h"
+#include "ui/hud/spell_bar.h"
 #include "ui/hud/trial_screens.h"
 #include "ui/hud/upgrade_list.h"
 #include "ui/hud/vendor_bar.h"

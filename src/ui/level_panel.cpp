@@ -7,12 +7,12 @@
 #include <string>
 
 #include "battle/battle_clock.h"
-#include "game/level_flow.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/math.h"
 #include "progression/save_slots.h"
+#include "progression/session_actions.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
@@ -79,7 +79,7 @@ bool step_button(int32_t event, Vec2 centre, bool active, bool interactive, int3
             return true;
         }
         if (event == ui_left_up) {
-            go_to_level(g.current_level + (g.shift_held ? 10 * step : step));
+            session_actions.go_to_level(g.current_level + (g.shift_held ? 10 * step : step));
             return true;
         }
         swap_frame(left_button_down ? "button24-active" : "button24-hover");
@@ -224,7 +224,7 @@ bool draw_level_panel(int32_t event) {
         if (event == ui_left_up) {
             toggle_time = battle_seconds;
             if (g.warpath_active) {
-                switch_track_and_start_level(g.current_level);  // ends the warpath
+                session_actions.switch_track_and_start_level(g.current_level);  // ends the warpath
                 g.auto_advance = false;
             } else {
                 g.auto_advance = !g.auto_advance;

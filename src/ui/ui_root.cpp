@@ -6,7 +6,7 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
+#include "progression/session_actions.h"
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
 #include "ui/hud/prestige_question.h"
@@ -188,9 +188,9 @@ void begin_new_save() {
     intro_state.intro_sound = uint32_t(play_sound_instance(sound_id_of("music", 10), false, sound_group_intro, 1.0, 0.0));
 }
 
-void start_slot_session() { start_normal_session(int32_t(title_state.selected_slot), false); }
+void start_slot_session() { session_actions.start_normal_session(int32_t(title_state.selected_slot), false); }
 
 void start_new_game_after_intro() {
     stop_sound_group(sound_group_intro);
-    start_normal_session(intro_state.new_game_slot, true);
+    session_actions.start_normal_session(intro_state.new_game_slot, true);
 }

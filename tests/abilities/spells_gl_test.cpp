@@ -18,6 +18,7 @@
 #include "platform/virtual_coords.h"
 #include "platform/window.h"
 #include "render/sprite_batch.h"
+#include "ui/hud/spell_bar.h"
 #include "ui/ui_root.h"
 
 namespace {

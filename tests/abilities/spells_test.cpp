@@ -14,6 +14,7 @@
 #include "platform/random.h"
 #include "render/sprite_batch.h"
 #include "ui/game_input.h"
+#include "ui/hud/spell_bar.h"
 #include "ui/ui_root.h"
 
 namespace {

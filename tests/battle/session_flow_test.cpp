@@ -13,6 +13,7 @@
 #include "progression/card_draws.h"
 #include "progression/card_price.h"
 #include "progression/cards.h"
+#include "progression/prestige_blight.h"
 #include "progression/prestige_tree.h"
 #include "progression/progression_services.h"
 #include "state/game_state.h"

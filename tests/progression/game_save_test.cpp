@@ -7,7 +7,6 @@
 
 #include "battle/units/units.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "state/game_state.h"
 #include "state/unit.h"
 

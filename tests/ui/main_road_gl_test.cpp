@@ -21,6 +21,7 @@
 #include "platform/localisation.h"
 #include "platform/settings.h"
 #include "platform/window.h"
+#include "progression/prestige_blight.h"
 #include "progression/save_slots.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"

@@ -7,6 +7,7 @@
 #include "content/game_content.h"
 #include "game/session_flow.h"
 #include "platform/localisation.h"
+#include "progression/prestige_blight.h"
 #include "progression/upgrades.h"
 #include "state/game_state.h"
 #include "ui/hud/prestige_panel.h"

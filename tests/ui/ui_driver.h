@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/session_flow.h"
+#include "progression/game_save.h"
 
 struct UiDriverOptions {
     int width = 960, height = 540;  // window client pixels

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "game/session_flow.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
+#include "progression/prestige_blight.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
+#include "progression/prestige_blight.h"
+#include "progression/session_actions.h"
 #include "render/current_sprite.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
@@ -68,7 +69,7 @@ bool draw_prestige_question(int32_t event) {
         pop_top();
     } else if (consumed && result == 2) {
         pop_top();
-        perform_prestige();
+        session_actions.perform_prestige();
     }
     draw_blight_formula_button({280, -88, 8}, {20, 20}, interactive);
     return consumed;

@@ -1,7 +1,7 @@
 #include "ui/menus/game_menus.h"
 
-#include "game/session_flow.h"
 #include "platform/localisation.h"
+#include "progression/session_actions.h"
 #include "render/rich_text.h"
 #include "ui/menus/menu_item.h"
 #include "ui/menus/web_pages.h"
@@ -60,8 +60,8 @@ bool draw_leave_quit_confirmation(int32_t event, std::vector<OverlayId>& stack, 
                                               translate("back"), &result, true, false);
     if (consumed && result == 1 && !stack.empty()) stack.pop_back();
     if (consumed && result == 2) {
-        if (leave) return_to_main_menu();
-        else quit_game();
+        if (leave) session_actions.return_to_main_menu();
+        else session_actions.quit_game();
     }
     destroy_rich_text_block(block);
     return consumed;

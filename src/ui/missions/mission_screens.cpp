@@ -4,7 +4,6 @@
 #include <climits>
 #include <string>
 
-#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/localisation.h"
 #include "platform/mouse_state.h"
@@ -12,6 +11,7 @@
 #include "platform/strings.h"
 #include "platform/virtual_coords.h"
 #include "progression/save_slots.h"
+#include "progression/session_actions.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
@@ -176,13 +176,13 @@ void return_to_battlefront(void*) {
     }
     const int32_t slot = int32_t(g.save_slot);
     save_current_game();
-    start_session(slot, false, TrialParameters{}, MissionParameters{}, reward, "", 0, false);
+    session_actions.start_session(slot, false, TrialParameters{}, MissionParameters{}, reward, "", 0, false);
 }
 
 void skip_mission_reward(void*) {
     const int32_t slot = int32_t(game_state.save_slot);
     save_current_game();
-    start_session(slot, false, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 0, false);
+    session_actions.start_session(slot, false, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 0, false);
 }
 
 bool draw_card_preview_overlay(int32_t event) {

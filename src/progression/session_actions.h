@@ -1,0 +1,50 @@
+// The session and level flow as the screens, the auto-player and the trials
+// reach it. Starting a session, going to a level, the rebirth and leaving the
+// game live in the game layer above them (they reset the battle, the physics
+// worlds and the screens), so those callers go through this record of
+// function pointers. Its one definition, in the game layer, holds the real
+// functions from the start; tests may swap an entry and restore it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "progression/cards.h"
+
+struct TrialParameters {
+    bool active = false;
+    int32_t trial_index = 0;
+    bool flags[2] = {false, false};  // the second makes gold count toward the trial's reward
+    int32_t rules[16] = {};
+};
+
+struct MissionParameters {
+    bool active = false;
+    int32_t mission_id = 0;
+    int32_t rules[16] = {};
+    double rewards[2] = {0, 0};
+    std::vector<Card> cards;
+};
+
+// What a finished mission carries into the session that follows it.
+struct RewardCarry {
+    bool apply = false;
+    double gold = 0;
+    double blight = 0;
+    bool enshrine = false;
+    Card card;
+};
+
+// Each entry is the game layer's function of the same name (game/session_flow.h
+// and game/level_flow.h say what they do).
+struct SessionActions {
+    void (*start_session)(int32_t slot, bool new_game, const TrialParameters& trial, const MissionParameters& mission,
+                          const RewardCarry& reward, const std::string& custom_name, uint32_t seed, bool seed_given);
+    void (*start_normal_session)(int32_t slot, bool new_game);
+    void (*return_to_main_menu)();
+    void (*quit_game)();
+    void (*perform_prestige)();
+    void (*go_to_level)(int32_t level);
+    void (*switch_track_and_start_level)(int32_t level);
+};
+extern SessionActions session_actions;
