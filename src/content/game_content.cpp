@@ -4,6 +4,7 @@
 #include "progression/prestige_tree.h"
 
 GameContent game_content;
+constinit SoundTables sound_tables = {&game_content.sound_id_tables, game_content.music_playlists.data()};
 SessionTextBlock session_text_block;
 bool session_text_flag = false;
 
