@@ -1,8 +1,5 @@
 #include "content/game_content.h"
 
-#include "abilities/chieftain_abilities.h"
-#include "progression/prestige_tree.h"
-
 GameContent game_content;
 constinit SoundTables sound_tables = {&game_content.sound_id_tables, game_content.music_playlists.data()};
 SessionTextBlock session_text_block;
