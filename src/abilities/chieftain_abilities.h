@@ -5,19 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "content/content_definition.h"
+#include "content/chieftain_ability_definitions.h"
 
 struct Unit;
-
-struct ChieftainAbilityDef {
-    float cooldown = 1.0f;        // seconds the ability clock must reach
-    PlaceholderMap placeholders;  // "value1" to "value4" of the description
-};
-
-inline constexpr int chieftain_ability_count = 9;
-
-// Rebuilds game_content.chieftain_abilities.
-void build_chieftain_abilities();
 
 // Once per battle tick: ages the damage links, runs the clock and lets the
 // first acting chieftain use the selected ability.

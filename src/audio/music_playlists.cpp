@@ -1,8 +1,8 @@
 #include "audio/music_playlists.h"
 
+#include "audio/sound_bank.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
-#include "content/game_content.h"
 
 int32_t current_music_list = 0;
 int32_t music_handle = 0;
@@ -25,14 +25,14 @@ void append_tracks(MusicPlaylist& playlist, const int32_t (&numbers)[N]) {
 }  // namespace
 
 void build_music_playlists() {
-    append_tracks(game_content.music_playlists[0], title_tracks);
-    append_tracks(game_content.music_playlists[1], battle_tracks);
-    append_tracks(game_content.music_playlists[2], third_tracks);
+    append_tracks(sound_tables.music_playlists[0], title_tracks);
+    append_tracks(sound_tables.music_playlists[1], battle_tracks);
+    append_tracks(sound_tables.music_playlists[2], third_tracks);
 }
 
 bool play_next_music(int32_t playlist) {
     if (playlist < 1 || playlist > music_playlist_count) return false;
-    MusicPlaylist& list = game_content.music_playlists[size_t(playlist - 1)];
+    MusicPlaylist& list = sound_tables.music_playlists[size_t(playlist - 1)];
     if (list.tracks.empty()) return false;
     for (size_t tried = 0; tried < list.tracks.size(); ++tried) {
         int32_t track = list.tracks[list.next_track % uint32_t(list.tracks.size())];
@@ -58,7 +58,7 @@ void advance_music() {
 }
 
 void reset_music_playlists() {
-    for (MusicPlaylist& list : game_content.music_playlists) list = MusicPlaylist{};
+    for (int i = 0; i < music_playlist_count; ++i) sound_tables.music_playlists[i] = MusicPlaylist{};
     current_music_list = 0;
     music_handle = 0;
 }

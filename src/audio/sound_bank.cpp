@@ -4,7 +4,6 @@
 #include <string>
 
 #include "audio/sound_table.h"
-#include "content/game_content.h"
 
 namespace {
 
@@ -337,5 +336,5 @@ void start_sound_bank_probe() { start_sound_probe(sound_bank_paths()); }
 void load_sound_bank() {
     // The path list holds exactly sound_id_count entries, one per id.
     std::vector<int32_t> ids = load_sounds(sound_bank_paths());
-    std::copy(ids.begin(), ids.end(), game_content.sound_id_tables.ids);
+    std::copy(ids.begin(), ids.end(), sound_tables.sound_ids->ids);
 }

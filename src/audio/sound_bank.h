@@ -33,7 +33,7 @@ const SoundBankEntry* find_sound_bank_entry(std::string_view name);
 
 // Start-up, windowed runs only, before the content tables copy ids from the
 // table: loads every file of the list through load_sound and stores its id in
-// game_content's sound-id table. A file that fails costs one message naming
+// the sound-id table (sound_tables). A file that fails costs one message naming
 // its path and leaves its entry on a failed slot, which plays nothing; the
 // other files still load.
 void load_sound_bank();
@@ -47,3 +47,13 @@ struct MusicPlaylist {
 };
 
 inline constexpr int music_playlist_count = 3;  // numbered 1 to 3
+
+// Where the sound-id table and the three playlists live. They belong to the
+// game's content record, which sits above audio, so audio never reads that
+// record: the content layer hands the two places over in this record, whose
+// one definition (constant-initialised) is beside game_content's.
+struct SoundTables {
+    SoundIdTables* sound_ids;
+    MusicPlaylist* music_playlists;  // music_playlist_count of them, playlist 1 at 0
+};
+extern SoundTables sound_tables;

@@ -1,7 +1,8 @@
 // The accursed elf's rows: priced in blight, kept over every dark rebirth,
 // never listed by a vendor (its view is the prestige tree, whose nodes take
 // their effects from these rows). Also the description placeholders and the
-// value transforms that tie rows 64, 69, 79 and 80 to the game state.
+// value transforms that tie rows 64, 69, 79 and 80 to the game state (those
+// that read the state are progression's, reached through blight_row_hooks).
 #include <cstdint>
 #include <utility>
 
@@ -9,8 +10,6 @@
 #include "content/upgrade_definitions.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
-#include "render/rich_text.h"
-#include "state/game_state.h"
 
 namespace {
 
@@ -39,9 +38,6 @@ AttributeModifier with_transform(AttributeModifier modifier, ModifierTransform t
     modifier.transform = transform;
     return modifier;
 }
-
-// The amber of the description values, F3AC67 at full alpha.
-std::string in_amber(const std::string& text) { return color_markup_amber(text, 1.0f); }
 
 void fill_blight_rows() {
     set_blight_row(60, {
@@ -153,7 +149,7 @@ void fill_blight_rows() {
     set_blight_row(79, {
         .key = "tyrants-life-force",
         .modifiers = {
-            with_transform(tag_modifier(0x1, attribute_health, modifier_percent, {0.1}), scale_by_highest_level_div_30),
+            with_transform(tag_modifier(0x1, attribute_health, modifier_percent, {0.1}), blight_row_hooks.scale_by_highest_level_div_30),
         },
         .blight_costs = {20},
         .max_level = 3,
@@ -162,7 +158,7 @@ void fill_blight_rows() {
     set_blight_row(80, {
         .key = "offering",
         .modifiers = {
-            with_transform(tag_modifier(0x1, attribute_damage, modifier_percent, {0.01}), scale_by_offering_kills),
+            with_transform(tag_modifier(0x1, attribute_damage, modifier_percent, {0.01}), blight_row_hooks.scale_by_offering_kills),
             tag_modifier(0x1, attribute_each_kill_damage_buff, modifier_flat, {1}),
         },
         .blight_costs = {100},
@@ -900,17 +896,13 @@ void init_upgrade_definitions_part2() {
     fill_blight_rows();
     auto& rows = game_content.upgrade_definitions;
     rows[upgrade_row_goldcaller].description_placeholders = {
-        {"value1", format_critical_gold_multiplier},
+        {"value1", blight_row_hooks.format_critical_gold_multiplier},
         {"value2", translate_plunder_advance_key},
     };
     rows[upgrade_row_plunder_advance].description_placeholders = make_value_placeholder(translate_goldcaller_key);
     rows[upgrade_row_tyrants_life_force].description_placeholders =
-        make_value_placeholder(format_tyrants_life_force_sum);
-    rows[upgrade_row_offering].description_placeholders = make_value_placeholder(format_offering_sum);
-}
-
-void format_critical_gold_multiplier(std::string& out, const AttributeTable*) {
-    out = in_amber(format_number_short(game_state.player_attributes[attribute_critical_gold_drop_multiplier].value, 2));
+        make_value_placeholder(blight_row_hooks.format_tyrants_life_force_sum);
+    rows[upgrade_row_offering].description_placeholders = make_value_placeholder(blight_row_hooks.format_offering_sum);
 }
 
 void translate_plunder_advance_key(std::string& out, const AttributeTable*) {
@@ -919,36 +911,4 @@ void translate_plunder_advance_key(std::string& out, const AttributeTable*) {
 
 void translate_goldcaller_key(std::string& out, const AttributeTable*) {
     out = translate(game_content.upgrade_definitions[upgrade_row_goldcaller].key);
-}
-
-std::string format_upgrade_value_sum_percent(int32_t row) {
-    double sum = 0.0;
-    if (row >= 0 && size_t(row) < game_content.upgrade_definitions.size()) {
-        const ContentDefinition& definition = game_content.upgrade_definitions[row];
-        if (!definition.modifiers.empty() && definition.max_level != 0) {
-            const std::vector<double>& values = definition.modifiers.front().values;
-            // Levels bought plus the one a purchase would add, capped.
-            int64_t shown = int64_t(game_state.upgrade_levels[size_t(row)]) + 1;
-            if (shown > definition.max_level) shown = definition.max_level;
-            for (int64_t i = 0; i < shown && !values.empty(); ++i)
-                sum += i < int64_t(values.size()) ? values[size_t(i)] : values.back();
-        }
-    }
-    return in_amber(format_percent(sum));
-}
-
-void format_tyrants_life_force_sum(std::string& out, const AttributeTable*) {
-    out = format_upgrade_value_sum_percent(upgrade_row_tyrants_life_force);
-}
-
-void format_offering_sum(std::string& out, const AttributeTable*) {
-    out = format_upgrade_value_sum_percent(upgrade_row_offering);
-}
-
-double scale_by_highest_level_div_30(double value) {
-    return value * double(game_state.max_level / 30);
-}
-
-double scale_by_offering_kills(double value) {
-    return value * double(game_state.kill_buff_total);
 }

@@ -1,9 +1,7 @@
 #include "content/game_content.h"
 
-#include "abilities/chieftain_abilities.h"
-#include "progression/prestige_tree.h"
-
 GameContent game_content;
+constinit SoundTables sound_tables = {&game_content.sound_id_tables, game_content.music_playlists.data()};
 SessionTextBlock session_text_block;
 bool session_text_flag = false;
 

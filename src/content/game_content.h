@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "abilities/chieftain_abilities.h"
 #include "audio/sound_bank.h"
 #include "content/attribute_info.h"
 #include "content/card_definitions.h"
+#include "content/chieftain_ability_definitions.h"
 #include "content/content_definition.h"
 #include "content/lore_tables.h"
+#include "content/prestige_tree_layout.h"
 #include "content/tiled_map.h"
 #include "content/tip_definitions.h"
 #include "content/totem_definitions.h"
 #include "content/trial_definitions.h"
 #include "content/unit_definitions.h"
 #include "content/upgrade_definitions.h"
-#include "progression/prestige_tree.h"
 #include "render/sprite_atlas.h"
 
 // Reaching `level` raises `upgrade_row` from level 0 to 1.

@@ -2,11 +2,9 @@
 
 #include <set>
 
-#include "battle/units/units.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
 #include "platform/localisation.h"
-#include "platform/random.h"
 #include "platform/strings.h"
 
 namespace {
@@ -27,11 +25,6 @@ std::string creature_contents() { return category_contents_text(unit_tag_player_
 std::string machine_contents() { return category_contents_text(unit_tag_player_side | unit_tag_machine_of_war); }
 std::string efficiency_description() { return translate("efficiency-description"); }
 std::string martyrdom_description() { return translate("martyrdom-description"); }
-
-std::string signed_percent(double value, bool plus_sign) {
-    std::string text = format_number_short(value * 100.0, 2) + "%";
-    return plus_sign && value >= 0 ? "+" + text : text;
-}
 
 }  // namespace
 
@@ -54,7 +47,7 @@ void build_trait_keywords() {
         set_colour(k.colour, r, g, b);
         k.description = description;
     };
-    add("rage", 255, 110, 103, rage_description);
+    add("rage", 255, 110, 103, keyword_hooks.rage_description);
     add("rupture", 186, 103, 255, rupture_description);
     add("fighter", 243, 172, 103, fighter_contents);
     add("spellcaster", 243, 172, 103, spellcaster_contents);
@@ -121,15 +114,4 @@ std::string unit_kinds_in_category(uint32_t mask) {
 
 std::string category_contents_text(uint32_t mask) {
     return translate("unit-category-containing") + ": " + unit_kinds_in_category(mask);
-}
-
-std::string rage_description() {
-    // Describing rage must not change the simulation.
-    Unit sample;
-    sample.definition = 0;
-    init_unit(sample, b2_nullWorldId, presentation_rng_state);
-    return format_positional(translate("rage-description"),
-                             {signed_percent(sample.attributes[attribute_rage_attack_speed_increase].value, true),
-                              signed_percent(sample.attributes[attribute_rage_movement_speed_increase].value, true),
-                              signed_percent(sample.attributes[attribute_heal_percent_when_in_rage].value, false)});
 }

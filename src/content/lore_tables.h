@@ -45,5 +45,12 @@ void fill_enemy_chieftain_names();
 std::string unit_kinds_in_category(uint32_t mask);
 // "unit-category-containing" + ": " + unit_kinds_in_category(mask).
 std::string category_contents_text(uint32_t mask);
-// The rage keyword's explanation from a sample orc warrior's attributes.
-std::string rage_description();
+
+// The rage keyword explains itself from a sample unit's attributes, which the
+// battle sets up; the battle sits above the tables, so the descriptions own
+// that function (ui/keyword_descriptions) and hand it over in this record,
+// whose one definition, constant-initialised with it, is there.
+struct KeywordHooks {
+    KeywordDescription rage_description;
+};
+extern KeywordHooks keyword_hooks;

@@ -33,5 +33,27 @@ struct TipDefinition {
 
 inline constexpr int tip_definition_count = 16;
 
+// The tips' triggers, dismiss conditions and progress text read the game
+// state, which sits above the tables: the tips module owns them
+// (ui/tip_conditions) and hands them over in this record, whose one
+// definition, constant-initialised with them, is there.
+struct TipHooks {
+    TipPredicate fireball_tip;             // a battle past 5 s, or a fireball already counted
+    TipPredicate three_fireballs_shot;
+    TipPredicate lost_once;
+    TipPredicate next_draw_affordable;
+    TipPredicate portal_bought;
+    TipPredicate lost_five;
+    TipPredicate prestige_tip;
+    TipPredicate trials_unlocked;
+    TipPredicate camp_unit_selected;
+    TipPredicate buy_portal_tip;
+    TipPredicate card_offer_open;
+    TipPredicate warband_power_tip;
+    TipPredicate duplicate_totem_offered;  // an offered totem would be held twice
+    TipTextCallback fireball_progress_text;
+};
+extern TipHooks tip_hooks;
+
 // Rebuilds game_content.tip_definitions.
 void build_tip_definitions();

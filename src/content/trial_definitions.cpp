@@ -1,18 +1,9 @@
 #include "content/trial_definitions.h"
 
 #include "content/game_content.h"
-#include "platform/localisation.h"
 #include "platform/strings.h"
-#include "state/game_state.h"
 
 namespace {
-
-// Every trial is measured the same way: the run is won once level 60 is won.
-void trial_progress(TrialProgress& out, int32_t) {
-    out.text = format_positional(translate("challenge-progress"),
-                                 {std::to_string(game_state.max_level), "60"});
-    out.fraction = float(game_state.max_level - 1) / 60.0f;
-}
 
 AttributeModifier restriction(uint32_t tags, int32_t kind, AttributeKind attribute, ModifierOperation operation,
                               double value, uint8_t inverted = 0) {
@@ -80,7 +71,7 @@ void build_trial_definitions() {
 
     for (TrialDefinition& row : trials) {
         row.icon = "wip-challenge";
-        row.progress = trial_progress;
+        row.progress = trial_hooks.level_60_progress;
         row.rewards = {restriction(player, 0, attribute_damage, modifier_multiplier, 1.05)};
     }
 }

@@ -25,5 +25,14 @@ struct TrialDefinition {
 
 inline constexpr int trial_definition_count = 8;
 
+// Every trial measures its progress from the game state, which sits above the
+// tables: progression owns that function (progression/trial_progress) and
+// hands it over in this record, whose one definition, constant-initialised
+// with it, is there.
+struct TrialHooks {
+    TrialProgressCallback level_60_progress;  // the run is won once level 60 is won
+};
+extern TrialHooks trial_hooks;
+
 // Rebuilds game_content.trial_definitions.
 void build_trial_definitions();

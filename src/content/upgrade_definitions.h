@@ -38,21 +38,20 @@ AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, int32
 AttributeModifier tag_modifier(uint32_t target_tags, int32_t attribute, int32_t operation,
                                std::vector<double> values);
 
-// Description placeholders. They ignore the described unit and read the
-// current game state, so a tooltip always shows the present values.
-// The player's critical gold multiplier with 2 decimals, in amber.
-void format_critical_gold_multiplier(std::string& out, const AttributeTable* unit_attributes);
-// The localised names of the rows that point at each other.
+// The localised names of the rows that point at each other (description
+// placeholders of rows 64 and 69).
 void translate_plunder_advance_key(std::string& out, const AttributeTable* unit_attributes);
 void translate_goldcaller_key(std::string& out, const AttributeTable* unit_attributes);
-// Sum of the first modifier's values over the levels bought plus the next one,
-// capped at the row's max level, as a percentage in amber; the transform does
-// not enter it. 0 % for a row without modifiers or without a level cap.
-std::string format_upgrade_value_sum_percent(int32_t row);
-void format_tyrants_life_force_sum(std::string& out, const AttributeTable* unit_attributes);
-void format_offering_sum(std::string& out, const AttributeTable* unit_attributes);
 
-// Value transforms: x times the full thirties of the highest level reached
-// (integer division), and x times the offering kill total.
-double scale_by_highest_level_div_30(double value);
-double scale_by_offering_kills(double value);
+// The blight rows' description values and value transforms that read the game
+// state. The state sits above the tables, so progression owns these functions
+// (progression/blight_row_values) and hands them over in this record, whose
+// one definition, constant-initialised with them, is there.
+struct BlightRowHooks {
+    PlaceholderFormatter format_critical_gold_multiplier;  // row 64, "value1"
+    PlaceholderFormatter format_tyrants_life_force_sum;    // row 79
+    PlaceholderFormatter format_offering_sum;              // row 80
+    ModifierTransform scale_by_highest_level_div_30;       // row 79's health
+    ModifierTransform scale_by_offering_kills;             // row 80's damage
+};
+extern BlightRowHooks blight_row_hooks;

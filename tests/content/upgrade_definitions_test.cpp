@@ -14,6 +14,7 @@
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
 #include "platform/localisation.h"
+#include "progression/blight_row_values.h"
 #include "progression/upgrades.h"
 #include "shipped_languages.h"
 #include "state/game_state.h"

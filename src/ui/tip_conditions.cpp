@@ -1,0 +1,67 @@
+// The tips' triggers, dismiss conditions and progress text: they read the game
+// state, so they live here, above the tip table, which reaches them through
+// tip_hooks.
+#include <string>
+
+#include "content/game_content.h"
+#include "platform/localisation.h"
+#include "progression/card_price.h"
+#include "state/game_state.h"
+
+namespace {
+
+bool card_offer_open() {
+    for (OverlayId id : game_state.ui.overlay_stack)
+        if (id == OVERLAY_CARD_OFFER) return true;
+    return false;
+}
+
+double player_attribute(AttributeKind kind) { return game_state.player_attributes[kind].value; }
+
+bool fireball_tip() { return game_state.battle_time > 5.0 || game_state.fireball_tip_count > 0; }
+bool three_fireballs_shot() { return game_state.fireball_tip_count >= 3; }
+bool lost_once() { return game_state.losses_in_row >= 1; }
+bool next_draw_affordable() { return card_draw_price(next_card_draw_number()) <= game_state.gold; }
+bool portal_bought() { return player_attribute(attribute_portal) > 0; }
+bool lost_five() { return game_state.losses_in_row >= 5; }
+bool prestige_tip() { return game_state.losses_in_row >= 6 && game_state.max_level > 20; }
+bool trials_unlocked() { return game_state.upgrade_levels[75] != 0; }
+bool camp_unit_selected() {
+    for (const auto& [id, unit] : game_state.camp_units)
+        if (unit.selected) return true;
+    return false;
+}
+bool buy_portal_tip() {
+    return game_state.losses_in_row >= 3 && game_state.max_level > 3 && game_state.ui.hud_view == 1 &&
+           player_attribute(attribute_portal) == 0;
+}
+bool warband_power_tip() { return game_state.warband_power_tip_flag; }
+
+// Holds when an offered totem's kind is then held more than once, counting
+// the warband's totems first and the offered ones in offer order.
+bool duplicate_totem_offered() {
+    if (!card_offer_open()) return false;
+    int count[totem_definition_count] = {};
+    for (const auto& [id, card] : game_state.warband)
+        if (card.kind == 1 && card.variant >= 0 && card.variant < totem_definition_count)
+            ++count[card.variant];
+    for (const Card& card : game_state.offered_cards) {
+        if (card.kind != 1 || card.variant < 0 || card.variant >= totem_definition_count) continue;
+        if (++count[card.variant] > 1) return true;
+    }
+    return false;
+}
+
+std::string fireball_progress_text() {
+    if (game_state.fireball_tip_count < 3)
+        return translate_with_argument("tip-fireball-progress", std::to_string(game_state.fireball_tip_count) + "/3");
+    return translate("well-done");
+}
+
+}  // namespace
+
+constinit TipHooks tip_hooks = {
+    fireball_tip,       three_fireballs_shot, lost_once,         next_draw_affordable, portal_bought,
+    lost_five,          prestige_tip,         trials_unlocked,   camp_unit_selected,   buy_portal_tip,
+    card_offer_open,    warband_power_tip,    duplicate_totem_offered, fireball_progress_text,
+};
