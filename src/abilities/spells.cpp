@@ -14,13 +14,9 @@
 #include "battle/units/status_effects.h"
 #include "battle/units/targeting.h"
 #include "content/game_content.h"
-#include "platform/input.h"
-#include "platform/localisation.h"
 #include "platform/random.h"
 #include "render/camera.h"
 #include "render/current_sprite.h"
-#include "render/rich_text.h"
-#include "render/sprite_batch.h"
 #include "state/game_state.h"
 
 namespace {
