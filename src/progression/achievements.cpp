@@ -148,6 +148,11 @@ void log_achievement_event(int32_t spell_slot) {
     if (slots[0] && slots[1] && slots[2]) unlock_achievement(achievement_every_spell_in_5_seconds);
 }
 
+void on_enemy_ruptured_achievements(const Unit& unit) {
+    AchievementBattleStats& stats = game_state.achievement_stats;
+    if (add_to_window(stats, stats.ruptures, 3.0, unit.id) >= 10) unlock_achievement(achievement_10_ruptures_in_3_seconds);
+}
+
 void on_unit_death_achievements(Unit& unit, bool by_fireball) {
     AchievementBattleStats& stats = game_state.achievement_stats;
     const uint32_t tags = unit_tags(unit);

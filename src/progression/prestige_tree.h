@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "state/progression_records.h"
+
 struct PrestigeTreeNode {
     uint32_t upgrade_row = 0;  // the row whose effect the node grants; its vendor gates the node
     int32_t variant = 0;       // highest level step of the row's effect granted (0 = the first)
@@ -21,12 +23,6 @@ struct PrestigeLinkPair {
     uint32_t b = 0;
 
     bool operator==(const PrestigeLinkPair&) const = default;
-};
-
-// One entry per node of the layout, indexed by node number.
-struct PrestigePurchase {
-    uint32_t bought = 0;  // non-zero: bought
-    bool muted = false;   // the node's can-be-bought notification is silenced
 };
 
 inline constexpr uint32_t prestige_tree_node_count = 275;

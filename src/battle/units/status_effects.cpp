@@ -11,6 +11,7 @@
 #include "battle/combat/hits.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/attribute_sources.h"
+#include "battle/units/status_effect_hooks.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/random.h"
@@ -162,8 +163,7 @@ void add_rupture(Unit& unit) {
     const uint32_t variant = next_raw_draw() & 1;
     play_family_sound("rupture_sound", variant, variant == 0 ? 0.2 : 0.3, unit.x);
     if (!(unit_tags(unit) & unit_tag_enemy)) return;
-    AchievementBattleStats& stats = game_state.achievement_stats;
-    if (add_to_window(stats, stats.ruptures, 3.0, unit.id) >= 10) unlock_achievement(achievement_10_ruptures_in_3_seconds);
+    status_effect_hooks.enemy_ruptured(unit);
 }
 
 BossScaling boss_scaling_for_level(int32_t level) {

@@ -10,6 +10,7 @@
 #include "battle/camp/base_camp.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battlefield_view.h"
+#include "battle/units/path_movers.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "game/game_scene.h"
