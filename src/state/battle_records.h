@@ -1,6 +1,6 @@
-// The records of the battle that the game state holds: hits as rolled,
-// chain attacks, projectiles, floating texts, path movers and the damage
-// meter's statistics. Plain data; their behaviour lives in battle/.
+// The records of the battle the game state holds: hits, chain attacks,
+// projectiles, floating texts, path movers and the damage meter's statistics.
+// Plain data and the clearing of the statistics; the rest lives in battle/.
 #pragma once
 #include <array>
 #include <cstdint>

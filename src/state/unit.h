@@ -41,7 +41,7 @@ struct UnitBodyUserData {
     uint8_t struck = 0;
 };
 
-// One moving hit zone, in world pixels.
+// One moving hit zone of a golem boss strike, in world pixels.
 struct GolemSweep {
     float start[2] = {0, 0};
     float end[2] = {0, 0};
