@@ -8,36 +8,7 @@
 #include <cstdint>
 
 #include "physics/physics.h"
-
-struct UnitBodyUserData;
-
-struct Chest {
-    int32_t gold = 0;            // released as coins when it opens
-    float position[2] = {0, 0};  // world pixels
-    float fall_clock = 0;        // seconds since it appeared
-    float ground = 0;            // the line it lands and bounces on
-    float fall_speed = 0;        // px/s, upward positive
-    uint32_t bounces = 0;        // it stops moving after 3
-    bool landed = false;
-    float time_landed = 0;
-    bool whoosh_played = false;
-    bool opened = false;
-    float scale = 1;
-};
-
-struct Bird {
-    float position[2] = {0, 0};  // world pixels
-    float heading = 0;           // direction of flight (the sprite's rotation)
-    float base_x = 0;            // it weaves around this x
-    b2BodyId body = b2_nullBodyId;
-    float clock = 0;
-    float phase = 0;  // 0 to 1000, offsets the weave
-    bool going_up = true;
-    int32_t passes = 0;  // vertical turns made
-    // The record the body carries; freed with the bird even when the body
-    // went with its world.
-    UnitBodyUserData* user_data = nullptr;
-};
+#include "state/ability_records.h"
 
 // A chest falling from above the view, between 66 % and 76 % of its width.
 void drop_chest(int32_t gold, float scale);

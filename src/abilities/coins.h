@@ -14,29 +14,7 @@
 #include <cstdint>
 
 #include "physics/physics.h"
-
-enum CoinState : int32_t {
-    coin_landing = 0,    // the hop from the drop point, no body
-    coin_resting = 1,    // a body of the coin world moves it
-    coin_to_cursor = 2,  // picked up: follows the mouse
-    coin_to_counter = 3  // flies to the gold counter, credited on arrival
-};
-
-struct Coin {
-    int32_t state = coin_landing;
-    float position[2] = {0, 0};  // world pixels, y up
-    float depth_jitter = 0;      // 0 to 0.5, keeps coins from fighting over depth
-    int32_t levels_survived = 0;  // won levels the coin has lived through
-    b2BodyId body = b2_nullBodyId;
-    int32_t denomination = 0;
-    float age = 0;
-    bool collected = false;  // set by a gold collector
-    float land_from[2] = {0, 0};
-    float land_to[2] = {0, 0};
-    float rest_time = 0;
-    float velocity[2] = {0, 0};  // px/s, used by the two flights
-    float tint[4] = {1, 1, 1, 1};
-};
+#include "state/ability_records.h"
 
 inline constexpr size_t coin_list_count = 5;
 inline constexpr size_t coin_merge_threshold = 2000;

@@ -5,13 +5,9 @@
 #pragma once
 #include <cstdint>
 
-struct Unit;
+#include "state/ability_records.h"
 
-struct DamageLink {
-    int64_t first_id = 0;   // the smaller id
-    int64_t second_id = 0;  // the larger id
-    float glow = 0;         // seconds the link still shows a carried hit; may go below 0
-};
+struct Unit;
 
 // Appends the pair (in id order, glow 0) unless the list holds it already.
 // A unit is never linked to itself.

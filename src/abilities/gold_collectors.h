@@ -10,15 +10,7 @@
 #include <vector>
 
 #include "platform/math.h"
-
-struct Collector {
-    float position[2] = {0, 0};  // world pixels
-    float heading = 1.5707964f;  // radians, the way the sprite faces
-    float age = 0;               // animation clock
-    int32_t level = -1;          // the level it belongs to
-    int32_t slot = 0;            // its place in the formation
-    bool leaving = false;        // flies home and is removed there
-};
+#include "state/ability_records.h"
 
 // A coin by list and index.
 struct CoinRef {

@@ -11,6 +11,7 @@
 #include "battle/presentation/battle_sounds.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/named_effects.h"
+#include "battle/units/status_effects.h"
 #include "battle/units/targeting.h"
 #include "battle/units/units.h"
 #include "platform/app.h"

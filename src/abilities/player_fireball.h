@@ -11,20 +11,7 @@
 #include "physics/physics.h"
 #include "platform/math.h"
 #include "render/effects.h"
-
-struct PlayerFireball {
-    float position[2] = {0, 0};  // world pixels
-    float heading = 0;           // radians
-    float age = 0;               // seconds since launch
-    int32_t level = 0;           // current_level at launch
-    float last_origin_x = 0;     // view centre x at the last update: it moves with the view
-    int32_t bounces = 0;
-    int32_t hits = 0;  // units and birds struck
-    int32_t max_hits = 1;
-    std::vector<int64_t> hit_units;  // each unit is struck at most once
-    float spent_time = 0;            // seconds since hits reached max_hits
-    float tail_crop = 0;             // px, lowered from 0 once spent; crops the sprite from behind
-};
+#include "state/ability_records.h"
 
 // One shape reported by the fireball's cast: a unit (its id) or a bird (id 0).
 struct FireballCastHit {

@@ -9,37 +9,10 @@
 #include <cstdint>
 
 #include "platform/math.h"
+#include "state/ability_records.h"
 
 struct SpellDefinition;
 struct Unit;
-
-// A well of despair at a field point (pixels); the battle tick ages it and
-// stops its sound after 4 s, unit movement pulls enemies toward it.
-// Seconds a well of despair pulls before it closes.
-inline constexpr float well_life_seconds = 4;
-
-struct Well {
-    float x = 0, y = 0;
-    float age = 0;       // seconds
-    int32_t sound = 0;   // its looping sound instance, 0 none
-};
-
-// One blizzard: releases a shard every 0.1 s until `total` are out.
-struct Blizzard {
-    float target[2] = {0, 0};  // the clicked point
-    float clock = 0;           // seconds since the cast
-    int32_t released = 0;
-    int32_t total = 55;
-};
-
-// A falling shard: flies at 300 px/s from 400 px above (and 100 px left of)
-// its landing point.
-struct BlizzardShard {
-    float position[2] = {0, 0};
-    float target[2] = {0, 0};
-    float heading = 0;  // radians
-    float age = 0;      // seconds
-};
 
 // The spell's slot is unlocked: its unlock attribute is a player attribute
 // and not 0.

@@ -6,16 +6,7 @@
 #include <cstdint>
 
 #include "battle/units/totem_event_queue.h"
-
-struct TotemEvent {
-    int32_t kind = 0;       // totem kind 0..35
-    int64_t source_id = 0;  // the unit the effect concerns; 0 none
-    double amount = 0;      // the effect's base value
-    float x = 0, y = 0;     // battlefield pixels
-    double delay = 0;       // seconds after the entry ahead of it has run
-    int64_t totem_id = 0;   // the totem that carries out this copy
-    bool to_front = false;
-};
+#include "state/ability_records.h"
 
 // Refills placed_totems from the live totem units, in ascending id order.
 void rebuild_totem_lists();

@@ -9,6 +9,7 @@
 #include "battle/camp/base_camp.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/attribute_sources.h"
+#include "battle/units/path_movers.h"
 #include "battle/units/targeting.h"
 #include "battle/units/unit_movement.h"
 #include "battle/units/units.h"

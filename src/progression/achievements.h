@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "state/progression_records.h"
+
 enum AchievementId : uint32_t {
     achievement_win_first_battle = 0,
     achievement_defeat_level_10_boss = 1,
@@ -50,30 +52,6 @@ const char* achievement_api_name(uint32_t id);
 // Asks the store whether the achievement is achieved and sets it when not.
 // Nothing for an id above 27 or before the statistics have arrived.
 void unlock_achievement(uint32_t id);
-
-// One event in a window: its battle time and what it concerned (a unit id,
-// a spell slot, a totem kind; 0 where nothing is kept).
-struct AchievementEvent {
-    double time = 0;
-    int64_t subject = 0;
-};
-using AchievementWindow = std::deque<AchievementEvent>;
-
-struct AchievementBattleStats {
-    double battle_time = 0;   // seconds of this battle
-    double warpath_time = 0;  // seconds of the running warpath
-    bool fireball_used = false;
-    bool spell_used = false;
-    bool allied_death = false;  // an allied unit, not a totem, died
-    bool boss_seen = false;     // a living boss has been on the field
-    double boss_seen_time = 0;
-    AchievementWindow enemy_deaths;       // span 3 s
-    AchievementWindow fireball_kills;     // span 5 s
-    AchievementWindow revivals;           // allied units revived, span 5 s
-    AchievementWindow ruptures;           // enemies ruptured, span 3 s
-    AchievementWindow spell_casts;        // by slot, span 5 s
-    AchievementWindow totem_activations;  // by totem kind, span 3 s
-};
 
 // Adds an event at the record's battle time, then drops the events more than
 // `span` seconds older than it (one exactly `span` old stays). Returns how

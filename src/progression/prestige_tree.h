@@ -6,12 +6,7 @@
 #include <cstdint>
 
 #include "content/prestige_tree_layout.h"
-
-// One entry per node of the layout, indexed by node number.
-struct PrestigePurchase {
-    uint32_t bought = 0;  // non-zero: bought
-    bool muted = false;   // the node's can-be-bought notification is silenced
-};
+#include "state/progression_records.h"
 
 // Blight price of a node: 3^tier x 2^(size + 1).
 double prestige_node_cost(const PrestigeTreeNode& node);

@@ -13,15 +13,7 @@
 #pragma once
 #include <cstdint>
 
-// Not saved: lives as long as the side session.
-struct PendingResults {
-    bool trial_completion = false;
-    int32_t trial = 0;
-    double trial_reward = 0;  // gold
-    bool mission_result = false;
-    bool mission_won = false;
-    int32_t mission = 0;  // the session's mission index
-};
+#include "state/progression_records.h"
 
 // Per battle step: in a trial session whose running trial has reached its
 // goal, records the completion once, opens the trial-completed screen under

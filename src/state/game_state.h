@@ -16,30 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "abilities/chests.h"
-#include "abilities/coins.h"
-#include "abilities/damage_links.h"
-#include "abilities/gold_collectors.h"
-#include "abilities/player_fireball.h"
-#include "abilities/potion_areas.h"
-#include "abilities/spells.h"
-#include "abilities/totem_events.h"
-#include "battle/combat/chain_attacks.h"
-#include "battle/combat/projectiles.h"
-#include "battle/presentation/floating_texts.h"
-#include "battle/units/path_movers.h"
-#include "battle/waves/battle_statistics.h"
 #include "content/attributes.h"
 #include "physics/physics.h"
-#include "progression/achievements.h"
-#include "progression/cards.h"
-#include "progression/prestige_tree.h"
-#include "progression/progression_services.h"
-#include "progression/result_merges.h"
 #include "render/camera.h"
 #include "render/effects.h"
+#include "state/ability_records.h"
+#include "state/battle_records.h"
+#include "state/card_records.h"
+#include "state/onboarding_records.h"
+#include "state/progression_records.h"
 #include "state/unit.h"
-#include "ui/onboarding.h"
 
 // Screens opened over the battle, last on top.
 enum OverlayId : int32_t {

@@ -4,11 +4,11 @@
 #pragma once
 #include <cfloat>
 #include <cstdint>
+#include <set>
 #include <vector>
 
-#include "battle/bosses/golem_boss.h"
-#include "battle/units/status_effects.h"
 #include "content/attributes.h"
+#include "content/content_definition.h"
 #include "physics/physics.h"
 #include "render/effects.h"
 
@@ -39,6 +39,27 @@ struct UnitBodyUserData {
     int64_t unit_id = 0;
     uint8_t bird = 0;
     uint8_t struck = 0;
+};
+
+// One moving hit zone of a golem boss strike, in world pixels.
+struct GolemSweep {
+    float start[2] = {0, 0};
+    float end[2] = {0, 0};
+    float push[2] = {0, 0};  // knock-back given to every unit it hits
+    float radius = 0;
+    float remaining = 0;  // s
+    float duration = 0;   // s
+    std::set<int64_t> hit_ids;
+};
+
+struct StatusEffect {
+    uint32_t code = 0;
+    uint8_t stackable = 0;  // each addition is one more instance instead of a replacement
+    std::vector<AttributeModifier> modifiers;
+    float remaining = 0;    // seconds; +infinity for a permanent effect
+    uint32_t removal_keys = 0;
+    uint8_t density_override = 0;  // takes part in the body density of the unit
+    float density = 0;
 };
 
 struct Unit {

@@ -13,23 +13,7 @@
 
 #include "content/tip_definitions.h"
 #include "platform/math.h"
-
-using OnboardingArrow = TipPointer;
-
-struct OnboardingMessage {
-    std::string text;      // shown as it is (already translated); empty for tips
-    std::string text_key;  // translated when drawn, its placeholders filled
-    std::map<std::string, TipTextCallback> placeholders;
-    double lifetime = 0;  // seconds until it is erased
-    double elapsed = 0;   // seconds shown
-    float x = 0, y = 0;   // requested parchment position: x of its centre, y of its lower edge
-    std::vector<OnboardingArrow> arrows;
-    bool opening_sound_played = false;
-    bool closing_sound_played = false;
-    TipPredicate trigger = nullptr;  // the tip's own trigger, kept with it
-    TipPredicate dismiss = nullptr;  // "got-it" shows only while this holds (always when absent)
-    int32_t tip = 0;  // 1 a contextual tip
-};
+#include "state/onboarding_records.h"
 
 // 2 while a card offer is open, else 1 in the cards view, 3 in the prestige
 // view and 0 in any other view.

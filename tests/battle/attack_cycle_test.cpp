@@ -5,6 +5,7 @@
 #include "abilities/totem_events.h"
 #include "battle/combat/chain_attacks.h"
 #include "battle/combat/hits.h"
+#include "battle/units/status_effects.h"
 #include "battle_fixture.h"
 #include "platform/random.h"
 

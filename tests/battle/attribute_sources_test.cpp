@@ -47,6 +47,7 @@ TEST(PlayerAttributeBases, DefaultsSitOnTheirNamedKinds) {
 
 }  // namespace
 
+#include "battle/units/status_effects.h"
 #include "battle_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camp_fixture.h"
+#include "progression/cards.h"
 #include "progression/progression_services.h"
 
 namespace {

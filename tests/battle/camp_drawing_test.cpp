@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "batch_quads.h"
+#include "battle/units/path_movers.h"
 #include "camp_fixture.h"
 #include "game/game_scene.h"
 #include "platform/app.h"

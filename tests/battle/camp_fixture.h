@@ -11,6 +11,7 @@
 #include "battle_fixture.h"
 #include "game/game_update.h"
 #include "platform/frame_driver.h"
+#include "progression/cards.h"
 #include "ui/camp/camp_input.h"
 
 struct CampFixture : BattleFixture {

@@ -23,6 +23,7 @@
 #include "platform/localisation.h"
 #include "platform/mouse_state.h"
 #include "platform/virtual_coords.h"
+#include "progression/cards.h"
 #include "ui/camp/camp_input.h"
 #include "ui/ui_root.h"
 

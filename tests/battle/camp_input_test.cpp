@@ -6,6 +6,7 @@
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/mouse_state.h"
+#include "progression/cards.h"
 #include "progression/progression_services.h"
 #include "ui/game_input.h"
 

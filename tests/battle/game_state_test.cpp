@@ -8,6 +8,7 @@
 
 #include "battle/units/status_effects.h"
 #include "battle/units/units.h"
+#include "progression/cards.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../progression/achievement_store.h"
+#include "abilities/coins.h"
 #include "battle_fixture.h"
 #include "platform/random.h"
 #include "progression/progression_services.h"

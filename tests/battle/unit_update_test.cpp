@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/units/status_effects.h"
 #include "battle/units/target_choice.h"
 #include "battle/units/unit_update.h"
 #include "unit_behaviour_fixture.h"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "battle/units/status_effects.h"
 #include "battle_fixture.h"
 #include "platform/log.h"
 #include "platform/random.h"

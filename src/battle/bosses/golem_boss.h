@@ -9,17 +9,7 @@
 #include <set>
 
 #include "physics/physics.h"
-
-// One moving hit zone, in world pixels.
-struct GolemSweep {
-    float start[2] = {0, 0};
-    float end[2] = {0, 0};
-    float push[2] = {0, 0};  // knock-back given to every unit it hits
-    float radius = 0;
-    float remaining = 0;  // s
-    float duration = 0;   // s
-    std::set<int64_t> hit_ids;
-};
+#include "state/unit.h"
 
 struct Unit;
 

@@ -12,6 +12,7 @@
 #include "battle/presentation/battle_sounds.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/attribute_sources.h"
+#include "battle/units/status_effects.h"
 #include "battle/units/targeting.h"
 #include "battle/units/totem_event_queue.h"
 #include "battle/units/unit_update.h"

@@ -5,15 +5,7 @@
 #include <vector>
 
 #include "battle/combat/hits.h"
-
-struct ChainAttack {
-    uint32_t source_definition = 0;  // the attacker's row: beam and sound
-    HitRecord hit;                   // damage: that of the latest leap
-    std::vector<int64_t> hit_ids;    // struck so far, the first victim first
-    int32_t hops_left = 0;
-    float interval = 0.1f;  // seconds between leaps
-    float timer = 0;        // seconds since the last leap
-};
+#include "state/battle_records.h"
 
 // Results of one step; the chain ends on any but running.
 enum ChainStatus : int32_t {

@@ -11,6 +11,7 @@
 #include "battle/presentation/floating_texts.h"
 #include "battle/presentation/named_effects.h"
 #include "battle/units/attribute_sources.h"
+#include "battle/units/status_effects.h"
 #include "battle/units/targeting.h"
 #include "battle/units/unit_update.h"
 #include "battle/units/units.h"

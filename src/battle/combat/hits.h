@@ -4,20 +4,9 @@
 #pragma once
 #include <cstdint>
 
-struct Unit;
+#include "state/battle_records.h"
 
-// One attack as its attacker rolled it; chains and projectiles carry it.
-struct HitRecord {
-    int64_t attacker_id = 0;
-    int64_t attacker_card_id = -1;
-    double damage = 0;
-    uint8_t critical = 0;
-    uint8_t knocked = 0;
-    int32_t side = 0;  // 2 enemy, 1 player side, 0 neither
-    int32_t chain_hops = 0;
-    double chain_factor = 0;
-    float knockback[2] = {0, 0};
-};
+struct Unit;
 
 // Two draws, always: the critical roll, then the knock-back roll.
 HitRecord make_hit_record(const Unit& attacker);

@@ -9,6 +9,7 @@
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battle_sounds.h"
 #include "battle/presentation/battlefield_view.h"
+#include "battle/units/status_effects.h"
 #include "battle/units/targeting.h"
 #include "battle/units/units.h"
 #include "platform/app.h"

@@ -8,52 +8,7 @@
 #include "battle/combat/hits.h"
 #include "physics/physics.h"
 #include "render/sprite_atlas.h"
-
-struct PierceHit {
-    float x = 0, y = 0;  // px
-    int64_t unit_id = 0;
-};
-
-struct Projectile {
-    float position[2] = {0, 0};  // px
-    float heading = 0;           // radians of the last movement step
-    int32_t path = 0;            // 0 straight, 1 wave, others stand still
-    uint8_t visible = 1;
-    float colour[4] = {1, 1, 1, 1};
-    SpriteAnimation flight_animation;
-    SpriteAnimation impact_animation;
-    int32_t impact_sound = 0;
-    uint8_t face_heading = 1;
-    HitRecord hit;  // its side decides which units it can touch
-    float speed = 1;  // px/s
-    float start_point[2] = {0, 0};
-    float target_point[2] = {0, 0};
-    uint8_t no_stop = 0;  // flies on past its target point
-    float hit_radius_start = 0, hit_radius_grow_time = 0, hit_radius_end = 0;  // px, s, px; end 0: no sweep
-    float splash_radius = 0;  // px; 0 a direct hit only
-    float impact_size = 0;
-    float sprite_offset[2] = {0, 0};
-    float crop = 0;  // px cut from the sprite's left, shrinking in flight
-    float linger_time = 0, linger_clock = 0;
-    uint8_t lingering = 0;
-    uint8_t potion = 0;
-    int32_t potion_kind = 0;
-    float potion_radius = 0, potion_duration = 0;
-    int64_t potion_source_card_id = -1;
-    double potion_amount = 0;
-    double potion_value = 1;
-    uint8_t pierce = 0;
-    std::vector<PierceHit> pierce_hits;
-    uint32_t bounce_count = 0;
-    std::vector<int64_t> bounce_list;
-    float age = 0;
-    float wave_amplitude = 0, wave_frequency = 0;
-    uint8_t two_colours = 0;
-    float colour_a[4] = {0, 0, 0, 0};
-    float colour_b[4] = {0, 0, 0, 0};
-    uint8_t freezing = 0;
-    uint8_t slowing = 0;
-};
+#include "state/battle_records.h"
 
 void init_projectile(Projectile& projectile);
 void copy_projectile(Projectile& destination, const Projectile& source);

@@ -9,21 +9,7 @@
 #include <vector>
 
 #include "platform/math.h"
-
-struct PathMover {
-    float x = 0, y = 0;
-    std::vector<Vec2> path;  // the polyline as given
-    float speed = 0;         // px/s, never negative
-    float heading = 0;       // atan2 of the direction of travel
-    uint32_t next_point = 0; // index into path
-    bool finished = false;
-    float progress = 0;      // share of the path length covered, 0..1
-};
-
-struct PathMoverSet {
-    std::map<uint64_t, PathMover> movers;  // by id, updated in id order
-    bool smooth = false;                   // follow a corner-cut curve instead of the raw points
-};
+#include "state/battle_records.h"
 
 // The next mover id; ids are unique across every set and never reused.
 extern uint64_t path_mover_id_counter;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/content_definition.h"
+#include "state/unit.h"
 
 struct Unit;
 
@@ -41,16 +42,6 @@ inline constexpr uint32_t effect_totem_tjcu = effect_code("TJCU");
 inline constexpr uint32_t removal_key_slowing = 1;
 inline constexpr uint32_t removal_key_rooting = 2;
 inline constexpr uint32_t removal_key_rupture = 4;
-
-struct StatusEffect {
-    uint32_t code = 0;
-    uint8_t stackable = 0;  // each addition is one more instance instead of a replacement
-    std::vector<AttributeModifier> modifiers;
-    float remaining = 0;    // seconds; +infinity for a permanent effect
-    uint32_t removal_keys = 0;
-    uint8_t density_override = 0;  // takes part in the body density of the unit
-    float density = 0;
-};
 
 // A modifier of the effects built in code: no filter, one value, no spread,
 // no transform, shown even at zero.

@@ -9,6 +9,7 @@
 #include "battle/battle_clock.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/neighbour_grid.h"
+#include "battle/units/status_effects.h"
 #include "battle/units/target_choice.h"
 #include "battle/units/targeting.h"
 #include "battle/units/unit_update.h"

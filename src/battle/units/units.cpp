@@ -9,6 +9,7 @@
 #include "audio/sound_play.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/attribute_sources.h"
+#include "battle/units/status_effects.h"
 #include "battle/units/unit_movement.h"
 #include "content/game_content.h"
 #include "platform/log.h"

@@ -18,8 +18,6 @@ void take_off(double& row_value, double& total) {
 
 }  // namespace
 
-void init_battle_statistics(BattleStatistics& statistics) { statistics = BattleStatistics{}; }
-
 void reset_battle_statistics() {
     BattleStatistics& s = game_state.battle_statistics;
     init_battle_statistics(s);

@@ -6,35 +6,8 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int32_t battle_statistics_row_count = 20;
-inline constexpr double battle_statistics_row_seconds = 0.15;
-// Columns: a source's unit kind (1 .. 27; 0 is never written), or its totem kind.
-inline constexpr int32_t statistics_unit_kind_count = 28;
-inline constexpr int32_t statistics_totem_kind_count = 36;
+#include "state/battle_records.h"
 
-// Damage by side (0 dealt by player-side units, 1 by enemy units) and source.
-struct DamageTable {
-    double by_unit_kind[2][statistics_unit_kind_count] = {};
-    double by_totem_kind[2][statistics_totem_kind_count] = {};
-};
-
-struct BattleStatisticsRow {
-    DamageTable damage;
-    double player = 0;  // the player's own damage (the fireball)
-};
-
-struct BattleStatistics {
-    std::array<BattleStatisticsRow, battle_statistics_row_count> rows{};
-    DamageTable totals;      // the sums of the rows
-    double player_total = 0;
-    double start_time = 0;   // battle_time of the last reset
-    double row_time = 0;     // battle_time at which the current row began
-    int32_t row_index = 0;   // 0 .. 19
-    bool active = false;     // reset while the meter was on
-};
-
-// Clears the record.
-void init_battle_statistics(BattleStatistics& statistics);
 // Clears game_state's statistics and starts them at battle_time; they are
 // active when the meter is on.
 void reset_battle_statistics();

@@ -11,6 +11,7 @@
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/unit_drawing.h"
+#include "battle/units/path_movers.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"

@@ -1,0 +1,140 @@
+// The records of the battle the game state holds: hits, chain attacks,
+// projectiles, floating texts, path movers and the damage meter's statistics.
+// Plain data and the clearing of the statistics; the rest lives in battle/.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "physics/physics.h"
+#include "platform/math.h"
+#include "render/sprite_atlas.h"
+
+// One attack as its attacker rolled it; chains and projectiles carry it.
+struct HitRecord {
+    int64_t attacker_id = 0;
+    int64_t attacker_card_id = -1;
+    double damage = 0;
+    uint8_t critical = 0;
+    uint8_t knocked = 0;
+    int32_t side = 0;  // 2 enemy, 1 player side, 0 neither
+    int32_t chain_hops = 0;
+    double chain_factor = 0;
+    float knockback[2] = {0, 0};
+};
+
+struct ChainAttack {
+    uint32_t source_definition = 0;  // the attacker's row: beam and sound
+    HitRecord hit;                   // damage: that of the latest leap
+    std::vector<int64_t> hit_ids;    // struck so far, the first victim first
+    int32_t hops_left = 0;
+    float interval = 0.1f;  // seconds between leaps
+    float timer = 0;        // seconds since the last leap
+};
+
+struct PierceHit {
+    float x = 0, y = 0;  // px
+    int64_t unit_id = 0;
+};
+
+struct Projectile {
+    float position[2] = {0, 0};  // px
+    float heading = 0;           // radians of the last movement step
+    int32_t path = 0;            // 0 straight, 1 wave, others stand still
+    uint8_t visible = 1;
+    float colour[4] = {1, 1, 1, 1};
+    SpriteAnimation flight_animation;
+    SpriteAnimation impact_animation;
+    int32_t impact_sound = 0;
+    uint8_t face_heading = 1;
+    HitRecord hit;  // its side decides which units it can touch
+    float speed = 1;  // px/s
+    float start_point[2] = {0, 0};
+    float target_point[2] = {0, 0};
+    uint8_t no_stop = 0;  // flies on past its target point
+    float hit_radius_start = 0, hit_radius_grow_time = 0, hit_radius_end = 0;  // px, s, px; end 0: no sweep
+    float splash_radius = 0;  // px; 0 a direct hit only
+    float impact_size = 0;
+    float sprite_offset[2] = {0, 0};
+    float crop = 0;  // px cut from the sprite's left, shrinking in flight
+    float linger_time = 0, linger_clock = 0;
+    uint8_t lingering = 0;
+    uint8_t potion = 0;
+    int32_t potion_kind = 0;
+    float potion_radius = 0, potion_duration = 0;
+    int64_t potion_source_card_id = -1;
+    double potion_amount = 0;
+    double potion_value = 1;
+    uint8_t pierce = 0;
+    std::vector<PierceHit> pierce_hits;
+    uint32_t bounce_count = 0;
+    std::vector<int64_t> bounce_list;
+    float age = 0;
+    float wave_amplitude = 0, wave_frequency = 0;
+    uint8_t two_colours = 0;
+    float colour_a[4] = {0, 0, 0, 0};
+    float colour_b[4] = {0, 0, 0, 0};
+    uint8_t freezing = 0;
+    uint8_t slowing = 0;
+};
+
+struct FloatingText {
+    int32_t kind = 0;     // 0 number, 1 gold, 3 text
+    int32_t variant = 0;  // a number's style: 0 plain, 1 critical, 2 healing, 3 green
+    double amount = 0;
+    std::string text;
+    float age = 0;           // seconds since creation
+    float life = 0;          // seconds until removal
+    float rise = 0;          // pixels risen over the whole life
+    int32_t layer_mask = 1;  // 1 battlefield, 2 base camp
+    float x = 0, y = 0;      // world pixels, y up
+    float depth = 12;
+    float push = 0;  // pixels still to be added to y by newer texts below
+};
+
+struct PathMover {
+    float x = 0, y = 0;
+    std::vector<Vec2> path;  // the polyline as given
+    float speed = 0;         // px/s, never negative
+    float heading = 0;       // atan2 of the direction of travel
+    uint32_t next_point = 0; // index into path
+    bool finished = false;
+    float progress = 0;      // share of the path length covered, 0..1
+};
+
+struct PathMoverSet {
+    std::map<uint64_t, PathMover> movers;  // by id, updated in id order
+    bool smooth = false;                   // follow a corner-cut curve instead of the raw points
+};
+
+inline constexpr int32_t battle_statistics_row_count = 20;
+inline constexpr double battle_statistics_row_seconds = 0.15;
+// Columns: a source's unit kind (1 .. 27; 0 is never written), or its totem kind.
+inline constexpr int32_t statistics_unit_kind_count = 28;
+inline constexpr int32_t statistics_totem_kind_count = 36;
+
+// Damage by side (0 dealt by player-side units, 1 by enemy units) and source.
+struct DamageTable {
+    double by_unit_kind[2][statistics_unit_kind_count] = {};
+    double by_totem_kind[2][statistics_totem_kind_count] = {};
+};
+
+struct BattleStatisticsRow {
+    DamageTable damage;
+    double player = 0;  // the player's own damage (the fireball)
+};
+
+struct BattleStatistics {
+    std::array<BattleStatisticsRow, battle_statistics_row_count> rows{};
+    DamageTable totals;      // the sums of the rows
+    double player_total = 0;
+    double start_time = 0;   // battle_time of the last reset
+    double row_time = 0;     // battle_time at which the current row began
+    int32_t row_index = 0;   // 0 .. 19
+    bool active = false;     // reset while the meter was on
+};
+
+// Clears the record.
+void init_battle_statistics(BattleStatistics& statistics);
