@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../progression/save_folder_fixture.h"
+#include "autoplay/run_records.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "platform/frame_driver.h"
 #include "platform/localisation.h"
 #include "state/game_state.h"
 
@@ -14,6 +16,10 @@ struct BattleFixture : testing::Test {
         // No language: a text key reads as itself, whatever ran before.
         reset_localisation_for_tests();
         game_mode = 0;  // as at launch: the title's view, whatever ran before
+        // Real-time frames and no run being recorded: a fast simulation an
+        // earlier test left would make level ends count as farming.
+        updates_per_frame = 0;
+        current_run = RunRecord{};
         init_definition_tables();
         init_attribute_info();
         init_game_state(game_state);
