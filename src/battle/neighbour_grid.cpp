@@ -22,6 +22,7 @@ float length(b2Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 struct Entry {
     const Unit* unit = nullptr;
     b2BodyId body = b2_nullBodyId;
+    b2ShapeId shape = b2_nullShapeId;
     int64_t id = 0;        // the unit map's key
     int32_t order = 0;     // shape index: the world query reports in this order
     float x = 0, y = 0;    // body origin, metres
@@ -48,6 +49,17 @@ struct Grid {
     std::vector<Entry> loose;
     std::vector<uint32_t> loose_cell, fill;
     std::vector<b2ShapeId> shapes;
+    // Counts the gathers, so that what is found of one gather's entries is
+    // known to be of the entries as they stand.
+    uint64_t gathers = 0;
+    // Whether the entries hold every shape a query with a given filter can
+    // report, as last found for a gather.
+    struct Completeness {
+        uint64_t gather = 0;
+        uint64_t category = 0, mask = 0;
+        bool complete = false;
+    };
+    Completeness complete_for[2];
 } grid;
 
 // A neighbour's push with the shape index that orders it.
@@ -127,6 +139,7 @@ bool gather_entries(const UnitMap& units) {
             const b2Filter filter = b2Shape_GetFilter(shape);
             e.unit = &unit;
             e.body = unit.body;
+            e.shape = shape;
             e.id = id;
             e.order = shape.index1;
             e.x = origin.x;
@@ -220,8 +233,44 @@ bool current_grid(b2WorldId world, const UnitMap& units) {
         move_entries();
     else
         grid.usable = gather_entries(units);
+    if (!moved_only) ++grid.gathers;
     place_entries();
     return grid.usable;
+}
+
+// The cells within `reach` of `centre` on both axes, clamped as floats so
+// that no distance overflows an int; false when none is.
+struct CellBox {
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+};
+bool cells_around(b2Vec2 centre, float reach, CellBox& box) {
+    auto cell_range = [](float low, float high, float origin, int count, int& first, int& last) {
+        const float limit = float(count);
+        first = int(std::clamp(std::floor((low - origin) / grid.cell), 0.0f, limit));
+        last = int(std::clamp(std::floor((high - origin) / grid.cell), -1.0f, limit - 1));
+        return first <= last;
+    };
+    return cell_range(centre.x - reach, centre.x + reach, grid.min_x, grid.columns, box.c0, box.c1) &&
+           cell_range(centre.y - reach, centre.y + reach, grid.min_y, grid.rows, box.r0, box.r1);
+}
+
+bool accepts(const Entry& e, b2QueryFilter filter) {
+    return (e.category & filter.maskBits) != 0 && (e.mask & filter.categoryBits) != 0;
+}
+
+// Whether every shape the filter accepts is an entry: the entries are shapes
+// of enabled bodies, so equal counts make them the same shapes.
+bool holds_every_shape(b2WorldId world, b2QueryFilter filter) {
+    const uint64_t gather = grid.gathers;
+    for (const Grid::Completeness& c : grid.complete_for)
+        if (c.gather == gather && c.category == filter.categoryBits && c.mask == filter.maskBits)
+            return c.complete;
+    int entries = 0;
+    for (const Entry& e : grid.loose) entries += accepts(e, filter) ? 1 : 0;
+    Grid::Completeness& slot = grid.complete_for[grid.complete_for[0].gather == gather ? 1 : 0];
+    slot = {gather, filter.categoryBits, filter.maskBits,
+            entries == b2World_CountQueryableShapes(world, filter)};
+    return slot.complete;
 }
 
 }  // namespace
@@ -236,25 +285,16 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
     // A shape the query finds has its body origin within this of the centre.
     const float reach = radius + grid.max_extent + margin;
     if (!(reach < 1e6f) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return false;
-    // The cells the reach covers, clamped as floats so that no distance
-    // overflows an int.
-    auto cell_range = [](float low, float high, float origin, int count, int& first, int& last) {
-        const float limit = float(count);
-        first = int(std::clamp(std::floor((low - origin) / grid.cell), 0.0f, limit));
-        last = int(std::clamp(std::floor((high - origin) / grid.cell), -1.0f, limit - 1));
-        return first <= last;
-    };
-    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-    if (!cell_range(centre.x - reach, centre.x + reach, grid.min_x, grid.columns, c0, c1) ||
-        !cell_range(centre.y - reach, centre.y + reach, grid.min_y, grid.rows, r0, r1)) {
+    CellBox cells;
+    if (!cells_around(centre, reach, cells)) {
         separation = {0, 0};
         return true;
     }
     pushes.clear();
-    for (int row = r0; row <= r1; ++row) {
+    for (int row = cells.r0; row <= cells.r1; ++row) {
         const size_t base = size_t(row) * size_t(grid.columns);
-        const uint32_t first = grid.cell_start[base + size_t(c0)];
-        const uint32_t last = grid.cell_start[base + size_t(c1) + 1];
+        const uint32_t first = grid.cell_start[base + size_t(cells.c0)];
+        const uint32_t last = grid.cell_start[base + size_t(cells.c1) + 1];
         for (uint32_t i = first; i < last; ++i) {
             const Entry& e = grid.entries[i];
             // Each test that passes an entry over is pure, so their order
@@ -278,5 +318,30 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
     b2Vec2 sum = {0, 0};
     for (const Push& p : pushes) sum += p.push;
     separation = sum;
+    return true;
+}
+
+bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
+                             b2QueryFilter filter, std::vector<b2ShapeId>& shapes) {
+    shapes.clear();
+    if (!current_grid(world, units) || !holds_every_shape(world, filter)) return false;
+    if (grid.entries.empty()) return true;
+    const float reach = radius + grid.max_extent + margin;
+    if (!(reach < 1e6f) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return false;
+    CellBox cells;
+    if (!cells_around(centre, reach, cells)) return true;
+    for (int row = cells.r0; row <= cells.r1; ++row) {
+        const size_t base = size_t(row) * size_t(grid.columns);
+        const uint32_t first = grid.cell_start[base + size_t(cells.c0)];
+        const uint32_t last = grid.cell_start[base + size_t(cells.c1) + 1];
+        for (uint32_t i = first; i < last; ++i) {
+            const Entry& e = grid.entries[i];
+            if (!accepts(e, filter)) continue;
+            // The world query's shapes come no nearer than this; any nearer
+            // is kept, so the answer holds them all.
+            if (length(centre - b2Vec2{e.x, e.y}) - e.core_reach > radius + e.core_radius + margin) continue;
+            shapes.push_back(e.shape);
+        }
+    }
     return true;
 }
