@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/unit_movement.h"
+
 bool neighbour_grid_enabled = true;
 
 namespace {
@@ -276,7 +278,7 @@ bool holds_every_shape(b2WorldId world, b2QueryFilter filter) {
 }  // namespace
 
 bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& unit, b2Vec2 position, b2Vec2 centre,
-                          float radius, uint64_t category, b2Vec2& separation) {
+                          float radius, uint64_t category, b2Vec2& separation, float lag) {
     if (!current_grid(world, units)) return false;
     if (grid.entries.empty()) {
         separation = {0, 0};
@@ -303,6 +305,10 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
             if ((e.category & category) == 0 || (e.mask & 1) == 0) continue;
             const float d = length(centre - b2Vec2{e.x, e.y});
             if (d - e.core_reach > radius + e.core_radius + margin) continue;
+            // Stored within the lag of a body this far away, the unit stands
+            // beyond the callback's reach (the margin is far above the
+            // rounding of either distance).
+            if (lag >= 0 && d > separation_reach_px / pixels_per_metre + lag + margin) continue;
             // The callback's own tests.
             if (e.id == unit.id || !unit_is_live(*e.unit)) continue;
             const b2Vec2 away = position - b2Vec2{e.unit->x, e.unit->y};
