@@ -4,8 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/unit_movement.h"
-
 bool neighbour_grid_enabled = true;
 
 namespace {
@@ -275,49 +273,53 @@ bool holds_every_shape(b2WorldId world, b2QueryFilter filter) {
     return slot.complete;
 }
 
+// Visits the entries in the cells that any body within `radius` of `centre`
+// (and its farthest core point) can stand in; a visit returning false stops.
+enum class Visited { unanswerable, stopped, all };
+template <typename Visit>
+Visited visit_entries_near(b2Vec2 centre, float radius, Visit visit) {
+    // A shape the query finds has its body origin within this of the centre.
+    const float reach = radius + grid.max_extent + margin;
+    if (!(reach < 1e6f) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return Visited::unanswerable;
+    CellBox cells;
+    if (!cells_around(centre, reach, cells)) return Visited::all;
+    for (int row = cells.r0; row <= cells.r1; ++row) {
+        const size_t base = size_t(row) * size_t(grid.columns);
+        const uint32_t first = grid.cell_start[base + size_t(cells.c0)];
+        const uint32_t last = grid.cell_start[base + size_t(cells.c1) + 1];
+        for (uint32_t i = first; i < last; ++i)
+            if (!visit(grid.entries[i])) return Visited::stopped;
+    }
+    return Visited::all;
+}
+
 }  // namespace
 
 bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& unit, b2Vec2 position, b2Vec2 centre,
-                          float radius, uint64_t category, b2Vec2& separation, float lag) {
+                          float radius, uint64_t category, b2Vec2& separation) {
     if (!current_grid(world, units)) return false;
     if (grid.entries.empty()) {
         separation = {0, 0};
         return true;
     }
-    // A shape the query finds has its body origin within this of the centre.
-    const float reach = radius + grid.max_extent + margin;
-    if (!(reach < 1e6f) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return false;
-    CellBox cells;
-    if (!cells_around(centre, reach, cells)) {
-        separation = {0, 0};
-        return true;
-    }
     pushes.clear();
-    for (int row = cells.r0; row <= cells.r1; ++row) {
-        const size_t base = size_t(row) * size_t(grid.columns);
-        const uint32_t first = grid.cell_start[base + size_t(cells.c0)];
-        const uint32_t last = grid.cell_start[base + size_t(cells.c1) + 1];
-        for (uint32_t i = first; i < last; ++i) {
-            const Entry& e = grid.entries[i];
-            // Each test that passes an entry over is pure, so their order
-            // changes nothing: those that need no look at the unit go first.
-            // Would the world query have reported the shape at all?
-            if ((e.category & category) == 0 || (e.mask & 1) == 0) continue;
-            const float d = length(centre - b2Vec2{e.x, e.y});
-            if (d - e.core_reach > radius + e.core_radius + margin) continue;
-            // Stored within the lag of a body this far away, the unit stands
-            // beyond the callback's reach (the margin is far above the
-            // rounding of either distance).
-            if (lag >= 0 && d > separation_reach_px / pixels_per_metre + lag + margin) continue;
-            // The callback's own tests.
-            if (e.id == unit.id || !unit_is_live(*e.unit)) continue;
-            const b2Vec2 away = position - b2Vec2{e.unit->x, e.unit->y};
-            const float u = length(away);
-            if (!(u < separation_reach_px && u > 0.0f)) continue;
-            if (d + e.core_reach > radius + e.core_radius - margin) return false;  // too close to call
-            pushes.push_back({e.order, away * (1.0f / u / u)});
-        }
-    }
+    const Visited visited = visit_entries_near(centre, radius, [&](const Entry& e) {
+        // Each test that passes an entry over is pure, so their order
+        // changes nothing: those that need no look at the unit go first.
+        // Would the world query have reported the shape at all?
+        if ((e.category & category) == 0 || (e.mask & 1) == 0) return true;
+        const float d = length(centre - b2Vec2{e.x, e.y});
+        if (d - e.core_reach > radius + e.core_radius + margin) return true;
+        // The callback's own tests.
+        if (e.id == unit.id || !unit_is_live(*e.unit)) return true;
+        const b2Vec2 away = position - b2Vec2{e.unit->x, e.unit->y};
+        const float u = length(away);
+        if (!(u < separation_reach_px && u > 0.0f)) return true;
+        if (d + e.core_reach > radius + e.core_radius - margin) return false;  // too close to call
+        pushes.push_back({e.order, away * (1.0f / u / u)});
+        return true;
+    });
+    if (visited != Visited::all) return false;
     // Shape order, as the world query reports: a few entries, nearly sorted.
     for (size_t i = 1; i < pushes.size(); ++i)
         for (size_t j = i; j > 0 && pushes[j].order < pushes[j - 1].order; --j) std::swap(pushes[j], pushes[j - 1]);
@@ -332,22 +334,12 @@ bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centr
     shapes.clear();
     if (!current_grid(world, units) || !holds_every_shape(world, filter)) return false;
     if (grid.entries.empty()) return true;
-    const float reach = radius + grid.max_extent + margin;
-    if (!(reach < 1e6f) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return false;
-    CellBox cells;
-    if (!cells_around(centre, reach, cells)) return true;
-    for (int row = cells.r0; row <= cells.r1; ++row) {
-        const size_t base = size_t(row) * size_t(grid.columns);
-        const uint32_t first = grid.cell_start[base + size_t(cells.c0)];
-        const uint32_t last = grid.cell_start[base + size_t(cells.c1) + 1];
-        for (uint32_t i = first; i < last; ++i) {
-            const Entry& e = grid.entries[i];
-            if (!accepts(e, filter)) continue;
-            // The world query's shapes come no nearer than this; any nearer
-            // is kept, so the answer holds them all.
-            if (length(centre - b2Vec2{e.x, e.y}) - e.core_reach > radius + e.core_radius + margin) continue;
+    return visit_entries_near(centre, radius, [&](const Entry& e) {
+        // The world query's shapes come no nearer than this; any nearer is
+        // kept, so the answer holds them all.
+        if (accepts(e, filter) &&
+            length(centre - b2Vec2{e.x, e.y}) - e.core_reach <= radius + e.core_radius + margin)
             shapes.push_back(e.shape);
-        }
-    }
-    return true;
+        return true;
+    }) == Visited::all;
 }

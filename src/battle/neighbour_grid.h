@@ -25,12 +25,9 @@ extern bool neighbour_grid_enabled;
 // with the query filter {1, category}: each live unit other than `unit`
 // whose stored position lies within 50 px contributes away / distance^2, in
 // the order of its shape index. False, with `separation` untouched, when the
-// index cannot answer exactly; the caller then asks the world. A `lag` of 0 or
-// more promises that no live unit's stored position lies farther than that
-// (metres) from its body: a body farther than 2.5 m and the lag from
-// `centre` then cannot count, and its unit is never looked at.
+// index cannot answer exactly; the caller then asks the world.
 bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& unit, b2Vec2 position, b2Vec2 centre,
-                          float radius, uint64_t category, b2Vec2& separation, float lag = -1);
+                          float radius, uint64_t category, b2Vec2& separation);
 
 // Every shape that a world overlap query of a circle of `radius` metres
 // around `centre` with `filter` would report, and perhaps a few more that the

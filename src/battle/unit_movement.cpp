@@ -188,7 +188,6 @@ void begin_movement_pass(const UnitMap& units) {
     }
     // 5 cm over, for the rounding of the callback's pixel distances.
     pass.separation_radius = std::min(6.0f, 2.5f + lag + reach + 0.05f);
-    pass.stored_lag = lag;
     movement_pass = pass;
     pass_field_centre = {game_state.terrain_key, game_mode, game_state.ui.hud_view, looked_up_field_centre_y()};
     begin_unit_search_list(units, pass.last_id_before);
@@ -359,7 +358,7 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
     // Inside the tick's pass the neighbour grid answers as the world query would.
     if (!movement_pass.active || !neighbour_separation(world, game_state.battle_units, unit, position, centre,
                                                        movement_pass.separation_radius, own_category,
-                                                       separation.separation, movement_pass.stored_lag)) {
+                                                       separation.separation)) {
         const b2ShapeProxy around = b2MakeProxy(&centre, 1, movement_pass.separation_radius);
         b2World_OverlapShape(world, &around, {1, own_category}, separation_query_callback, &separation);
     }

@@ -74,8 +74,6 @@ struct MovementPass {
     // neighbour counts, plus the farthest any live unit's stored position
     // lags its body and any body's core lies from its origin.
     float separation_radius = 6.0f;
-    // The farthest (metres) any live unit's stored position lags its body.
-    float stored_lag = 0;
 };
 void begin_movement_pass(const UnitMap& units);
 void end_movement_pass();
