@@ -129,7 +129,7 @@ void age_status_effects(Unit& unit, double dt) {
             ++i;
         }
     }
-    if (removed) unit.attributes_dirty = true;
+    if (removed) mark_attributes_dirty(unit);
     if (density_changed) set_body_density(unit.body, strongest_effect_value(unit));
 }
 
@@ -355,7 +355,7 @@ void battle_tick(double dt) {
     // How many enemies each well of despair held this tick.
     std::vector<int32_t> well_counter;
     update_battle_units(dt, presenting, well_counter);
-    recompute_all_units();
+    recompute_marked_units();
     if (std::any_of(well_counter.begin(), well_counter.end(), [](int32_t n) { return n > 9; }))
         unlock_achievement(10);
 
@@ -383,9 +383,9 @@ void battle_tick(double dt) {
     update_chains(dt);
 
     update_potions(dt);
-    recompute_all_units();
+    recompute_marked_units();
     process_totem_events(dt);
-    recompute_all_units();
+    recompute_marked_units();
     // Every step, also headless and in fast simulation: a vendor opened by a
     // purchase is marked new from the next tick on.
     update_feature_seen_states(false);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -240,7 +241,13 @@ void sync_folder_of(const std::string& path) {
 
 }  // namespace
 
-std::string simulation_report_json(const RunRecord* running) {
+namespace {
+
+// Builds the report's JSON text and hands it to `use` in place: a late run's
+// report is tens of megabytes, and a copy of it would raise the run's peak
+// memory by as much.
+template <typename Use>
+auto with_report_json(const RunRecord* running, Use use) {
     rapidjson::StringBuffer buffer;
     if (headless_run_config.headless) {
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -250,7 +257,13 @@ std::string simulation_report_json(const RunRecord* running) {
         writer.SetIndent(' ', 4);
         write_document(writer, running);
     }
-    return std::string(buffer.GetString(), buffer.GetSize());
+    return use(std::string_view(buffer.GetString(), buffer.GetSize()));
+}
+
+}  // namespace
+
+std::string simulation_report_json(const RunRecord* running) {
+    return with_report_json(running, [](std::string_view text) { return std::string(text); });
 }
 
 bool write_simulation_report(const std::string& path, const RunRecord* running) {
@@ -264,14 +277,16 @@ bool write_simulation_report(const std::string& path, const RunRecord* running) 
     const OutputTarget output = output_target(target);
     if (output.kind == OutputKind::stream) {
         std::string why;
-        if (publish_output(target, simulation_report_json(running), &why)) return true;
+        if (with_report_json(running, [&](std::string_view text) { return publish_output(target, text, &why); }))
+            return true;
         std::fprintf(stderr, "Could not publish simulation report: %s\n", why.c_str());
         return false;
     }
     target = output.path;
     const std::string temporary = target + ".tmp";
     std::string why;
-    if (!write_file_creating_dirs(simulation_report_json(running), temporary, &why)) {
+    if (!with_report_json(running,
+                          [&](std::string_view text) { return write_file_creating_dirs(text, temporary, &why); })) {
         std::fprintf(stderr, "Could not write simulation report (%s); temporary report: %s\n", why.c_str(),
                      temporary.c_str());
         return false;

@@ -282,6 +282,10 @@ uint64_t b2World_GetRevision(b2WorldId worldId);
 // as it is: while it stays, every shape of the world, its geometry and filter,
 // and every body's enabled state and user data are as they were.
 uint64_t b2World_GetShapeRevision(b2WorldId worldId);
+// How many shapes an overlap query with this filter could report at all:
+// shapes of enabled bodies that the filter accepts. Stays the same while the
+// shape revision does.
+int b2World_CountQueryableShapes(b2WorldId worldId, b2QueryFilter filter);
 
 // ---- Queries -------------------------------------------------------------
 

@@ -756,6 +756,18 @@ uint64_t b2World_GetShapeRevision(b2WorldId worldId) {
     return w ? w->shape_revision : 0;
 }
 
+int b2World_CountQueryableShapes(b2WorldId worldId, b2QueryFilter filter) {
+    WorldRecord* w = find_world(worldId);
+    if (!w) return 0;
+    int count = 0;
+    // The tests b2World_OverlapShape makes before it measures a distance.
+    for (const ShapeRecord& s : w->shapes.items)
+        if (s.used && query_accepts(s.filter, filter) && w->bodies.items[size_t(s.body)].body->IsEnabled() &&
+            core_of(s).count != 0)
+            ++count;
+    return count;
+}
+
 int b2World_GetBodyCount(b2WorldId worldId) {
     WorldRecord* w = find_world(worldId);
     return w ? w->world->GetBodyCount() : 0;

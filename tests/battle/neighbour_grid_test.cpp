@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -137,6 +138,75 @@ TEST_F(NeighbourGrid, LeavesToTheWorldWhatItCannotDecideToTheBit) {
     b2Body_SetUserData(a.body, &stranger);
     EXPECT_FALSE(neighbour_separation(game_state.battle_world, game_state.battle_units, a, position,
                                       position * (1.0f / pixels_per_metre), 3, 2, separation));
+}
+
+// The stuck test's rays take their candidates from the grid: every shape the
+// world's circle query reports must be among them and every one must pass
+// the filter; when some shape the filter accepts is not a unit's, the grid
+// declines for that filter (the ground units' here) and the world answers.
+TEST_F(NeighbourGrid, ShapesWithinHoldWhatTheWorldFindsOrAreLeftToIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool declines;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"a body stepped", [] { b2World_Step(game_state.battle_world, 1 / 60.0f, 1); }, false},
+        {"a body disabled", [this] { b2Body_Disable(unit(8).body); }, false},
+        {"a shape filtered out", [this] { set_body_collision_filter(unit(9).body, 2); }, false},
+        {"a unit spawned", [this] { add_unit(player_melee(), -20, 0); }, false},
+        {"a unit gone from the map, its body left", [] { game_state.battle_units.erase(4); }, true},
+        {"a body of no unit in a unit category",
+         [] {
+             b2BodyDef body = b2DefaultBodyDef();
+             const b2BodyId stranger = b2CreateBody(game_state.battle_world, &body);
+             b2ShapeDef shape = b2DefaultShapeDef();
+             shape.filter = {2, 11, 0};
+             const b2Circle circle = {{0, 0}, 0.5f};
+             b2CreateCircleShape(stranger, &shape, &circle);
+         },
+         true},
+    };
+    auto collect = [](b2ShapeId shape, void* list) {
+        static_cast<std::vector<b2ShapeId>*>(list)->push_back(shape);
+        return true;
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        pack_units();
+        c.change();
+        std::vector<b2ShapeId> grid;
+        int answered[2] = {0, 0};  // ground, flying
+        for (const auto& [id, u] : game_state.battle_units) {
+            if (!b2Body_IsValid(u.body)) continue;
+            const b2Vec2 centre = b2Body_GetPosition(u.body);
+            for (float radius : {1.0f, 6.51f})
+                for (uint64_t mask : {10u, 20u}) {
+                    const b2QueryFilter filter = {1, mask};
+                    if (!neighbour_shapes_within(game_state.battle_world, game_state.battle_units, centre, radius,
+                                                 filter, grid))
+                        continue;
+                    ++answered[mask == 10u ? 0 : 1];
+                    std::vector<b2ShapeId> world;
+                    const b2ShapeProxy circle = b2MakeProxy(&centre, 1, radius);
+                    b2World_OverlapShape(game_state.battle_world, &circle, filter, collect, &world);
+                    for (b2ShapeId shape : world)
+                        EXPECT_TRUE(std::any_of(grid.begin(), grid.end(),
+                                                [&](b2ShapeId g) { return B2_ID_EQUALS(g, shape); }))
+                            << c.name << ": unit " << id << " radius " << radius << " mask " << mask;
+                    for (b2ShapeId shape : grid) {
+                        const b2Filter f = b2Shape_GetFilter(shape);
+                        EXPECT_TRUE((f.categoryBits & mask) != 0 && (f.maskBits & 1) != 0) << c.name;
+                    }
+                }
+        }
+        if (c.declines)
+            EXPECT_EQ(answered[0], 0) << c.name;
+        else
+            EXPECT_GT(answered[0], 0) << c.name;
+        EXPECT_GT(answered[1], 0) << c.name;
+        TearDown();
+    }
 }
 
 // The movement of a packed melee, tick by tick in the tick's pass, with the

@@ -61,6 +61,30 @@ TEST_F(StatusEffects, ReplacedAndStackedCodesAndRemovalKeys) {
     EXPECT_TRUE(unit.status_effects.empty());
 }
 
+// The tick rebuilds flagged tables only when a unit was marked since its
+// last walk: every way an effect comes or goes must mark the unit, or its
+// table would keep the effect's old contribution.
+TEST_F(StatusEffects, AddedAndRemovedEffectsReachTheMarkedWalk) {
+    struct Case {
+        const char* name;
+        void (*change)(Unit&);
+    };
+    const Case cases[] = {
+        {"added", [](Unit& u) { add_status_effect(u, effect(effect_rupture, true)); }},
+        {"removed by key", [](Unit& u) { remove_status_effects(u, {removal_key_slowing}, 0); }},
+        {"removed by code", [](Unit& u) { remove_status_effects(u, {}, effect_ice_javelin); }},
+    };
+    for (const Case& c : cases) {
+        Unit& unit = spawn_battle_unit(1, 0, 0, 0, 1);
+        add_status_effect(unit, effect(effect_ice_javelin, false, removal_key_slowing));
+        recompute_marked_units();
+        ASSERT_FALSE(unit.attributes_dirty) << c.name;
+        c.change(unit);
+        recompute_marked_units();
+        EXPECT_FALSE(unit.attributes_dirty) << c.name;
+    }
+}
+
 TEST_F(StatusEffects, DensityEffectsComeAndGo) {
     Unit& unit = spawn_battle_unit(1, 0, 0, 0, 1);
     ASSERT_NEAR(b2Body_GetMass(unit.body), 40.0f, 1e-3f);

@@ -272,9 +272,29 @@ void recompute_unit_attributes(Unit& unit) {
     unit.attributes_dirty = false;
 }
 
+// Whether a unit was marked since the last walk of the marked units. A
+// unit's flag is only ever set through mark_attributes_dirty, and the walk
+// rebuilds every flagged unit of both maps, so without a mark since, the walk
+// would find none: skipping it changes nothing, and saves the tick walks of
+// both maps that mostly find nothing to do.
+namespace {
+bool units_marked = false;
+}  // namespace
+
 void recompute_all_units() {
     recompute_units_of(game_state.battle_units, true);
     recompute_units_of(game_state.camp_units, true);
+}
+
+void mark_attributes_dirty(Unit& unit) {
+    unit.attributes_dirty = true;
+    units_marked = true;
+}
+
+void recompute_marked_units() {
+    if (!units_marked) return;
+    units_marked = false;
+    recompute_all_units();
 }
 
 void recompute_all_attributes() {

@@ -25,6 +25,11 @@ void recompute_player_attributes();
 void recompute_unit_attributes(Unit& unit);
 // Every dirty unit of battle_units, then of camp_units.
 void recompute_all_units();
+// Flags the unit's table for a rebuild and notes that some unit waits for
+// one, so that recompute_marked_units can skip its walks when none does.
+void mark_attributes_dirty(Unit& unit);
+// recompute_all_units, when a unit was marked since the last such walk.
+void recompute_marked_units();
 // The player, then every battle and camp unit, dirty or not.
 void recompute_all_attributes();
 

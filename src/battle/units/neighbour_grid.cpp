@@ -22,6 +22,7 @@ float length(b2Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 struct Entry {
     const Unit* unit = nullptr;
     b2BodyId body = b2_nullBodyId;
+    b2ShapeId shape = b2_nullShapeId;
     int64_t id = 0;        // the unit map's key
     int32_t order = 0;     // shape index: the world query reports in this order
     float x = 0, y = 0;    // body origin, metres
@@ -48,6 +49,17 @@ struct Grid {
     std::vector<Entry> loose;
     std::vector<uint32_t> loose_cell, fill;
     std::vector<b2ShapeId> shapes;
+    // Counts the gathers, so that what is found of one gather's entries is
+    // known to be of the entries as they stand.
+    uint64_t gathers = 0;
+    // Whether the entries hold every shape a query with a given filter can
+    // report, as last found for a gather.
+    struct Completeness {
+        uint64_t gather = 0;
+        uint64_t category = 0, mask = 0;
+        bool complete = false;
+    };
+    Completeness complete_for[2];
 } grid;
 
 // A neighbour's push with the shape index that orders it.
@@ -127,6 +139,7 @@ bool gather_entries(const UnitMap& units) {
             const b2Filter filter = b2Shape_GetFilter(shape);
             e.unit = &unit;
             e.body = unit.body;
+            e.shape = shape;
             e.id = id;
             e.order = shape.index1;
             e.x = origin.x;
@@ -220,8 +233,64 @@ bool current_grid(b2WorldId world, const UnitMap& units) {
         move_entries();
     else
         grid.usable = gather_entries(units);
+    if (!moved_only) ++grid.gathers;
     place_entries();
     return grid.usable;
+}
+
+// The cells within `reach` of `centre` on both axes, clamped as floats so
+// that no distance overflows an int; false when none is.
+struct CellBox {
+    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+};
+bool cells_around(b2Vec2 centre, float reach, CellBox& box) {
+    auto cell_range = [](float low, float high, float origin, int count, int& first, int& last) {
+        const float limit = float(count);
+        first = int(std::clamp(std::floor((low - origin) / grid.cell), 0.0f, limit));
+        last = int(std::clamp(std::floor((high - origin) / grid.cell), -1.0f, limit - 1));
+        return first <= last;
+    };
+    return cell_range(centre.x - reach, centre.x + reach, grid.min_x, grid.columns, box.c0, box.c1) &&
+           cell_range(centre.y - reach, centre.y + reach, grid.min_y, grid.rows, box.r0, box.r1);
+}
+
+bool accepts(const Entry& e, b2QueryFilter filter) {
+    return (e.category & filter.maskBits) != 0 && (e.mask & filter.categoryBits) != 0;
+}
+
+// Whether every shape the filter accepts is an entry: the entries are shapes
+// of enabled bodies, so equal counts make them the same shapes.
+bool holds_every_shape(b2WorldId world, b2QueryFilter filter) {
+    const uint64_t gather = grid.gathers;
+    for (const Grid::Completeness& c : grid.complete_for)
+        if (c.gather == gather && c.category == filter.categoryBits && c.mask == filter.maskBits)
+            return c.complete;
+    int entries = 0;
+    for (const Entry& e : grid.loose) entries += accepts(e, filter) ? 1 : 0;
+    Grid::Completeness& slot = grid.complete_for[grid.complete_for[0].gather == gather ? 1 : 0];
+    slot = {gather, filter.categoryBits, filter.maskBits,
+            entries == b2World_CountQueryableShapes(world, filter)};
+    return slot.complete;
+}
+
+// Visits the entries in the cells that any body within `radius` of `centre`
+// (and its farthest core point) can stand in; a visit returning false stops.
+enum class Visited { unanswerable, stopped, all };
+template <typename Visit>
+Visited visit_entries_near(b2Vec2 centre, float radius, Visit visit) {
+    // A shape the query finds has its body origin within this of the centre.
+    const float reach = radius + grid.max_extent + margin;
+    if (!(reach < 1e6f) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return Visited::unanswerable;
+    CellBox cells;
+    if (!cells_around(centre, reach, cells)) return Visited::all;
+    for (int row = cells.r0; row <= cells.r1; ++row) {
+        const size_t base = size_t(row) * size_t(grid.columns);
+        const uint32_t first = grid.cell_start[base + size_t(cells.c0)];
+        const uint32_t last = grid.cell_start[base + size_t(cells.c1) + 1];
+        for (uint32_t i = first; i < last; ++i)
+            if (!visit(grid.entries[i])) return Visited::stopped;
+    }
+    return Visited::all;
 }
 
 }  // namespace
@@ -233,45 +302,24 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
         separation = {0, 0};
         return true;
     }
-    // A shape the query finds has its body origin within this of the centre.
-    const float reach = radius + grid.max_extent + margin;
-    if (!(reach < 1e6f) || !std::isfinite(centre.x) || !std::isfinite(centre.y)) return false;
-    // The cells the reach covers, clamped as floats so that no distance
-    // overflows an int.
-    auto cell_range = [](float low, float high, float origin, int count, int& first, int& last) {
-        const float limit = float(count);
-        first = int(std::clamp(std::floor((low - origin) / grid.cell), 0.0f, limit));
-        last = int(std::clamp(std::floor((high - origin) / grid.cell), -1.0f, limit - 1));
-        return first <= last;
-    };
-    int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-    if (!cell_range(centre.x - reach, centre.x + reach, grid.min_x, grid.columns, c0, c1) ||
-        !cell_range(centre.y - reach, centre.y + reach, grid.min_y, grid.rows, r0, r1)) {
-        separation = {0, 0};
-        return true;
-    }
     pushes.clear();
-    for (int row = r0; row <= r1; ++row) {
-        const size_t base = size_t(row) * size_t(grid.columns);
-        const uint32_t first = grid.cell_start[base + size_t(c0)];
-        const uint32_t last = grid.cell_start[base + size_t(c1) + 1];
-        for (uint32_t i = first; i < last; ++i) {
-            const Entry& e = grid.entries[i];
-            // Each test that passes an entry over is pure, so their order
-            // changes nothing: those that need no look at the unit go first.
-            // Would the world query have reported the shape at all?
-            if ((e.category & category) == 0 || (e.mask & 1) == 0) continue;
-            const float d = length(centre - b2Vec2{e.x, e.y});
-            if (d - e.core_reach > radius + e.core_radius + margin) continue;
-            // The callback's own tests.
-            if (e.id == unit.id || !unit_is_live(*e.unit)) continue;
-            const b2Vec2 away = position - b2Vec2{e.unit->x, e.unit->y};
-            const float u = length(away);
-            if (!(u < separation_reach_px && u > 0.0f)) continue;
-            if (d + e.core_reach > radius + e.core_radius - margin) return false;  // too close to call
-            pushes.push_back({e.order, away * (1.0f / u / u)});
-        }
-    }
+    const Visited visited = visit_entries_near(centre, radius, [&](const Entry& e) {
+        // Each test that passes an entry over is pure, so their order
+        // changes nothing: those that need no look at the unit go first.
+        // Would the world query have reported the shape at all?
+        if ((e.category & category) == 0 || (e.mask & 1) == 0) return true;
+        const float d = length(centre - b2Vec2{e.x, e.y});
+        if (d - e.core_reach > radius + e.core_radius + margin) return true;
+        // The callback's own tests.
+        if (e.id == unit.id || !unit_is_live(*e.unit)) return true;
+        const b2Vec2 away = position - b2Vec2{e.unit->x, e.unit->y};
+        const float u = length(away);
+        if (!(u < separation_reach_px && u > 0.0f)) return true;
+        if (d + e.core_reach > radius + e.core_radius - margin) return false;  // too close to call
+        pushes.push_back({e.order, away * (1.0f / u / u)});
+        return true;
+    });
+    if (visited != Visited::all) return false;
     // Shape order, as the world query reports: a few entries, nearly sorted.
     for (size_t i = 1; i < pushes.size(); ++i)
         for (size_t j = i; j > 0 && pushes[j].order < pushes[j - 1].order; --j) std::swap(pushes[j], pushes[j - 1]);
@@ -279,4 +327,19 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
     for (const Push& p : pushes) sum += p.push;
     separation = sum;
     return true;
+}
+
+bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
+                             b2QueryFilter filter, std::vector<b2ShapeId>& shapes) {
+    shapes.clear();
+    if (!current_grid(world, units) || !holds_every_shape(world, filter)) return false;
+    if (grid.entries.empty()) return true;
+    return visit_entries_near(centre, radius, [&](const Entry& e) {
+        // The world query's shapes come no nearer than this; any nearer is
+        // kept, so the answer holds them all.
+        if (accepts(e, filter) &&
+            length(centre - b2Vec2{e.x, e.y}) - e.core_reach <= radius + e.core_radius + margin)
+            shapes.push_back(e.shape);
+        return true;
+    }) == Visited::all;
 }

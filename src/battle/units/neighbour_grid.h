@@ -11,6 +11,7 @@
 // whose user data names a battle unit are that unit's own.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "physics/physics.h"
 #include "state/game_state.h"
@@ -27,3 +28,13 @@ extern bool neighbour_grid_enabled;
 // index cannot answer exactly; the caller then asks the world.
 bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& unit, b2Vec2 position, b2Vec2 centre,
                           float radius, uint64_t category, b2Vec2& separation);
+
+// Every shape that a world overlap query of a circle of `radius` metres
+// around `centre` with `filter` would report, and perhaps a few more that the
+// filter accepts lying a little beyond the circle, in no particular order:
+// enough for a question whose answer does not depend on the order and that
+// no shape outside the circle can change (the rays of the stuck test). False
+// when the index cannot promise it (some shape the filter accepts is not a
+// unit's); the caller then asks the world.
+bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
+                             b2QueryFilter filter, std::vector<b2ShapeId>& shapes);

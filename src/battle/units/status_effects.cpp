@@ -74,7 +74,7 @@ void add_status_effect(Unit& unit, const StatusEffect& effect) {
         }
     }
     unit.status_effects.push_back(effect);
-    unit.attributes_dirty = true;
+    mark_attributes_dirty(unit);
     if (effect.density_override) set_body_density(unit.body, std::max(0.0f, strongest_effect_value(unit)));
 }
 
@@ -93,7 +93,7 @@ void remove_status_effects(Unit& unit, const std::vector<uint32_t>& keys, uint32
         density_removed = density_removed || effect.density_override;
         erase_effect_at(unit.status_effects, i);
     }
-    if (removed) unit.attributes_dirty = true;
+    if (removed) mark_attributes_dirty(unit);
     // A cleansed unit must not keep the body of the effect that went.
     if (density_removed) set_body_density(unit.body, std::max(0.0f, strongest_effect_value(unit)));
 }

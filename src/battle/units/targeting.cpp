@@ -84,6 +84,21 @@ bool best_unit_of_list(const UnitMap& units, int64_t own_id, uint32_t mask, Unit
     return true;
 }
 
+// Visits every unit of the map in id order with its tags, through the pass's
+// list where it stands for the map.
+template <typename Visit>
+void visit_in_id_order(const UnitMap& units, Visit visit) {
+    if (search_list.active && search_list.units == &units) {
+        const auto spawned = units.upper_bound(search_list.last_id_before);
+        if (search_list.entries.size() + size_t(std::distance(spawned, units.end())) == units.size()) {
+            for (const SearchEntry& e : search_list.entries) visit(e.id, *e.unit, e.tags);
+            for (auto it = spawned; it != units.end(); ++it) visit(it->first, it->second, unit_tags(it->second));
+            return;
+        }
+    }
+    for (const auto& [id, unit] : units) visit(id, unit, unit_tags(unit));
+}
+
 // The live matching unit with the smallest score; the first one wins ties.
 template <typename Score>
 int64_t best_unit(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredicate predicate, const void* user,
@@ -244,7 +259,7 @@ bool hook_target_filter(const Unit& candidate, const void* hooker_pointer) {
            !held_by_busy_hook(hooker, candidate.id);
 }
 
-void pick_hook_target(const Unit& hooker, UnitHook& hook) {
+bool pick_hook_target(const Unit& hooker, UnitHook& hook) {
     const UnitMap& units = game_state.battle_units;
     const b2Vec2 position = {hooker.x, hooker.y};
     const float range = hook_range(hooker);
@@ -254,26 +269,29 @@ void pick_hook_target(const Unit& hooker, UnitHook& hook) {
     std::vector<int64_t> wanted;
     int64_t nearest = 0;
     float nearest_distance = FLT_MAX;
-    for (const auto& [id, unit] : units) {
-        // Behind the hooker is never hookable: ruled out before the tag look-ups.
-        if (!(unit.x > position.x) || !is_hookable(position, range, unit)) continue;
-        if ((unit_matches_mask(unit, 0x2002) || unit_matches_mask(unit, 0x100a)) && !held_by_busy_hook(hooker, id))
-            wanted.push_back(id);
-        if (id == hooker.id || !unit_matches_mask(unit, unit_tag_enemy) || held_by_busy_hook(hooker, unit.id)) continue;
+    auto has = [](uint32_t tags, uint32_t mask) { return (tags & mask) == mask; };
+    visit_in_id_order(units, [&](int64_t id, const Unit& unit, uint32_t tags) {
+        // is_hookable, behind the hooker ruled out first.
+        if (!(unit.x > position.x) || !unit_is_live(unit) || (tags & unit_tag_boss) ||
+            !(std::sqrt(distance_squared(position, unit)) < range))
+            return;
+        if ((has(tags, 0x2002) || has(tags, 0x100a)) && !held_by_busy_hook(hooker, id)) wanted.push_back(id);
+        if (id == hooker.id || !has(tags, unit_tag_enemy) || held_by_busy_hook(hooker, unit.id)) return;
         const float d = distance_squared(position, unit);
         if (nearest == 0 ? d <= nearest_distance : d < nearest_distance) {
             nearest_distance = d;
             nearest = id;
         }
-    }
+    });
     int64_t target = nearest;
     if (!wanted.empty()) {
         game_rng_state = rng_step(game_rng_state);
         target = wanted[game_rng_state % wanted.size()];
     }
-    if (target == 0) return;
+    if (target == 0) return false;
     hook.state = 1;
     hook.max_length = range * 1.5f;
     hook.length = 0;
     hook.target_id = target;
+    return true;
 }

@@ -78,5 +78,6 @@ int64_t unit_id_of_shape(b2ShapeId shape);
 bool is_hookable(b2Vec2 point, float range, const Unit& candidate);
 // is_hookable from the hooker with its hook range, and held by none of its busy hooks.
 bool hook_target_filter(const Unit& candidate, const void* hooker);
-// Chooses a target for the hooker's idle hook; the hook starts extending when one is found.
-void pick_hook_target(const Unit& hooker, UnitHook& hook);
+// Chooses a target for the hooker's idle hook; the hook starts extending when one is found
+// (true). Finding none changes nothing.
+bool pick_hook_target(const Unit& hooker, UnitHook& hook);

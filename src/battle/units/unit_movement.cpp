@@ -128,6 +128,7 @@ struct RayCandidate {
     b2AABB bounds;
 };
 std::vector<RayCandidate> ray_reach;
+std::vector<b2ShapeId> ray_shapes;
 
 bool collect_ray_candidate(b2ShapeId shape, void* context) {
     static_cast<std::vector<RayCandidate>*>(context)->push_back({shape, b2Shape_GetAABB(shape)});
@@ -378,8 +379,16 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
         // tolerance) and each ray is tried against those alone, which hits
         // exactly what a closest-ray cast of the world would.
         ray_reach.clear();
-        const b2ShapeProxy fan = b2MakeProxy(&centre, 1, 130.0f / pixels_per_metre + 0.01f);
-        b2World_OverlapShape(world, &fan, ahead_filter, collect_ray_candidate, &ray_reach);
+        const float fan_radius = 130.0f / pixels_per_metre + 0.01f;
+        // The neighbour grid may name a few more shapes than the world query:
+        // only those the rays can reach count, and none of those is missing.
+        if (movement_pass.active && neighbour_shapes_within(world, game_state.battle_units, centre, fan_radius,
+                                                            ahead_filter, ray_shapes)) {
+            for (b2ShapeId shape : ray_shapes) collect_ray_candidate(shape, &ray_reach);
+        } else {
+            const b2ShapeProxy fan = b2MakeProxy(&centre, 1, fan_radius);
+            b2World_OverlapShape(world, &fan, ahead_filter, collect_ray_candidate, &ray_reach);
+        }
         if (any_ray_hits(ray_reach, centre, ahead)) {
             static constexpr float turns[] = {30, -30, 60, -60, 90, -90, 120, -120};
             for (float degrees : turns) {

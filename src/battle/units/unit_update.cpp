@@ -71,9 +71,11 @@ void update_warg_raider(Unit& unit, double dt) {
     const double count = std::trunc(attribute(unit, attribute_hook_count));
     unit.hooks.resize(size_t(std::clamp(count, 0.0, 64.0)));
     unit.hook_cooldown -= float(dt);
+    // A pick that finds no target changes nothing, so every later idle hook
+    // would find none either: the walk over the units is not repeated.
     if (unit.hook_cooldown <= 0)
         for (UnitHook& hook : unit.hooks)
-            if (hook.state == 0) pick_hook_target(unit, hook);
+            if (hook.state == 0 && !pick_hook_target(unit, hook)) break;
     update_unit_hooks(unit, dt);
 }
 
