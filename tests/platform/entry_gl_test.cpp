@@ -33,8 +33,11 @@ struct Child {
 // "NAME=value") set; `display` false removes DISPLAY.
 Child start_game(const fs::path& cwd, const fs::path& appdata, std::vector<std::string> args, bool display,
                  std::vector<std::string> extra = {}) {
+    // Each child its own file: two games writing one file at their own offsets
+    // would overwrite each other's lines.
+    static int started = 0;
     Child child;
-    child.stderr_path = (appdata / "stderr.txt").string();
+    child.stderr_path = (appdata / ("stderr-" + std::to_string(++started) + ".txt")).string();
     extra.push_back("APPDATA=" + appdata.string());
     auto replaced = [&](const std::string& s) {
         if (!display && s.rfind("DISPLAY=", 0) == 0) return true;
