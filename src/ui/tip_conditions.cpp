@@ -7,14 +7,11 @@
 #include "platform/localisation.h"
 #include "progression/card_price.h"
 #include "state/game_state.h"
+#include "ui/ui_root.h"
 
 namespace {
 
-bool card_offer_open() {
-    for (OverlayId id : game_state.ui.overlay_stack)
-        if (id == OVERLAY_CARD_OFFER) return true;
-    return false;
-}
+bool card_offer_open() { return overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CARD_OFFER); }
 
 double player_attribute(AttributeKind kind) { return game_state.player_attributes[kind].value; }
 
