@@ -343,3 +343,17 @@ bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centr
         return true;
     }) == Visited::all;
 }
+
+bool neighbour_shape_reaches_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
+                                    b2QueryFilter filter, std::vector<ShapeReach>& shapes) {
+    shapes.clear();
+    if (!current_grid(world, units) || !holds_every_shape(world, filter)) return false;
+    if (grid.entries.empty()) return true;
+    return visit_entries_near(centre, radius, [&](const Entry& e) {
+        // The same test as neighbour_shapes_within's.
+        if (accepts(e, filter) &&
+            length(centre - b2Vec2{e.x, e.y}) - e.core_reach <= radius + e.core_radius + margin)
+            shapes.push_back({e.shape, {e.x, e.y}, e.core_reach, e.core_radius});
+        return true;
+    }) == Visited::all;
+}

@@ -38,3 +38,18 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
 // unit's); the caller then asks the world.
 bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
                              b2QueryFilter filter, std::vector<b2ShapeId>& shapes);
+
+// A shape as the index holds it: every point of its core lies within
+// core_reach of its body's origin, and the shape is what lies within
+// core_radius of the core.
+struct ShapeReach {
+    b2ShapeId shape = b2_nullShapeId;
+    b2Vec2 origin = {0, 0};  // metres
+    float core_reach = 0, core_radius = 0;
+};
+
+// What neighbour_shapes_within answers, each shape with its reach, so that a
+// caller can pass over shapes a path cannot come near without asking the
+// world about them.
+bool neighbour_shape_reaches_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
+                                    b2QueryFilter filter, std::vector<ShapeReach>& shapes);

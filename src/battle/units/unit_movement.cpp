@@ -121,50 +121,96 @@ float field_centre_y() {
     return looked_up_field_centre_y();
 }
 
-// Shapes within reach of the stuck test's rays with their bounds, kept
-// between steps so that a step allocates nothing.
+// The stuck test's rays and the detour's probe run 6.5 m ahead of the
+// unit's centre; the probe is a circle of this radius.
+constexpr float path_length = 130.0f / pixels_per_metre;
+constexpr float probe_radius = 0.075f;
+// Room (metres) for the rounding of the casts' distances and the casts'
+// contact tolerance: far above both.
+constexpr float path_margin = 0.01f;
+
+// A shape within reach of the stuck test's rays, held by a circle around
+// `offset` (from the rays' start) of radius `bound`.
 struct RayCandidate {
     b2ShapeId shape;
-    b2AABB bounds;
+    b2Vec2 offset;
+    float bound;
 };
 std::vector<RayCandidate> ray_reach;
-std::vector<b2ShapeId> ray_shapes;
+std::vector<ShapeReach> path_shapes;
 
+// The world query's shapes, each held by the circle around its bounding box.
 bool collect_ray_candidate(b2ShapeId shape, void* context) {
-    static_cast<std::vector<RayCandidate>*>(context)->push_back({shape, b2Shape_GetAABB(shape)});
+    auto& candidates = *static_cast<std::vector<RayCandidate>*>(context);
+    const b2AABB box = b2Shape_GetAABB(shape);
+    const b2Vec2 half = 0.5f * (box.upperBound - box.lowerBound);
+    candidates.push_back({shape, 0.5f * (box.lowerBound + box.upperBound), length(half) + path_margin});
     return true;
 }
 
-// Whether the segment from `origin` along `translation` can come within
-// `margin` of the box (slab test on the box grown by the margin).
-bool segment_near_box(b2Vec2 origin, b2Vec2 translation, const b2AABB& box, float margin) {
-    float low = 0, high = 1;
-    const float o[2] = {origin.x, origin.y}, d[2] = {translation.x, translation.y};
-    const float lo[2] = {box.lowerBound.x - margin, box.lowerBound.y - margin};
-    const float hi[2] = {box.upperBound.x + margin, box.upperBound.y + margin};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (d[axis] == 0) {
-            if (o[axis] < lo[axis] || o[axis] > hi[axis]) return false;
-            continue;
-        }
-        float t0 = (lo[axis] - o[axis]) / d[axis], t1 = (hi[axis] - o[axis]) / d[axis];
-        if (t0 > t1) std::swap(t0, t1);
-        low = std::max(low, t0);
-        high = std::min(high, t1);
-        if (low > high) return false;
+// Whether the segment from the start along `translation` (`squared` its
+// length squared) can come within `reach` of the point `offset` from the
+// start: the line's distance first (no division), then the ends.
+bool path_may_come_within(b2Vec2 offset, float reach, b2Vec2 translation, float squared) {
+    const float cross = translation.x * offset.y - translation.y * offset.x;
+    const float reach2 = reach * reach;
+    if (cross * cross > reach2 * squared) return false;
+    const float along = b2Dot(offset, translation);
+    if (along <= 0) return b2Dot(offset, offset) <= reach2;
+    if (along > squared) {
+        const b2Vec2 past = offset - translation;
+        return b2Dot(past, past) <= reach2;
     }
     return true;
 }
 
-// A ray hits exactly what the world's closest-ray cast would hit: the box
-// test only passes over shapes the ray cannot come near (the margin is far
-// above the casts' contact tolerance and the rounding).
+// A ray hits exactly what the world's closest-ray cast would hit: the circle
+// test only passes over shapes the ray cannot come near (the bound's margin
+// is far above the casts' contact tolerance and the rounding), so the order
+// the candidates are tried in changes nothing.
 bool any_ray_hits(const std::vector<RayCandidate>& candidates, b2Vec2 origin, b2Vec2 translation) {
     const b2RayCastInput input = {origin, translation, 1.0f};
+    const float squared = b2Dot(translation, translation);
     for (const RayCandidate& c : candidates)
-        if (segment_near_box(origin, translation, c.bounds, 0.01f) && b2Shape_RayCast(c.shape, &input).hit) return true;
+        if (path_may_come_within(c.offset, c.bound, translation, squared) && b2Shape_RayCast(c.shape, &input).hit)
+            return true;
     return false;
 }
+
+// The rays' candidates: every shape a ray can hit, and perhaps a few more.
+void gather_ray_candidates(b2WorldId world, b2Vec2 start, b2QueryFilter filter) {
+    ray_reach.clear();
+    // A little beyond the rays, for the casts' contact tolerance.
+    const float radius = path_length + path_margin;
+    if (movement_pass.active &&
+        neighbour_shape_reaches_within(world, game_state.battle_units, start, radius, filter, path_shapes)) {
+        for (const ShapeReach& s : path_shapes) {
+            const b2Vec2 offset = s.origin - start;
+            // A ray that starts deep inside a shape never hits it (the casts
+            // take rays to start outside what they hit): the unit's own body.
+            if (length(offset) + s.core_reach < s.core_radius - path_margin) continue;
+            ray_reach.push_back({s.shape, offset, s.core_reach + s.core_radius + path_margin});
+        }
+        return;
+    }
+    const b2ShapeProxy fan = b2MakeProxy(&start, 1, radius);
+    b2World_OverlapShape(world, &fan, filter, collect_ray_candidate, &ray_reach);
+    for (RayCandidate& c : ray_reach) c.offset -= start;
+}
+
+// The stuck test's turns in the order they are tried, with the cosine and
+// sine of each as std::cos and std::sin give them for the turn's angle in
+// radians (degrees * pi / 180, in float): the turned directions keep their
+// bits without computing them again at every try.
+struct Turn {
+    float degrees, cos, sin;
+};
+constexpr Turn stuck_turns[] = {
+    {30, 0x1.bb67aep-1f, 0x1p-1f},           {-30, 0x1.bb67aep-1f, -0x1p-1f},
+    {60, 0x1.fffffep-2f, 0x1.bb67bp-1f},     {-60, 0x1.fffffep-2f, -0x1.bb67bp-1f},
+    {90, -0x1.777a5cp-25f, 0x1p+0f},         {-90, -0x1.777a5cp-25f, -0x1p+0f},
+    {120, -0x1.000002p-1f, 0x1.bb67aep-1f},  {-120, -0x1.000002p-1f, -0x1.bb67aep-1f},
+};
 
 }  // namespace
 
@@ -365,35 +411,23 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
     }
 
     const b2QueryFilter ahead_filter = {1, (own_definition.tags & unit_tag_flying) ? 20u : 10u};
-    const b2Vec2 ahead = n * (130.0f / pixels_per_metre);
+    const b2Vec2 ahead = n * path_length;
     if (unit.avoid_age > 0.2f) {
         // A running detour ends once the way ahead is clear (or only the target is in it).
         ClosestCastHit hit{unit.body};
-        const b2ShapeProxy probe = b2MakeProxy(&centre, 1, 0.075f);
+        const b2ShapeProxy probe = b2MakeProxy(&centre, 1, probe_radius);
         b2World_CastShape(world, &probe, ahead, ahead_filter, closest_cast_hit_callback, &hit);
         if (!hit.hit || (target_id != 0 && unit_id_of_shape(hit.shape) == target_id)) unit.avoid_time = 0;
     }
     if (unit.avoid_time < -0.5f && length(v) < 20.0f) {
         // Up to nine rays from one point, all 6.5 m long: the shapes they can
-        // reach are gathered once (a little beyond, for the casts' contact
-        // tolerance) and each ray is tried against those alone, which hits
-        // exactly what a closest-ray cast of the world would.
-        ray_reach.clear();
-        const float fan_radius = 130.0f / pixels_per_metre + 0.01f;
-        // The neighbour grid may name a few more shapes than the world query:
-        // only those the rays can reach count, and none of those is missing.
-        if (movement_pass.active && neighbour_shapes_within(world, game_state.battle_units, centre, fan_radius,
-                                                            ahead_filter, ray_shapes)) {
-            for (b2ShapeId shape : ray_shapes) collect_ray_candidate(shape, &ray_reach);
-        } else {
-            const b2ShapeProxy fan = b2MakeProxy(&centre, 1, fan_radius);
-            b2World_OverlapShape(world, &fan, ahead_filter, collect_ray_candidate, &ray_reach);
-        }
+        // reach are gathered once and each ray is tried against those alone,
+        // which hits exactly what a closest-ray cast of the world would.
+        gather_ray_candidates(world, centre, ahead_filter);
         if (any_ray_hits(ray_reach, centre, ahead)) {
-            static constexpr float turns[] = {30, -30, 60, -60, 90, -90, 120, -120};
-            for (float degrees : turns) {
-                const b2Vec2 turned = rotate(n, degrees * pi / 180.0f);
-                if (any_ray_hits(ray_reach, centre, turned * (130.0f / pixels_per_metre))) continue;
+            for (const Turn& turn : stuck_turns) {
+                const b2Vec2 turned = {turn.cos * n.x - turn.sin * n.y, turn.sin * n.x + turn.cos * n.y};
+                if (any_ray_hits(ray_reach, centre, turned * path_length)) continue;
                 unit.avoid_direction[0] = turned.x;
                 unit.avoid_direction[1] = turned.y;
                 unit.avoid_time = 1.35f;
