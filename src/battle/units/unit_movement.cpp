@@ -184,12 +184,18 @@ void gather_ray_candidates(b2WorldId world, b2Vec2 start, b2QueryFilter filter) 
     const float radius = path_length + path_margin;
     if (movement_pass.active &&
         neighbour_shape_reaches_within(world, game_state.battle_units, start, radius, filter, path_shapes)) {
+        // Any hit answers, so the candidates may be tried in any order: those
+        // within a couple of metres first, as they block the widest angles.
+        size_t near = 0;
         for (const ShapeReach& s : path_shapes) {
             const b2Vec2 offset = s.origin - start;
+            const float distance = length(offset);
             // A ray that starts deep inside a shape never hits it (the casts
             // take rays to start outside what they hit): the unit's own body.
-            if (length(offset) + s.core_reach < s.core_radius - path_margin) continue;
-            ray_reach.push_back({s.shape, offset, s.core_reach + s.core_radius + path_margin});
+            if (distance + s.core_reach < s.core_radius - path_margin) continue;
+            const float bound = s.core_reach + s.core_radius + path_margin;
+            ray_reach.push_back({s.shape, offset, bound});
+            if (distance - bound < 2.5f) std::swap(ray_reach.back(), ray_reach[near++]);
         }
         return;
     }
