@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
 
+#include "battle/units/neighbour_grid.h"
 #include "battle/units/unit_movement.h"
 #include "battle/units/unit_update.h"
 #include "unit_behaviour_fixture.h"
@@ -188,6 +192,11 @@ TEST_F(UnitMovement, StuckUnitsTryTurnsInOrder) {
     } cases[] = {
         {{0}, 30},
         {{0, 30}, -30},
+        {{0, 30, -30}, 60},
+        {{0, 30, -30, 60}, -60},
+        {{0, 30, -30, 60, -60}, 90},
+        {{0, 30, -30, 60, -60, 90}, -90},
+        {{0, 30, -30, 60, -60, 90, -90}, 120},
         {{0, 30, -30, 60, -60, 90, -90, 120}, -120},
         {{0, 30, -30, 60, -60, 90, -90, 120, -120}, 999},  // no way out: no detour
     };
@@ -209,10 +218,131 @@ TEST_F(UnitMovement, StuckUnitsTryTurnsInOrder) {
         if (c.chosen == 999) {
             EXPECT_EQ(u.avoid_time, -1);
         } else {
-            const float a = c.chosen * 3.14159265f / 180;
+            // Heading along +x, the turned direction is the turn's cosine and
+            // sine, to the bit as std::cos and std::sin give them at run time.
+            volatile float a = c.chosen * 3.14159265f / 180;
             EXPECT_FLOAT_EQ(u.avoid_time, 1.35f);
-            EXPECT_NEAR(u.avoid_direction[0], std::cos(a), 1e-4) << c.chosen;
-            EXPECT_NEAR(u.avoid_direction[1], std::sin(a), 1e-4) << c.chosen;
+            EXPECT_EQ(u.avoid_direction[0], std::cos(float(a))) << c.chosen;
+            EXPECT_EQ(u.avoid_direction[1], std::sin(float(a))) << c.chosen;
+        }
+        TearDown();
+    }
+}
+
+// The stuck test's rays against the world's closest-ray cast, from every
+// unit's centre and from points between units, in 36 directions at the fan's
+// length and shorter: inside a movement pass (candidates from the neighbour
+// grid, passed over by their bounding circles) and outside one (from the
+// world). Blockers stand just off the rays' sides and ends, capsules lie off
+// their bodies' origins, and one start stands inside a capsule that misses
+// its own body's origin.
+TEST_F(UnitMovement, StuckRaysHitWhatTheWorldsClosestRayHits) {
+    // A unit whose body is a capsule of `core` (metres from the origin), turned by `angle`.
+    auto add_capsule_unit = [this](float x, float y, b2Vec2 a, b2Vec2 b, float angle) {
+        Unit& u = add_unit(enemy_melee(), x, y, false);
+        b2BodyDef body = b2DefaultBodyDef();
+        body.type = b2_dynamicBody;
+        body.position = {x / 20.0f, y / 20.0f};
+        body.rotation = b2MakeRot(angle);
+        body_data.push_back({1, u.id, 0, 0});
+        body.userData = &body_data.back();
+        u.body = b2CreateBody(game_state.battle_world, &body);
+        b2ShapeDef shape = b2DefaultShapeDef();
+        shape.filter = {8, 11, 0};
+        const b2Capsule capsule = {a, b, 0.4f};
+        b2CreateCapsuleShape(u.body, &shape, &capsule);
+    };
+    // Enemies whose circles pass `gaps` (metres) off a ray from the origin
+    // along each of six directions, beside it or beyond its end.
+    auto add_grazed = [this](bool beyond_end) {
+        add_unit(player_melee(), 0, 0);
+        const float r = game_content.unit_definitions[enemy_melee()].body_radius;
+        const float gaps[] = {-0.02f, 0.0002f, 0.0007f, 0.004f, 0.0095f, 0.012f};
+        for (int k = 0; k < 6; ++k) {
+            const float a = float(k) * std::numbers::pi_v<float> / 3;
+            const b2Vec2 along = {std::cos(a), std::sin(a)}, side = {-along.y, along.x};
+            const b2Vec2 at = beyond_end ? (6.5f + r + gaps[k]) * along : 4.0f * along + (r + gaps[k]) * side;
+            add_unit(enemy_melee(), at.x * 20, at.y * 20);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> layout;
+        bool grid_answers;
+    } cases[] = {
+        {"a packed melee",
+         [this] {
+             for (int i = 0; i < 24; ++i)
+                 add_unit(i % 3 == 2 ? enemy_melee() : player_melee(), float(i % 6) * 18 - 45, float(i / 6) * 18 - 27);
+         },
+         true},
+        {"circles just off the rays' sides", [&] { add_grazed(false); }, true},
+        {"circles just past the rays' ends", [&] { add_grazed(true); }, true},
+        {"capsules off their origins, turned",
+         [&] {
+             add_unit(player_melee(), 0, 0);
+             for (int i = 0; i < 8; ++i)
+                 add_capsule_unit(float(i % 4) * 40 - 60, float(i / 4) * 50 - 25, {0.6f, 1.2f}, {1.4f, 1.6f},
+                                  0.7f * float(i));
+         },
+         true},
+        {"a start inside a capsule that misses its origin",
+         [&] {
+             add_capsule_unit(0, 0, {-1.5f, 0.0f}, {1.5f, 0.0f}, 0);
+             add_capsule_unit(0, 10, {-2.0f, -0.3f}, {2.0f, -0.3f}, 0);  // its core passes 0.2 m below the origin
+             add_unit(player_melee(), 60, 0);
+         },
+         true},
+        {"a body of no unit among them (left to the world)",
+         [this] {
+             for (int i = 0; i < 6; ++i) add_unit(player_melee(), float(i) * 30 - 75, float(i % 2) * 25);
+             b2BodyDef body = b2DefaultBodyDef();
+             body.position = {0.5f, 0.4f};
+             const b2BodyId stranger = b2CreateBody(game_state.battle_world, &body);
+             b2ShapeDef shape = b2DefaultShapeDef();
+             shape.filter = {8, 11, 0};
+             const b2Polygon box = b2MakeOffsetBox(0.5f, 0.3f, {0.4f, 0}, b2MakeRot(0.3f));
+             b2CreatePolygonShape(stranger, &shape, &box);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        c.layout();
+        std::vector<b2Vec2> starts;
+        const Unit* previous = nullptr;
+        for (const auto& [id, u] : game_state.battle_units) {
+            const b2Vec2 position = b2Body_GetPosition(u.body) * 20.0f;
+            starts.push_back(position * (1.0f / 20.0f));  // as the movement finds a unit's centre
+            if (previous) starts.push_back(0.5f * (position + b2Body_GetPosition(previous->body) * 20.0f) * 0.05f);
+            previous = &u;
+        }
+        for (bool in_pass : {true, false}) {
+            if (in_pass) begin_movement_pass(game_state.battle_units);
+            for (uint64_t mask : {10u, 20u}) {
+                const b2QueryFilter filter = {1, mask};
+                for (b2Vec2 start : starts) {
+                    if (in_pass && mask == 10u) {
+                        std::vector<ShapeReach> shapes;
+                        EXPECT_EQ(neighbour_shape_reaches_within(game_state.battle_world, game_state.battle_units,
+                                                                 start, 6.51f, filter, shapes),
+                                  c.grid_answers)
+                            << c.name;
+                    }
+                    gather_ray_candidates(game_state.battle_world, start, filter);
+                    for (int degrees = 0; degrees < 360; degrees += 10)
+                        for (float metres : {6.5f, 2.0f}) {
+                            const float a = float(degrees) * std::numbers::pi_v<float> / 180;
+                            const b2Vec2 ray = {metres * std::cos(a), metres * std::sin(a)};
+                            EXPECT_EQ(any_ray_hits(start, ray),
+                                      b2World_CastRayClosest(game_state.battle_world, start, ray, filter).hit)
+                                << c.name << (in_pass ? ", in the pass" : ", outside a pass") << ": mask " << mask
+                                << " from (" << start.x << ", " << start.y << ") at " << degrees << " degrees, "
+                                << metres << " m";
+                        }
+                }
+            }
+            if (in_pass) end_movement_pass();
         }
         TearDown();
     }

@@ -164,46 +164,6 @@ bool path_may_come_within(b2Vec2 offset, float reach, b2Vec2 translation, float 
     return true;
 }
 
-// A ray hits exactly what the world's closest-ray cast would hit: the circle
-// test only passes over shapes the ray cannot come near (the bound's margin
-// is far above the casts' contact tolerance and the rounding), so the order
-// the candidates are tried in changes nothing.
-bool any_ray_hits(const std::vector<RayCandidate>& candidates, b2Vec2 origin, b2Vec2 translation) {
-    const b2RayCastInput input = {origin, translation, 1.0f};
-    const float squared = b2Dot(translation, translation);
-    for (const RayCandidate& c : candidates)
-        if (path_may_come_within(c.offset, c.bound, translation, squared) && b2Shape_RayCast(c.shape, &input).hit)
-            return true;
-    return false;
-}
-
-// The rays' candidates: every shape a ray can hit, and perhaps a few more.
-void gather_ray_candidates(b2WorldId world, b2Vec2 start, b2QueryFilter filter) {
-    ray_reach.clear();
-    // A little beyond the rays, for the casts' contact tolerance.
-    const float radius = path_length + path_margin;
-    if (movement_pass.active &&
-        neighbour_shape_reaches_within(world, game_state.battle_units, start, radius, filter, path_shapes)) {
-        // Any hit answers, so the candidates may be tried in any order: those
-        // within a couple of metres first, as they block the widest angles.
-        size_t near = 0;
-        for (const ShapeReach& s : path_shapes) {
-            const b2Vec2 offset = s.origin - start;
-            const float distance = length(offset);
-            // A ray that starts deep inside a shape never hits it (the casts
-            // take rays to start outside what they hit): the unit's own body.
-            if (distance + s.core_reach < s.core_radius - path_margin) continue;
-            const float bound = s.core_reach + s.core_radius + path_margin;
-            ray_reach.push_back({s.shape, offset, bound});
-            if (distance - bound < 2.5f) std::swap(ray_reach.back(), ray_reach[near++]);
-        }
-        return;
-    }
-    const b2ShapeProxy fan = b2MakeProxy(&start, 1, radius);
-    b2World_OverlapShape(world, &fan, filter, collect_ray_candidate, &ray_reach);
-    for (RayCandidate& c : ray_reach) c.offset -= start;
-}
-
 // The stuck test's turns in the order they are tried, with the cosine and
 // sine of each as std::cos and std::sin give them for the turn's angle in
 // radians (degrees * pi / 180, in float): the turned directions keep their
@@ -249,6 +209,45 @@ void begin_movement_pass(const UnitMap& units) {
 void end_movement_pass() {
     movement_pass = MovementPass{};
     end_unit_search_list();
+}
+
+// A ray hits exactly what the world's closest-ray cast would hit: the circle
+// test only passes over shapes the ray cannot come near (the bound's margin
+// is far above the casts' contact tolerance and the rounding), so the order
+// the candidates are tried in changes nothing.
+bool any_ray_hits(b2Vec2 start, b2Vec2 translation) {
+    const b2RayCastInput input = {start, translation, 1.0f};
+    const float squared = b2Dot(translation, translation);
+    for (const RayCandidate& c : ray_reach)
+        if (path_may_come_within(c.offset, c.bound, translation, squared) && b2Shape_RayCast(c.shape, &input).hit)
+            return true;
+    return false;
+}
+
+void gather_ray_candidates(b2WorldId world, b2Vec2 start, b2QueryFilter filter) {
+    ray_reach.clear();
+    // A little beyond the rays, for the casts' contact tolerance.
+    const float radius = path_length + path_margin;
+    if (movement_pass.active &&
+        neighbour_shape_reaches_within(world, game_state.battle_units, start, radius, filter, path_shapes)) {
+        // Any hit answers, so the candidates may be tried in any order: those
+        // within a couple of metres first, as they block the widest angles.
+        size_t near = 0;
+        for (const ShapeReach& s : path_shapes) {
+            const b2Vec2 offset = s.origin - start;
+            const float distance = length(offset);
+            // A ray that starts deep inside a shape never hits it (the casts
+            // take rays to start outside what they hit): the unit's own body.
+            if (distance + s.core_reach < s.core_radius - path_margin) continue;
+            const float bound = s.core_reach + s.core_radius + path_margin;
+            ray_reach.push_back({s.shape, offset, bound});
+            if (distance - bound < 2.5f) std::swap(ray_reach.back(), ray_reach[near++]);
+        }
+        return;
+    }
+    const b2ShapeProxy fan = b2MakeProxy(&start, 1, radius);
+    b2World_OverlapShape(world, &fan, filter, collect_ray_candidate, &ray_reach);
+    for (RayCandidate& c : ray_reach) c.offset -= start;
 }
 
 double usable_dt(double dt) { return dt > 0 ? dt : 1.0 / 60.0; }
@@ -430,10 +429,10 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
         // reach are gathered once and each ray is tried against those alone,
         // which hits exactly what a closest-ray cast of the world would.
         gather_ray_candidates(world, centre, ahead_filter);
-        if (any_ray_hits(ray_reach, centre, ahead)) {
+        if (any_ray_hits(centre, ahead)) {
             for (const Turn& turn : stuck_turns) {
                 const b2Vec2 turned = {turn.cos * n.x - turn.sin * n.y, turn.sin * n.x + turn.cos * n.y};
-                if (any_ray_hits(ray_reach, centre, turned * path_length)) continue;
+                if (any_ray_hits(centre, turned * path_length)) continue;
                 unit.avoid_direction[0] = turned.x;
                 unit.avoid_direction[1] = turned.y;
                 unit.avoid_time = 1.35f;

@@ -93,6 +93,14 @@ struct SeparationQuery {
 };
 bool separation_query_callback(b2ShapeId shape, void* context);
 
+// The stuck test's rays from one start, each at most 6.5 m long: the shapes
+// with `filter` they can hit are gathered once (from the tick's neighbour
+// grid inside a movement pass, else from the world), and any_ray_hits then
+// tries a ray against those alone. It hits exactly when the world's
+// closest-ray cast with the filter would hit anything.
+void gather_ray_candidates(b2WorldId world, b2Vec2 start, b2QueryFilter filter);
+bool any_ray_hits(b2Vec2 start, b2Vec2 translation);
+
 // Context of closest_cast_hit_callback.
 struct ClosestCastHit {
     b2BodyId own_body = b2_nullBodyId;
