@@ -329,9 +329,14 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
     return true;
 }
 
-bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
-                             b2QueryFilter filter, std::vector<b2ShapeId>& shapes) {
-    shapes.clear();
+namespace {
+
+// Hands `keep` every entry with `filter` whose shape a world overlap query of
+// a circle of `radius` around `centre` would report, and perhaps a few lying
+// a little beyond; false when the index cannot promise them all.
+template <typename Keep>
+bool keep_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius, b2QueryFilter filter,
+                        Keep keep) {
     if (!current_grid(world, units) || !holds_every_shape(world, filter)) return false;
     if (grid.entries.empty()) return true;
     return visit_entries_near(centre, radius, [&](const Entry& e) {
@@ -339,21 +344,23 @@ bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centr
         // kept, so the answer holds them all.
         if (accepts(e, filter) &&
             length(centre - b2Vec2{e.x, e.y}) - e.core_reach <= radius + e.core_radius + margin)
-            shapes.push_back(e.shape);
+            keep(e);
         return true;
     }) == Visited::all;
+}
+
+}  // namespace
+
+bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
+                             b2QueryFilter filter, std::vector<b2ShapeId>& shapes) {
+    shapes.clear();
+    return keep_shapes_within(world, units, centre, radius, filter, [&](const Entry& e) { shapes.push_back(e.shape); });
 }
 
 bool neighbour_shape_reaches_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
                                     b2QueryFilter filter, std::vector<ShapeReach>& shapes) {
     shapes.clear();
-    if (!current_grid(world, units) || !holds_every_shape(world, filter)) return false;
-    if (grid.entries.empty()) return true;
-    return visit_entries_near(centre, radius, [&](const Entry& e) {
-        // The same test as neighbour_shapes_within's.
-        if (accepts(e, filter) &&
-            length(centre - b2Vec2{e.x, e.y}) - e.core_reach <= radius + e.core_radius + margin)
-            shapes.push_back({e.shape, {e.x, e.y}, e.core_reach, e.core_radius});
-        return true;
-    }) == Visited::all;
+    return keep_shapes_within(world, units, centre, radius, filter, [&](const Entry& e) {
+        shapes.push_back({e.shape, {e.x, e.y}, e.core_reach, e.core_radius});
+    });
 }
