@@ -1209,8 +1209,13 @@ b2Filter b2Shape_GetFilter(b2ShapeId shapeId) {
 void b2Shape_SetFilter(b2ShapeId shapeId, b2Filter filter) {
     ShapeRef s = find_shape(shapeId);
     if (!s) return;
+    // The same filter again changes nothing a query sees, so the revision
+    // stays (the units set theirs again often); Box2D still re-filters.
+    const b2Filter& old = s.shape->filter;
+    const bool same = old.categoryBits == filter.categoryBits && old.maskBits == filter.maskBits &&
+                      old.groupIndex == filter.groupIndex;
     s.shape->filter = filter;
-    touch(*s.world);
+    if (!same) touch(*s.world);
     // Existing contacts are filtered again at the next step.
     for (int i = 0; i < s.shape->fixture_count; ++i) s.shape->fixtures[i]->Refilter();
 }

@@ -548,6 +548,7 @@ TEST_F(PhysicsTest, TheRevisionMovesWithWhatQueriesSeeAndOnlyThen) {
         {"disable", [&] { b2Body_Disable(body); }, true, true},
         {"enable", [&] { b2Body_Enable(body); }, true, true},
         {"filter", [&] { b2Shape_SetFilter(shape, {2, 3, 0}); }, true, true},
+        {"same filter again", [&] { b2Shape_SetFilter(shape, {2, 3, 0}); }, false, false},
         {"geometry", [&] { b2Shape_SetCircle(shape, &wider); }, true, true},
         {"user data", [&] { b2Body_SetUserData(body, &user_data); }, true, true},
         {"new body", [&] { circle_body({5.0f, 0.0f}, 0.5f); }, true, true},
