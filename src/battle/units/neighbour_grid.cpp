@@ -159,8 +159,10 @@ int cell_index(float value, float low, int count) {
 
 // Sorts the gathered entries into cells where their bodies stand.
 void place_entries() {
-    grid.entries.clear();
-    if (!grid.usable) return;
+    if (!grid.usable) {
+        grid.entries.clear();
+        return;
+    }
     float max_x = 0, max_y = 0;
     grid.min_x = grid.min_y = 0;
     for (size_t i = 0; i < grid.loose.size(); ++i) {
@@ -174,6 +176,7 @@ void place_entries() {
     grid.cell = cell_metres;
     if (!(max_x - grid.min_x < 1e7f && max_y - grid.min_y < 1e7f)) {
         grid.usable = false;
+        grid.entries.clear();
         return;
     }
     auto span = [](float low, float high) { return int(std::floor((high - low) / grid.cell)) + 1; };
@@ -193,6 +196,8 @@ void place_entries() {
         grid.cell_start[c + 1] += 1;
     }
     for (size_t c = 0; c < cells; ++c) grid.cell_start[c + 1] += grid.cell_start[c];
+    // Every entry is written below: a resize that keeps the old ones spares
+    // clearing them first.
     grid.entries.resize(grid.loose.size());
     grid.fill.assign(grid.cell_start.begin(), grid.cell_start.end() - 1);
     for (size_t i = 0; i < grid.loose.size(); ++i) grid.entries[grid.fill[grid.loose_cell[i]]++] = grid.loose[i];
@@ -214,8 +219,10 @@ void move_entries() {
 // The index for this world and these units as they stand; false when it
 // cannot answer.
 bool current_grid(b2WorldId world, const UnitMap& units) {
-    if (!neighbour_grid_enabled || !b2World_IsValid(world)) return false;
+    if (!neighbour_grid_enabled) return false;
+    // An invalid world's revision is 0; a valid one's is 0 only while new.
     const uint64_t revision = b2World_GetRevision(world);
+    if (revision == 0 && !b2World_IsValid(world)) return false;
     if (grid.built && grid.revision == revision && grid.world.index1 == world.index1 &&
         grid.world.generation == world.generation && grid.units == &units && grid.unit_count == units.size())
         return grid.usable;
@@ -303,6 +310,7 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
         return true;
     }
     pushes.clear();
+    bool in_order = true;
     const Visited visited = visit_entries_near(centre, radius, [&](const Entry& e) {
         // Each test that passes an entry over is pure, so their order
         // changes nothing: those that need no look at the unit go first.
@@ -316,13 +324,16 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
         const float u = length(away);
         if (!(u < separation_reach_px && u > 0.0f)) return true;
         if (d + e.core_reach > radius + e.core_radius - margin) return false;  // too close to call
+        in_order = in_order && (pushes.empty() || pushes.back().order < e.order);
         pushes.push_back({e.order, away * (1.0f / u / u)});
         return true;
     });
     if (visited != Visited::all) return false;
     // Shape order, as the world query reports: a few entries, nearly sorted.
-    for (size_t i = 1; i < pushes.size(); ++i)
-        for (size_t j = i; j > 0 && pushes[j].order < pushes[j - 1].order; --j) std::swap(pushes[j], pushes[j - 1]);
+    if (!in_order)
+        for (size_t i = 1; i < pushes.size(); ++i)
+            for (size_t j = i; j > 0 && pushes[j].order < pushes[j - 1].order; --j)
+                std::swap(pushes[j], pushes[j - 1]);
     b2Vec2 sum = {0, 0};
     for (const Push& p : pushes) sum += p.push;
     separation = sum;
