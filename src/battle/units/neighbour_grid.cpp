@@ -33,7 +33,7 @@ struct Entry {
 
 struct Grid {
     b2WorldId world = b2_nullWorldId;
-    uint64_t revision = 0, shape_revision = 0;
+    uint64_t revision = 0, shape_revision = 0, structure_revision = 0;
     const UnitMap* units = nullptr;
     size_t unit_count = 0;
     bool built = false;
@@ -49,8 +49,9 @@ struct Grid {
     std::vector<Entry> loose;
     std::vector<uint32_t> loose_cell, fill;
     std::vector<b2ShapeId> shapes;
-    // Counts the gathers, so that what is found of one gather's entries is
-    // known to be of the entries as they stand.
+    // Counts the gathers and the re-readings of filters, so that what is
+    // found of one gather's entries is known to be of the entries as they
+    // stand.
     uint64_t gathers = 0;
     // Whether the entries hold every shape a query with a given filter can
     // report, as last found for a gather.
@@ -203,8 +204,9 @@ void place_entries() {
     for (size_t i = 0; i < grid.loose.size(); ++i) grid.entries[grid.fill[grid.loose_cell[i]]++] = grid.loose[i];
 }
 
-// Bodies moved, nothing else: the entries stay, their origins are read again.
-void move_entries() {
+// Bodies moved, and with `filters` shapes perhaps re-filtered, nothing else:
+// the entries stay, their origins (and filters) are read again.
+void move_entries(bool filters) {
     for (Entry& e : grid.loose) {
         const b2Vec2 origin = b2Body_GetPosition(e.body);
         if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) {
@@ -213,6 +215,11 @@ void move_entries() {
         }
         e.x = origin.x;
         e.y = origin.y;
+        if (filters) {
+            const b2Filter filter = b2Shape_GetFilter(e.shape);
+            e.category = filter.categoryBits;
+            e.mask = filter.maskBits;
+        }
     }
 }
 
@@ -227,20 +234,26 @@ bool current_grid(b2WorldId world, const UnitMap& units) {
         grid.world.generation == world.generation && grid.units == &units && grid.unit_count == units.size())
         return grid.usable;
     const uint64_t shape_revision = b2World_GetShapeRevision(world);
-    const bool moved_only = grid.built && grid.usable && grid.shape_revision == shape_revision &&
-                            grid.world.index1 == world.index1 && grid.world.generation == world.generation &&
-                            grid.units == &units && grid.unit_count == units.size();
+    const uint64_t structure_revision = b2World_GetStructureRevision(world);
+    // The same units and, but for places and perhaps filters, the same
+    // bodies and shapes: the entries gathered stay the entries to have.
+    const bool kept = grid.built && grid.usable && grid.structure_revision == structure_revision &&
+                      grid.world.index1 == world.index1 && grid.world.generation == world.generation &&
+                      grid.units == &units && grid.unit_count == units.size();
+    const bool refiltered = grid.shape_revision != shape_revision;
     grid.world = world;
     grid.revision = revision;
     grid.shape_revision = shape_revision;
+    grid.structure_revision = structure_revision;
     grid.units = &units;
     grid.unit_count = units.size();
     grid.built = true;
-    if (moved_only)
-        move_entries();
+    if (kept)
+        move_entries(refiltered);
     else
         grid.usable = gather_entries(units);
-    if (!moved_only) ++grid.gathers;
+    // New filters change which shapes a filter accepts, as a gather does.
+    if (!kept || refiltered) ++grid.gathers;
     place_entries();
     return grid.usable;
 }
