@@ -125,15 +125,22 @@ bool gather_entries(const UnitMap& units) {
     grid.loose.clear();
     grid.max_extent = 0;
     for (const auto& [id, unit] : units) {
-        if (!b2Body_IsValid(unit.body)) continue;
+        // Only an invalid body, or a valid one that names nothing, has none.
         const auto* data = static_cast<const UnitBodyUserData*>(b2Body_GetUserData(unit.body));
+        if (!data && !b2Body_IsValid(unit.body)) continue;
         if (!data || data->kind == 0 || data->unit_id != id) return false;
         if (!b2Body_IsEnabled(unit.body)) continue;
         const b2Vec2 origin = b2Body_GetPosition(unit.body);
         if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return false;
-        grid.shapes.resize(size_t(b2Body_GetShapeCount(unit.body)));
-        grid.shapes.resize(size_t(b2Body_GetShapes(unit.body, grid.shapes.data(), int(grid.shapes.size()))));
-        for (b2ShapeId shape : grid.shapes) {
+        // Room for a few shapes; a body that fills it is asked its count.
+        grid.shapes.resize(std::max(grid.shapes.size(), size_t(4)));
+        int count = b2Body_GetShapes(unit.body, grid.shapes.data(), int(grid.shapes.size()));
+        if (count == int(grid.shapes.size())) {
+            grid.shapes.resize(size_t(b2Body_GetShapeCount(unit.body)));
+            count = b2Body_GetShapes(unit.body, grid.shapes.data(), int(grid.shapes.size()));
+        }
+        for (int i = 0; i < count; ++i) {
+            const b2ShapeId shape = grid.shapes[size_t(i)];
             Entry e;
             if (!shape_reach(shape, e.core_reach, e.core_radius)) continue;
             if (!std::isfinite(e.core_reach + e.core_radius)) return false;
