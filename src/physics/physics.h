@@ -282,6 +282,9 @@ uint64_t b2World_GetRevision(b2WorldId worldId);
 // as it is: while it stays, every shape of the world, its geometry and filter,
 // and every body's enabled state and user data are as they were.
 uint64_t b2World_GetShapeRevision(b2WorldId worldId);
+// The same again, except that a shape's filter changing leaves it as it is
+// too: while it stays, only bodies' places and shapes' filters can differ.
+uint64_t b2World_GetStructureRevision(b2WorldId worldId);
 // How many shapes an overlap query with this filter could report at all:
 // shapes of enabled bodies that the filter accepts. Stays the same while the
 // shape revision does.

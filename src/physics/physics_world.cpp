@@ -145,9 +145,11 @@ struct WorldRecord {
     Pool<ChainRecord> chains;
     float restitution_threshold = 1.0f;
     float maximum_linear_speed = 400.0f;
-    // See b2World_GetRevision and b2World_GetShapeRevision.
+    // See b2World_GetRevision, b2World_GetShapeRevision and
+    // b2World_GetStructureRevision.
     uint64_t revision = 0;
     uint64_t shape_revision = 0;
+    uint64_t structure_revision = 0;
 };
 
 // Revisions come from one clock for all worlds, so a world made again in the
@@ -155,8 +157,10 @@ struct WorldRecord {
 uint64_t g_revision_clock = 0;
 // A body moved: by a step or by hand.
 void touch_motion(WorldRecord& w) { w.revision = ++g_revision_clock; }
+// A shape's filter changed.
+void touch_filter(WorldRecord& w) { w.revision = w.shape_revision = ++g_revision_clock; }
 // Anything else a query sees.
-void touch(WorldRecord& w) { w.revision = w.shape_revision = ++g_revision_clock; }
+void touch(WorldRecord& w) { w.revision = w.shape_revision = w.structure_revision = ++g_revision_clock; }
 
 // A plain static rather than one inside the function: every id lookup goes
 // through here, and a function's static pays a guard test on each call.
@@ -756,6 +760,11 @@ uint64_t b2World_GetShapeRevision(b2WorldId worldId) {
     return w ? w->shape_revision : 0;
 }
 
+uint64_t b2World_GetStructureRevision(b2WorldId worldId) {
+    WorldRecord* w = find_world(worldId);
+    return w ? w->structure_revision : 0;
+}
+
 int b2World_CountQueryableShapes(b2WorldId worldId, b2QueryFilter filter) {
     WorldRecord* w = find_world(worldId);
     if (!w) return 0;
@@ -1209,8 +1218,13 @@ b2Filter b2Shape_GetFilter(b2ShapeId shapeId) {
 void b2Shape_SetFilter(b2ShapeId shapeId, b2Filter filter) {
     ShapeRef s = find_shape(shapeId);
     if (!s) return;
+    // The same filter again changes nothing a query sees, so the revision
+    // stays (the units set theirs again often); Box2D still re-filters.
+    const b2Filter& old = s.shape->filter;
+    const bool same = old.categoryBits == filter.categoryBits && old.maskBits == filter.maskBits &&
+                      old.groupIndex == filter.groupIndex;
     s.shape->filter = filter;
-    touch(*s.world);
+    if (!same) touch_filter(*s.world);
     // Existing contacts are filtered again at the next step.
     for (int i = 0; i < s.shape->fixture_count; ++i) s.shape->fixtures[i]->Refilter();
 }

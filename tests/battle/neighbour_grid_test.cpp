@@ -166,6 +166,20 @@ TEST_F(NeighbourGrid, ShapesWithinHoldWhatTheWorldFindsOrAreLeftToIt) {
              b2CreateCircleShape(stranger, &shape, &circle);
          },
          true},
+        {"a body of no unit re-filtered into a unit category once the grid holds every shape",
+         [this] {
+             b2BodyDef body = b2DefaultBodyDef();
+             const b2BodyId stranger = b2CreateBody(game_state.battle_world, &body);
+             b2ShapeDef shape = b2DefaultShapeDef();
+             shape.filter = {4, 11, 0};
+             const b2Circle circle = {{0, 0}, 0.5f};
+             const b2ShapeId outsider = b2CreateCircleShape(stranger, &shape, &circle);
+             std::vector<b2ShapeId> found;
+             EXPECT_TRUE(neighbour_shapes_within(game_state.battle_world, game_state.battle_units,
+                                                 b2Body_GetPosition(unit(1).body), 1.0f, {1, 10}, found));
+             b2Shape_SetFilter(outsider, {2, 11, 0});
+         },
+         true},
     };
     auto collect = [](b2ShapeId shape, void* list) {
         static_cast<std::vector<b2ShapeId>*>(list)->push_back(shape);

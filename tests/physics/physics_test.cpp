@@ -541,26 +541,29 @@ TEST_F(PhysicsTest, TheRevisionMovesWithWhatQueriesSeeAndOnlyThen) {
     struct Change {
         const char* what;
         std::function<void()> change;
-        bool moves, moves_shapes;
+        bool moves, moves_shapes, moves_structure;
     } changes[] = {
-        {"step", [&] { b2World_Step(world, 1.0f / 60.0f, 1); }, true, false},
-        {"transform", [&] { b2Body_SetTransform(body, {1.0f, 0.0f}, b2Rot_identity); }, true, false},
-        {"disable", [&] { b2Body_Disable(body); }, true, true},
-        {"enable", [&] { b2Body_Enable(body); }, true, true},
-        {"filter", [&] { b2Shape_SetFilter(shape, {2, 3, 0}); }, true, true},
-        {"geometry", [&] { b2Shape_SetCircle(shape, &wider); }, true, true},
-        {"user data", [&] { b2Body_SetUserData(body, &user_data); }, true, true},
-        {"new body", [&] { circle_body({5.0f, 0.0f}, 0.5f); }, true, true},
-        {"velocity", [&] { b2Body_SetLinearVelocity(body, {1.0f, 0.0f}); }, false, false},
-        {"awake", [&] { b2Body_SetAwake(body, true); }, false, false},
-        {"reads", [&] { (void)b2Body_GetPosition(body), (void)b2Shape_GetFilter(shape); }, false, false},
-        {"destroy", [&] { b2DestroyBody(body); }, true, true},
+        {"step", [&] { b2World_Step(world, 1.0f / 60.0f, 1); }, true, false, false},
+        {"transform", [&] { b2Body_SetTransform(body, {1.0f, 0.0f}, b2Rot_identity); }, true, false, false},
+        {"disable", [&] { b2Body_Disable(body); }, true, true, true},
+        {"enable", [&] { b2Body_Enable(body); }, true, true, true},
+        {"filter", [&] { b2Shape_SetFilter(shape, {2, 3, 0}); }, true, true, false},
+        {"same filter again", [&] { b2Shape_SetFilter(shape, {2, 3, 0}); }, false, false, false},
+        {"geometry", [&] { b2Shape_SetCircle(shape, &wider); }, true, true, true},
+        {"user data", [&] { b2Body_SetUserData(body, &user_data); }, true, true, true},
+        {"new body", [&] { circle_body({5.0f, 0.0f}, 0.5f); }, true, true, true},
+        {"velocity", [&] { b2Body_SetLinearVelocity(body, {1.0f, 0.0f}); }, false, false, false},
+        {"awake", [&] { b2Body_SetAwake(body, true); }, false, false, false},
+        {"reads", [&] { (void)b2Body_GetPosition(body), (void)b2Shape_GetFilter(shape); }, false, false, false},
+        {"destroy", [&] { b2DestroyBody(body); }, true, true, true},
     };
     for (const Change& c : changes) {
-        const uint64_t before = b2World_GetRevision(world), shapes_before = b2World_GetShapeRevision(world);
+        const uint64_t before = b2World_GetRevision(world), shapes_before = b2World_GetShapeRevision(world),
+                       structure_before = b2World_GetStructureRevision(world);
         c.change();
         EXPECT_EQ(b2World_GetRevision(world) != before, c.moves) << c.what;
         EXPECT_EQ(b2World_GetShapeRevision(world) != shapes_before, c.moves_shapes) << c.what;
+        EXPECT_EQ(b2World_GetStructureRevision(world) != structure_before, c.moves_structure) << c.what;
     }
     // A world made again in the slot does not repeat an old revision.
     const uint64_t last = b2World_GetRevision(world);

@@ -33,7 +33,7 @@ struct Entry {
 
 struct Grid {
     b2WorldId world = b2_nullWorldId;
-    uint64_t revision = 0, shape_revision = 0;
+    uint64_t revision = 0, shape_revision = 0, structure_revision = 0;
     const UnitMap* units = nullptr;
     size_t unit_count = 0;
     bool built = false;
@@ -49,8 +49,9 @@ struct Grid {
     std::vector<Entry> loose;
     std::vector<uint32_t> loose_cell, fill;
     std::vector<b2ShapeId> shapes;
-    // Counts the gathers, so that what is found of one gather's entries is
-    // known to be of the entries as they stand.
+    // Counts the gathers and the re-readings of filters, so that what is
+    // found of one gather's entries is known to be of the entries as they
+    // stand.
     uint64_t gathers = 0;
     // Whether the entries hold every shape a query with a given filter can
     // report, as last found for a gather.
@@ -124,15 +125,22 @@ bool gather_entries(const UnitMap& units) {
     grid.loose.clear();
     grid.max_extent = 0;
     for (const auto& [id, unit] : units) {
-        if (!b2Body_IsValid(unit.body)) continue;
+        // Only an invalid body, or a valid one that names nothing, has none.
         const auto* data = static_cast<const UnitBodyUserData*>(b2Body_GetUserData(unit.body));
+        if (!data && !b2Body_IsValid(unit.body)) continue;
         if (!data || data->kind == 0 || data->unit_id != id) return false;
         if (!b2Body_IsEnabled(unit.body)) continue;
         const b2Vec2 origin = b2Body_GetPosition(unit.body);
         if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return false;
-        grid.shapes.resize(size_t(b2Body_GetShapeCount(unit.body)));
-        grid.shapes.resize(size_t(b2Body_GetShapes(unit.body, grid.shapes.data(), int(grid.shapes.size()))));
-        for (b2ShapeId shape : grid.shapes) {
+        // Room for a few shapes; a body that fills it is asked its count.
+        grid.shapes.resize(std::max(grid.shapes.size(), size_t(4)));
+        int count = b2Body_GetShapes(unit.body, grid.shapes.data(), int(grid.shapes.size()));
+        if (count == int(grid.shapes.size())) {
+            grid.shapes.resize(size_t(b2Body_GetShapeCount(unit.body)));
+            count = b2Body_GetShapes(unit.body, grid.shapes.data(), int(grid.shapes.size()));
+        }
+        for (int i = 0; i < count; ++i) {
+            const b2ShapeId shape = grid.shapes[size_t(i)];
             Entry e;
             if (!shape_reach(shape, e.core_reach, e.core_radius)) continue;
             if (!std::isfinite(e.core_reach + e.core_radius)) return false;
@@ -159,8 +167,10 @@ int cell_index(float value, float low, int count) {
 
 // Sorts the gathered entries into cells where their bodies stand.
 void place_entries() {
-    grid.entries.clear();
-    if (!grid.usable) return;
+    if (!grid.usable) {
+        grid.entries.clear();
+        return;
+    }
     float max_x = 0, max_y = 0;
     grid.min_x = grid.min_y = 0;
     for (size_t i = 0; i < grid.loose.size(); ++i) {
@@ -174,6 +184,7 @@ void place_entries() {
     grid.cell = cell_metres;
     if (!(max_x - grid.min_x < 1e7f && max_y - grid.min_y < 1e7f)) {
         grid.usable = false;
+        grid.entries.clear();
         return;
     }
     auto span = [](float low, float high) { return int(std::floor((high - low) / grid.cell)) + 1; };
@@ -193,13 +204,16 @@ void place_entries() {
         grid.cell_start[c + 1] += 1;
     }
     for (size_t c = 0; c < cells; ++c) grid.cell_start[c + 1] += grid.cell_start[c];
+    // Every entry is written below: a resize that keeps the old ones spares
+    // clearing them first.
     grid.entries.resize(grid.loose.size());
     grid.fill.assign(grid.cell_start.begin(), grid.cell_start.end() - 1);
     for (size_t i = 0; i < grid.loose.size(); ++i) grid.entries[grid.fill[grid.loose_cell[i]]++] = grid.loose[i];
 }
 
-// Bodies moved, nothing else: the entries stay, their origins are read again.
-void move_entries() {
+// Bodies moved, and with `filters` shapes perhaps re-filtered, nothing else:
+// the entries stay, their origins (and filters) are read again.
+void move_entries(bool filters) {
     for (Entry& e : grid.loose) {
         const b2Vec2 origin = b2Body_GetPosition(e.body);
         if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) {
@@ -208,32 +222,45 @@ void move_entries() {
         }
         e.x = origin.x;
         e.y = origin.y;
+        if (filters) {
+            const b2Filter filter = b2Shape_GetFilter(e.shape);
+            e.category = filter.categoryBits;
+            e.mask = filter.maskBits;
+        }
     }
 }
 
 // The index for this world and these units as they stand; false when it
 // cannot answer.
 bool current_grid(b2WorldId world, const UnitMap& units) {
-    if (!neighbour_grid_enabled || !b2World_IsValid(world)) return false;
+    if (!neighbour_grid_enabled) return false;
+    // An invalid world's revision is 0; a valid one's is 0 only while new.
     const uint64_t revision = b2World_GetRevision(world);
+    if (revision == 0 && !b2World_IsValid(world)) return false;
     if (grid.built && grid.revision == revision && grid.world.index1 == world.index1 &&
         grid.world.generation == world.generation && grid.units == &units && grid.unit_count == units.size())
         return grid.usable;
     const uint64_t shape_revision = b2World_GetShapeRevision(world);
-    const bool moved_only = grid.built && grid.usable && grid.shape_revision == shape_revision &&
-                            grid.world.index1 == world.index1 && grid.world.generation == world.generation &&
-                            grid.units == &units && grid.unit_count == units.size();
+    const uint64_t structure_revision = b2World_GetStructureRevision(world);
+    // The same units and, but for places and perhaps filters, the same
+    // bodies and shapes: the entries gathered stay the entries to have.
+    const bool kept = grid.built && grid.usable && grid.structure_revision == structure_revision &&
+                      grid.world.index1 == world.index1 && grid.world.generation == world.generation &&
+                      grid.units == &units && grid.unit_count == units.size();
+    const bool refiltered = grid.shape_revision != shape_revision;
     grid.world = world;
     grid.revision = revision;
     grid.shape_revision = shape_revision;
+    grid.structure_revision = structure_revision;
     grid.units = &units;
     grid.unit_count = units.size();
     grid.built = true;
-    if (moved_only)
-        move_entries();
+    if (kept)
+        move_entries(refiltered);
     else
         grid.usable = gather_entries(units);
-    if (!moved_only) ++grid.gathers;
+    // New filters change which shapes a filter accepts, as a gather does.
+    if (!kept || refiltered) ++grid.gathers;
     place_entries();
     return grid.usable;
 }
@@ -303,6 +330,7 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
         return true;
     }
     pushes.clear();
+    bool in_order = true;
     const Visited visited = visit_entries_near(centre, radius, [&](const Entry& e) {
         // Each test that passes an entry over is pure, so their order
         // changes nothing: those that need no look at the unit go first.
@@ -316,13 +344,16 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
         const float u = length(away);
         if (!(u < separation_reach_px && u > 0.0f)) return true;
         if (d + e.core_reach > radius + e.core_radius - margin) return false;  // too close to call
+        in_order = in_order && (pushes.empty() || pushes.back().order < e.order);
         pushes.push_back({e.order, away * (1.0f / u / u)});
         return true;
     });
     if (visited != Visited::all) return false;
     // Shape order, as the world query reports: a few entries, nearly sorted.
-    for (size_t i = 1; i < pushes.size(); ++i)
-        for (size_t j = i; j > 0 && pushes[j].order < pushes[j - 1].order; --j) std::swap(pushes[j], pushes[j - 1]);
+    if (!in_order)
+        for (size_t i = 1; i < pushes.size(); ++i)
+            for (size_t j = i; j > 0 && pushes[j].order < pushes[j - 1].order; --j)
+                std::swap(pushes[j], pushes[j - 1]);
     b2Vec2 sum = {0, 0};
     for (const Push& p : pushes) sum += p.push;
     separation = sum;
