@@ -65,10 +65,16 @@ bool best_unit_of_list(const UnitMap& units, int64_t own_id, uint32_t mask, Unit
     if (search_list.entries.size() + size_t(std::distance(spawned, units.end())) != units.size()) return false;
     bool found = false;
     float best = FLT_MAX;
+    // The list and the spawned units after it come in ascending id order, so
+    // once a candidate is kept only a strictly lower score can replace it:
+    // the score (two coordinates) is looked at before the liveness and the
+    // predicate, which cannot make a unit that scores no lower win. The
+    // checks hold no state, so skipping them changes nothing else.
     auto consider = [&](const Unit& unit, int64_t id) {
+        const float value = score(unit);
+        if (found && !(value < best)) return;
         if (id == own_id || !unit_is_live(unit)) return;
         if (predicate && !predicate(unit, user)) return;
-        const float value = score(unit);
         if (!(value <= FLT_MAX)) return;
         if (!found || value < best || (value == best && id < best_id)) {
             found = true;
@@ -107,10 +113,13 @@ int64_t best_unit(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredi
     if (best_unit_of_list(units, own_id, mask, predicate, user, score, best_id)) return best_id;
     float best = FLT_MAX;
     for (const auto& [id, unit] : units) {
+        // Only the acceptance below depends on the score; the checks before
+        // it hold no state, so a score it would refuse skips them.
+        const float value = score(unit);
+        if (!(best_id == 0 ? value <= best : value < best)) continue;
         if (id == own_id || !unit_is_live(unit) || !unit_matches_mask(unit, mask)) continue;
         if (predicate && !predicate(unit, user)) continue;
-        const float value = score(unit);
-        if (best_id == 0 ? value <= best : value < best) {
+        {
             best = value;
             best_id = id;
         }
