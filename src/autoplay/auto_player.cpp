@@ -10,6 +10,7 @@
 #include "autoplay/army_plan.h"
 #include "autoplay/run_config.h"
 #include "autoplay/run_records.h"
+#include "battle/units/targeting.h"
 #include "battle/units/units.h"
 #include "content/attributes.h"
 #include "content/game_content.h"
@@ -87,17 +88,9 @@ bool cast_when_ready(const SpellCast& spell, Vec2 at) {
 }
 
 void watch_bosses() {
-    double health = 0, most = 0;
-    for (const auto& [id, unit] : game_state.battle_units) {
-        if (!unit.alive) continue;
-        const UnitDefinition* definition = find_unit_definition(unit.definition);
-        if (!definition || (definition->tags & (unit_tag_enemy | unit_tag_boss)) != (unit_tag_enemy | unit_tag_boss))
-            continue;
-        health += std::max(0.0, unit.health);
-        most += unit.attributes[attribute_health].value;
-    }
-    current_run.boss_health = health;
-    current_run.boss_max_health = most;
+    const BossCensus census = battle_boss_census();
+    current_run.boss_health = census.enemy_boss_health;
+    current_run.boss_max_health = census.enemy_boss_max_health;
 }
 
 // A purchase or a play while farming counts towards the stretch's target.

@@ -129,6 +129,43 @@ int64_t best_unit(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredi
 
 }  // namespace
 
+namespace {
+
+struct HeldCensus {
+    bool held = false;
+    bool taken = false;
+    BossCensus census;
+} held_census;
+
+BossCensus walk_boss_census(const UnitMap& units) {
+    BossCensus census;
+    constexpr uint32_t enemy_boss = unit_tag_enemy | unit_tag_boss;
+    for (const auto& [id, unit] : units) {
+        if (!unit.alive) continue;
+        const uint32_t tags = unit_tags(unit);
+        if (!unit.dying && unit.kind == 0 && (tags & unit_tag_boss)) census.live_boss = true;
+        if ((tags & enemy_boss) != enemy_boss) continue;
+        census.enemy_boss_health += std::max(0.0, unit.health);
+        census.enemy_boss_max_health += unit.attributes[attribute_health].value;
+    }
+    return census;
+}
+
+}  // namespace
+
+BossCensus battle_boss_census() {
+    if (!held_census.held) return walk_boss_census(game_state.battle_units);
+    if (!held_census.taken) {
+        held_census.census = walk_boss_census(game_state.battle_units);
+        held_census.taken = true;
+    }
+    return held_census.census;
+}
+
+void hold_boss_census() { held_census = {true, false, {}}; }
+
+void release_boss_census() { held_census = {}; }
+
 void begin_unit_search_list(const UnitMap& units, int64_t last_id_before) {
     search_list.entries.clear();
     search_list.units = &units;
