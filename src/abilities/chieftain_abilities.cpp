@@ -152,15 +152,18 @@ void update_chieftain_ability(double dt) {
     GameState& g = game_state;
     update_damage_links(dt);
     g.chieftain_ability_clock += float(dt);
-    Unit* found = acting_chieftain();
     const int32_t ability = g.chieftain.ability;
-    if (!found || ability < 0 || ability >= chieftain_ability_count) return;
+    if (ability < 0 || ability >= chieftain_ability_count) return;
+    // An ability that does not fire now needs no chieftain: the walk over the
+    // units that finds it is left out.
+    if (ability != serpent && !ability_fires(ability)) return;
+    Unit* found = acting_chieftain();
+    if (!found) return;
     Unit& chieftain = *found;
     if (ability == serpent) {
         cast_serpent_cloud(dt, chieftain);
         return;
     }
-    if (!ability_fires(ability)) return;
     bool fired = true;
     switch (ability) {
         case gruk: cast_gruk_strike(chieftain); break;

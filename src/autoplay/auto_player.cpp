@@ -10,6 +10,7 @@
 #include "autoplay/army_plan.h"
 #include "autoplay/run_config.h"
 #include "autoplay/run_records.h"
+#include "battle/units/targeting.h"
 #include "battle/units/units.h"
 #include "content/attributes.h"
 #include "content/game_content.h"
@@ -87,17 +88,9 @@ bool cast_when_ready(const SpellCast& spell, Vec2 at) {
 }
 
 void watch_bosses() {
-    double health = 0, most = 0;
-    for (const auto& [id, unit] : game_state.battle_units) {
-        if (!unit.alive) continue;
-        const UnitDefinition* definition = find_unit_definition(unit.definition);
-        if (!definition || (definition->tags & (unit_tag_enemy | unit_tag_boss)) != (unit_tag_enemy | unit_tag_boss))
-            continue;
-        health += std::max(0.0, unit.health);
-        most += unit.attributes[attribute_health].value;
-    }
-    current_run.boss_health = health;
-    current_run.boss_max_health = most;
+    const BossCensus census = battle_boss_census();
+    current_run.boss_health = census.enemy_boss_health;
+    current_run.boss_max_health = census.enemy_boss_max_health;
 }
 
 // A purchase or a play while farming counts towards the stretch's target.
@@ -134,9 +127,9 @@ bool auto_play_pending_card() {
     return true;
 }
 
-UpgradeChoice auto_best_upgrade(bool affordable_only) {
+BestUpgrades auto_best_upgrades() {
     const GameState& g = game_state;
-    UpgradeChoice best;
+    BestUpgrades best;
     for (uint32_t row = 0; row < no_upgrade_row; ++row) {
         const ContentDefinition& d = game_content.upgrade_definitions[row];
         if (!d.enabled || !vendor_open(d.vendor, 4)) continue;  // vendor 5 sells through the prestige tree
@@ -146,7 +139,7 @@ UpgradeChoice auto_best_upgrade(bool affordable_only) {
         if (!prerequisites_met(d, g.upgrade_levels)) continue;
         double gold = 0, blight = 0;
         upgrade_cost(int32_t(row), int32_t(level), gold, blight);
-        if (gold < 0 || blight > g.blight || (affordable_only && gold > g.gold)) continue;
+        if (gold < 0 || blight > g.blight) continue;
 
         double value = 1;
         for (const AttributeModifier& m : d.modifiers) {
@@ -154,9 +147,15 @@ UpgradeChoice auto_best_upgrade(bool affordable_only) {
             value += std::max(std::fabs(v), 0.05) * attribute_weight(m);
         }
         const double score = value / (std::log10(gold + 1) + 1);
-        if (score > best.value) best = {row, gold, score};
+        if (score > best.any.value) best.any = {row, gold, score};
+        if (!(gold > g.gold) && score > best.affordable.value) best.affordable = {row, gold, score};
     }
     return best;
+}
+
+UpgradeChoice auto_best_upgrade(bool affordable_only) {
+    const BestUpgrades best = auto_best_upgrades();
+    return affordable_only ? best.affordable : best.any;
 }
 
 double auto_card_score(const Card& card) {
@@ -359,8 +358,9 @@ void update_auto_player(double dt) {
     GameState& g = game_state;
     // Both choices are made before a draw spends gold: a purchase the draw
     // made unaffordable is declined and tried again at the next step.
-    const UpgradeChoice best = auto_best_upgrade(true);
-    const UpgradeChoice any = auto_best_upgrade(false);
+    const BestUpgrades choices = auto_best_upgrades();
+    const UpgradeChoice best = choices.affordable;
+    const UpgradeChoice any = choices.any;
     const double price = card_draw_price(std::max(0, g.cards_played - g.free_cards_played));
     const int32_t units = unit_card_count();
     const double power = std::trunc(player_value(attribute_power));

@@ -27,6 +27,12 @@ void update_auto_player(double dt);
 // the lower row. Only rows the player could buy now from an open vendor
 // (with the gold in hand, when `affordable_only`).
 UpgradeChoice auto_best_upgrade(bool affordable_only);
+// Both choices of auto_best_upgrade from one pass over the rows.
+struct BestUpgrades {
+    UpgradeChoice affordable;
+    UpgradeChoice any;
+};
+BestUpgrades auto_best_upgrades();
 // What a card is worth to the auto-player: its rarity, its rolled attributes
 // and its unit type's strength; a chieftain card by its enchantments alone.
 double auto_card_score(const Card& card);

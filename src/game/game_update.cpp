@@ -344,10 +344,14 @@ void battle_tick(double dt) {
     // battle driven by the tick alone (the headless runners) sees time pass.
     battle_seconds += dt;
     g.battle_time += dt;
+    // The achievements' and the auto-player's looks at the bosses share one
+    // walk over the units: nothing in between changes a unit.
+    hold_boss_census();
     check_progress_achievements(dt);
     age_countdowns(dt);
     update_battle_statistics();
     update_auto_player(dt);
+    release_boss_census();
     update_base_camp(dt);
     update_zone_fade_and_level_change(dt);
     if (presenting) update_camera_shake(g.ui.camera_shake, dt);

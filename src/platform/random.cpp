@@ -8,7 +8,9 @@ uint32_t game_rng_state = seed_global_rng();
 uint32_t effects_random_state = 999;
 uint32_t presentation_rng_state = 1;
 
-uint32_t first_mt19937_output(uint32_t seed) {
+namespace {
+
+uint32_t compute_first_mt19937_output(uint32_t seed) {
     // The first output of a twister seeded with `seed` reads only words 0, 1
     // and 397 of its state: the seeding recurrence is run that far, and the
     // first twist and tempering are done for word 0 alone, instead of filling
@@ -26,6 +28,29 @@ uint32_t first_mt19937_output(uint32_t seed) {
     z ^= (z << 15) & 0xefc60000u;
     z ^= z >> 18;
     return z;
+}
+
+// The last outputs computed, by a hash of their seeds: a formation's rows are
+// laid out for 65 widths from the same seed, so the same short run of draws
+// is asked for again and again. Per thread, as the generators are.
+struct FirstOutputCache {
+    uint32_t seeds[64] = {};
+    uint32_t outputs[64] = {};
+    bool filled[64] = {};
+};
+thread_local FirstOutputCache first_output_cache;
+
+}  // namespace
+
+uint32_t first_mt19937_output(uint32_t seed) {
+    const uint32_t slot = (seed * 2654435761u) >> 26;
+    FirstOutputCache& cache = first_output_cache;
+    if (cache.filled[slot] && cache.seeds[slot] == seed) return cache.outputs[slot];
+    const uint32_t output = compute_first_mt19937_output(seed);
+    cache.seeds[slot] = seed;
+    cache.outputs[slot] = output;
+    cache.filled[slot] = true;
+    return output;
 }
 
 uint32_t seeded_random_u32(uint32_t& seed) {

@@ -80,14 +80,9 @@ void check_progress_achievements(double dt) {
     AchievementBattleStats& stats = g.achievement_stats;
     stats.battle_time += dt;
     if (g.warpath_active) stats.warpath_time += dt;
-    if (!stats.boss_seen) {
-        for (const auto& [id, unit] : g.battle_units) {
-            if (unit_is_live(unit) && (unit_tags(unit) & unit_tag_boss)) {
-                stats.boss_seen = true;
-                stats.boss_seen_time = stats.battle_time;
-                break;
-            }
-        }
+    if (!stats.boss_seen && battle_boss_census().live_boss) {
+        stats.boss_seen = true;
+        stats.boss_seen_time = stats.battle_time;
     }
     if (g.session_mode != 0) return;
 

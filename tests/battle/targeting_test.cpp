@@ -206,4 +206,47 @@ TEST_F(Targeting, SearchesInTheMovementPassAnswerAsTheMapWalk) {
     expect_as_walked("after an announced erasure");
 }
 
+// Live bosses of either side count as seen; the health sums take alive
+// enemy bosses, dying ones too, with negative health as 0. A held census
+// answers from its first walk until it is released.
+TEST_F(Targeting, BossCensusAndItsHold) {
+    const uint32_t boss = find_definition([](const UnitDefinition& d) {
+        return (d.tags & (unit_tag_enemy | unit_tag_boss)) == (unit_tag_enemy | unit_tag_boss);
+    });
+    const double most = game_content.unit_definitions[boss].base_values[attribute_health];
+    struct Case {
+        const char* name;
+        bool alive, dying;
+        double health;
+        bool live_boss;
+        double health_sum, most_sum;
+    } cases[] = {
+        {"live", true, false, 40, true, 40, most},
+        {"dying", true, true, 40, false, 40, most},
+        {"below zero", true, false, -5, true, 0, most},
+        {"dead", false, false, 40, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game_state.battle_units.clear();
+        add_unit(enemy_melee(), 0, 0, false);
+        Unit& unit = add_unit(boss, 10, 0, false);
+        unit.alive = c.alive;
+        unit.dying = c.dying;
+        unit.health = c.health;
+        const BossCensus census = battle_boss_census();
+        EXPECT_EQ(census.live_boss, c.live_boss);
+        EXPECT_EQ(census.enemy_boss_health, c.health_sum);
+        EXPECT_EQ(census.enemy_boss_max_health, c.most_sum);
+    }
+    game_state.battle_units.clear();
+    Unit& unit = add_unit(boss, 10, 0, false);
+    hold_boss_census();
+    EXPECT_TRUE(battle_boss_census().live_boss);
+    unit.alive = false;
+    EXPECT_TRUE(battle_boss_census().live_boss);
+    release_boss_census();
+    EXPECT_FALSE(battle_boss_census().live_boss);
+}
+
 }  // namespace

@@ -28,11 +28,15 @@ TEST(Random, SeededDrawsAdvanceTheSeedOnce) {
 
 // The short way to a twister's first output gives the library's twister's
 // output for every seed tried: the edges, both values of the top and low
-// bits, and a spread of LCG states.
+// bits, and a spread of LCG states; asked again in reverse, so that recent
+// outputs come back from the cache and older ones after their slots were
+// taken by other seeds.
 TEST(Random, SeededDrawsAreTheTwistersFirstOutput) {
     std::vector<uint32_t> seeds = {0u, 1u, 2u, 5489u, 0x7fffffffu, 0x80000000u, 0xfffffffeu, 0xffffffffu};
     for (uint32_t x = 12345, i = 0; i < 20000; ++i) seeds.push_back(x = rng_step(x));
-    for (uint32_t seed : seeds) {
+    std::vector<uint32_t> asked = seeds;
+    asked.insert(asked.end(), seeds.rbegin(), seeds.rend());
+    for (uint32_t seed : asked) {
         std::mt19937 twister(seed);
         ASSERT_EQ(first_mt19937_output(seed), uint32_t(twister())) << seed;
     }

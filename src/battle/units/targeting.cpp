@@ -65,10 +65,16 @@ bool best_unit_of_list(const UnitMap& units, int64_t own_id, uint32_t mask, Unit
     if (search_list.entries.size() + size_t(std::distance(spawned, units.end())) != units.size()) return false;
     bool found = false;
     float best = FLT_MAX;
+    // The list and the spawned units after it come in ascending id order, so
+    // once a candidate is kept only a strictly lower score can replace it:
+    // the score (two coordinates) is looked at before the liveness and the
+    // predicate, which cannot make a unit that scores no lower win. The
+    // checks hold no state, so skipping them changes nothing else.
     auto consider = [&](const Unit& unit, int64_t id) {
+        const float value = score(unit);
+        if (found && !(value < best)) return;
         if (id == own_id || !unit_is_live(unit)) return;
         if (predicate && !predicate(unit, user)) return;
-        const float value = score(unit);
         if (!(value <= FLT_MAX)) return;
         if (!found || value < best || (value == best && id < best_id)) {
             found = true;
@@ -107,10 +113,13 @@ int64_t best_unit(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredi
     if (best_unit_of_list(units, own_id, mask, predicate, user, score, best_id)) return best_id;
     float best = FLT_MAX;
     for (const auto& [id, unit] : units) {
+        // Only the acceptance below depends on the score; the checks before
+        // it hold no state, so a score it would refuse skips them.
+        const float value = score(unit);
+        if (!(best_id == 0 ? value <= best : value < best)) continue;
         if (id == own_id || !unit_is_live(unit) || !unit_matches_mask(unit, mask)) continue;
         if (predicate && !predicate(unit, user)) continue;
-        const float value = score(unit);
-        if (best_id == 0 ? value <= best : value < best) {
+        {
             best = value;
             best_id = id;
         }
@@ -119,6 +128,43 @@ int64_t best_unit(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredi
 }
 
 }  // namespace
+
+namespace {
+
+struct HeldCensus {
+    bool held = false;
+    bool taken = false;
+    BossCensus census;
+} held_census;
+
+BossCensus walk_boss_census(const UnitMap& units) {
+    BossCensus census;
+    constexpr uint32_t enemy_boss = unit_tag_enemy | unit_tag_boss;
+    for (const auto& [id, unit] : units) {
+        if (!unit.alive) continue;
+        const uint32_t tags = unit_tags(unit);
+        if (!unit.dying && unit.kind == 0 && (tags & unit_tag_boss)) census.live_boss = true;
+        if ((tags & enemy_boss) != enemy_boss) continue;
+        census.enemy_boss_health += std::max(0.0, unit.health);
+        census.enemy_boss_max_health += unit.attributes[attribute_health].value;
+    }
+    return census;
+}
+
+}  // namespace
+
+BossCensus battle_boss_census() {
+    if (!held_census.held) return walk_boss_census(game_state.battle_units);
+    if (!held_census.taken) {
+        held_census.census = walk_boss_census(game_state.battle_units);
+        held_census.taken = true;
+    }
+    return held_census.census;
+}
+
+void hold_boss_census() { held_census = {true, false, {}}; }
+
+void release_boss_census() { held_census = {}; }
 
 void begin_unit_search_list(const UnitMap& units, int64_t last_id_before) {
     search_list.entries.clear();

@@ -36,6 +36,20 @@ void begin_unit_search_list(const UnitMap& units, int64_t last_id_before);
 void end_unit_search_list();
 void forget_unit_search_list();
 
+// The bosses among the battle units, from one walk over them in id order.
+struct BossCensus {
+    bool live_boss = false;  // a live unit with the boss tag
+    // Alive enemy-tagged bosses: their health (at least 0) and their greatest health.
+    double enemy_boss_health = 0;
+    double enemy_boss_max_health = 0;
+};
+// Walks the battle units, or, between hold_boss_census and
+// release_boss_census, answers from the first walk since the hold: the
+// caller holds it only over code that changes no battle unit.
+BossCensus battle_boss_census();
+void hold_boss_census();
+void release_boss_census();
+
 // Nearest by squared distance, other than `own_id`; 0 when none.
 int64_t nearest_unit(b2Vec2 point, int64_t own_id, const UnitMap& units, uint32_t mask,
                      UnitPredicate predicate = nullptr, const void* user = nullptr);
