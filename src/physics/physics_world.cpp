@@ -80,10 +80,13 @@ struct Pool {
         if (next != 0) free_slots.push_back(slot);
     }
 
-    T* find(int32_t index1, uint16_t generation) {
-        if (index1 <= 0 || size_t(index1) > items.size()) return nullptr;
-        T& item = items[size_t(index1 - 1)];
-        return item.used && item.generation == generation ? &item : nullptr;
+    // Every id call starts here: one unsigned compare covers both ends (a
+    // zero or negative index wraps far past any size).
+    [[gnu::always_inline]] T* find(int32_t index1, uint16_t generation) {
+        const size_t i = size_t(uint32_t(index1) - 1u);
+        if (i >= items.size()) return nullptr;
+        T* item = items.data() + i;
+        return item->used && item->generation == generation ? item : nullptr;
     }
 };
 
@@ -162,10 +165,13 @@ void touch_filter(WorldRecord& w) { w.revision = w.shape_revision = ++g_revision
 // Anything else a query sees.
 void touch(WorldRecord& w) { w.revision = w.shape_revision = w.structure_revision = ++g_revision_clock; }
 
-// A plain static rather than one inside the function: every id lookup goes
-// through here, and a function's static pays a guard test on each call.
+// The records own their place (2.4.1 keeps a pointer to each one's contact
+// filter), so they are held by pointer and never move.
 std::vector<std::unique_ptr<WorldRecord>> g_worlds;
 std::vector<std::unique_ptr<WorldRecord>>& world_table() { return g_worlds; }
+// Each slot's record while its world lives, else null: every id lookup is a
+// compare with a constant and one load, with no vector or ownership between.
+WorldRecord* g_live_worlds[k_max_worlds] = {};
 
 bool filters_collide(const qb2::b2Filter& a, const qb2::b2Filter& b) {
     if (a.groupIndex == b.groupIndex && a.groupIndex != 0) return a.groupIndex > 0;
@@ -183,18 +189,13 @@ bool FilterOfShapes::ShouldCollide(::b2Fixture* a, ::b2Fixture* b) {
     return filters_collide(sa.filter, sb.filter);
 }
 
-WorldRecord* find_world(b2WorldId id) {
-    auto& worlds = world_table();
-    if (id.index1 == 0 || id.index1 > worlds.size()) return nullptr;
-    WorldRecord* w = worlds[id.index1 - 1].get();
-    return w->used && w->generation == id.generation ? w : nullptr;
+[[gnu::always_inline]] inline WorldRecord* world_at(uint16_t world0) {
+    return world0 < k_max_worlds ? g_live_worlds[world0] : nullptr;
 }
 
-WorldRecord* world_at(uint16_t world0) {
-    auto& worlds = world_table();
-    if (world0 >= worlds.size()) return nullptr;
-    WorldRecord* w = worlds[world0].get();
-    return w->used ? w : nullptr;
+[[gnu::always_inline]] inline WorldRecord* find_world(b2WorldId id) {
+    WorldRecord* w = world_at(uint16_t(id.index1 - 1));  // none (0) wraps to 65535
+    return w && w->generation == id.generation ? w : nullptr;
 }
 
 struct BodyRef {
@@ -211,7 +212,7 @@ struct ShapeRef {
     explicit operator bool() const { return shape != nullptr; }
 };
 
-BodyRef find_body(b2BodyId id) {
+[[gnu::always_inline]] inline BodyRef find_body(b2BodyId id) {
     WorldRecord* w = world_at(id.world0);
     if (!w) return {};
     BodyRecord* b = w->bodies.find(id.index1, id.generation);
@@ -219,7 +220,7 @@ BodyRef find_body(b2BodyId id) {
     return {w, b, id.index1 - 1};
 }
 
-ShapeRef find_shape(b2ShapeId id) {
+[[gnu::always_inline]] inline ShapeRef find_shape(b2ShapeId id) {
     WorldRecord* w = world_at(id.world0);
     if (!w) return {};
     ShapeRecord* s = w->shapes.find(id.index1, id.generation);
@@ -509,6 +510,48 @@ struct Hit {
     V normal;
 };
 
+// A point (a ray, or a circle's centre) swept past a circle's centre: the
+// advancement of sweep() below with the closest points written out (the
+// query's is its point, the shape's its centre), in the same operations and
+// order, so it answers bit for bit as that does. Most casts in a battle are
+// this case.
+bool sweep_point_circle(const ::b2Vec2& origin, float radius, const ::b2Vec2& translation,
+                        const ::b2Vec2& centre, float shape_radius, bool ray, float* fraction, V* point,
+                        V* normal) {
+    // When the path never comes within reach of the centre there is nothing
+    // to find, and the advancement would only creep towards the closest
+    // approach to learn so. The margin is far above the rounding of these
+    // distances.
+    float ll = ::b2Dot(translation, translation);
+    float s = ll > 0.0f ? ::b2Clamp(::b2Dot(centre - origin, translation) / ll, 0.0f, 1.0f) : 0.0f;
+    if ((origin + s * translation - centre).Length() > radius + k_cast_tolerance + 1.0e-3f) return false;
+    float t = 0.0f;
+    for (int iter = 0; iter < k_cast_max_iterations; ++iter) {
+        ::b2Vec2 q = origin + t * translation;
+        float core_distance = (q - centre).Length();
+        float separation = core_distance - radius;
+        if (separation <= k_cast_tolerance) {
+            if (ray && iter == 0) return false;  // rays start outside what they hit
+            ::b2Vec2 n(0.0f, 0.0f);
+            if (core_distance > 1.0e-6f) {
+                n = q - centre;  // from the shape towards the query
+                n.Normalize();
+            }
+            *fraction = t;
+            *point = from_v2(centre + shape_radius * n);
+            *normal = from_v2(n);
+            return true;
+        }
+        ::b2Vec2 towards = centre - q;
+        towards *= 1.0f / core_distance;
+        float closing = ::b2Dot(translation, towards);
+        if (closing <= 1.0e-9f) return false;  // moving apart from here on
+        t += separation / closing;
+        if (t > 1.0f) return false;
+    }
+    return false;
+}
+
 // Sweeps the query core (radius query_radius) along translation against one
 // shape by conservative advancement: the distance between two convex sets is
 // convex in the sweep parameter, so stepping by separation / closing speed
@@ -516,16 +559,6 @@ struct Hit {
 bool sweep(const ::b2Vec2* points, int count, float query_radius, const ::b2Vec2& translation,
            const ShapeCore& core, const ::b2Transform& xf, bool ray, float* fraction, V* point, V* normal) {
     float radius = query_radius + core.radius;
-    if (count == 1 && core.count == 1) {
-        // A point swept past a circle: when the path never comes within
-        // reach of the centre there is nothing to find, and the advancement
-        // below would only creep towards the closest approach to learn so.
-        // The margin is far above the rounding of these distances.
-        ::b2Vec2 centre = ::b2Mul(xf, core.points[0]);
-        float ll = ::b2Dot(translation, translation);
-        float s = ll > 0.0f ? ::b2Clamp(::b2Dot(centre - points[0], translation) / ll, 0.0f, 1.0f) : 0.0f;
-        if ((points[0] + s * translation - centre).Length() > radius + k_cast_tolerance + 1.0e-3f) return false;
-    }
     float t = 0.0f;
     for (int iter = 0; iter < k_cast_max_iterations; ++iter) {
         ::b2Vec2 offset = t * translation;
@@ -616,6 +649,9 @@ bool still_queryable(WorldRecord& w, int32_t slot, uint16_t generation) {
 bool sweep_shape(WorldRecord& w, const ShapeRecord& s, const ::b2Vec2* points, int count, float radius,
                  const ::b2Vec2& move, bool ray, Hit* hit) {
     const ::b2Transform& xf = w.bodies.items[size_t(s.body)].body->GetTransform();
+    if (count == 1 && s.type == qb2::b2_circleShape)
+        return sweep_point_circle(points[0], radius + s.circle.radius, move, ::b2Mul(xf, to_v2(s.circle.center)),
+                                  s.circle.radius, ray, &hit->fraction, &hit->point, &hit->normal);
     ShapeCore core = core_of(s);
     if (core.count == 0) return false;
     if (ray && s.type == qb2::b2_chainSegmentShape) {
@@ -693,6 +729,7 @@ b2WorldId b2CreateWorld(const b2WorldDef* def) {
     }
     WorldRecord& w = *worlds[size_t(slot)];
     w.used = true;
+    g_live_worlds[slot] = &w;
     w.world = std::make_unique<::b2World>(to_v2(def->gravity));
     w.filter.world = &w;
     w.world->SetContactFilter(&w.filter);
@@ -719,6 +756,7 @@ void b2DestroyWorld(b2WorldId worldId) {
     release_all(w->shapes);
     release_all(w->chains);
     w->used = false;
+    g_live_worlds[w->slot] = nullptr;
     w->generation = uint16_t(w->generation + 1);  // 0 retires the slot
 }
 
@@ -1028,7 +1066,8 @@ b2Vec2 b2Body_GetLocalCenterOfMass(b2BodyId bodyId) {
 b2Vec2 b2Body_GetWorldCenterOfMass(b2BodyId bodyId) {
     BodyRef b = find_body(bodyId);
     if (!b) return {0.0f, 0.0f};
-    return b2TransformPoint(b2Body_GetTransform(bodyId), b.body->mass.center);
+    const ::b2Transform& xf = b.body->body->GetTransform();
+    return b2TransformPoint({from_v2(xf.p), {xf.q.c, xf.q.s}}, b.body->mass.center);
 }
 
 b2MassData b2Body_GetMassData(b2BodyId bodyId) {
@@ -1281,8 +1320,14 @@ void b2Shape_SetPolygon(b2ShapeId shapeId, const b2Polygon* polygon) {
 b2AABB b2Shape_GetAABB(b2ShapeId shapeId) {
     ShapeRef s = find_shape(shapeId);
     if (!s) return {};
-    ShapeCore core = core_of(*s.shape);
     const ::b2Transform& xf = s.world->bodies.items[size_t(s.shape->body)].body->GetTransform();
+    if (s.shape->type == b2_circleShape) {
+        // The general case below with its one point.
+        ::b2Vec2 c = ::b2Mul(xf, to_v2(s.shape->circle.center));
+        ::b2Vec2 r(s.shape->circle.radius, s.shape->circle.radius);
+        return {from_v2(c - r), from_v2(c + r)};
+    }
+    ShapeCore core = core_of(*s.shape);
     if (core.count == 0) return {from_v2(xf.p), from_v2(xf.p)};
     ::b2Vec2 lo = ::b2Mul(xf, core.points[0]);
     ::b2Vec2 hi = lo;
@@ -1301,7 +1346,7 @@ b2CastOutput b2Shape_RayCast(b2ShapeId shapeId, const b2RayCastInput* input) {
     if (!s || !input || !(input->maxFraction > 0.0f)) return out;
     if (!s.world->bodies.items[size_t(s.shape->body)].body->IsEnabled()) return out;
     ::b2Vec2 origin = to_v2(input->origin);
-    Hit hit{s.slot, s.shape->generation, 0.0f, {}, {}};
+    Hit hit{};
     if (!sweep_shape(*s.world, *s.shape, &origin, 1, 0.0f, input->maxFraction * to_v2(input->translation), true, &hit))
         return out;
     out.hit = true;

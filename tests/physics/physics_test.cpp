@@ -5,6 +5,7 @@
 #include <functional>
 #include <numbers>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "physics/physics.h"
@@ -376,6 +377,103 @@ TEST_F(PhysicsTest, RaysSkipWhatContainsTheirOriginAndHitTheNearest) {
 
     EXPECT_FALSE(b2World_CastRayClosest(world, {0.0f, 0.0f}, {0.0f, 10.0f}, b2DefaultQueryFilter()).hit);
     EXPECT_FALSE(b2World_CastRayClosest(world, {0.0f, 0.0f}, {10.0f, 0.0f}, {1, 0}).hit);
+}
+
+// Circles have their own short path through rays and casts. A capsule whose
+// two centres coincide is the same disc taken through the general one, so
+// every answer must match it exactly: fraction, point and normal.
+TEST_F(PhysicsTest, CirclesAnswerRaysCastsAndBoundsExactlyAsTheGeneralShapePathDoes) {
+    struct Case {
+        const char* what;
+        b2Vec2 body_at;
+        float body_angle;
+        b2Vec2 centre;  // in the body's frame
+        float radius;
+        b2Vec2 origin, translation;
+        float cast_radius;  // 0: a ray
+    };
+    const Case cases[] = {
+        {"head on", {4.0f, 0.0f}, 0.0f, {0.0f, 0.0f}, 1.0f, {0.0f, 0.0f}, {10.0f, 0.0f}, 0.0f},
+        {"offset centre on a turned body", {3.3f, -1.7f}, 0.7f, {0.4f, -0.25f}, 0.45f, {-2.0f, 1.0f}, {9.0f, -4.1f}, 0.0f},
+        {"glancing", {5.0f, 0.999f}, 0.0f, {0.0f, 0.0f}, 1.0f, {0.0f, 0.0f}, {10.0f, 0.0f}, 0.0f},
+        {"just beyond reach", {5.0f, 1.0015f}, 0.0f, {0.0f, 0.0f}, 1.0f, {0.0f, 0.0f}, {10.0f, 0.0f}, 0.0f},
+        {"ends short", {8.0f, 0.3f}, 0.0f, {0.0f, 0.0f}, 0.5f, {0.0f, 0.0f}, {7.2f, 0.1f}, 0.0f},
+        {"starts inside", {0.2f, 0.1f}, 2.0f, {0.1f, 0.0f}, 0.6f, {0.0f, 0.0f}, {3.0f, 2.0f}, 0.0f},
+        {"starts on the surface", {1.0f, 0.0f}, 0.0f, {0.0f, 0.0f}, 1.0f, {0.0f, 0.0f}, {-3.0f, 0.5f}, 0.0f},
+        {"moving away", {-2.0f, 0.0f}, 0.0f, {0.0f, 0.0f}, 0.5f, {0.0f, 0.0f}, {5.0f, 0.0f}, 0.0f},
+        {"no movement", {0.3f, 0.0f}, 0.0f, {0.0f, 0.0f}, 0.5f, {0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f},
+        {"far, short units", {37.25f, 12.125f}, -1.3f, {0.07f, 0.11f}, 0.3f, {33.1f, 10.9f}, {6.0f, 1.6f}, 0.0f},
+        {"circle cast head on", {4.0f, 0.0f}, 0.0f, {0.0f, 0.0f}, 1.0f, {0.0f, 0.0f}, {10.0f, 0.0f}, 0.075f},
+        {"circle cast diagonal", {2.7f, 3.1f}, 0.4f, {-0.2f, 0.3f}, 0.35f, {0.1f, -0.2f}, {3.0f, 4.5f}, 0.075f},
+        {"circle cast grazing", {3.0f, 1.399f}, 0.0f, {0.0f, 0.0f}, 1.0f, {0.0f, 0.0f}, {6.5f, 0.0f}, 0.4f},
+        {"circle cast overlapping at the start", {0.5f, 0.0f}, 0.0f, {0.0f, 0.0f}, 0.5f, {0.0f, 0.0f}, {2.0f, 1.0f}, 0.25f},
+    };
+    struct Answer {
+        bool hit = false;
+        float fraction = 0.0f;
+        b2Vec2 point{}, normal{};
+    };
+    auto first_hit = [](b2ShapeId, b2Vec2 point, b2Vec2 normal, float fraction, void* context) -> float {
+        *static_cast<Answer*>(context) = {true, fraction, point, normal};
+        return fraction;
+    };
+    auto expect_same = [](const Answer& fast, const Answer& general, const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(fast.hit, general.hit);
+        EXPECT_EQ(fast.fraction, general.fraction);
+        EXPECT_EQ(fast.point.x, general.point.x);
+        EXPECT_EQ(fast.point.y, general.point.y);
+        EXPECT_EQ(fast.normal.x, general.normal.x);
+        EXPECT_EQ(fast.normal.y, general.normal.y);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b2WorldDef def = b2DefaultWorldDef();
+        b2WorldId scene = b2CreateWorld(&def);
+        b2BodyDef bd = b2DefaultBodyDef();
+        bd.type = b2_staticBody;
+        bd.position = c.body_at;
+        bd.rotation = b2MakeRot(c.body_angle);
+        b2ShapeDef sd = b2DefaultShapeDef();
+        // Category 1: the circle; category 2: the same disc as a capsule.
+        b2ShapeId shapes[2];
+        for (int kind = 0; kind < 2; ++kind) {
+            b2BodyId body = b2CreateBody(scene, &bd);
+            sd.filter.categoryBits = kind == 0 ? 1 : 2;
+            const b2Circle circle = {c.centre, c.radius};
+            const b2Capsule capsule = {c.centre, c.centre, c.radius};
+            shapes[kind] = kind == 0 ? b2CreateCircleShape(body, &sd, &circle) : b2CreateCapsuleShape(body, &sd, &capsule);
+        }
+        b2AABB box[2] = {b2Shape_GetAABB(shapes[0]), b2Shape_GetAABB(shapes[1])};
+        EXPECT_EQ(box[0].lowerBound.x, box[1].lowerBound.x);
+        EXPECT_EQ(box[0].lowerBound.y, box[1].lowerBound.y);
+        EXPECT_EQ(box[0].upperBound.x, box[1].upperBound.x);
+        EXPECT_EQ(box[0].upperBound.y, box[1].upperBound.y);
+
+        // The case's own direction, then turned as a fan of rays turns it:
+        // mostly slanting approaches, which take several advancement steps.
+        for (float degrees : {0.0f, 10.0f, -20.0f, 30.0f, -45.0f, 60.0f, -90.0f, 120.0f, 180.0f}) {
+            const b2Vec2 move = b2RotateVector(b2MakeRot(degrees * kPi / 180.0f), c.translation);
+            Answer world_answer[2], shape_answer[2];
+            for (int kind = 0; kind < 2; ++kind) {
+                const b2QueryFilter only = {1, uint64_t(kind == 0 ? 1 : 2)};
+                if (c.cast_radius > 0.0f) {
+                    const b2ShapeProxy proxy = b2MakeProxy(&c.origin, 1, c.cast_radius);
+                    b2World_CastShape(scene, &proxy, move, only, first_hit, &world_answer[kind]);
+                } else {
+                    b2RayResult r = b2World_CastRayClosest(scene, c.origin, move, only);
+                    world_answer[kind] = {r.hit, r.fraction, r.point, r.normal};
+                    const b2RayCastInput input = {c.origin, move, 0.9f};
+                    b2CastOutput out = b2Shape_RayCast(shapes[kind], &input);
+                    shape_answer[kind] = {out.hit, out.fraction, out.point, out.normal};
+                }
+            }
+            const std::string turned = std::to_string(int(degrees)) + " degrees";
+            expect_same(world_answer[0], world_answer[1], "world query, " + turned);
+            expect_same(shape_answer[0], shape_answer[1], "one shape, " + turned);
+        }
+        b2DestroyWorld(scene);
+    }
 }
 
 // A square loop wound clockwise: its segments face inwards, so they keep
