@@ -194,6 +194,12 @@ BENCHMARK(BM_BattleTickFastSimulation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareWorldStepOneSubStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FastSimulationUnits)->Apply(unit_count_args)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareWorldStepUnits)->Apply(unit_count_args)->Unit(benchmark::kMicrosecond);
+// The same at 80 and 200 units over exactly three fight windows: a timed run's
+// count of ticks, and so its mix of early and late melee, changes from run to
+// run, so instruction counts (callgrind) are compared on these.
+constexpr int window_ticks = int(window_seconds * 30 + 0.5);
+BENCHMARK(BM_FastSimulationUnits)->Name("BM_FastSimulationWindows")->Arg(80)->Arg(200)->Iterations(3 * window_ticks);
+BENCHMARK(BM_BareWorldStepUnits)->Name("BM_BareWorldStepWindows")->Arg(80)->Arg(200)->Iterations(3 * window_ticks);
 
 // The console output, then the tick/bare ratios of this run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -212,6 +218,10 @@ public:
         print_ratio("BM_BattleTickFastSimulation", "BM_BareWorldStepOneSubStep");
         for (int n : unit_counts)
             print_ratio("BM_FastSimulationUnits/" + std::to_string(n), "BM_BareWorldStepUnits/" + std::to_string(n));
+        for (int n : {80, 200}) {
+            const std::string suffix = "/" + std::to_string(n) + "/iterations:" + std::to_string(3 * window_ticks);
+            print_ratio("BM_FastSimulationWindows" + suffix, "BM_BareWorldStepWindows" + suffix);
+        }
         ConsoleReporter::Finalize();
     }
 
