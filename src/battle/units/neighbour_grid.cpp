@@ -336,11 +336,20 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
         // changes nothing: those that need no look at the unit go first.
         // Would the world query have reported the shape at all?
         if ((e.category & category) == 0 || (e.mask & 1) == 0) return true;
-        const float d = length(centre - b2Vec2{e.x, e.y});
+        // Most entries of the cells lie well out of reach: their squares
+        // settle it without a square root (a millimetre to spare, far above
+        // the rounding, so none that the exact test keeps is passed over).
+        const b2Vec2 to_entry = centre - b2Vec2{e.x, e.y};
+        const float far = radius + e.core_radius + margin + e.core_reach + 0.001f;
+        if (b2Dot(to_entry, to_entry) > far * far) return true;
+        const float d = length(to_entry);
         if (d - e.core_reach > radius + e.core_radius + margin) return true;
         // The callback's own tests.
         if (e.id == unit.id || !unit_is_live(*e.unit)) return true;
         const b2Vec2 away = position - b2Vec2{e.unit->x, e.unit->y};
+        // The square root is monotonic and 50 is exact: a square of 2,500 or
+        // more is a length of 50 or more.
+        if (!(b2Dot(away, away) < separation_reach_px * separation_reach_px)) return true;
         const float u = length(away);
         if (!(u < separation_reach_px && u > 0.0f)) return true;
         if (d + e.core_reach > radius + e.core_radius - margin) return false;  // too close to call
