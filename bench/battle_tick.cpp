@@ -16,7 +16,10 @@
 // unit counts and reports simulated seconds per wall second;
 // BM_BareWorldStepUnits steps the same bodies alone at the same step and
 // counts, so that the tick's cost over its physics is read at each count
-// from one run (the ratios are printed at the end).
+// from one run (the ratios are printed at the end). On a shared machine run
+// them with --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true:
+// the fast and bare runs then alternate, so a drift of the machine's speed
+// falls on both alike.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
