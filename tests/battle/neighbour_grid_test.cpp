@@ -174,9 +174,9 @@ TEST_F(NeighbourGrid, ShapesWithinHoldWhatTheWorldFindsOrAreLeftToIt) {
              shape.filter = {4, 11, 0};
              const b2Circle circle = {{0, 0}, 0.5f};
              const b2ShapeId outsider = b2CreateCircleShape(stranger, &shape, &circle);
-             std::vector<b2ShapeId> found;
-             EXPECT_TRUE(neighbour_shapes_within(game_state.battle_world, game_state.battle_units,
-                                                 b2Body_GetPosition(unit(1).body), 1.0f, {1, 10}, found));
+             std::vector<ShapeReach> found;
+             EXPECT_TRUE(neighbour_shape_reaches_within(game_state.battle_world, game_state.battle_units,
+                                                        b2Body_GetPosition(unit(1).body), 1.0f, {1, 10}, found));
              b2Shape_SetFilter(outsider, {2, 11, 0});
          },
          true},
@@ -189,7 +189,7 @@ TEST_F(NeighbourGrid, ShapesWithinHoldWhatTheWorldFindsOrAreLeftToIt) {
         SetUp();
         pack_units();
         c.change();
-        std::vector<b2ShapeId> grid;
+        std::vector<ShapeReach> grid;
         int answered[2] = {0, 0};  // ground, flying
         for (const auto& [id, u] : game_state.battle_units) {
             if (!b2Body_IsValid(u.body)) continue;
@@ -197,8 +197,8 @@ TEST_F(NeighbourGrid, ShapesWithinHoldWhatTheWorldFindsOrAreLeftToIt) {
             for (float radius : {1.0f, 6.51f})
                 for (uint64_t mask : {10u, 20u}) {
                     const b2QueryFilter filter = {1, mask};
-                    if (!neighbour_shapes_within(game_state.battle_world, game_state.battle_units, centre, radius,
-                                                 filter, grid))
+                    if (!neighbour_shape_reaches_within(game_state.battle_world, game_state.battle_units, centre,
+                                                        radius, filter, grid))
                         continue;
                     ++answered[mask == 10u ? 0 : 1];
                     std::vector<b2ShapeId> world;
@@ -206,10 +206,10 @@ TEST_F(NeighbourGrid, ShapesWithinHoldWhatTheWorldFindsOrAreLeftToIt) {
                     b2World_OverlapShape(game_state.battle_world, &circle, filter, collect, &world);
                     for (b2ShapeId shape : world)
                         EXPECT_TRUE(std::any_of(grid.begin(), grid.end(),
-                                                [&](b2ShapeId g) { return B2_ID_EQUALS(g, shape); }))
+                                                [&](const ShapeReach& g) { return B2_ID_EQUALS(g.shape, shape); }))
                             << c.name << ": unit " << id << " radius " << radius << " mask " << mask;
-                    for (b2ShapeId shape : grid) {
-                        const b2Filter f = b2Shape_GetFilter(shape);
+                    for (const ShapeReach& g : grid) {
+                        const b2Filter f = b2Shape_GetFilter(g.shape);
                         EXPECT_TRUE((f.categoryBits & mask) != 0 && (f.maskBits & 1) != 0) << c.name;
                     }
                 }

@@ -369,14 +369,9 @@ bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& uni
     return true;
 }
 
-namespace {
-
-// Hands `keep` every entry with `filter` whose shape a world overlap query of
-// a circle of `radius` around `centre` would report, and perhaps a few lying
-// a little beyond; false when the index cannot promise them all.
-template <typename Keep>
-bool keep_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius, b2QueryFilter filter,
-                        Keep keep) {
+bool neighbour_shape_reaches_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
+                                    b2QueryFilter filter, std::vector<ShapeReach>& shapes) {
+    shapes.clear();
     if (!current_grid(world, units) || !holds_every_shape(world, filter)) return false;
     if (grid.entries.empty()) return true;
     return visit_entries_near(centre, radius, [&](const Entry& e) {
@@ -384,23 +379,7 @@ bool keep_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, fl
         // kept, so the answer holds them all.
         if (accepts(e, filter) &&
             length(centre - b2Vec2{e.x, e.y}) - e.core_reach <= radius + e.core_radius + margin)
-            keep(e);
+            shapes.push_back({e.shape, {e.x, e.y}, e.core_reach, e.core_radius});
         return true;
     }) == Visited::all;
-}
-
-}  // namespace
-
-bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
-                             b2QueryFilter filter, std::vector<b2ShapeId>& shapes) {
-    shapes.clear();
-    return keep_shapes_within(world, units, centre, radius, filter, [&](const Entry& e) { shapes.push_back(e.shape); });
-}
-
-bool neighbour_shape_reaches_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
-                                    b2QueryFilter filter, std::vector<ShapeReach>& shapes) {
-    shapes.clear();
-    return keep_shapes_within(world, units, centre, radius, filter, [&](const Entry& e) {
-        shapes.push_back({e.shape, {e.x, e.y}, e.core_reach, e.core_radius});
-    });
 }

@@ -29,16 +29,6 @@ extern bool neighbour_grid_enabled;
 bool neighbour_separation(b2WorldId world, const UnitMap& units, const Unit& unit, b2Vec2 position, b2Vec2 centre,
                           float radius, uint64_t category, b2Vec2& separation);
 
-// Every shape that a world overlap query of a circle of `radius` metres
-// around `centre` with `filter` would report, and perhaps a few more that the
-// filter accepts lying a little beyond the circle, in no particular order:
-// enough for a question whose answer does not depend on the order and that
-// no shape outside the circle can change (the rays of the stuck test). False
-// when the index cannot promise it (some shape the filter accepts is not a
-// unit's); the caller then asks the world.
-bool neighbour_shapes_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
-                             b2QueryFilter filter, std::vector<b2ShapeId>& shapes);
-
 // A shape as the index holds it: every point of its core lies within
 // core_reach of its body's origin, and the shape is what lies within
 // core_radius of the core.
@@ -48,8 +38,14 @@ struct ShapeReach {
     float core_reach = 0, core_radius = 0;
 };
 
-// What neighbour_shapes_within answers, each shape with its reach, so that a
-// caller can pass over shapes a path cannot come near without asking the
-// world about them.
+// Every shape that a world overlap query of a circle of `radius` metres
+// around `centre` with `filter` would report, and perhaps a few more that the
+// filter accepts lying a little beyond the circle, in no particular order,
+// each with its reach: enough for a question whose answer does not depend on
+// the order and that no shape outside the circle can change (the rays of the
+// stuck test), and a caller can pass over shapes a path cannot come near
+// without asking the world about them. False when the index cannot promise
+// it (some shape the filter accepts is not a unit's); the caller then asks
+// the world.
 bool neighbour_shape_reaches_within(b2WorldId world, const UnitMap& units, b2Vec2 centre, float radius,
                                     b2QueryFilter filter, std::vector<ShapeReach>& shapes);
