@@ -345,7 +345,8 @@ void battle_tick(double dt) {
     battle_seconds += dt;
     g.battle_time += dt;
     // The achievements' and the auto-player's looks at the bosses share one
-    // walk over the units: nothing in between changes a unit.
+    // walk over the units: nothing before the auto-player's boss watch, its
+    // first step, changes a unit, and nothing after it asks again.
     hold_boss_census();
     check_progress_achievements(dt);
     age_countdowns(dt);

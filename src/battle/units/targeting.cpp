@@ -113,16 +113,15 @@ int64_t best_unit(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredi
     if (best_unit_of_list(units, own_id, mask, predicate, user, score, best_id)) return best_id;
     float best = FLT_MAX;
     for (const auto& [id, unit] : units) {
-        // Only the acceptance below depends on the score; the checks before
-        // it hold no state, so a score it would refuse skips them.
+        // Whether the unit would be kept depends on the score alone, so that
+        // comes first; the checks after it hold no state, so a score that
+        // would be refused skips them.
         const float value = score(unit);
         if (!(best_id == 0 ? value <= best : value < best)) continue;
         if (id == own_id || !unit_is_live(unit) || !unit_matches_mask(unit, mask)) continue;
         if (predicate && !predicate(unit, user)) continue;
-        {
-            best = value;
-            best_id = id;
-        }
+        best = value;
+        best_id = id;
     }
     return best_id;
 }

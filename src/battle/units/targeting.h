@@ -45,7 +45,8 @@ struct BossCensus {
 };
 // Walks the battle units, or, between hold_boss_census and
 // release_boss_census, answers from the first walk since the hold: the
-// caller holds it only over code that changes no battle unit.
+// caller holds it only where no battle unit changes between the walk and
+// the last census asked for.
 BossCensus battle_boss_census();
 void hold_boss_census();
 void release_boss_census();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <numbers>
 #include <string>
 
 #include "battle/battle_clock.h"
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr float pi = std::numbers::pi_v<float>;
 constexpr int32_t action_star_trial = 6;
 constexpr int32_t drunken_master_trial = 7;
 
