@@ -188,7 +188,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
         const bool gone = dying_unit_gone(unit, origin);
         const bool despawned = despawn_timer_ran_out(unit, dt);
         if (gone || despawned) {
-            forget_unit_search_list();
+            drop_from_unit_search_list(it->first);
             destroy_unit_body(g.battle_world, unit);
             it = units.erase(it);
         } else {
@@ -344,6 +344,9 @@ void battle_tick(double dt) {
     // battle driven by the tick alone (the headless runners) sees time pass.
     battle_seconds += dt;
     g.battle_time += dt;
+    // The tick's walks over the battle units read one list of them in id
+    // order, which stands for the map until the tick ends.
+    begin_unit_search_list(g.battle_units, unit_id_counter);
     // The achievements' and the auto-player's looks at the bosses share one
     // walk over the units: nothing before the auto-player's boss watch, its
     // first step, changes a unit, and nothing after it asks again.
@@ -416,6 +419,7 @@ void battle_tick(double dt) {
     // The front scroll moves the field walls, the spawn points and the level
     // end's battlefield_x: it is simulation, so it runs headless too.
     camera_follow_front(dt);
+    end_unit_search_list();
 
     step_physics(dt);
 }

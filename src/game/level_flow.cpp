@@ -206,10 +206,10 @@ void check_level_cleared() {
 
     int32_t allies = 0, heroes = 0, enemies = 0;
     double result = 0;
-    for (const auto& [id, unit] : g.battle_units) {
-        if (!unit_is_live(unit)) continue;
+    for_each_unit_in_id_order(g.battle_units, [&](const Unit& unit, uint32_t) {
+        if (!unit_is_live(unit)) return;
         const UnitDefinition* d = find_unit_definition(unit.definition);
-        if (!d) continue;
+        if (!d) return;
         if (d->tags & unit_tag_player_side) {
             ++allies;
             if (d->tags & unit_tag_hero) {
@@ -219,7 +219,7 @@ void check_level_cleared() {
             }
         }
         if (d->tags & unit_tag_enemy) ++enemies;
-    }
+    });
 
     if (g.warpath_active) {
         if (allies == 0) {

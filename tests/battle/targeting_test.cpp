@@ -166,10 +166,11 @@ TEST_F(Targeting, AreaQueryVisitsEachPresentEnabledUnitOnce) {
     EXPECT_EQ(nearest.best_id, 3);
 }
 
-// In the movement pass the searches walk the pass's list of units; they
-// must answer as the map walk does, whatever happens during the pass: equal
+// In a tick the searches and walks go through the tick's list of units; they
+// must answer as the map walk does, whatever happens during the tick: equal
 // scores (units on a lattice), units that die, units spawned after the list
-// was made, a unit that leaves the map with or without notice.
+// was made or during a walk, a unit that leaves the map dropped from the list,
+// announced, or without notice.
 TEST_F(Targeting, SearchesInTheMovementPassAnswerAsTheMapWalk) {
     uint32_t seed = 99;
     auto lattice = [&] { return float(int(rng_next_unit(seed) * 9) - 4) * 20.0f; };
@@ -193,12 +194,35 @@ TEST_F(Targeting, SearchesInTheMovementPassAnswerAsTheMapWalk) {
                               walked_nearest(units, p, own, mask, predicate, true));
                 }
         }
+        // A walk visits the map's units in id order with their tags, and a
+        // unit spawned by a visit too, as the map walk would.
+        std::vector<int64_t> visited, spawned;
+        for_each_unit_in_id_order(units, [&](Unit& u, uint32_t tags) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(tags, unit_tags(u));
+            visited.push_back(u.id);
+            if (visited.size() == 2) spawned.push_back(add_unit(kinds[0], lattice(), lattice(), false).id);
+        });
+        std::vector<int64_t> keys;
+        for (const auto& [id, u] : units) keys.push_back(id);
+        EXPECT_EQ(visited, keys) << when;
+        ASSERT_EQ(spawned.size(), 1u);
+        EXPECT_EQ(visited.back(), spawned[0]) << when;
     };
     begin_unit_search_list(units, unit_id_counter);
     expect_as_walked("as listed");
     for (int64_t id : {4, 9, 16}) units.at(id).alive = false;
     for (int i = 0; i < 6; ++i) add_unit(kinds[i % 2], lattice(), lattice(), false);  // spawned during the pass
     expect_as_walked("with deaths and spawns");
+    // The unit scan's erasures: the list goes on without the unit.
+    const int64_t last_spawned = units.rbegin()->first;  // not on the list
+    for (int64_t id : {int64_t(1), int64_t(20), last_spawned}) {
+        units.erase(id);
+        drop_from_unit_search_list(id);
+    }
+    UnitListView view;
+    EXPECT_TRUE(unit_search_list_view(units, view));
+    expect_as_walked("after dropped erasures");
     units.erase(25);  // left without notice: the count tells
     expect_as_walked("after an unannounced erasure");
     forget_unit_search_list();

@@ -14,6 +14,7 @@
 #include "battle/presentation/named_effects.h"
 #include "battle/presentation/unit_drawing.h"
 #include "battle/units/target_choice.h"
+#include "battle/units/targeting.h"
 #include "battle/units/units.h"
 #include "platform/random.h"
 #include "render/current_sprite.h"
@@ -117,8 +118,9 @@ void update_one_snake(Unit& snake, double dt) {
 }  // namespace
 
 void update_snake_boss(double dt) {
-    for (auto& [id, unit] : game_state.battle_units)
+    for_each_unit_in_id_order(game_state.battle_units, [&](Unit& unit, uint32_t) {
         if (is_snake(unit)) update_one_snake(unit, dt);
+    });
 }
 
 Unit* choose_snake_target(Unit& snake) {

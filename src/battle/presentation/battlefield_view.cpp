@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/camp/base_camp.h"
+#include "battle/units/targeting.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"
@@ -83,11 +84,11 @@ void camera_follow_front(double dt) {
     const double origin_x = battlefield_origin(false).x;
     const double field_centre = origin_x - offset;  // g
 
-    for (const auto& [id, unit] : game_state.battle_units) {
+    for_each_unit_in_id_order(game_state.battle_units, [&](const Unit& unit, uint32_t) {
         if (unit.alive && !unit.dying && unit.entering && has_tag(unit, unit_tag_player_side)) entering = true;
-        if (!unit_is_live(unit)) continue;
+        if (!unit_is_live(unit)) return;
         const UnitDefinition* definition = find_unit_definition(unit.definition);
-        if (!definition) continue;
+        if (!definition) return;
         if (definition->tags & unit_tag_player_side) {
             allies = true;
             front_edge = std::max(front_edge, double(unit.x) + 2.0 * (double(unit.radius) * 20.0));
@@ -101,7 +102,7 @@ void camera_follow_front(double dt) {
             capped = true;
             hi = std::min(hi, double(unit.x) - double(definition->camera_offset) - width / 2 - field_centre);
         }
-    }
+    });
 
     double target = offset;
     const double enemy_line = field_centre + 0.47 * width;

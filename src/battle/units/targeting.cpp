@@ -39,17 +39,11 @@ float distance_squared(b2Vec2 point, const Unit& unit) {
     return dx * dx + dy * dy;
 }
 
-struct SearchEntry {
-    const Unit* unit = nullptr;
-    int64_t id = 0;
-    uint32_t tags = 0;
-};
-
 struct SearchList {
     bool active = false;
     const UnitMap* units = nullptr;
     int64_t last_id_before = 0;
-    std::vector<SearchEntry> entries;  // kept, so that a tick allocates nothing once grown
+    std::vector<UnitListEntry> entries;  // kept, so that a tick allocates nothing once grown
 } search_list;
 
 // The search over the pass's list: the same candidates as the map walk,
@@ -60,9 +54,8 @@ struct SearchList {
 template <typename Score>
 bool best_unit_of_list(const UnitMap& units, int64_t own_id, uint32_t mask, UnitPredicate predicate,
                        const void* user, Score score, int64_t& best_id) {
-    if (!search_list.active || search_list.units != &units) return false;
-    const auto spawned = units.upper_bound(search_list.last_id_before);
-    if (search_list.entries.size() + size_t(std::distance(spawned, units.end())) != units.size()) return false;
+    UnitListView list;
+    if (!unit_search_list_view(units, list)) return false;
     bool found = false;
     float best = FLT_MAX;
     // The list and the spawned units after it come in ascending id order, so
@@ -82,9 +75,11 @@ bool best_unit_of_list(const UnitMap& units, int64_t own_id, uint32_t mask, Unit
             best_id = id;
         }
     };
-    for (const SearchEntry& e : search_list.entries)
+    for (size_t i = 0; i < list.count; ++i) {
+        const UnitListEntry& e = list.entries[i];
         if ((e.tags & mask) == mask) consider(*e.unit, e.id);
-    for (auto it = spawned; it != units.end(); ++it)
+    }
+    for (auto it = units.upper_bound(list.last_id_before); it != units.end(); ++it)
         if (unit_matches_mask(it->second, mask)) consider(it->second, it->first);
     if (!found) best_id = 0;
     return true;
@@ -94,13 +89,12 @@ bool best_unit_of_list(const UnitMap& units, int64_t own_id, uint32_t mask, Unit
 // list where it stands for the map.
 template <typename Visit>
 void visit_in_id_order(const UnitMap& units, Visit visit) {
-    if (search_list.active && search_list.units == &units) {
-        const auto spawned = units.upper_bound(search_list.last_id_before);
-        if (search_list.entries.size() + size_t(std::distance(spawned, units.end())) == units.size()) {
-            for (const SearchEntry& e : search_list.entries) visit(e.id, *e.unit, e.tags);
-            for (auto it = spawned; it != units.end(); ++it) visit(it->first, it->second, unit_tags(it->second));
-            return;
-        }
+    UnitListView list;
+    if (unit_search_list_view(units, list)) {
+        for (size_t i = 0; i < list.count; ++i) visit(list.entries[i].id, *list.entries[i].unit, list.entries[i].tags);
+        for (auto it = units.upper_bound(list.last_id_before); it != units.end(); ++it)
+            visit(it->first, it->second, unit_tags(it->second));
+        return;
     }
     for (const auto& [id, unit] : units) visit(id, unit, unit_tags(unit));
 }
@@ -139,14 +133,13 @@ struct HeldCensus {
 BossCensus walk_boss_census(const UnitMap& units) {
     BossCensus census;
     constexpr uint32_t enemy_boss = unit_tag_enemy | unit_tag_boss;
-    for (const auto& [id, unit] : units) {
-        if (!unit.alive) continue;
-        const uint32_t tags = unit_tags(unit);
+    for_each_unit_in_id_order(units, [&](const Unit& unit, uint32_t tags) {
+        if (!unit.alive) return;
         if (!unit.dying && unit.kind == 0 && (tags & unit_tag_boss)) census.live_boss = true;
-        if ((tags & enemy_boss) != enemy_boss) continue;
+        if ((tags & enemy_boss) != enemy_boss) return;
         census.enemy_boss_health += std::max(0.0, unit.health);
         census.enemy_boss_max_health += unit.attributes[attribute_health].value;
-    }
+    });
     return census;
 }
 
@@ -183,6 +176,22 @@ void end_unit_search_list() {
 }
 
 void forget_unit_search_list() { search_list.active = false; }
+
+void drop_from_unit_search_list(int64_t id) {
+    if (!search_list.active) return;
+    auto& entries = search_list.entries;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), id,
+                                     [](const UnitListEntry& e, int64_t wanted) { return e.id < wanted; });
+    if (at != entries.end() && at->id == id) entries.erase(at);
+}
+
+bool unit_search_list_view(const UnitMap& units, UnitListView& view) {
+    if (!search_list.active || search_list.units != &units) return false;
+    const auto spawned = units.upper_bound(search_list.last_id_before);
+    if (search_list.entries.size() + size_t(std::distance(spawned, units.end())) != units.size()) return false;
+    view = {search_list.entries.data(), search_list.entries.size(), search_list.last_id_before};
+    return true;
+}
 
 int64_t nearest_unit(b2Vec2 point, int64_t own_id, const UnitMap& units, uint32_t mask, UnitPredicate predicate,
                      const void* user) {

@@ -5,6 +5,7 @@
 // consider live units only (kind 0, alive, not dying) and hold no state.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "content/unit_definitions.h"
@@ -25,16 +26,53 @@ int32_t side_of_tags(uint32_t tags);
 // The unit carries a status effect with one of the removal `keys`.
 bool has_removal_key(const Unit& unit, uint32_t keys);
 
-// During the tick's movement pass the nearest-unit searches over the battle
-// units walk a list of them kept in id order with their tags (a unit's
-// definition, and so its tags, stays for life) rather than the map: the
-// other side's units are passed over without a look at the unit. Units
-// spawned since are taken from the map after it. The list stands for the
-// map only while nothing has left it: every erasure of a battle unit calls
-// forget_unit_search_list, and the searches check the count besides.
+// During a battle tick the walks over the battle units in id order (the
+// nearest-unit searches, the movement pass, the bosses, the level's end, the
+// camera) go through a list of them kept in id order with their tags (a
+// unit's definition, and so its tags, stays for life) rather than the map's
+// tree: the searches pass over the other side's units without a look at the
+// unit. Units spawned since the list began are taken from the map after it.
+// The list stands for the map only while nothing has left it unannounced: the
+// unit scan drops each unit it erases, any other erasure calls
+// forget_unit_search_list, and the walks check the count besides.
 void begin_unit_search_list(const UnitMap& units, int64_t last_id_before);
 void end_unit_search_list();
 void forget_unit_search_list();
+// The unit scan erased the unit of this id: the list goes on without it.
+void drop_from_unit_search_list(int64_t id);
+
+struct UnitListEntry {
+    const Unit* unit = nullptr;
+    int64_t id = 0;
+    uint32_t tags = 0;
+};
+// The list's entries when it stands for `units`: those of ids up to
+// `last_id_before`, the rest of the map coming after them.
+struct UnitListView {
+    const UnitListEntry* entries = nullptr;
+    size_t count = 0;
+    int64_t last_id_before = 0;
+};
+bool unit_search_list_view(const UnitMap& units, UnitListView& view);
+
+// Visits every unit of the map in id order, as a walk over the map would,
+// units spawned by the visits included; through the list where it stands for
+// the map. The visitor takes the unit and its tags.
+template <typename Map, typename Visit>
+void for_each_unit_in_id_order(Map& units, Visit visit) {
+    using UnitRef = std::conditional_t<std::is_const_v<Map>, const Unit&, Unit&>;
+    UnitListView list;
+    if (unit_search_list_view(units, list)) {
+        // The list's units are the map's own nodes, so a visit may change
+        // them; a spawn during the visits adds to the map, not the list.
+        for (size_t i = 0; i < list.count; ++i)
+            visit(const_cast<UnitRef>(*list.entries[i].unit), list.entries[i].tags);
+        for (auto it = units.upper_bound(list.last_id_before); it != units.end(); ++it)
+            visit(it->second, unit_tags(it->second));
+        return;
+    }
+    for (auto& [id, unit] : units) visit(unit, unit_tags(unit));
+}
 
 // The bosses among the battle units, from one walk over them in id order.
 struct BossCensus {

@@ -191,23 +191,19 @@ void begin_movement_pass(const UnitMap& units) {
     for (const UnitDefinition& definition : game_content.unit_definitions)
         reach = std::max(reach, core_offset(definition));
     float lag = 0;
-    for (const auto& [id, unit] : units) {
+    for_each_unit_in_id_order(units, [&](const Unit& unit, uint32_t) {
         if (unit_definition(unit).kind == unit_kind_skeleton_king) pass.king_present = true;
-        if (!unit_is_live(unit) || !b2Body_IsValid(unit.body)) continue;
+        if (!unit_is_live(unit) || !b2Body_IsValid(unit.body)) return;
         const b2Vec2 body = b2Body_GetPosition(unit.body) * pixels_per_metre;
         lag = std::max(lag, length(b2Vec2{unit.x, unit.y} - body) / pixels_per_metre);
-    }
+    });
     // 5 cm over, for the rounding of the callback's pixel distances.
     pass.separation_radius = std::min(6.0f, 2.5f + lag + reach + 0.05f);
     movement_pass = pass;
     pass_field_centre = {game_state.terrain_key, game_mode, game_state.ui.hud_view, looked_up_field_centre_y()};
-    begin_unit_search_list(units, pass.last_id_before);
 }
 
-void end_movement_pass() {
-    movement_pass = MovementPass{};
-    end_unit_search_list();
-}
+void end_movement_pass() { movement_pass = MovementPass{}; }
 
 // A ray hits exactly what the world's closest-ray cast would hit: the circle
 // test only passes over shapes the ray cannot come near (the bound's margin
