@@ -158,6 +158,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
     GameState& g = game_state;
     UnitMap& units = g.battle_units;
     const BattlefieldOrigin origin = battlefield_origin(false);
+    catch_up_unit_search_list(units);
     begin_movement_pass(units);
     // Units spawned during the scan join it later (ids grow); none is erased
     // but by the scan itself.

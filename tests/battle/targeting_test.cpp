@@ -169,8 +169,8 @@ TEST_F(Targeting, AreaQueryVisitsEachPresentEnabledUnitOnce) {
 // In a tick the searches and walks go through the tick's list of units; they
 // must answer as the map walk does, whatever happens during the tick: equal
 // scores (units on a lattice), units that die, units spawned after the list
-// was made or during a walk, a unit that leaves the map dropped from the list,
-// announced, or without notice.
+// was made or during a walk and caught up with, a unit that leaves the map
+// dropped from the list, announced, or without notice.
 TEST_F(Targeting, SearchesInTheMovementPassAnswerAsTheMapWalk) {
     uint32_t seed = 99;
     auto lattice = [&] { return float(int(rng_next_unit(seed) * 9) - 4) * 20.0f; };
@@ -214,6 +214,11 @@ TEST_F(Targeting, SearchesInTheMovementPassAnswerAsTheMapWalk) {
     for (int64_t id : {4, 9, 16}) units.at(id).alive = false;
     for (int i = 0; i < 6; ++i) add_unit(kinds[i % 2], lattice(), lattice(), false);  // spawned during the pass
     expect_as_walked("with deaths and spawns");
+    catch_up_unit_search_list(units);  // the spawned join the list
+    UnitListView caught;
+    ASSERT_TRUE(unit_search_list_view(units, caught));
+    EXPECT_EQ(caught.count, units.size());
+    expect_as_walked("caught up");
     // The unit scan's erasures: the list goes on without the unit.
     const int64_t last_spawned = units.rbegin()->first;  // not on the list
     for (int64_t id : {int64_t(1), int64_t(20), last_spawned}) {
@@ -228,6 +233,10 @@ TEST_F(Targeting, SearchesInTheMovementPassAnswerAsTheMapWalk) {
     forget_unit_search_list();
     units.erase(30);
     expect_as_walked("after an announced erasure");
+    catch_up_unit_search_list(units);  // a list that no longer stands is made again
+    ASSERT_TRUE(unit_search_list_view(units, caught));
+    EXPECT_EQ(caught.count, units.size());
+    expect_as_walked("made again");
 }
 
 // Live bosses of either side count as seen; the health sums take alive

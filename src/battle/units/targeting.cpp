@@ -185,6 +185,20 @@ void drop_from_unit_search_list(int64_t id) {
     if (at != entries.end() && at->id == id) entries.erase(at);
 }
 
+void catch_up_unit_search_list(const UnitMap& units) {
+    UnitListView view;
+    if (!unit_search_list_view(units, view)) {
+        begin_unit_search_list(units, unit_id_counter);
+        return;
+    }
+    // Every unit of the map is listed now, so the list's bound moves up to
+    // the last of them; a unit of a lower id still to come fails the count.
+    for (auto it = units.upper_bound(search_list.last_id_before); it != units.end(); ++it) {
+        search_list.entries.push_back({&it->second, it->first, unit_tags(it->second)});
+        search_list.last_id_before = it->first;
+    }
+}
+
 bool unit_search_list_view(const UnitMap& units, UnitListView& view) {
     if (!search_list.active || search_list.units != &units) return false;
     const auto spawned = units.upper_bound(search_list.last_id_before);

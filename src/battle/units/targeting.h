@@ -40,6 +40,10 @@ void end_unit_search_list();
 void forget_unit_search_list();
 // The unit scan erased the unit of this id: the list goes on without it.
 void drop_from_unit_search_list(int64_t id);
+// Before the unit scan: the units spawned since the list began (a level's
+// wave) join it, so that the scan's many searches find them listed; a list
+// that no longer stands for the map is made again.
+void catch_up_unit_search_list(const UnitMap& units);
 
 struct UnitListEntry {
     const Unit* unit = nullptr;
