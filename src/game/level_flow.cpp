@@ -206,7 +206,7 @@ void check_level_cleared() {
 
     int32_t allies = 0, heroes = 0, enemies = 0;
     double result = 0;
-    for_each_unit_in_id_order(g.battle_units, [&](const Unit& unit, uint32_t) {
+    for_each_unit_in_id_order(g.battle_units, [&](int64_t, const Unit& unit, uint32_t) {
         if (!unit_is_live(unit)) return;
         const UnitDefinition* d = find_unit_definition(unit.definition);
         if (!d) return;

@@ -26,8 +26,8 @@ extern const int k_definition_cookie;
 // Box2D times each step, its broad phase and every island it solves with
 // gettimeofday, to fill a profile (b2World::GetProfile) that nothing here
 // reads. With a unit per island that is hundreds of clock readings a step,
-// and on a virtual machine's clock they took about a tenth of a long headless
-// run. The library calls its stopwatch through the PLT, so the program's own
+// and on a virtual machine's clock they took about a sixth of a long headless
+// run's CPU time. The library calls its stopwatch through the PLT, so the program's own
 // definitions below stand in for the library's: they read no clock and the
 // profile stays at zero. A library that bound the calls internally would
 // simply keep timing itself. Timing changes nothing that the step computes.

@@ -194,13 +194,14 @@ TEST_F(Targeting, SearchesInTheMovementPassAnswerAsTheMapWalk) {
                               walked_nearest(units, p, own, mask, predicate, true));
                 }
         }
-        // A walk visits the map's units in id order with their tags, and a
+        // A walk visits the map's units in id order with their ids and tags, and a
         // unit spawned by a visit too, as the map walk would.
         std::vector<int64_t> visited, spawned;
-        for_each_unit_in_id_order(units, [&](Unit& u, uint32_t tags) {
+        for_each_unit_in_id_order(units, [&](int64_t id, Unit& u, uint32_t tags) {
             SCOPED_TRACE(when);
             EXPECT_EQ(tags, unit_tags(u));
-            visited.push_back(u.id);
+            EXPECT_EQ(id, u.id);
+            visited.push_back(id);
             if (visited.size() == 2) spawned.push_back(add_unit(kinds[0], lattice(), lattice(), false).id);
         });
         std::vector<int64_t> keys;

@@ -118,7 +118,7 @@ void update_one_snake(Unit& snake, double dt) {
 }  // namespace
 
 void update_snake_boss(double dt) {
-    for_each_unit_in_id_order(game_state.battle_units, [&](Unit& unit, uint32_t) {
+    for_each_unit_in_id_order(game_state.battle_units, [&](int64_t, Unit& unit, uint32_t) {
         if (is_snake(unit)) update_one_snake(unit, dt);
     });
 }

@@ -84,7 +84,7 @@ void camera_follow_front(double dt) {
     const double origin_x = battlefield_origin(false).x;
     const double field_centre = origin_x - offset;  // g
 
-    for_each_unit_in_id_order(game_state.battle_units, [&](const Unit& unit, uint32_t) {
+    for_each_unit_in_id_order(game_state.battle_units, [&](int64_t, const Unit& unit, uint32_t) {
         if (unit.alive && !unit.dying && unit.entering && has_tag(unit, unit_tag_player_side)) entering = true;
         if (!unit_is_live(unit)) return;
         const UnitDefinition* definition = find_unit_definition(unit.definition);

@@ -75,28 +75,11 @@ bool best_unit_of_list(const UnitMap& units, int64_t own_id, uint32_t mask, Unit
             best_id = id;
         }
     };
-    for (size_t i = 0; i < list.count; ++i) {
-        const UnitListEntry& e = list.entries[i];
-        if ((e.tags & mask) == mask) consider(*e.unit, e.id);
-    }
-    for (auto it = units.upper_bound(list.last_id_before); it != units.end(); ++it)
-        if (unit_matches_mask(it->second, mask)) consider(it->second, it->first);
+    visit_listed_units(units, list, [&](int64_t id, const Unit& unit, uint32_t tags) {
+        if ((tags & mask) == mask) consider(unit, id);
+    });
     if (!found) best_id = 0;
     return true;
-}
-
-// Visits every unit of the map in id order with its tags, through the pass's
-// list where it stands for the map.
-template <typename Visit>
-void visit_in_id_order(const UnitMap& units, Visit visit) {
-    UnitListView list;
-    if (unit_search_list_view(units, list)) {
-        for (size_t i = 0; i < list.count; ++i) visit(list.entries[i].id, *list.entries[i].unit, list.entries[i].tags);
-        for (auto it = units.upper_bound(list.last_id_before); it != units.end(); ++it)
-            visit(it->first, it->second, unit_tags(it->second));
-        return;
-    }
-    for (const auto& [id, unit] : units) visit(id, unit, unit_tags(unit));
 }
 
 // The live matching unit with the smallest score; the first one wins ties.
@@ -133,7 +116,7 @@ struct HeldCensus {
 BossCensus walk_boss_census(const UnitMap& units) {
     BossCensus census;
     constexpr uint32_t enemy_boss = unit_tag_enemy | unit_tag_boss;
-    for_each_unit_in_id_order(units, [&](const Unit& unit, uint32_t tags) {
+    for_each_unit_in_id_order(units, [&](int64_t, const Unit& unit, uint32_t tags) {
         if (!unit.alive) return;
         if (!unit.dying && unit.kind == 0 && (tags & unit_tag_boss)) census.live_boss = true;
         if ((tags & enemy_boss) != enemy_boss) return;
@@ -338,7 +321,7 @@ bool pick_hook_target(const Unit& hooker, UnitHook& hook) {
     int64_t nearest = 0;
     float nearest_distance = FLT_MAX;
     auto has = [](uint32_t tags, uint32_t mask) { return (tags & mask) == mask; };
-    visit_in_id_order(units, [&](int64_t id, const Unit& unit, uint32_t tags) {
+    for_each_unit_in_id_order(units, [&](int64_t id, const Unit& unit, uint32_t tags) {
         // is_hookable, behind the hooker ruled out first.
         if (!(unit.x > position.x) || !unit_is_live(unit) || (tags & unit_tag_boss) ||
             !(std::sqrt(distance_squared(position, unit)) < range))

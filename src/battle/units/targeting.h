@@ -59,23 +59,30 @@ struct UnitListView {
 };
 bool unit_search_list_view(const UnitMap& units, UnitListView& view);
 
+// Visits the units of `list` (a view of `units`), then the map's units after
+// it, in id order: the visitor takes the id, the unit and its tags. Units
+// spawned by the visits are visited too, as in a walk over the map.
+template <typename Map, typename Visit>
+void visit_listed_units(Map& units, const UnitListView& list, Visit visit) {
+    using UnitRef = std::conditional_t<std::is_const_v<Map>, const Unit&, Unit&>;
+    // The list's units are the map's own nodes, so a visit may change them;
+    // a spawn during the visits adds to the map, not the list.
+    for (size_t i = 0; i < list.count; ++i)
+        visit(list.entries[i].id, const_cast<UnitRef>(*list.entries[i].unit), list.entries[i].tags);
+    for (auto it = units.upper_bound(list.last_id_before); it != units.end(); ++it)
+        visit(it->first, it->second, unit_tags(it->second));
+}
+
 // Visits every unit of the map in id order, as a walk over the map would,
-// units spawned by the visits included; through the list where it stands for
-// the map. The visitor takes the unit and its tags.
+// through the list where it stands for the map.
 template <typename Map, typename Visit>
 void for_each_unit_in_id_order(Map& units, Visit visit) {
-    using UnitRef = std::conditional_t<std::is_const_v<Map>, const Unit&, Unit&>;
     UnitListView list;
     if (unit_search_list_view(units, list)) {
-        // The list's units are the map's own nodes, so a visit may change
-        // them; a spawn during the visits adds to the map, not the list.
-        for (size_t i = 0; i < list.count; ++i)
-            visit(const_cast<UnitRef>(*list.entries[i].unit), list.entries[i].tags);
-        for (auto it = units.upper_bound(list.last_id_before); it != units.end(); ++it)
-            visit(it->second, unit_tags(it->second));
+        visit_listed_units(units, list, visit);
         return;
     }
-    for (auto& [id, unit] : units) visit(unit, unit_tags(unit));
+    for (auto& [id, unit] : units) visit(id, unit, unit_tags(unit));
 }
 
 // The bosses among the battle units, from one walk over them in id order.

@@ -191,7 +191,7 @@ void begin_movement_pass(const UnitMap& units) {
     for (const UnitDefinition& definition : game_content.unit_definitions)
         reach = std::max(reach, core_offset(definition));
     float lag = 0;
-    for_each_unit_in_id_order(units, [&](const Unit& unit, uint32_t) {
+    for_each_unit_in_id_order(units, [&](int64_t, const Unit& unit, uint32_t) {
         if (unit_definition(unit).kind == unit_kind_skeleton_king) pass.king_present = true;
         if (!unit_is_live(unit) || !b2Body_IsValid(unit.body)) return;
         const b2Vec2 body = b2Body_GetPosition(unit.body) * pixels_per_metre;
