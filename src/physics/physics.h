@@ -328,7 +328,8 @@ b2TreeStats b2World_CastShape(b2WorldId worldId, const b2ShapeProxy* proxy, b2Ve
                               b2QueryFilter filter, b2CastResultFcn* fcn, void* context);
 
 // Rays ignore shapes that contain their origin and chain segments seen from
-// their back side.
+// their back side. A hit's normal is the outward unit normal of the surface
+// the ray crosses there.
 b2TreeStats b2World_CastRay(b2WorldId worldId, b2Vec2 origin, b2Vec2 translation, b2QueryFilter filter,
                             b2CastResultFcn* fcn, void* context);
 b2RayResult b2World_CastRayClosest(b2WorldId worldId, b2Vec2 origin, b2Vec2 translation, b2QueryFilter filter);

@@ -522,6 +522,50 @@ struct Hit {
     V normal;
 };
 
+// A ray takes its normal from the rounding of what it hits only when the
+// rounding is at least this thick. A ray has no radius, so against a bare
+// core the sweep ends on the face itself, where the closest points coincide
+// and their difference is zero or rounding noise.
+constexpr float k_least_ray_rounding = b2_linearSlop;
+
+// The unit vector against a ray: the normal of a lone point it runs into.
+V against(const ::b2Vec2& translation) {
+    ::b2Vec2 n = -translation;
+    n.Normalize();
+    return from_v2(n);
+}
+
+// The outward normal (world frame) of the face a ray crosses into a core with
+// no rounding: the edge through which it enters a polygon (the last one it
+// passes inwards, as in clipping), or the side of a segment it comes from.
+V crossed_face_normal(const ShapeCore& core, const ::b2Transform& xf, const ::b2Vec2& origin,
+                      const ::b2Vec2& translation) {
+    const ::b2Vec2 p = ::b2MulT(xf, origin);
+    const ::b2Vec2 d = ::b2MulT(xf.q, translation);
+    ::b2Vec2 n(0.0f, 0.0f);
+    if (core.count == 2) {
+        const ::b2Vec2 e = core.points[1] - core.points[0];
+        n = ::b2Vec2(e.y, -e.x);
+        if (::b2Dot(n, p - core.points[0]) < 0.0f) n = -n;
+    } else if (core.count >= 3) {
+        float entry = -b2_maxFloat;
+        for (int i = 0; i < core.count; ++i) {
+            const ::b2Vec2& a = core.points[i];
+            const ::b2Vec2 e = core.points[(i + 1) % core.count] - a;
+            const ::b2Vec2 face(e.y, -e.x);  // outward: the polygon winds counter-clockwise
+            const float closing = ::b2Dot(face, d);
+            if (closing >= 0.0f) continue;  // the ray does not pass this edge inwards
+            const float t = ::b2Dot(face, a - p) / closing;
+            if (t > entry) {
+                entry = t;
+                n = face;
+            }
+        }
+    }
+    if (n.Normalize() == 0.0f) return against(translation);  // a lone point, or no face to speak of
+    return from_v2(::b2Mul(xf.q, n));
+}
+
 // A point (a ray, or a circle's centre) swept past a circle's centre: the
 // advancement of sweep() below with the closest points written out (the
 // query's is its point, the shape's its centre), in the same operations and
@@ -551,7 +595,7 @@ bool sweep_point_circle(const ::b2Vec2& origin, float radius, const ::b2Vec2& tr
             }
             *fraction = t;
             *point = from_v2(centre + shape_radius * n);
-            *normal = from_v2(n);
+            *normal = ray && shape_radius < k_least_ray_rounding ? against(translation) : from_v2(n);
             return true;
         }
         ::b2Vec2 towards = centre - q;
@@ -585,7 +629,8 @@ bool sweep(const ::b2Vec2* points, int count, float query_radius, const ::b2Vec2
             }
             *fraction = t;
             *point = from_v2(c.on_shape + core.radius * n);
-            *normal = from_v2(n);
+            *normal = ray && core.radius < k_least_ray_rounding ? crossed_face_normal(core, xf, points[0], translation)
+                                                                : from_v2(n);
             return true;
         }
         ::b2Vec2 towards = c.on_shape - c.on_query;

@@ -379,6 +379,147 @@ TEST_F(PhysicsTest, RaysSkipWhatContainsTheirOriginAndHitTheNearest) {
     EXPECT_FALSE(b2World_CastRayClosest(world, {0.0f, 0.0f}, {10.0f, 0.0f}, {1, 0}).hit);
 }
 
+// The shapes the ray cases hit, each made on a body of its case's own world.
+void make_box(b2BodyId body) {
+    const b2Polygon box = b2MakeOffsetBox(1.0f, 1.0f, {0.0f, 0.0f}, b2Rot_identity);
+    const b2ShapeDef sd = b2DefaultShapeDef();
+    b2CreatePolygonShape(body, &sd, &box);
+}
+// 4 by 1 centred on (4, 0) in the body frame, turned there a quarter.
+void make_turned_offset_box(b2BodyId body) {
+    const b2Polygon box = b2MakeOffsetBox(0.5f, 2.0f, {4.0f, 0.0f}, b2MakeRot(0.5f * kPi));
+    const b2ShapeDef sd = b2DefaultShapeDef();
+    b2CreatePolygonShape(body, &sd, &box);
+}
+// A loop around (+-10, +-10) wound counter-clockwise: its segments face out.
+void make_outward_loop(b2BodyId body) {
+    const b2Vec2 points[4] = {{-10.0f, -10.0f}, {10.0f, -10.0f}, {10.0f, 10.0f}, {-10.0f, 10.0f}};
+    b2ChainDef cd = b2DefaultChainDef();
+    cd.points = points;
+    cd.count = 4;
+    cd.isLoop = true;
+    b2CreateChain(body, &cd);
+}
+void make_wall_segment(b2BodyId body) {
+    const b2Segment segment = {{0.0f, -1.0f}, {0.0f, 1.0f}};
+    const b2ShapeDef sd = b2DefaultShapeDef();
+    b2CreateSegmentShape(body, &sd, &segment);
+}
+void make_unit_circle(b2BodyId body) {
+    const b2Circle circle = {{0.0f, 0.0f}, 1.0f};
+    const b2ShapeDef sd = b2DefaultShapeDef();
+    b2CreateCircleShape(body, &sd, &circle);
+}
+void make_upright_capsule(b2BodyId body) {
+    const b2Capsule capsule = {{0.0f, -1.0f}, {0.0f, 1.0f}, 0.5f};
+    const b2ShapeDef sd = b2DefaultShapeDef();
+    b2CreateCapsuleShape(body, &sd, &capsule);
+}
+
+// A ray's hit is where it first crosses the surface, with the outward unit
+// normal of the face it crosses there. Each case is also played with its
+// whole scene turned about the world origin, where the point and normal turn
+// with it and the fraction stays. Every way of casting a ray must agree.
+TEST_F(PhysicsTest, RayHitsCarryTheCrossedFacesOutwardUnitNormal) {
+    const float r = std::sqrt(0.5f);
+    struct Case {
+        const char* what;
+        void (*make)(b2BodyId);
+        b2Vec2 body_at;
+        float body_degrees;
+        b2Vec2 origin, translation;
+        bool hit;
+        float fraction;
+        b2Vec2 point, normal;
+    };
+    const Case cases[] = {
+        {"box, head on", make_box, {0.0f, 0.0f}, 0.0f, {-5.0f, 0.3f}, {10.0f, 0.0f}, true, 0.4f, {-1.0f, 0.3f}, {-1.0f, 0.0f}},
+        {"box, slanting into a side", make_box, {0.0f, 0.0f}, 0.0f, {-3.0f, -2.0f}, {4.0f, 4.0f}, true, 0.5f, {-1.0f, 0.0f}, {-1.0f, 0.0f}},
+        {"box, slanting down onto the top", make_box, {0.0f, 0.0f}, 0.0f, {0.5f, 4.0f}, {-1.0f, -6.0f}, true, 0.5f, {0.0f, 1.0f}, {0.0f, 1.0f}},
+        {"box on a body turned 45 degrees", make_box, {3.0f, 0.0f}, 45.0f, {0.0f, 0.5f}, {4.0f, 0.0f}, true,
+         (3.5f - std::sqrt(2.0f)) / 4.0f, {3.5f - std::sqrt(2.0f), 0.5f}, {-r, r}},
+        {"box turned in its own frame", make_turned_offset_box, {0.0f, 0.0f}, 0.0f, {4.0f, 5.0f}, {0.0f, -10.0f}, true, 0.45f, {4.0f, 0.5f}, {0.0f, 1.0f}},
+        {"box passed by", make_box, {0.0f, 0.0f}, 0.0f, {-5.0f, 1.2f}, {10.0f, 0.0f}, false, 0.0f, {}, {}},
+        {"chain, from outside", make_outward_loop, {0.0f, 0.0f}, 0.0f, {-20.0f, 3.0f}, {16.0f, 1.0f}, true, 0.625f, {-10.0f, 3.625f}, {-1.0f, 0.0f}},
+        {"chain, slanting down onto the top", make_outward_loop, {0.0f, 0.0f}, 0.0f, {-3.0f, 16.0f}, {4.0f, -8.0f}, true, 0.75f, {0.0f, 10.0f}, {0.0f, 1.0f}},
+        {"chain, in and on out through a back side", make_outward_loop, {0.0f, 0.0f}, 0.0f, {-20.0f, 3.0f}, {40.0f, 0.0f}, true, 0.25f, {-10.0f, 3.0f}, {-1.0f, 0.0f}},
+        {"chain, from inside onto a back side", make_outward_loop, {0.0f, 0.0f}, 0.0f, {0.0f, 3.0f}, {-16.0f, 1.0f}, false, 0.0f, {}, {}},
+        {"chain, from inside slanting up", make_outward_loop, {0.0f, 0.0f}, 0.0f, {2.0f, -1.0f}, {3.0f, 15.0f}, false, 0.0f, {}, {}},
+        {"segment, from its left", make_wall_segment, {3.0f, 0.0f}, 0.0f, {0.0f, 0.5f}, {6.0f, 0.0f}, true, 0.5f, {3.0f, 0.5f}, {-1.0f, 0.0f}},
+        {"segment, from its right", make_wall_segment, {3.0f, 0.0f}, 0.0f, {6.0f, 0.5f}, {-6.0f, 0.0f}, true, 0.5f, {3.0f, 0.5f}, {1.0f, 0.0f}},
+        {"circle, off centre", make_unit_circle, {4.0f, 0.0f}, 0.0f, {0.0f, 0.5f}, {10.0f, 0.0f}, true,
+         (4.0f - std::sqrt(0.75f)) / 10.0f, {4.0f - std::sqrt(0.75f), 0.5f}, {-std::sqrt(0.75f), 0.5f}},
+        {"capsule, on its side", make_upright_capsule, {5.0f, 0.0f}, 0.0f, {0.0f, 0.5f}, {10.0f, 0.0f}, true, 0.45f, {4.5f, 0.5f}, {-1.0f, 0.0f}},
+        {"capsule, on its end", make_upright_capsule, {5.0f, 0.0f}, 0.0f, {5.0f, 5.0f}, {0.0f, -5.0f}, true, 0.7f, {5.0f, 1.5f}, {0.0f, 1.0f}},
+        {"capsule on a turned body, on its side", make_upright_capsule, {5.0f, 0.0f}, 90.0f, {5.0f, 5.0f}, {0.0f, -5.0f}, true, 0.9f, {5.0f, 0.5f}, {0.0f, 1.0f}},
+    };
+    struct Seen {
+        int hits = 0;
+        b2ShapeId shape{};
+        float fraction = 0.0f;
+        b2Vec2 point{}, normal{};
+        float answer = 1.0f;  // what the callback returns; 2 answers the hit's own fraction
+    };
+    auto note = [](b2ShapeId shape, b2Vec2 point, b2Vec2 normal, float fraction, void* context) -> float {
+        auto* seen = static_cast<Seen*>(context);
+        if (seen->hits++ == 0) *seen = {1, shape, fraction, point, normal, seen->answer};
+        return seen->answer == 2.0f ? fraction : seen->answer;
+    };
+    for (const Case& c : cases) {
+        for (float turn : {0.0f, 30.0f, 90.0f, 135.0f, -100.0f}) {
+            const b2Rot q = b2MakeRot(turn * kPi / 180.0f);
+            SCOPED_TRACE(std::string(c.what) + ", scene turned " + std::to_string(int(turn)) + " degrees");
+            b2WorldDef wd = b2DefaultWorldDef();
+            const b2WorldId scene = b2CreateWorld(&wd);
+            b2BodyDef bd = b2DefaultBodyDef();
+            bd.position = b2RotateVector(q, c.body_at);
+            bd.rotation = b2MakeRot((c.body_degrees + turn) * kPi / 180.0f);
+            const b2BodyId body = b2CreateBody(scene, &bd);
+            c.make(body);
+            const b2Vec2 origin = b2RotateVector(q, c.origin), translation = b2RotateVector(q, c.translation);
+            const b2Vec2 point = b2RotateVector(q, c.point), normal = b2RotateVector(q, c.normal);
+
+            auto expect_hit = [&](bool hit, float fraction, b2Vec2 at, b2Vec2 n, const char* how) {
+                SCOPED_TRACE(how);
+                ASSERT_EQ(hit, c.hit);
+                if (!hit) return;
+                EXPECT_NEAR(fraction, c.fraction, 1e-3f);
+                EXPECT_NEAR(at.x, point.x, 1e-3f);
+                EXPECT_NEAR(at.y, point.y, 1e-3f);
+                EXPECT_NEAR(n.x, normal.x, 1e-4f);
+                EXPECT_NEAR(n.y, normal.y, 1e-4f);
+                EXPECT_NEAR(b2Length(n), 1.0f, 1e-5f);
+            };
+            // Each callback answer: go on, ignore, clip at the hit, end.
+            for (float answer : {1.0f, -1.0f, 2.0f, 0.0f}) {
+                Seen seen;
+                seen.answer = answer;
+                b2World_CastRay(scene, origin, translation, b2DefaultQueryFilter(), note, &seen);
+                EXPECT_EQ(seen.hits, c.hit ? 1 : 0);
+                expect_hit(seen.hits > 0, seen.fraction, seen.point, seen.normal,
+                           answer == 2.0f ? "callback clips" : answer == 0.0f ? "callback ends" : "callback goes on");
+            }
+            const b2RayResult closest = b2World_CastRayClosest(scene, origin, translation, b2DefaultQueryFilter());
+            expect_hit(closest.hit, closest.fraction, closest.point, closest.normal, "closest");
+
+            // One shape at a time: of a chain's segments, only the crossed one.
+            b2ShapeId shapes[4];
+            const int shape_count = b2Body_GetShapes(body, shapes, 4);
+            const b2RayCastInput input = {origin, translation, 1.0f};
+            int shape_hits = 0;
+            for (int i = 0; i < shape_count; ++i) {
+                const b2CastOutput out = b2Shape_RayCast(shapes[i], &input);
+                if (!out.hit) continue;
+                ++shape_hits;
+                if (closest.hit) EXPECT_TRUE(B2_ID_EQUALS(shapes[i], closest.shapeId));
+                expect_hit(out.hit, out.fraction, out.point, out.normal, "one shape");
+            }
+            EXPECT_EQ(shape_hits, c.hit ? 1 : 0);
+            b2DestroyWorld(scene);
+        }
+    }
+}
+
 // Circles have their own short path through rays and casts. A capsule whose
 // two centres coincide is the same disc taken through the general one, so
 // every answer must match it exactly: fraction, point and normal.
