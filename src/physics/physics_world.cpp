@@ -3,12 +3,12 @@
 // Our records keep what 2.4.1 cannot say in its own terms: 64-bit filters,
 // capsules, each shape's geometry as given, mass by the handle interface's
 // rules. 2.4.1 does the contacts and the solving; its broad phase finds query
-// candidates, which are then tested exactly against our own geometry.
+// candidates, which are then tested exactly against our own geometry
+// (physics/exact_geometry.h).
 #define QM_PHYSICS_BACKEND
 #include "physics/physics.h"
 
 #include <box2d/box2d.h>
-#include <box2d/b2_distance.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/exact_geometry.h"
 #include "platform/log.h"
 
 namespace qb2 {
@@ -42,6 +43,12 @@ using qb2::b2ChainId;
 using qb2::b2ShapeId;
 using qb2::b2WorldId;
 using V = qb2::b2Vec2;
+using exact_geometry::Closest;
+using exact_geometry::closest_cores;
+using exact_geometry::ray_meets_front;
+using exact_geometry::ShapeCore;
+using exact_geometry::sweep;
+using exact_geometry::sweep_point_circle;
 
 // 2.4.1 moves no body more than this per step; b2World_Step splits further
 // when a body is fast enough to reach it.
@@ -54,9 +61,6 @@ constexpr int k_velocity_iterations_whole = 8;
 constexpr int k_position_iterations_whole = 3;
 constexpr int k_velocity_iterations_split = 4;
 constexpr int k_position_iterations_split = 2;
-// Separation at which a cast counts as touching.
-constexpr float k_cast_tolerance = 0.1f * b2_linearSlop;
-constexpr int k_cast_max_iterations = 30;
 
 ::b2Vec2 to_v2(V v) { return ::b2Vec2(v.x, v.y); }
 V from_v2(const ::b2Vec2& v) { return {v.x, v.y}; }
@@ -442,14 +446,9 @@ void remove_shape(WorldRecord& w, int32_t slot) {
 
 // ---- Exact geometry for queries -------------------------------------------------
 
-// The shape as 2.4.1's distance proxy: its core points (in body coordinates)
-// and its radius. Points must outlive the proxy.
-struct ShapeCore {
-    ::b2Vec2 points[B2_MAX_POLYGON_VERTICES];
-    int count = 0;
-    float radius = 0;
-};
+static_assert(B2_MAX_POLYGON_VERTICES <= b2_maxPolygonVertices, "a polygon's vertices fit its core");
 
+// The shape's core in body coordinates, for the tests of exact_geometry.h.
 ShapeCore core_of(const ShapeRecord& s) {
     ShapeCore core;
     switch (s.type) {
@@ -480,168 +479,13 @@ ShapeCore core_of(const ShapeRecord& s) {
     return core;
 }
 
-struct Closest {
-    float core_distance;
-    ::b2Vec2 on_query;  // closest core point of the query
-    ::b2Vec2 on_shape;  // closest core point of the shape
-};
-
-Closest closest_cores(const ::b2Vec2* query_points, int query_count, const ::b2Vec2& query_offset,
-                      const ShapeCore& core, const ::b2Transform& shape_xf) {
-    // Most queries are a point against circles: answer those without GJK.
-    if (query_count == 1 && core.count <= 2) {
-        ::b2Vec2 q = query_points[0] + query_offset;
-        ::b2Vec2 a = ::b2Mul(shape_xf, core.points[0]);
-        ::b2Vec2 on_shape = a;
-        if (core.count == 2) {
-            ::b2Vec2 ab = ::b2Mul(shape_xf, core.points[1]) - a;
-            float ll = ::b2Dot(ab, ab);
-            float t = ll > 0.0f ? ::b2Clamp(::b2Dot(q - a, ab) / ll, 0.0f, 1.0f) : 0.0f;
-            on_shape = a + t * ab;
-        }
-        return {(q - on_shape).Length(), q, on_shape};
-    }
-    ::b2DistanceInput input;
-    input.proxyA.Set(query_points, query_count, 0.0f);
-    input.proxyB.Set(core.points, core.count, 0.0f);
-    input.transformA.Set(query_offset, 0.0f);
-    input.transformB = shape_xf;
-    input.useRadii = false;
-    ::b2SimplexCache cache;
-    cache.count = 0;
-    ::b2DistanceOutput out;
-    ::b2Distance(&out, &cache, &input);
-    return {out.distance, out.pointA, out.pointB};
-}
-
 struct Hit {
     int32_t slot;
     uint16_t generation;
     float fraction;
-    V point;
-    V normal;
+    ::b2Vec2 point;
+    ::b2Vec2 normal;
 };
-
-// A ray takes its normal from the rounding of what it hits only when the
-// rounding is at least this thick. A ray has no radius, so against a bare
-// core the sweep ends on the face itself, where the closest points coincide
-// and their difference is zero or rounding noise.
-constexpr float k_least_ray_rounding = b2_linearSlop;
-
-// The unit vector against a ray: the normal of a lone point it runs into.
-V against(const ::b2Vec2& translation) {
-    ::b2Vec2 n = -translation;
-    n.Normalize();
-    return from_v2(n);
-}
-
-// The outward normal (world frame) of the face a ray crosses into a core with
-// no rounding: the edge through which it enters a polygon (the last one it
-// passes inwards, as in clipping), or the side of a segment it comes from.
-V crossed_face_normal(const ShapeCore& core, const ::b2Transform& xf, const ::b2Vec2& origin,
-                      const ::b2Vec2& translation) {
-    const ::b2Vec2 p = ::b2MulT(xf, origin);
-    const ::b2Vec2 d = ::b2MulT(xf.q, translation);
-    ::b2Vec2 n(0.0f, 0.0f);
-    if (core.count == 2) {
-        const ::b2Vec2 e = core.points[1] - core.points[0];
-        n = ::b2Vec2(e.y, -e.x);
-        if (::b2Dot(n, p - core.points[0]) < 0.0f) n = -n;
-    } else if (core.count >= 3) {
-        float entry = -b2_maxFloat;
-        for (int i = 0; i < core.count; ++i) {
-            const ::b2Vec2& a = core.points[i];
-            const ::b2Vec2 e = core.points[(i + 1) % core.count] - a;
-            const ::b2Vec2 face(e.y, -e.x);  // outward: the polygon winds counter-clockwise
-            const float closing = ::b2Dot(face, d);
-            if (closing >= 0.0f) continue;  // the ray does not pass this edge inwards
-            const float t = ::b2Dot(face, a - p) / closing;
-            if (t > entry) {
-                entry = t;
-                n = face;
-            }
-        }
-    }
-    if (n.Normalize() == 0.0f) return against(translation);  // a lone point, or no face to speak of
-    return from_v2(::b2Mul(xf.q, n));
-}
-
-// A point (a ray, or a circle's centre) swept past a circle's centre: the
-// advancement of sweep() below with the closest points written out (the
-// query's is its point, the shape's its centre), in the same operations and
-// order, so it answers bit for bit as that does. Most casts in a battle are
-// this case.
-bool sweep_point_circle(const ::b2Vec2& origin, float radius, const ::b2Vec2& translation,
-                        const ::b2Vec2& centre, float shape_radius, bool ray, float* fraction, V* point,
-                        V* normal) {
-    // When the path never comes within reach of the centre there is nothing
-    // to find, and the advancement would only creep towards the closest
-    // approach to learn so. The margin is far above the rounding of these
-    // distances.
-    float ll = ::b2Dot(translation, translation);
-    float s = ll > 0.0f ? ::b2Clamp(::b2Dot(centre - origin, translation) / ll, 0.0f, 1.0f) : 0.0f;
-    if ((origin + s * translation - centre).Length() > radius + k_cast_tolerance + 1.0e-3f) return false;
-    float t = 0.0f;
-    for (int iter = 0; iter < k_cast_max_iterations; ++iter) {
-        ::b2Vec2 q = origin + t * translation;
-        float core_distance = (q - centre).Length();
-        float separation = core_distance - radius;
-        if (separation <= k_cast_tolerance) {
-            if (ray && iter == 0) return false;  // rays start outside what they hit
-            ::b2Vec2 n(0.0f, 0.0f);
-            if (core_distance > 1.0e-6f) {
-                n = q - centre;  // from the shape towards the query
-                n.Normalize();
-            }
-            *fraction = t;
-            *point = from_v2(centre + shape_radius * n);
-            *normal = ray && shape_radius < k_least_ray_rounding ? against(translation) : from_v2(n);
-            return true;
-        }
-        ::b2Vec2 towards = centre - q;
-        towards *= 1.0f / core_distance;
-        float closing = ::b2Dot(translation, towards);
-        if (closing <= 1.0e-9f) return false;  // moving apart from here on
-        t += separation / closing;
-        if (t > 1.0f) return false;
-    }
-    return false;
-}
-
-// Sweeps the query core (radius query_radius) along translation against one
-// shape by conservative advancement: the distance between two convex sets is
-// convex in the sweep parameter, so stepping by separation / closing speed
-// never passes the first contact.
-bool sweep(const ::b2Vec2* points, int count, float query_radius, const ::b2Vec2& translation,
-           const ShapeCore& core, const ::b2Transform& xf, bool ray, float* fraction, V* point, V* normal) {
-    float radius = query_radius + core.radius;
-    float t = 0.0f;
-    for (int iter = 0; iter < k_cast_max_iterations; ++iter) {
-        ::b2Vec2 offset = t * translation;
-        Closest c = closest_cores(points, count, offset, core, xf);
-        float separation = c.core_distance - radius;
-        if (separation <= k_cast_tolerance) {
-            if (ray && iter == 0) return false;  // rays start outside what they hit
-            ::b2Vec2 n(0.0f, 0.0f);
-            if (c.core_distance > 1.0e-6f) {
-                n = c.on_query - c.on_shape;  // from the shape towards the query
-                n.Normalize();
-            }
-            *fraction = t;
-            *point = from_v2(c.on_shape + core.radius * n);
-            *normal = ray && core.radius < k_least_ray_rounding ? crossed_face_normal(core, xf, points[0], translation)
-                                                                : from_v2(n);
-            return true;
-        }
-        ::b2Vec2 towards = c.on_shape - c.on_query;
-        towards *= 1.0f / c.core_distance;
-        float closing = ::b2Dot(translation, towards);
-        if (closing <= 1.0e-9f) return false;  // moving apart from here on
-        t += separation / closing;
-        if (t > 1.0f) return false;
-    }
-    return false;
-}
 
 // Candidate shapes near a box, deduplicated and in slot order.
 struct Candidates : ::b2QueryCallback {
@@ -711,12 +555,7 @@ bool sweep_shape(WorldRecord& w, const ShapeRecord& s, const ::b2Vec2* points, i
                                   s.circle.radius, ray, &hit->fraction, &hit->point, &hit->normal);
     ShapeCore core = core_of(s);
     if (core.count == 0) return false;
-    if (ray && s.type == qb2::b2_chainSegmentShape) {
-        // One-sided: only from the side the segment's right normal faces.
-        ::b2Vec2 p1 = ::b2Mul(xf, core.points[0]);
-        ::b2Vec2 d = ::b2Mul(xf.q, core.points[1] - core.points[0]);
-        if (::b2Dot(::b2Vec2(d.y, -d.x), points[0] - p1) < 0.0f) return false;
-    }
+    if (ray && s.type == qb2::b2_chainSegmentShape && !ray_meets_front(core, xf, points[0])) return false;
     return sweep(points, count, radius, move, core, xf, ray, &hit->fraction, &hit->point, &hit->normal);
 }
 
@@ -747,7 +586,7 @@ qb2::b2TreeStats cast(b2WorldId world_id, const ::b2Vec2* points, int count, flo
     for (const Hit& hit : hits) {
         if (hit.fraction > max_fraction) break;
         if (!still_queryable(*w, hit.slot, hit.generation)) continue;
-        float value = fcn(shape_id(w, hit.slot), hit.point, hit.normal, hit.fraction, context);
+        float value = fcn(shape_id(w, hit.slot), from_v2(hit.point), from_v2(hit.normal), hit.fraction, context);
         if (value == 0.0f) break;
         if (value > 0.0f && value <= max_fraction) max_fraction = value;
         if (find_world(world_id) != w) break;  // the callback destroyed the world
@@ -1408,8 +1247,8 @@ b2CastOutput b2Shape_RayCast(b2ShapeId shapeId, const b2RayCastInput* input) {
         return out;
     out.hit = true;
     out.fraction = hit.fraction * input->maxFraction;
-    out.point = hit.point;
-    out.normal = hit.normal;
+    out.point = from_v2(hit.point);
+    out.normal = from_v2(hit.normal);
     return out;
 }
 
