@@ -50,8 +50,10 @@ report_phases() {
 }
 trap report_phases EXIT
 
-# The cheapest check first: no include may climb the layer order.
+# The cheapest check first: no include may climb the layer order. The check
+# is a python3 script; a machine without python3 gets the packages first.
 begin_phase layers
+[ -x /usr/bin/python3 ] || qm_install_packages
 scripts/check_layers
 
 begin_phase install

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential g++ cmake ninja-build ccache pkg-config git
+  build-essential g++ cmake ninja-build ccache pkg-config git python3
   libsdl2-dev libx11-dev libepoxy-dev libstb-dev libspng-dev rapidjson-dev zlib1g-dev libbox2d-dev
   libvorbis-dev fonts-dejavu-core libfreetype-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -3,7 +3,7 @@
 #include "game/level_flow.h"
 #include "game/session_flow.h"
 
-SessionActions session_actions = {
+constinit SessionActions session_actions = {
     .start_session = start_session,
     .start_normal_session = start_normal_session,
     .return_to_main_menu = return_to_main_menu,

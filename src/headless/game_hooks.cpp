@@ -2,6 +2,6 @@
 
 #include "headless/multi_run_page.h"
 
-GameHooks game_hooks = {
+constinit GameHooks game_hooks = {
     .headless_run_rollover = headless_run_rollover,
 };

@@ -12,7 +12,7 @@ int frame_rate_cap = 0;
 int updates_per_frame = 0;
 double sim_fixed_dt = 0.1;
 uint64_t last_frame_ns = 0;
-FrameCallbacks frame_callbacks;
+constinit FrameCallbacks frame_callbacks;
 std::vector<DeferredRelease> deferred_releases;
 
 static bool limiter_primed = false;

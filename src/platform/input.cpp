@@ -11,7 +11,7 @@
 
 std::vector<KeyBinding> key_bindings;
 bool left_button_down = false, right_button_down = false, middle_button_down = false;
-InputCallbacks input_callbacks;
+constinit InputCallbacks input_callbacks;
 
 namespace {
 

@@ -26,7 +26,7 @@ std::vector<SettingsExtraEntry> settings_extra_entries;
 std::map<std::string, std::string*> string_settings;
 std::map<std::string, int32_t*> int_settings;
 std::map<std::string, float*> float_settings;
-SettingsApplySteps settings_apply_steps;
+constinit SettingsApplySteps settings_apply_steps;
 
 // Set when "Settings.txt" exists but could not be read: the exit save then
 // leaves it alone instead of replacing the player's file with defaults.

@@ -25,7 +25,7 @@ float volume_before_mute = 0.0f;
 int32_t mouse_wheel_delta = 0;
 std::vector<std::string> resolution_list;
 bool quit_requested = false;
-WindowCallbacks window_callbacks;
+constinit WindowCallbacks window_callbacks;
 
 static bool parse_resolution(const std::string& text, int& width, int& height) {
     size_t x = text.find('x');

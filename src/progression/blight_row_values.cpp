@@ -6,8 +6,11 @@
 #include "state/game_state.h"
 
 constinit BlightRowHooks blight_row_hooks = {
-    format_critical_gold_multiplier, format_tyrants_life_force_sum, format_offering_sum,
-    scale_by_highest_level_div_30,   scale_by_offering_kills,
+    .format_critical_gold_multiplier = format_critical_gold_multiplier,
+    .format_tyrants_life_force_sum = format_tyrants_life_force_sum,
+    .format_offering_sum = format_offering_sum,
+    .scale_by_highest_level_div_30 = scale_by_highest_level_div_30,
+    .scale_by_offering_kills = scale_by_offering_kills,
 };
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/random.h"
 #include "platform/strings.h"
 
-constinit KeywordHooks keyword_hooks = {rage_description};
+constinit KeywordHooks keyword_hooks = {.rage_description = rage_description};
 
 namespace {
 

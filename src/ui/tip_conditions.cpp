@@ -1,7 +1,4 @@
-// The tips' triggers, dismiss conditions and progress text: they read the game
-// state, so they live here, above the tip table, which reaches them through
-// tip_hooks.
-#include <string>
+#include "ui/tip_conditions.h"
 
 #include "content/game_content.h"
 #include "platform/localisation.h"
@@ -11,10 +8,11 @@
 
 namespace {
 
-bool card_offer_open() { return overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CARD_OFFER); }
-
 double player_attribute(AttributeKind kind) { return game_state.player_attributes[kind].value; }
 
+}  // namespace
+
+bool card_offer_open() { return overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CARD_OFFER); }
 bool fireball_tip() { return game_state.battle_time > 5.0 || game_state.fireball_tip_count > 0; }
 bool three_fireballs_shot() { return game_state.fireball_tip_count >= 3; }
 bool lost_once() { return game_state.losses_in_row >= 1; }
@@ -34,8 +32,6 @@ bool buy_portal_tip() {
 }
 bool warband_power_tip() { return game_state.warband_power_tip_flag; }
 
-// Holds when an offered totem's kind is then held more than once, counting
-// the warband's totems first and the offered ones in offer order.
 bool duplicate_totem_offered() {
     if (!card_offer_open()) return false;
     int count[totem_definition_count] = {};
@@ -55,10 +51,19 @@ std::string fireball_progress_text() {
     return translate("well-done");
 }
 
-}  // namespace
-
 constinit TipHooks tip_hooks = {
-    fireball_tip,       three_fireballs_shot, lost_once,         next_draw_affordable, portal_bought,
-    lost_five,          prestige_tip,         trials_unlocked,   camp_unit_selected,   buy_portal_tip,
-    card_offer_open,    warband_power_tip,    duplicate_totem_offered, fireball_progress_text,
+    .fireball_tip = fireball_tip,
+    .three_fireballs_shot = three_fireballs_shot,
+    .lost_once = lost_once,
+    .next_draw_affordable = next_draw_affordable,
+    .portal_bought = portal_bought,
+    .lost_five = lost_five,
+    .prestige_tip = prestige_tip,
+    .trials_unlocked = trials_unlocked,
+    .camp_unit_selected = camp_unit_selected,
+    .buy_portal_tip = buy_portal_tip,
+    .card_offer_open = card_offer_open,
+    .warband_power_tip = warband_power_tip,
+    .duplicate_totem_offered = duplicate_totem_offered,
+    .fireball_progress_text = fireball_progress_text,
 };

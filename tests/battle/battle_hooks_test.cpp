@@ -1,43 +1,26 @@
-// The battle and the abilities reach the layers above them through hook
-// records that are filled when the program loads, without a set-up call. An
-// entry left out would be a null call the first time a battle reaches it (a
-// revival, a rupture, a bird), so each entry is checked against the function
-// it stands for, and every entry of a record has its row.
+// The battle and the abilities reach the layers above them, and the screens
+// and the auto-player reach the session flow, through hook records that are
+// filled when the program loads, without a set-up call. An entry left out
+// would be a null call the first time a battle reaches it (a revival, a
+// rupture, a bird), so each entry is checked against the function it stands
+// for, and every entry of a record has its row.
 #include "battle/battle_hooks.h"
 
 #include <gtest/gtest.h>
-
-#include <iterator>
 
 #include "abilities/ability_hooks.h"
 #include "abilities/coins.h"
 #include "abilities/damage_links.h"
 #include "abilities/totem_triggers.h"
+#include "game/level_flow.h"
+#include "game/session_flow.h"
 #include "progression/achievements.h"
 #include "progression/save_slots.h"
+#include "progression/session_actions.h"
+#include "support/hook_rows.h"
 #include "ui/camp/camp_input.h"
 
 namespace layer_hooks_test {
-
-using AnyFunction = void (*)();
-
-struct HookRow {
-    const char* name;
-    AnyFunction entry, real;
-};
-
-template <typename F>
-AnyFunction as_any(F* function) {
-    return reinterpret_cast<AnyFunction>(function);
-}
-
-void expect_rows(const HookRow* rows, size_t count, size_t record_size) {
-    EXPECT_EQ(count * sizeof(AnyFunction), record_size) << "a hook entry has no row here";
-    for (size_t i = 0; i < count; ++i) {
-        EXPECT_NE(rows[i].entry, nullptr) << rows[i].name;
-        EXPECT_EQ(rows[i].entry, rows[i].real) << rows[i].name;
-    }
-}
 
 TEST(LayerHooks, EveryBattleHookCallsTheRealFunction) {
     const BattleHooks& h = battle_hooks;
@@ -55,7 +38,7 @@ TEST(LayerHooks, EveryBattleHookCallsTheRealFunction) {
         {"update_camp_hover", as_any(h.update_camp_hover), as_any(&update_camp_hover)},
         {"update_camp_drag", as_any(h.update_camp_drag), as_any(&update_camp_drag)},
     };
-    expect_rows(rows, std::size(rows), sizeof(BattleHooks));
+    expect_hook_rows<BattleHooks>(rows);
 }
 
 TEST(LayerHooks, EveryAbilityHookCallsTheRealFunction) {
@@ -66,7 +49,21 @@ TEST(LayerHooks, EveryAbilityHookCallsTheRealFunction) {
          as_any(&on_totem_activation_achievements)},
         {"count_bird_kill", as_any(h.count_bird_kill), as_any(&count_bird_kill)},
     };
-    expect_rows(rows, std::size(rows), sizeof(AbilityHooks));
+    expect_hook_rows<AbilityHooks>(rows);
+}
+
+TEST(LayerHooks, EverySessionActionCallsTheRealFunction) {
+    const SessionActions& h = session_actions;
+    const HookRow rows[] = {
+        {"start_session", as_any(h.start_session), as_any(&start_session)},
+        {"start_normal_session", as_any(h.start_normal_session), as_any(&start_normal_session)},
+        {"return_to_main_menu", as_any(h.return_to_main_menu), as_any(&return_to_main_menu)},
+        {"quit_game", as_any(h.quit_game), as_any(&quit_game)},
+        {"perform_prestige", as_any(h.perform_prestige), as_any(&perform_prestige)},
+        {"go_to_level", as_any(h.go_to_level), as_any(&go_to_level)},
+        {"switch_track_and_start_level", as_any(h.switch_track_and_start_level), as_any(&switch_track_and_start_level)},
+    };
+    expect_hook_rows<SessionActions>(rows);
 }
 
 }  // namespace layer_hooks_test
