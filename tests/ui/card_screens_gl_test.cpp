@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,16 @@
 #include "game/session_flow.h"
 #include "platform/random.h"
 #include "progression/card_draws.h"
+#include "progression/cards.h"
 #include "progression/upgrades.h"
+#include "render/fonts.h"
 #include "state/game_state.h"
 #include "ui/cards/card_face.h"
 #include "ui/cards/card_view_panels.h"
 #include "ui/hud/chieftain_screens.h"
 #include "ui/hud/played_cards.h"
 #include "ui/ui_root.h"
+#include "ui/widgets.h"
 #include "ui_driver.h"
 
 namespace {
@@ -262,10 +266,17 @@ struct FaceBoard {
     float scale = 1.8f, alpha = 1;
     bool statistics = false;
     int presses_taken = 0, releases_taken = 0;
+    // A plain colour drawn behind the card first, as the scene is; alpha 0: none.
+    Colour backdrop{0, 0, 0, 0};
 };
 FaceBoard face_board;
 
 bool draw_face_board(int32_t event) {
+    if (event == ui_paint && face_board.backdrop.a > 0) {
+        const float margin = 30, w = 130 * face_board.scale, h = 180 * face_board.scale;
+        fill_box({face_board.corner[0] - margin, face_board.corner[1] - margin, face_board.corner[2] + 0.5f},
+                 {w + 2 * margin, h + 2 * margin}, face_board.backdrop);
+    }
     const bool taken = draw_card_face(event, face_board.card, face_board.offer_index, -1, face_board.corner,
                                       face_board.scale, face_board.alpha, face_board.context, face_board.statistics);
     if (taken && event == ui_left_down) ++face_board.presses_taken;
@@ -332,12 +343,16 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
     for (const Case& c : cases) {
         game_state.mission_phase = c.phase;
         move_to(400, 250);
-        const std::vector<double> rgb = screenshot(c.red ? "cost-red" : "cost-white").mean(number.x - 5, number.y - 6, 10, 12);
-        if (c.red) {
-            EXPECT_GT(rgb[0], rgb[1] + 40);
-        } else {
-            EXPECT_NEAR(rgb[0], rgb[1], 25);
+        // The number's ink: white or red pixels over the dark medallion.
+        const std::vector<uint8_t> box = crop_pixels(screenshot(c.red ? "cost-red" : "cost-white"),
+                                                     virtual_to_window_x(number.x - 5), virtual_to_window_y(number.y + 6), 10, 12);
+        int white = 0, red = 0;
+        for (size_t i = 0; i < box.size(); i += 4) {
+            white += box[i] > 200 && box[i + 1] > 200 && box[i + 2] > 200;
+            red += box[i] > 180 && box[i + 1] < 80 && box[i + 2] < 80;
         }
+        EXPECT_GT(c.red ? red : white, 5) << c.phase;
+        EXPECT_EQ(c.red ? white : red, 0) << c.phase;
     }
     game_state.session_mode = 0;
     ui_test_screen = nullptr;
@@ -388,6 +403,129 @@ TEST(CardFace, AChieftainCardsArrowsAndWheelSwitchItsPages) {
     EXPECT_EQ(face_board.card.description_page, 1);
     wheel(1);
     EXPECT_EQ(face_board.card.description_page, 0);
+    ui_test_screen = nullptr;
+}
+
+// A card offered as a totem of the given kind.
+Card totem_card(int32_t kind) {
+    Card card;
+    init_card(card);
+    card.kind = 1;
+    card.definition = 27;  // the totem pseudo-unit
+    card.variant = kind;
+    return card;
+}
+
+// The window rectangle of the board card's inside (card units 6..124 across
+// and 6..174 up: the text panel, the name banner, the medallion and the
+// picture window, all of them opaque).
+struct PixelBox {
+    int x, y, w, h;  // rows from the top
+};
+PixelBox card_inside() {
+    const Vec2 low = face_point(6, 6), high = face_point(124, 174);
+    const int x0 = virtual_to_window_x(low.x), x1 = virtual_to_window_x(high.x);
+    const int y0 = virtual_to_window_y(high.y), y1 = virtual_to_window_y(low.y);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Every text on the card keeps its own colour over the card's own panel, and
+// the picture window hides the scene: over saturated red and green the
+// inside of a unit, a totem and a chieftain card is what it is over black.
+TEST(CardFace, TextsAndPictureHideWhateverLiesBehindTheCard) {
+    ASSERT_TRUE(start_face_board());
+    move_to(400, 250);
+    Card chieftain;
+    init_card(chieftain);
+    for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d)
+        if (game_content.unit_definitions[d].kind == unit_kind_chieftain) chieftain.definition = d;
+    chieftain.chieftain.present = true;
+    chieftain.chieftain.seed = 77;
+    struct Case {
+        const char* name;
+        Card card;
+        int32_t offer_index;
+    };
+    Card unit;
+    init_card(unit);
+    const Case cases[] = {{"unit", unit, no_offer_index}, {"totem", totem_card(1), no_offer_index},
+                          {"chieftain", chieftain, 0}};
+    const Colour black{0, 0, 0, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1};
+    for (const Case& c : cases) {
+        face_board.card = c.card;
+        face_board.offer_index = c.offer_index;
+        face_board.backdrop = black;
+        run_frames(1);
+        const PixelBox inside = card_inside();
+        const Screenshot black_shot = screenshot(std::string(c.name) + "-over-black");
+        const std::vector<uint8_t> over_black = crop_pixels(black_shot, inside.x, inside.y, inside.w, inside.h);
+        for (const Colour& behind : {red, green}) {
+            face_board.backdrop = behind;
+            run_frames(1);
+            const std::string shot_name = std::string(c.name) + (behind.r > 0 ? "-over-red" : "-over-green");
+            const std::vector<uint8_t> over = crop_pixels(screenshot(shot_name), inside.x, inside.y, inside.w, inside.h);
+            ASSERT_EQ(over.size(), over_black.size());
+            // Differences beyond rounding, and where they lie (window pixels).
+            int differing = 0, worst = 0, left = inside.w, right = -1, top = inside.h, bottom = -1;
+            for (size_t i = 0; i < over.size(); ++i) {
+                const int d = std::abs(int(over[i]) - int(over_black[i]));
+                worst = std::max(worst, d);
+                if (d <= 1) continue;
+                ++differing;
+                const int col = int(i / 4) % inside.w, row = int(i / 4) / inside.w;
+                left = std::min(left, col), right = std::max(right, col);
+                top = std::min(top, row), bottom = std::max(bottom, row);
+            }
+            EXPECT_EQ(differing, 0) << shot_name << ": worst difference " << worst << " in x " << inside.x + left
+                                    << ".." << inside.x + right << ", y " << inside.y + top << ".." << inside.y + bottom;
+        }
+    }
+    ui_test_screen = nullptr;
+}
+
+// Strings drawn while the observer is set.
+std::vector<std::string> drawn_texts;
+
+// No card shows a localisation key as its text: every totem card and every
+// player unit's card, hovered so that its keyword box shows too.
+TEST(CardFace, NoCardShowsARawKey) {
+    ASSERT_TRUE(start_face_board());
+    std::vector<Card> cards;
+    std::set<std::string> keys;
+    for (int32_t kind = 0; kind < totem_definition_count; ++kind) {
+        const ContentDefinition& totem = game_content.totem_definitions[size_t(kind)];
+        if (!totem.enabled) continue;
+        cards.push_back(totem_card(kind));
+        keys.insert(totem.key);
+        keys.insert(totem.key + "-description");
+    }
+    for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d) {
+        const UnitDefinition& unit = game_content.unit_definitions[d];
+        if (!(unit.tags & unit_tag_player_side) || unit.base_key.empty()) continue;
+        Card card;
+        init_card(card);
+        card.definition = d;
+        cards.push_back(card);
+        keys.insert(unit.base_key);
+    }
+    ASSERT_GT(cards.size(), 40u);
+    drawn_text_observer = [](std::string_view text) { drawn_texts.emplace_back(text); };
+    const Vec2 middle = face_point(65, 130);
+    move_to(middle.x, middle.y);
+    for (const Card& card : cards) {
+        face_board.card = card;
+        drawn_texts.clear();
+        run_frames(1);
+        const auto raw = std::find_if(drawn_texts.begin(), drawn_texts.end(),
+                                      [&](const std::string& text) { return keys.count(text) != 0; });
+        EXPECT_EQ(raw, drawn_texts.end()) << "card " << card.kind << "/" << card.definition << "/" << card.variant
+                                          << " shows \"" << (raw == drawn_texts.end() ? "" : *raw) << "\"";
+        EXPECT_GT(drawn_texts.size(), 3u);
+    }
+    drawn_text_observer = nullptr;
+    face_board.card = totem_card(1);
+    run_frames(1);
+    screenshot("jade-snake-hovered");
     ui_test_screen = nullptr;
 }
 
