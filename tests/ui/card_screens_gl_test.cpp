@@ -10,6 +10,7 @@
 
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/vocabulary.h"
 #include "game/session_flow.h"
 #include "platform/random.h"
 #include "progression/card_draws.h"
@@ -485,20 +486,37 @@ TEST(CardFace, TextsAndPictureHideWhateverLiesBehindTheCard) {
 
 // Strings drawn while the observer is set.
 std::vector<std::string> drawn_texts;
+void record_drawn_text(std::string_view text) { drawn_texts.emplace_back(text); }
+
+// The localisation keys that cards and their tooltips show the texts of:
+// totem, unit, bloodline and chieftain names and the totem and bloodline
+// descriptions.
+std::set<std::string> card_text_keys() {
+    std::set<std::string> keys;
+    for (const ContentDefinition& totem : game_content.totem_definitions)
+        if (totem.enabled) keys.insert({totem.key, totem.key + "-description"});
+    for (const UnitDefinition& unit : game_content.unit_definitions)
+        if (!unit.base_key.empty() && unit.base_key != "wip") keys.insert(unit.base_key);
+    for (int32_t bloodline = 0; bloodline < chieftain_ability_count; ++bloodline)
+        keys.insert({bloodline_name(bloodline), bloodline_name(bloodline) + "-description"});
+    for (const std::string& name : game_content.enemy_chieftain_name_parts) keys.insert(name);
+    return keys;
+}
+
+// The first text drawn since the last clear that is one of the keys, or "".
+std::string raw_key_drawn(const std::set<std::string>& keys) {
+    for (const std::string& text : drawn_texts)
+        if (keys.count(text)) return text;
+    return {};
+}
 
 // No card shows a localisation key as its text: every totem card and every
 // player unit's card, hovered so that its keyword box shows too.
 TEST(CardFace, NoCardShowsARawKey) {
     ASSERT_TRUE(start_face_board());
     std::vector<Card> cards;
-    std::set<std::string> keys;
-    for (int32_t kind = 0; kind < totem_definition_count; ++kind) {
-        const ContentDefinition& totem = game_content.totem_definitions[size_t(kind)];
-        if (!totem.enabled) continue;
-        cards.push_back(totem_card(kind));
-        keys.insert(totem.key);
-        keys.insert(totem.key + "-description");
-    }
+    for (int32_t kind = 0; kind < totem_definition_count; ++kind)
+        if (game_content.totem_definitions[size_t(kind)].enabled) cards.push_back(totem_card(kind));
     for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d) {
         const UnitDefinition& unit = game_content.unit_definitions[d];
         if (!(unit.tags & unit_tag_player_side) || unit.base_key.empty()) continue;
@@ -506,20 +524,17 @@ TEST(CardFace, NoCardShowsARawKey) {
         init_card(card);
         card.definition = d;
         cards.push_back(card);
-        keys.insert(unit.base_key);
     }
     ASSERT_GT(cards.size(), 40u);
-    drawn_text_observer = [](std::string_view text) { drawn_texts.emplace_back(text); };
+    const std::set<std::string> keys = card_text_keys();
+    drawn_text_observer = record_drawn_text;
     const Vec2 middle = face_point(65, 130);
     move_to(middle.x, middle.y);
     for (const Card& card : cards) {
         face_board.card = card;
         drawn_texts.clear();
         run_frames(1);
-        const auto raw = std::find_if(drawn_texts.begin(), drawn_texts.end(),
-                                      [&](const std::string& text) { return keys.count(text) != 0; });
-        EXPECT_EQ(raw, drawn_texts.end()) << "card " << card.kind << "/" << card.definition << "/" << card.variant
-                                          << " shows \"" << (raw == drawn_texts.end() ? "" : *raw) << "\"";
+        EXPECT_EQ(raw_key_drawn(keys), "") << "card " << card.kind << "/" << card.definition << "/" << card.variant;
         EXPECT_GT(drawn_texts.size(), 3u);
     }
     drawn_text_observer = nullptr;
@@ -527,6 +542,71 @@ TEST(CardFace, NoCardShowsARawKey) {
     run_frames(1);
     screenshot("jade-snake-hovered");
     ui_test_screen = nullptr;
+}
+
+// The cards as a player meets them in the default 854 x 480 window: an offer
+// over the camp's houses with a totem card, that totem hovered and played,
+// the hovered camp unit's card, and a chieftain offer. Every text is a
+// translation, and each screen leaves a screenshot to look at.
+TEST(CardScreensPlayed, OfferTotemCampCardAndChieftainOfferAt854x480) {
+    UiDriverOptions options;
+    options.width = 854;
+    options.height = 480;
+    ASSERT_TRUE(start_ui_driver(options));
+    start_normal_session(0, true);
+    game_state.gold = 30;
+    buy_upgrade(0);
+    run_frames(1);
+    key(SDLK_1);
+    run_frames(1);
+    ASSERT_EQ(game_state.ui.hud_view, 0);
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    const std::set<std::string> keys = card_text_keys();
+    drawn_text_observer = record_drawn_text;
+
+    click(415, -220);
+    ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER}));
+    const int32_t n = int32_t(game_state.offered_cards.size());
+    ASSERT_GE(n, 2);
+    game_state.offered_cards[1] = totem_card(1);
+    run_frames(40);
+    drawn_texts.clear();
+    screenshot("offer-over-camp");
+    EXPECT_EQ(raw_key_drawn(keys), "");
+
+    const Vec2 totem = resting_card_centre(1, n);
+    move_to(totem.x, totem.y);
+    drawn_texts.clear();
+    screenshot("offer-totem-hovered");
+    EXPECT_EQ(raw_key_drawn(keys), "");
+
+    click(totem.x, totem.y);
+    ASSERT_TRUE(game_state.ui.overlay_stack.empty());
+    run_frames(90);
+    const Unit* placed = nullptr;
+    for (const auto& [id, unit] : game_state.camp_units) {
+        const auto card = game_state.warband.find(unit.source_card_id);
+        if (card != game_state.warband.end() && card->second.kind == 1) placed = &unit;
+    }
+    ASSERT_NE(placed, nullptr);
+    move_to(placed->x - 480, placed->y - 270);
+    run_frames(12);
+    EXPECT_EQ(game_state.ui.hover_unit_id, placed->id);
+    drawn_texts.clear();
+    screenshot("hovered-camp-totem-card");
+    EXPECT_EQ(raw_key_drawn(keys), "");
+
+    move_to(400, 200);
+    run_frames(12);
+    draw_cards(true, true, 0, true, 0, false);
+    run_frames(40);
+    ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER}));
+    const Vec2 chieftain = resting_card_centre(0, int32_t(game_state.offered_cards.size()));
+    move_to(chieftain.x, chieftain.y);
+    drawn_texts.clear();
+    screenshot("chieftain-offer");
+    EXPECT_EQ(raw_key_drawn(keys), "");
+    drawn_text_observer = nullptr;
 }
 
 // --- Chieftain faces ------------------------------------------------------
