@@ -30,8 +30,8 @@ namespace {
 
 // A new game with the portal bought (20 gold) and 10 gold left for the first
 // draw (the starting card counts as the first paid play), in the cards view.
-bool start_in_cards_view() {
-    if (!start_ui_driver()) return false;
+bool start_in_cards_view(const UiDriverOptions& options = {}) {
+    if (!start_ui_driver(options)) return false;
     start_normal_session(0, true);
     game_state.gold = 30;
     buy_upgrade(0);
@@ -544,6 +544,29 @@ TEST(CardFace, NoCardShowsARawKey) {
     ui_test_screen = nullptr;
 }
 
+// A hovered totem card that measures distances shows the ruler in its keyword
+// box: a white bar 100 units long (at zoom 1) right of the card.
+TEST(CardFace, AHoveredTotemCardShowsItsDistanceRuler) {
+    ASSERT_TRUE(start_face_board());
+    face_board.card = totem_card(1);
+    ASSERT_TRUE(game_content.totem_definitions[1].shows_distance_reference);
+    const Vec2 middle = face_point(65, 130);
+    move_to(middle.x, middle.y);
+    const Screenshot shot = screenshot("ruler");
+    const int x0 = virtual_to_window_x(face_point(130, 0).x);
+    int longest = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        int run = 0;
+        for (int x = x0; x < shot.width; ++x) {
+            const uint8_t* p = &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+            run = p[0] > 200 && p[1] > 200 && p[2] > 200 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_GE(longest, virtual_to_window_x(95) - virtual_to_window_x(0));
+    ui_test_screen = nullptr;
+}
+
 // The cards as a player meets them in the default 854 x 480 window: an offer
 // over the camp's houses with a totem card, that totem hovered and played,
 // the hovered camp unit's card, and a chieftain offer. Every text is a
@@ -552,14 +575,7 @@ TEST(CardScreensPlayed, OfferTotemCampCardAndChieftainOfferAt854x480) {
     UiDriverOptions options;
     options.width = 854;
     options.height = 480;
-    ASSERT_TRUE(start_ui_driver(options));
-    start_normal_session(0, true);
-    game_state.gold = 30;
-    buy_upgrade(0);
-    run_frames(1);
-    key(SDLK_1);
-    run_frames(1);
-    ASSERT_EQ(game_state.ui.hud_view, 0);
+    ASSERT_TRUE(start_in_cards_view(options));
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     const std::set<std::string> keys = card_text_keys();
     drawn_text_observer = record_drawn_text;
