@@ -329,6 +329,8 @@ float plain_text_advance(std::string_view text, float size, int slot, float& pen
     return own;
 }
 
+void (*drawn_text_observer)(std::string_view text) = nullptr;
+
 void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
                      Vec2* measure, uint32_t max_chars, int slot) {
     if (max_chars > 0) {
@@ -340,6 +342,7 @@ void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view
         *measure = Vec2{e.advance_width, e.ink_height};
         return;
     }
+    if (drawn_text_observer) drawn_text_observer(text);
     float pen = position.x;
     if (centred && !text.empty()) pen -= plain_text_advance(text, float(size), slot) / 2;
     const float baseline = lowered ? float(double(position.y) - 0.35 * size) : position.y;

@@ -152,6 +152,10 @@ float plain_text_advance(std::string_view text, float size, int slot, float& pen
 // baseline moves down by 0.35 x size.
 void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
                      Vec2* measure = nullptr, uint32_t max_chars = 0, int slot = 0);
+// Tests only: when set, it sees every text draw_plain_text draws and every
+// paragraph draw_rich_text draws (markup included), so a test can tell what a
+// screen showed. Null in the game.
+extern void (*drawn_text_observer)(std::string_view text);
 // draw_plain_text at the pen position and baseline, without centring,
 // lowering, measuring or a character limit; returns the advance width
 // measure_plain_text gives the text, so a layout can place word after word

@@ -647,6 +647,8 @@ void draw_rich_text_from_top(RichTextBlock& block, Vec3 top_left) {
 
 void draw_rich_text(const RichTextBlock& block, Vec3 position) {
     if (block.paragraphs.empty()) return;
+    if (drawn_text_observer)
+        for (const TextRun& run : block.paragraphs) drawn_text_observer(run.text);
     const float first = block.paragraphs.front().size;
     float cursor = 0;
     uint64_t lines = 0;

@@ -246,7 +246,9 @@ void draw_keyword_box(const std::vector<std::string>& tags, const std::vector<Ke
     draw_tooltip_box(block, {at.x, at.y, corner.z}, 0, true);
 
     if (show_reference) {
-        const float x = at.x, y = at.y, z = corner.z;
+        // On the box's own depth, as its text is: at the corner's depth the
+        // box would hide the label and the ruler.
+        const float x = at.x, y = at.y, z = corner.z - tooltip_lift;
         draw_plain_text({x + 16, y + 19, z}, 8, {1, 1, 1, 1}, label, false, false, nullptr, 0, 0);
         const float lx = x + 16 + label_width + 6;
         const Colour white{1, 1, 1, 1};

@@ -4,29 +4,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/vocabulary.h"
 #include "game/session_flow.h"
 #include "platform/random.h"
 #include "progression/card_draws.h"
+#include "progression/cards.h"
 #include "progression/upgrades.h"
+#include "render/fonts.h"
 #include "state/game_state.h"
 #include "ui/cards/card_face.h"
 #include "ui/cards/card_view_panels.h"
 #include "ui/hud/chieftain_screens.h"
 #include "ui/hud/played_cards.h"
 #include "ui/ui_root.h"
+#include "ui/widgets.h"
 #include "ui_driver.h"
 
 namespace {
 
 // A new game with the portal bought (20 gold) and 10 gold left for the first
 // draw (the starting card counts as the first paid play), in the cards view.
-bool start_in_cards_view() {
-    if (!start_ui_driver()) return false;
+bool start_in_cards_view(const UiDriverOptions& options = {}) {
+    if (!start_ui_driver(options)) return false;
     start_normal_session(0, true);
     game_state.gold = 30;
     buy_upgrade(0);
@@ -262,10 +267,17 @@ struct FaceBoard {
     float scale = 1.8f, alpha = 1;
     bool statistics = false;
     int presses_taken = 0, releases_taken = 0;
+    // A plain colour drawn behind the card first, as the scene is; alpha 0: none.
+    Colour backdrop{0, 0, 0, 0};
 };
 FaceBoard face_board;
 
 bool draw_face_board(int32_t event) {
+    if (event == ui_paint && face_board.backdrop.a > 0) {
+        const float margin = 30, w = 130 * face_board.scale, h = 180 * face_board.scale;
+        fill_box({face_board.corner[0] - margin, face_board.corner[1] - margin, face_board.corner[2] + 0.5f},
+                 {w + 2 * margin, h + 2 * margin}, face_board.backdrop);
+    }
     const bool taken = draw_card_face(event, face_board.card, face_board.offer_index, -1, face_board.corner,
                                       face_board.scale, face_board.alpha, face_board.context, face_board.statistics);
     if (taken && event == ui_left_down) ++face_board.presses_taken;
@@ -332,12 +344,16 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
     for (const Case& c : cases) {
         game_state.mission_phase = c.phase;
         move_to(400, 250);
-        const std::vector<double> rgb = screenshot(c.red ? "cost-red" : "cost-white").mean(number.x - 5, number.y - 6, 10, 12);
-        if (c.red) {
-            EXPECT_GT(rgb[0], rgb[1] + 40);
-        } else {
-            EXPECT_NEAR(rgb[0], rgb[1], 25);
+        // The number's ink: white or red pixels over the dark medallion.
+        const std::vector<uint8_t> box = crop_pixels(screenshot(c.red ? "cost-red" : "cost-white"),
+                                                     virtual_to_window_x(number.x - 5), virtual_to_window_y(number.y + 6), 10, 12);
+        int white = 0, red = 0;
+        for (size_t i = 0; i < box.size(); i += 4) {
+            white += box[i] > 200 && box[i + 1] > 200 && box[i + 2] > 200;
+            red += box[i] > 180 && box[i + 1] < 80 && box[i + 2] < 80;
         }
+        EXPECT_GT(c.red ? red : white, 5) << c.phase;
+        EXPECT_EQ(c.red ? white : red, 0) << c.phase;
     }
     game_state.session_mode = 0;
     ui_test_screen = nullptr;
@@ -389,6 +405,224 @@ TEST(CardFace, AChieftainCardsArrowsAndWheelSwitchItsPages) {
     wheel(1);
     EXPECT_EQ(face_board.card.description_page, 0);
     ui_test_screen = nullptr;
+}
+
+// A card offered as a totem of the given kind.
+Card totem_card(int32_t kind) {
+    Card card;
+    init_card(card);
+    card.kind = 1;
+    card.definition = 27;  // the totem pseudo-unit
+    card.variant = kind;
+    return card;
+}
+
+// The window rectangle of the board card's inside (card units 6..124 across
+// and 6..174 up: the text panel, the name banner, the medallion and the
+// picture window, all of them opaque).
+struct PixelBox {
+    int x, y, w, h;  // rows from the top
+};
+PixelBox card_inside() {
+    const Vec2 low = face_point(6, 6), high = face_point(124, 174);
+    const int x0 = virtual_to_window_x(low.x), x1 = virtual_to_window_x(high.x);
+    const int y0 = virtual_to_window_y(high.y), y1 = virtual_to_window_y(low.y);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Every text on the card keeps its own colour over the card's own panel, and
+// the picture window hides the scene: over saturated red and green the
+// inside of a unit, a totem and a chieftain card is what it is over black.
+TEST(CardFace, TextsAndPictureHideWhateverLiesBehindTheCard) {
+    ASSERT_TRUE(start_face_board());
+    move_to(400, 250);
+    Card chieftain;
+    init_card(chieftain);
+    for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d)
+        if (game_content.unit_definitions[d].kind == unit_kind_chieftain) chieftain.definition = d;
+    chieftain.chieftain.present = true;
+    chieftain.chieftain.seed = 77;
+    struct Case {
+        const char* name;
+        Card card;
+        int32_t offer_index;
+    };
+    Card unit;
+    init_card(unit);
+    const Case cases[] = {{"unit", unit, no_offer_index}, {"totem", totem_card(1), no_offer_index},
+                          {"chieftain", chieftain, 0}};
+    const Colour black{0, 0, 0, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1};
+    for (const Case& c : cases) {
+        face_board.card = c.card;
+        face_board.offer_index = c.offer_index;
+        face_board.backdrop = black;
+        run_frames(1);
+        const PixelBox inside = card_inside();
+        const Screenshot black_shot = screenshot(std::string(c.name) + "-over-black");
+        const std::vector<uint8_t> over_black = crop_pixels(black_shot, inside.x, inside.y, inside.w, inside.h);
+        for (const Colour& behind : {red, green}) {
+            face_board.backdrop = behind;
+            run_frames(1);
+            const std::string shot_name = std::string(c.name) + (behind.r > 0 ? "-over-red" : "-over-green");
+            const std::vector<uint8_t> over = crop_pixels(screenshot(shot_name), inside.x, inside.y, inside.w, inside.h);
+            ASSERT_EQ(over.size(), over_black.size());
+            // Differences beyond rounding, and where they lie (window pixels).
+            int differing = 0, worst = 0, left = inside.w, right = -1, top = inside.h, bottom = -1;
+            for (size_t i = 0; i < over.size(); ++i) {
+                const int d = std::abs(int(over[i]) - int(over_black[i]));
+                worst = std::max(worst, d);
+                if (d <= 1) continue;
+                ++differing;
+                const int col = int(i / 4) % inside.w, row = int(i / 4) / inside.w;
+                left = std::min(left, col), right = std::max(right, col);
+                top = std::min(top, row), bottom = std::max(bottom, row);
+            }
+            EXPECT_EQ(differing, 0) << shot_name << ": worst difference " << worst << " in x " << inside.x + left
+                                    << ".." << inside.x + right << ", y " << inside.y + top << ".." << inside.y + bottom;
+        }
+    }
+    ui_test_screen = nullptr;
+}
+
+// Strings drawn while the observer is set.
+std::vector<std::string> drawn_texts;
+void record_drawn_text(std::string_view text) { drawn_texts.emplace_back(text); }
+
+// The localisation keys that cards and their tooltips show the texts of:
+// totem, unit, bloodline and chieftain names and the totem and bloodline
+// descriptions.
+std::set<std::string> card_text_keys() {
+    std::set<std::string> keys;
+    for (const ContentDefinition& totem : game_content.totem_definitions)
+        if (totem.enabled) keys.insert({totem.key, totem.key + "-description"});
+    for (const UnitDefinition& unit : game_content.unit_definitions)
+        if (!unit.base_key.empty() && unit.base_key != "wip") keys.insert(unit.base_key);
+    for (int32_t bloodline = 0; bloodline < chieftain_ability_count; ++bloodline)
+        keys.insert({bloodline_name(bloodline), bloodline_name(bloodline) + "-description"});
+    for (const std::string& name : game_content.enemy_chieftain_name_parts) keys.insert(name);
+    return keys;
+}
+
+// The first text drawn since the last clear that is one of the keys, or "".
+std::string raw_key_drawn(const std::set<std::string>& keys) {
+    for (const std::string& text : drawn_texts)
+        if (keys.count(text)) return text;
+    return {};
+}
+
+// No card shows a localisation key as its text: every totem card and every
+// player unit's card, hovered so that its keyword box shows too.
+TEST(CardFace, NoCardShowsARawKey) {
+    ASSERT_TRUE(start_face_board());
+    std::vector<Card> cards;
+    for (int32_t kind = 0; kind < totem_definition_count; ++kind)
+        if (game_content.totem_definitions[size_t(kind)].enabled) cards.push_back(totem_card(kind));
+    for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d) {
+        const UnitDefinition& unit = game_content.unit_definitions[d];
+        if (!(unit.tags & unit_tag_player_side) || unit.base_key.empty()) continue;
+        Card card;
+        init_card(card);
+        card.definition = d;
+        cards.push_back(card);
+    }
+    ASSERT_GT(cards.size(), 40u);
+    const std::set<std::string> keys = card_text_keys();
+    drawn_text_observer = record_drawn_text;
+    const Vec2 middle = face_point(65, 130);
+    move_to(middle.x, middle.y);
+    for (const Card& card : cards) {
+        face_board.card = card;
+        drawn_texts.clear();
+        run_frames(1);
+        EXPECT_EQ(raw_key_drawn(keys), "") << "card " << card.kind << "/" << card.definition << "/" << card.variant;
+        EXPECT_GT(drawn_texts.size(), 3u);
+    }
+    drawn_text_observer = nullptr;
+    face_board.card = totem_card(1);
+    run_frames(1);
+    screenshot("jade-snake-hovered");
+    ui_test_screen = nullptr;
+}
+
+// A hovered totem card that measures distances shows the ruler in its keyword
+// box: a white bar 100 units long (at zoom 1) right of the card.
+TEST(CardFace, AHoveredTotemCardShowsItsDistanceRuler) {
+    ASSERT_TRUE(start_face_board());
+    face_board.card = totem_card(1);
+    ASSERT_TRUE(game_content.totem_definitions[1].shows_distance_reference);
+    const Vec2 middle = face_point(65, 130);
+    move_to(middle.x, middle.y);
+    const Screenshot shot = screenshot("ruler");
+    const int x0 = virtual_to_window_x(face_point(130, 0).x);
+    int longest = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        int run = 0;
+        for (int x = x0; x < shot.width; ++x) {
+            const uint8_t* p = &shot.rgba[(size_t(y) * size_t(shot.width) + size_t(x)) * 4];
+            run = p[0] > 200 && p[1] > 200 && p[2] > 200 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_GE(longest, virtual_to_window_x(95) - virtual_to_window_x(0));
+    ui_test_screen = nullptr;
+}
+
+// The cards as a player meets them in the default 854 x 480 window: an offer
+// over the camp's houses with a totem card, that totem hovered and played,
+// the hovered camp unit's card, and a chieftain offer. Every text is a
+// translation, and each screen leaves a screenshot to look at.
+TEST(CardScreensPlayed, OfferTotemCampCardAndChieftainOfferAt854x480) {
+    UiDriverOptions options;
+    options.width = 854;
+    options.height = 480;
+    ASSERT_TRUE(start_in_cards_view(options));
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    const std::set<std::string> keys = card_text_keys();
+    drawn_text_observer = record_drawn_text;
+
+    click(415, -220);
+    ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER}));
+    const int32_t n = int32_t(game_state.offered_cards.size());
+    ASSERT_GE(n, 2);
+    game_state.offered_cards[1] = totem_card(1);
+    run_frames(40);
+    drawn_texts.clear();
+    screenshot("offer-over-camp");
+    EXPECT_EQ(raw_key_drawn(keys), "");
+
+    const Vec2 totem = resting_card_centre(1, n);
+    move_to(totem.x, totem.y);
+    drawn_texts.clear();
+    screenshot("offer-totem-hovered");
+    EXPECT_EQ(raw_key_drawn(keys), "");
+
+    click(totem.x, totem.y);
+    ASSERT_TRUE(game_state.ui.overlay_stack.empty());
+    run_frames(90);
+    const Unit* placed = nullptr;
+    for (const auto& [id, unit] : game_state.camp_units) {
+        const auto card = game_state.warband.find(unit.source_card_id);
+        if (card != game_state.warband.end() && card->second.kind == 1) placed = &unit;
+    }
+    ASSERT_NE(placed, nullptr);
+    move_to(placed->x - 480, placed->y - 270);
+    run_frames(12);
+    EXPECT_EQ(game_state.ui.hover_unit_id, placed->id);
+    drawn_texts.clear();
+    screenshot("hovered-camp-totem-card");
+    EXPECT_EQ(raw_key_drawn(keys), "");
+
+    move_to(400, 200);
+    run_frames(12);
+    draw_cards(true, true, 0, true, 0, false);
+    run_frames(40);
+    ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER}));
+    const Vec2 chieftain = resting_card_centre(0, int32_t(game_state.offered_cards.size()));
+    move_to(chieftain.x, chieftain.y);
+    drawn_texts.clear();
+    screenshot("chieftain-offer");
+    EXPECT_EQ(raw_key_drawn(keys), "");
+    drawn_text_observer = nullptr;
 }
 
 // --- Chieftain faces ------------------------------------------------------

@@ -279,6 +279,37 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     const int64_t cost = card_power_cost(card, unit);
     const bool affordable = !(g.session_mode == 2 && g.mission_phase != 0) || cost <= g.mission_power;
 
+    // 10. and 11. The picture window, the art and the frame come first, back to
+    // front: a text or icon drawn before them would blend its soft edges with
+    // whatever lies behind the card, and the depth it writes would then keep
+    // the panel from covering those pixels.
+    const float art_depth = z + 0.02f;
+    // Art narrower than the window, or with see-through parts (a totem),
+    // would show the scene behind the card: the window (card units 31..99
+    // across, 101..176 up) is filled first, one unit into the rim all round,
+    // so that the frame's filtered inner edge also lies over it.
+    solid_box({x + 30 * s, y + 100 * s, art_depth + 0.005f}, {70 * s, 78 * s}, {0.16f, 0.12f, 0.2f, alpha});
+    if (chieftain) {
+        draw_chieftain_face(uint32_t(chieftain->seed), true, {x + W * s / 2, y + 121 * s, art_depth}, 0.5f * s,
+                            {1, 1, 1, alpha}, true);
+    } else {
+        select_corner(card_art(card), {x + 33 * s, y + 101 * s, art_depth}, s, {1, 1, 1, alpha});
+        draw_sprite_top_left();
+    }
+    select_corner(ui_sprite(card_frame_name(card)), {x, y, z + 0.01f}, s, {1, 1, 1, alpha});
+    const bool over = mouse_over_corner_sprite();
+    if (over && (offer || picker || preview)) {
+        const float lit = left_button_down ? 1.125f : 1.25f;
+        current_sprite.colour = {lit, lit, lit, 1};
+    }
+    if (context == context_mission_picker && g.mission_card_ids.count(pick_index)) {
+        current_sprite.colour.r *= 1.8f;
+        current_sprite.colour.g *= 1.8f;
+        current_sprite.colour.b *= 1.8f;
+    }
+    const Colour frame_colour = current_sprite.colour;
+    draw_sprite_top_left();
+
     // 5. The chieftain card's two pages, switched by its arrows or the wheel.
     if (card.kind == 0 && chieftain) {
         // The page is presentation state of the card the caller shows.
@@ -324,20 +355,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     else if (definition) name = translate(definition->base_key);
     draw_plain_text({x + W * s / 2, y + 90 * s, z}, 8 * s, {1, 1, 1, alpha}, name, true, true, nullptr, 26, 1);
 
-    // 10. Art behind the frame.
-    if (chieftain) {
-        // The face is smaller than the art window: a dark backdrop fills the rest.
-        solid_box({x + 31 * s, y + 101 * s, z + 0.025f}, {68 * s, 76 * s}, {0.16f, 0.12f, 0.2f, alpha});
-        draw_chieftain_face(uint32_t(chieftain->seed), true, {x + W * s / 2, y + 121 * s, z + 0.02f}, 0.5f * s,
-                            {1, 1, 1, alpha}, true);
-    } else {
-        select_corner(card_art(card), {x + 33 * s, y + 101 * s, z + 0.02f}, s, {1, 1, 1, alpha});
-        draw_sprite_top_left();
-    }
-
-    // 11. Frame; in the offer, picker and preview a click acts on release.
-    select_corner(ui_sprite(card_frame_name(card)), {x, y, z + 0.01f}, s, {1, 1, 1, alpha});
-    const bool over = mouse_over_corner_sprite();
+    // 11. In the offer, picker and preview a click on the card acts on release.
     if (over && (offer || picker || preview)) {
         if (event == ui_left_down) {
             play_click_sound();
@@ -359,18 +377,9 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
             }
             return true;
         }
-        const float lit = left_button_down ? 1.125f : 1.25f;
-        current_sprite.colour = {lit, lit, lit, 1};
-    }
-    if (context == context_mission_picker && g.mission_card_ids.count(pick_index)) {
-        current_sprite.colour.r *= 1.8f;
-        current_sprite.colour.g *= 1.8f;
-        current_sprite.colour.b *= 1.8f;
     }
     const bool hovered = over && (view || offer);
     const bool press_consuming = over && view;
-    const Colour frame_colour = current_sprite.colour;
-    draw_sprite_top_left();
 
     // 12. Rolled attributes.
     if (card.kind == 0 && definition) {
