@@ -189,7 +189,10 @@ bool read_whole_file(const std::string& path, std::string& out, uint64_t max_siz
             ssize_t n = read(fd, out.data() + done, out.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                ok = false;  // shorter than its size: it changed under us
+                // Shorter than its size: it changed under us. Say so rather
+                // than leave an older call's errno as the reason.
+                if (n == 0) errno = EIO;
+                ok = false;
                 break;
             }
             done += size_t(n);

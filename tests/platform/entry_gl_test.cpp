@@ -303,22 +303,23 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     fs::permissions(bin / "zenity", fs::perms::owner_all);
     Child game = start_game(QM_BUILD_DIR, appdata, {}, true, {"PATH=" + bin.string() + ":" + std::getenv("PATH")});
     ASSERT_GT(game.pid, 0);
+    const std::string log = wait_for_log(appdata, "Fatal error: Error CW02", 60.0);
+    ASSERT_NE(log.find("Fatal error: Error CW02"), std::string::npos) << log << slurp(game.stderr_path);
+    // The stand-in notes that it runs; an SDL that draws its own box instead
+    // shows it just as well: the game still waits after a second and a half.
     pid_t box = -1;
-    for (int i = 0; i < 3000 && box < 0 && wait_for_exit(game.pid, 0) == -1; ++i) {
+    for (int i = 0; i < 75 && box < 0; ++i) {
         std::ifstream in(box_pid);
         if (!(in >> box)) box = -1;
         if (box < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_GT(box, 0) << "no box came up\n" << slurp((appdata / "Quillmarsh" / "log.txt").string())
-                      << slurp(game.stderr_path);
-    EXPECT_NE(slurp((appdata / "Quillmarsh" / "log.txt").string()).find("Fatal error: Error CW02"), std::string::npos);
-    EXPECT_EQ(wait_for_exit(game.pid, 0.5), -1) << "the box waits for the player";
+    ASSERT_EQ(wait_for_exit(game.pid, 0.5), -1) << "no box came up\n" << slurp(game.stderr_path);
     kill(game.pid, SIGTERM);
     const int code = wait_for_exit(game.pid, 10.0);
     if (code == -1) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
     EXPECT_EQ(code, 128 + SIGTERM) << "the first TERM ends the game";
     // The box's process ends with the game (or waits, a zombie, to be reaped).
-    bool box_gone = false;
+    bool box_gone = box < 0;
     for (int i = 0; i < 250 && !box_gone; ++i) {
         std::ifstream stat("/proc/" + std::to_string(box) + "/stat");
         std::string line;
