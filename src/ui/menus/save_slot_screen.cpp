@@ -65,7 +65,6 @@ std::string slot_unreadable_problem(uint64_t slot) {
     return it == slot_summaries.end() ? std::string() : it->second.unreadable;
 }
 
-
 bool draw_save_slot_screen(int32_t event) {
     if (title_state.delete_confirm_open) return draw_delete_save_confirmation(event);
     for (uint64_t slot = 0; slot < 3; ++slot) draw_save_slot(event, slot, {300.0f * float(slot) - 300, 0, 12});
