@@ -272,10 +272,19 @@ TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
 
     Child game = start_game(QM_BUILD_DIR, appdata, {}, true, extra, user);
     ASSERT_GT(game.pid, 0);
-    const std::string log = wait_for_log(appdata, "Fatal error:", 60.0);
-    kill(game.pid, SIGKILL);
-    wait_for_exit(game.pid, 10.0);
+    const std::string log_path = (appdata / "Quillmarsh" / "log.txt").string();
+    int code = -1;
+    for (int i = 0; i < 1200 && code == -1 && slurp(log_path).find("Fatal error:") == std::string::npos; ++i)
+        code = wait_for_exit(game.pid, 0.05);
+    const std::string log = slurp(log_path);
+    if (code == -1) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
     fs::permissions(cloud, fs::perms::owner_all);
+    // Where that user may not run this build or use this display, the test
+    // has nothing to show.
+    if (code == 126 || code == 127 || slurp(game.stderr_path).find("does not answer") != std::string::npos) {
+        fs::remove_all(appdata);
+        GTEST_SKIP() << "the game cannot run as user " << user << " here (exit " << code << ")";
+    }
     EXPECT_NE(log.find("Fatal error: Error CW03 while testing access to the saves folder. Directory: " +
                        cloud.string() + ": Permission denied\n"),
               std::string::npos)
