@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/stderr_to_log.h"
 
 namespace {
 
@@ -236,7 +237,12 @@ bool create_audio_engine(float master_volume, const AudioEngineOptions& options)
         return true;
     }
 
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    // The back-ends print what goes wrong as they start (a sound server's
+    // shared memory refused under a file-size limit, no sound card): the log
+    // keeps it, the player's terminal does not.
+    int started = -1;
+    run_with_stderr_logged("Audio back-end", [&] { started = SDL_InitSubSystem(SDL_INIT_AUDIO); });
+    if (started != 0) {
         log_line(std::string("Audio: no audio driver, running silent: ") + SDL_GetError());
         std::lock_guard lock(engine_lock);
         install_engine(std::move(fresh));
@@ -254,13 +260,16 @@ bool create_audio_engine(float master_volume, const AudioEngineOptions& options)
     want.channels = 2;
     want.samples = 1024;
     want.callback = sdl_audio_callback;
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(
-        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (device != 0 && (have.channels < 1 || have.channels > audio_max_output_channels ||
-                        have.format != AUDIO_F32SYS || have.freq < 8000)) {
-        SDL_CloseAudioDevice(device);
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    }
+    SDL_AudioDeviceID device = 0;
+    run_with_stderr_logged("Audio back-end", [&] {
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        if (device != 0 && (have.channels < 1 || have.channels > audio_max_output_channels ||
+                            have.format != AUDIO_F32SYS || have.freq < 8000)) {
+            SDL_CloseAudioDevice(device);
+            device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        }
+    });
     if (device == 0) {
         log_line(std::string("Audio: cannot open an audio device, running silent: ") + SDL_GetError());
         return false;

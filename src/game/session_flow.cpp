@@ -39,7 +39,10 @@
 namespace {
 
 constexpr uint32_t chieftain_card_definition = 33;
-constexpr const char* unreadable_save_error = "Error S78 while loading a save file. Save file was corrupted.";
+// Every way a save can fail to load stops with this code; the text after it
+// says which: damaged, of a newer version, or refused by the system (with
+// its reason).
+constexpr const char* save_load_error = "Error S78 while loading a save file.";
 constexpr int64_t week_minutes = 10080;
 
 // The field walls, the coin arena and the camp's field chain at the current zoom.
@@ -181,7 +184,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     const bool reads_or_writes_saves = uint64_t(slot) < save_slot_count && (updates_per_frame == 0 || !new_game);
     if (reads_or_writes_saves) {
         const std::string unreadable = unreadable_save_folder(custom_name);
-        if (!unreadable.empty()) fatal_error(0, std::string(unreadable_save_error) + " Cannot read the save folder " + unreadable);
+        if (!unreadable.empty()) fatal_error(0, std::string(save_load_error) + " Cannot read the save folder " + unreadable);
     }
 
     // A slot with nothing saved in it has nothing to continue: it starts as a
@@ -207,16 +210,21 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         save_current_game();
     } else {
         std::string detail;
+        const std::string file = save_file_name(uint64_t(slot), mode, custom_name);
+        // Continuing older progress past a newer version's save or one that
+        // cannot be read would bury the player's game under it.
         switch (load_save_slot(uint64_t(slot), mode, custom_name, g, detail)) {
         case SaveLookup::loaded: break;
         case SaveLookup::newer_version:
-            // Continuing older progress would bury the newer game under it.
-            fatal_error(0, std::string(unreadable_save_error) + " " + save_file_name(uint64_t(slot), mode, custom_name) +
-                               " was written by a newer version of the game (" + detail +
-                               "); it is left as it is. Play it with that version.");
+            fatal_error(0, std::string(save_load_error) + " " + file + " was written by a newer version of the game (" +
+                               detail + "); it is left as it is. Play it with that version.");
         case SaveLookup::folder_unreadable:
-            fatal_error(0, std::string(unreadable_save_error) + " Cannot read the save folder " + detail);
-        case SaveLookup::none: fatal_error(0, unreadable_save_error);
+            fatal_error(0, std::string(save_load_error) + " Cannot read the save folder " + detail);
+        case SaveLookup::file_unreadable:
+            fatal_error(0, std::string(save_load_error) + " Cannot read the save file " + detail);
+        case SaveLookup::none:
+            fatal_error(0, std::string(save_load_error) + " Save file was corrupted: no revision of " + file +
+                               " passes its checks.");
         }
         g.mod_id.clear();
         g.mod_title.clear();

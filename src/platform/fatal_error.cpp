@@ -1,5 +1,8 @@
 #include "platform/fatal_error.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -24,7 +27,25 @@ std::string fatal_error_text(int32_t result, const std::string& code) {
            code + suffix;
 }
 
+// The game's stop signals ask the main loop to end cleanly, which cannot
+// happen while the box holds the thread: a logout or `timeout` would be
+// swallowed. From here on nothing is left to save, so they end the process at
+// once; the box's own process ends with it.
+static void let_stop_signals_end_the_process() {
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
 void fatal_error(int32_t result, const std::string& code) {
+    let_stop_signals_end_the_process();
     std::string text = fatal_error_text(result, code);
     if (result < 0) {
         char diag[64];

@@ -94,14 +94,22 @@ bool file_exists(const std::string& path) {
 }
 
 bool ensure_directory(const std::string& path) {
-    if (path.empty() || !is_valid_utf8(path)) return false;
+    if (path.empty() || !is_valid_utf8(path)) {
+        errno = path.empty() ? ENOENT : EILSEQ;
+        return false;
+    }
     std::string p = normalise_dir(path);
     if (directory_exists(p)) return true;
     for (size_t i = 1; i <= p.size(); ++i) {
         if (i != p.size() && p[i] != '/') continue;
         std::string prefix = p.substr(0, i);
         if (directory_exists(prefix)) continue;
-        if (mkdir(prefix.c_str(), 0755) != 0 && !(errno == EEXIST && directory_exists(prefix))) return false;
+        if (mkdir(prefix.c_str(), 0755) != 0) {
+            if (errno != EEXIST) return false;
+            if (directory_exists(prefix)) continue;
+            errno = ENOTDIR;  // a file stands where the folder should be
+            return false;
+        }
     }
     return directory_exists(p);
 }
@@ -181,7 +189,10 @@ bool read_whole_file(const std::string& path, std::string& out, uint64_t max_siz
             ssize_t n = read(fd, out.data() + done, out.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                ok = false;  // shorter than its size: it changed under us
+                // Shorter than its size: it changed under us. Say so rather
+                // than leave an older call's errno as the reason.
+                if (n == 0) errno = EIO;
+                ok = false;
                 break;
             }
             done += size_t(n);
@@ -247,6 +258,7 @@ void remove_stale_temporaries(const std::string& path) {
 // A temporary beside `path`, locked for as long as it is open so that no
 // other process takes it for a leftover.
 static int create_locked_temporary(const std::string& path, std::string& tmp) {
+    if (open_is_faulted(folder_of(path))) return -1;
     for (int attempt = 0; attempt < 8; ++attempt) {
         tmp = path + std::string(temporary_infix) + "XXXXXX";
         int fd = mkstemp(tmp.data());
@@ -436,25 +448,33 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
 
 void check_cloud_save_access() {
     const std::string words = " while testing access to the saves folder. Directory: ";
+    // Each message ends with why the system refused ("Permission denied",
+    // "No space left on device"): that, not the code, tells the player what
+    // to mend.
+    auto fail = [&](const char* code, const std::string& folder, const std::string& why) {
+        fatal_error(0, std::string("Error ") + code + words + folder + ": " + why);
+    };
     std::string base = app_data_dir_utf8();
     if (base.empty()) {
+        const int error = errno;
         const std::string tried = app_data_dir_path();
-        fatal_error(0, "Error CW01" + words + (tried.empty() ? "(unknown)" : tried));
+        if (tried.empty()) fatal_error(0, "Error CW01" + words + "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset");
+        fail("CW01", tried, std::strerror(error));
     }
     std::string folder = path_join(base, "CloudSave");
-    auto fail = [&](const char* code) { fatal_error(0, std::string("Error ") + code + words + folder); };
-    if (!ensure_directory(folder)) fail("CW02");
+    if (!ensure_directory(folder)) fail("CW02", folder, std::strerror(errno));
     std::string probe = path_join(folder, "temp-write-check.txt");
     static const char text[] = "cloudsave write check";
-    if (!write_whole_file(probe, text, 21)) fail("CW03");
+    if (!write_whole_file(probe, text, 21)) fail("CW03", folder, std::strerror(errno));
     std::string back;
     if (!read_whole_file(probe, back)) {
+        const int error = errno;
         erase_file(probe);
-        fail("CW04");
+        fail("CW04", folder, std::strerror(error));
     }
     if (back.size() != 21 || std::memcmp(back.data(), text, 21) != 0) {
         erase_file(probe);
-        fail("CW05");
+        fail("CW05", folder, "the test file read back differs from what was written");
     }
-    if (!erase_file(probe)) fail("CW06");
+    if (!erase_file(probe)) fail("CW06", folder, std::strerror(errno));
 }

@@ -86,6 +86,7 @@ bool same_file(const std::string& a, const std::string& b);
 bool list_directory(const std::string& path, std::vector<DirEntry>& out);
 
 // The start-up test that the saves folder is writable (codes CW01 to CW06).
+// A failure is fatal; its message ends with the system's reason.
 void check_cloud_save_access();
 
 // Writes all bytes to an open file, looping over short writes. It obeys the
@@ -100,10 +101,11 @@ void set_write_fault_after_bytes(int64_t bytes, int writes);
 // Tests only: called after the temporary is written and synced, just before
 // it is renamed over the target (null: none).
 void set_before_rename_hook(void (*hook)());
-// Tests only: opening `path` to read it (open_regular_file) or to list it
-// (list_directory) fails with `error`, as for a file or folder the system
-// refuses; 0 takes the fault away. Stands in for permissions that a test
-// running as root cannot take from itself, and for errors such as EIO.
+// Tests only: opening `path` to read it (open_regular_file), to list it
+// (list_directory) or, for a folder, to make a file in it (write_whole_file)
+// fails with `error`, as for a file or folder the system refuses; 0 takes the
+// fault away. Stands in for permissions that a test running as root cannot
+// take from itself, and for errors such as EIO.
 void set_open_fault_for_tests(const std::string& path, int error);
 
 // A file-size limit (ulimit -f) would end the process with SIGXFSZ in the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <sys/stat.h>
@@ -116,12 +117,24 @@ static bool parse_int(const std::string& value, int32_t& out) {
     return true;
 }
 
+// What a warning quotes of the file: a runaway line (a pasted blob, a file
+// of one long line) is cut, so that one bad line cannot flood the log.
+static constexpr size_t max_quoted_settings_bytes = 200;
+
+static std::string settings_text_for_log(std::string_view text) {
+    if (text.size() <= max_quoted_settings_bytes) return std::string(text);
+    size_t cut = max_quoted_settings_bytes;
+    // Never inside a UTF-8 character: back up over its continuation bytes.
+    while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 static void read_settings_line(const std::string& raw) {
     std::string line = trim_whitespace(raw);
     if (line.empty() || line[0] == '#') return;
     size_t space = line.find(' ');
     if (space == std::string::npos) {
-        log_line("Warning: Invalid line in settings file: " + line);
+        log_line("Warning: Invalid line in settings file: " + settings_text_for_log(line));
         return;
     }
     std::string key = line.substr(0, space);
@@ -153,7 +166,7 @@ static void read_settings_line(const std::string& raw) {
     } else if (is_quoted(value)) {
         settings_extra_entries.push_back({key, value.substr(1, value.size() - 2)});
     } else {
-        log_line("Warning: Invalid string value for key '" + key + "', skipping.");
+        log_line("Warning: Invalid string value for key '" + settings_text_for_log(key) + "', skipping.");
     }
 }
 
@@ -175,7 +188,13 @@ void load_settings() {
                      " bytes; it is not read and is left as it is, and the defaults are used: " + path);
             return;
         }
-        log_line("Failed to open file for reading: " + path);
+        const int error = errno;
+        // A first start has no settings file yet: nothing is wrong.
+        if (!settings_file_unreadable && error == ENOENT) {
+            log_line("No settings file yet; the defaults are used: " + path);
+            return;
+        }
+        log_line("Failed to open file for reading: " + path + ": " + std::strerror(error));
         log_line("Error: Could not open settings file for reading.");
         return;
     }

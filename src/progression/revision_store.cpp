@@ -99,8 +99,9 @@ void erase_stray_temporaries(const std::vector<DirEntry>& listed, const std::str
 enum class RevisionFile { intact, damaged, unreadable };
 
 // The payload of a revision file, refusing one too large to be a save before
-// reading any of it. A failed read is logged with its reason.
-RevisionFile read_revision_file(const std::string& path, std::string& payload) {
+// reading any of it. A failed read is logged with its reason, which `why`
+// (when given) receives as "<path>: <reason>".
+RevisionFile read_revision_file(const std::string& path, std::string& payload, std::string* why = nullptr) {
     payload.clear();
     std::string bytes;
     if (!read_whole_file(path, bytes, max_revision_file_bytes)) {
@@ -108,7 +109,9 @@ RevisionFile read_revision_file(const std::string& path, std::string& payload) {
             log_line("Revision file too large, passed over: " + path);
             return RevisionFile::damaged;
         }
-        log_line("Failed to read revision: " + path + reason());
+        const std::string failure = path + reason();
+        log_line("Failed to read revision: " + failure);
+        if (why) *why = failure;
         return RevisionFile::unreadable;
     }
     return checksummed_payload(bytes, payload) ? RevisionFile::intact : RevisionFile::damaged;
@@ -461,14 +464,29 @@ RevisionSearch find_newest_revision(const std::string& name, const std::vector<s
         return a.number != b.number ? older(b, a) : a.folder < b.folder;
     });
     std::string payload;
-    for (const RevisionEntry& e : entries) {
-        const RevisionFile state = read_revision_file(e.path, payload);
-        if (state == RevisionFile::damaged) log_line("Damaged revision passed over: " + e.path);
-        if (state != RevisionFile::intact) continue;
-        switch (judge(payload)) {
-        case RevisionVerdict::take: return RevisionSearch::taken;
-        case RevisionVerdict::stop: return RevisionSearch::stopped;
-        case RevisionVerdict::pass_over: break;
+    for (size_t i = 0; i < entries.size();) {
+        // The copies of one revision (one number, one per folder) stand for
+        // each other: one that reads settles the revision.
+        const uint64_t number = entries[i].number;
+        bool read = false;
+        std::string unread;
+        for (; i < entries.size() && entries[i].number == number; ++i) {
+            std::string why;
+            const RevisionFile state = read_revision_file(entries[i].path, payload, &why);
+            if (state == RevisionFile::damaged) log_line("Damaged revision passed over: " + entries[i].path);
+            if (state == RevisionFile::unreadable && unread.empty()) unread = why;
+            if (state != RevisionFile::intact) continue;
+            read = true;
+            switch (judge(payload)) {
+            case RevisionVerdict::take: return RevisionSearch::taken;
+            case RevisionVerdict::stop: return RevisionSearch::stopped;
+            case RevisionVerdict::pass_over: break;
+            }
+        }
+        if (!read && !unread.empty()) {
+            log_line("A revision that cannot be read ends the read: " + unread);
+            if (problem) *problem = unread;
+            return RevisionSearch::file_unreadable;
         }
     }
     return RevisionSearch::none;

@@ -42,7 +42,7 @@ using RevisionKeepTest = std::function<bool(std::string_view payload)>;
 // that must not be replaced by older content).
 enum class RevisionVerdict { take, pass_over, stop };
 // How the search ended.
-enum class RevisionSearch { taken, none, stopped, folder_unreadable };
+enum class RevisionSearch { taken, none, stopped, folder_unreadable, file_unreadable };
 
 constexpr size_t revisions_kept = 10;
 // A revision file above this size is refused unread (a late-game save is far
@@ -90,15 +90,19 @@ bool write_revision(std::string_view payload, const std::string& name, const std
                     RevisionWriteReport* report = nullptr, const RevisionKeepTest& keep = {});
 // The payload of the newest intact revision (on equal numbers, the earlier
 // folder's); a file above max_revision_file_bytes is passed over unread.
-// False when none is intact or when an existing folder cannot be listed.
+// False when none is intact, or when the search ends at a folder that cannot
+// be listed or a revision that cannot be read (find_newest_revision).
 bool read_newest_revision(std::string& out, const std::string& name, const std::vector<std::string>& folders);
 // Hands the payload of each intact revision to `judge`, newest first in the
 // same order, until it takes one or stops the search. Lets a reader pass over
-// an intact revision whose content it cannot use. A revision file that cannot
-// be read is logged with the reason and passed over. A folder that exists but
-// cannot be listed ends the search before any file is read (its revisions
-// might be the newest): folder_unreadable, with the folder and the reason in
-// `problem` when given.
+// an intact revision whose content it cannot use. A damaged revision (short,
+// a bad CRC, too large) is passed over. A folder that exists but cannot be
+// listed ends the search before any file is read (its revisions might be the
+// newest): folder_unreadable. A revision file that cannot be read ends it
+// there too, unless a copy of the same revision in another folder is read:
+// it may hold the player's newest game, which older progress taken now would
+// bury: file_unreadable. `problem` (when given) names the folder or file and
+// the system's reason.
 RevisionSearch find_newest_revision(const std::string& name, const std::vector<std::string>& folders,
                                     const std::function<RevisionVerdict(const std::string& payload)>& judge,
                                     std::string* problem = nullptr);

@@ -95,11 +95,12 @@ SaveLookup read_newest_game_save(const std::string& name, const std::vector<std:
     switch (search) {
     case RevisionSearch::taken: return SaveLookup::loaded;
     case RevisionSearch::folder_unreadable: return SaveLookup::folder_unreadable;
+    case RevisionSearch::file_unreadable: return SaveLookup::file_unreadable;
     case RevisionSearch::stopped:
         log_line("A save of a newer version is left as it is: " + name + " (format " + std::to_string(newer_version) +
                  ", this version reads " + std::to_string(game_save_version) + ")");
         if (detail)
-            *detail = "format " + std::to_string(newer_version) + ", this version reads " +
+            *detail = "save format " + std::to_string(newer_version) + "; this version reads save format " +
                       std::to_string(game_save_version);
         return SaveLookup::newer_version;
     case RevisionSearch::none: break;
@@ -200,12 +201,22 @@ bool read_save_summary(std::string_view payload, SlotSummary& out) {
 }
 
 // The summary of the newest revision that reads as a game save of this or a
-// newer format.
+// newer format. A folder or revision that cannot be read ends the search as
+// it ends the loading: the slot shows why instead of older progress or an
+// empty slot.
 SlotSummary slot_summary(uint64_t slot) {
     SlotSummary summary;
-    find_newest_revision(save_file_name(slot, 0, ""), save_folders(""), [&](const std::string& payload) {
-        return read_save_summary(payload, summary) ? RevisionVerdict::take : RevisionVerdict::pass_over;
-    });
+    std::string problem;
+    const RevisionSearch search = find_newest_revision(
+        save_file_name(slot, 0, ""), save_folders(""),
+        [&](const std::string& payload) {
+            return read_save_summary(payload, summary) ? RevisionVerdict::take : RevisionVerdict::pass_over;
+        },
+        &problem);
+    if (search == RevisionSearch::folder_unreadable || search == RevisionSearch::file_unreadable) {
+        summary = SlotSummary{};
+        summary.unreadable = problem;
+    }
     return summary;
 }
 

@@ -23,6 +23,11 @@ struct SlotSummary {
     // The newest save was written by a newer version of the game: this one
     // can neither show nor continue it, and must not bury it.
     bool newer_version = false;
+    // The slot's saves cannot be read (a save folder that cannot be listed, a
+    // revision that cannot be read): "<folder or file>: <the system's reason>".
+    // Empty when they can. Such a slot can be neither continued nor started
+    // afresh: either would bury the player's game.
+    std::string unreadable;
 };
 
 // What looking for a save found.
@@ -31,6 +36,7 @@ enum class SaveLookup {
     none,               // no revision reads as a game save
     newer_version,      // the newest is a save of a newer version: nothing older is taken
     folder_unreadable,  // a save folder exists but cannot be listed: nothing is taken
+    file_unreadable,    // the newest revision cannot be read: nothing older is taken
 };
 
 // By slot 0..2; empty until refresh_slot_summaries.
@@ -53,8 +59,8 @@ uint32_t write_game_save(uint64_t slot, const std::string& custom_name, const Ga
 // revision is read into a copy of `state` first, so a rejected one leaves
 // nothing behind and an older one is tried, but never past a save of a newer
 // version: taking older progress then would hide the player's newest game.
-// `detail` (when given) names the unreadable folder and the reason, or the
-// newer save's format version.
+// `detail` (when given) names the unreadable folder or file and the reason,
+// or the newer save's format version.
 SaveLookup read_newest_game_save(const std::string& name, const std::vector<std::string>& folders, GameState& state,
                                  std::string* detail = nullptr);
 // That, for a slot's file of a session kind; true when loaded.
@@ -77,7 +83,8 @@ void save_current_game();
 // format; true with `out` left empty when it is one but names no usable level,
 // and true with only `newer_version` set for a save of a newer version.
 bool read_save_summary(std::string_view payload, SlotSummary& out);
-// The summary of a slot's normal save file (empty when none is usable).
+// The summary of a slot's normal save file (empty when none is usable;
+// `unreadable` set when its saves cannot be read).
 SlotSummary slot_summary(uint64_t slot);
 void read_slot_summary(uint64_t slot, uint64_t& level, int32_t& dark_rebirth_count, std::string& mod_id,
                        std::string& mod_title);

@@ -1,10 +1,18 @@
 // The engine on real SDL drivers: "dummy" and "disk" run the mixer on SDL's
 // own audio thread in real time; a driver that does not exist leaves the
 // engine silent.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "audio_test_util.h"
 
 namespace {
@@ -103,6 +111,48 @@ TEST_F(AudioDeviceTest, DiskDriverWritesTheSound) {
     EXPECT_NEAR(peak, 0.4f, 0.05f);
     // 0.2 s of sound at the device rate (the ends of a sine are near zero).
     EXPECT_NEAR(double(last - first + 1) / rate, 0.2, 0.01);
+}
+
+// Under a file-size limit the sound server's client cannot size its shared
+// memory and says so ("ftruncate() failed: File too large"), with or without
+// a server to reach. What the back-ends print as they start goes to the log,
+// not to the player's terminal. In a child, so the limit ends with it.
+TEST_F(AudioDeviceTest, WhatTheBackEndPrintsAsItStartsGoesToTheLogOnly) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qm-audio-log-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string printed = (dir / "stderr.txt").string();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("APPDATA", dir.c_str(), 1);
+        reset_log_for_tests();
+        const int fd = open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(3);
+        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        ignore_file_size_limit_signal();
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit low{1 << 20, limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &low);
+        create_audio_engine(0.75f);
+        destroy_audio_engine();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    auto slurp = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string on_terminal = slurp(printed), log = slurp(dir / "Quillmarsh" / "log.txt");
+    fs::remove_all(dir);
+    if (on_terminal.find("ftruncate") == std::string::npos && log.find("ftruncate") == std::string::npos)
+        GTEST_SKIP() << "the sound server's client is not installed here, or it printed nothing";
+    EXPECT_EQ(on_terminal.find("ftruncate"), std::string::npos) << on_terminal;
+    EXPECT_NE(log.find("Audio back-end: ftruncate() failed: File too large"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(MessageBox, LongTextsAreWrappedWithTheirCodeWhole) {
     };
     for (const Case& c : cases) EXPECT_EQ(wrap_message_text(c.text, c.width), c.wrapped) << c.name;
 
-    const std::string code = "Error S78 while loading a save file. Save file was corrupted. Cannot read the save "
+    const std::string code = "Error S78 while loading a save file. Cannot read the save "
                              "folder /home/player/.local/share/Quillmarsh/CloudSave: Permission denied";
     const std::string text = fatal_error_text(0, code);
     const std::string wrapped = wrap_message_text(text, message_box_line_chars);
@@ -162,7 +162,7 @@ TEST(MessageBox, TheBoxProcessGetsWrappedTextAndEndsWithTheGame) {
                << "exec sleep 60\n";
     }
     fs::permissions(dir / "zenity", fs::perms::owner_all);
-    const std::string code = "Error S78 while loading a save file. Save file was corrupted. Cannot read the save "
+    const std::string code = "Error S78 while loading a save file. Cannot read the save "
                              "folder /home/player/.local/share/Quillmarsh/CloudSave: Permission denied";
     pid_t game = fork();
     ASSERT_GE(game, 0);

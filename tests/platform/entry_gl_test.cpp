@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <signal.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -30,9 +31,10 @@ struct Child {
 };
 
 // Starts quillmarsh in `cwd` with APPDATA and the `extra` variables (each
-// "NAME=value") set; `display` false removes DISPLAY.
+// "NAME=value") set; `display` false removes DISPLAY. With a `user` (a user
+// id) other than this process's, the game runs as that user.
 Child start_game(const fs::path& cwd, const fs::path& appdata, std::vector<std::string> args, bool display,
-                 std::vector<std::string> extra = {}) {
+                 std::vector<std::string> extra = {}, uid_t user = geteuid()) {
     // Each child its own file: two games writing one file at their own offsets
     // would overwrite each other's lines.
     static int started = 0;
@@ -57,6 +59,22 @@ Child start_game(const fs::path& cwd, const fs::path& appdata, std::vector<std::
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    if (user != geteuid()) {
+        // posix_spawn cannot change the user: fork, drop the rights, exec.
+        const int err = open(child.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open("/dev/null", O_WRONLY);
+        child.pid = fork();
+        if (child.pid == 0) {
+            if (dup2(err, 2) < 0 || dup2(out, 1) < 0 || chdir(cwd.c_str()) != 0 || setgroups(0, nullptr) != 0 ||
+                setgid(user) != 0 || setuid(user) != 0)
+                _exit(126);
+            execve(exe.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        close(err);
+        close(out);
+        return child;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, child.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -219,6 +237,107 @@ TEST(Entry, WindowedRunRestartsInPlaceWithHugePageMalloc) {
     EXPECT_EQ(tunables, std::vector<std::string>{"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"});
     kill(game.pid, SIGTERM);
     EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
+    fs::remove_all(appdata);
+}
+
+// Waits until the game's log holds `text`; the log's text then.
+std::string wait_for_log(const fs::path& appdata, const std::string& text, double seconds) {
+    const std::string log = (appdata / "Quillmarsh" / "log.txt").string();
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (slurp(log).find(text) == std::string::npos && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return slurp(log);
+}
+
+// A saves folder its owner may not enter (mode 000), as a player who copied
+// it from elsewhere might have: the start stops with CW03 and the system's
+// reason, and what the folder holds is not touched. Root may enter any
+// folder, so a root test runs the game as "nobody".
+TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+    fs::path appdata = fresh_dir("no-rights");
+    const fs::path cloud = appdata / "Quillmarsh" / "CloudSave";
+    fs::create_directories(cloud);
+    std::ofstream(cloud / "save0-T1700000000000.gamesave", std::ios::binary) << "the player's save";
+    std::vector<std::string> extra;
+    if (const char* authority = std::getenv("XAUTHORITY")) {
+        // The display's key, readable by the user the game runs as.
+        fs::copy_file(authority, appdata / "Xauthority");
+        extra.push_back("XAUTHORITY=" + (appdata / "Xauthority").string());
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(appdata)) ASSERT_EQ(chown(entry.path().c_str(), user, user), 0);
+    ASSERT_EQ(chown(appdata.c_str(), user, user), 0);
+    fs::permissions(cloud, fs::perms::none);
+
+    Child game = start_game(QM_BUILD_DIR, appdata, {}, true, extra, user);
+    ASSERT_GT(game.pid, 0);
+    const std::string log_path = (appdata / "Quillmarsh" / "log.txt").string();
+    int code = -1;
+    for (int i = 0; i < 1200 && code == -1 && slurp(log_path).find("Fatal error:") == std::string::npos; ++i)
+        code = wait_for_exit(game.pid, 0.05);
+    const std::string log = slurp(log_path);
+    if (code == -1) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
+    fs::permissions(cloud, fs::perms::owner_all);
+    // Where that user may not run this build or use this display, the test
+    // has nothing to show.
+    if (code == 126 || code == 127 || slurp(game.stderr_path).find("does not answer") != std::string::npos) {
+        fs::remove_all(appdata);
+        GTEST_SKIP() << "the game cannot run as user " << user << " here (exit " << code << ")";
+    }
+    EXPECT_NE(log.find("Fatal error: Error CW03 while testing access to the saves folder. Directory: " +
+                       cloud.string() + ": Permission denied\n"),
+              std::string::npos)
+        << log << slurp(game.stderr_path);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(cloud)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"save0-T1700000000000.gamesave"});
+    EXPECT_EQ(slurp((cloud / "save0-T1700000000000.gamesave").string()), "the player's save");
+    fs::remove_all(appdata);
+}
+
+// A stop asked for while the fatal error box is up (a logout, `timeout`) ends
+// the game at once: the box holds the main loop that would otherwise act on
+// it. SDL shows the box through a dialog program; a stand-in for it notes
+// that it runs and waits as a player reading the box would.
+TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    fs::path appdata = fresh_dir("term-at-box");
+    fs::create_directories(appdata / "Quillmarsh");
+    std::ofstream(appdata / "Quillmarsh" / "CloudSave") << "a file where the saves folder should be";
+    const fs::path bin = appdata / "bin", box_pid = appdata / "box.pid";
+    fs::create_directories(bin);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\necho $$ > '" << box_pid.string() << ".tmp' && mv '"
+                                  << box_pid.string() << ".tmp' '" << box_pid.string() << "'\nexec sleep 60\n";
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    Child game = start_game(QM_BUILD_DIR, appdata, {}, true, {"PATH=" + bin.string() + ":" + std::getenv("PATH")});
+    ASSERT_GT(game.pid, 0);
+    const std::string log = wait_for_log(appdata, "Fatal error: Error CW02", 60.0);
+    ASSERT_NE(log.find("Fatal error: Error CW02"), std::string::npos) << log << slurp(game.stderr_path);
+    // The stand-in notes that it runs; an SDL that draws its own box instead
+    // shows it just as well: the game still waits after a second and a half.
+    pid_t box = -1;
+    for (int i = 0; i < 75 && box < 0; ++i) {
+        std::ifstream in(box_pid);
+        if (!(in >> box)) box = -1;
+        if (box < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(wait_for_exit(game.pid, 0.5), -1) << "no box came up\n" << slurp(game.stderr_path);
+    kill(game.pid, SIGTERM);
+    const int code = wait_for_exit(game.pid, 10.0);
+    if (code == -1) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
+    EXPECT_EQ(code, 128 + SIGTERM) << "the first TERM ends the game";
+    // The box's process ends with the game (or waits, a zombie, to be reaped).
+    bool box_gone = box < 0;
+    for (int i = 0; i < 250 && !box_gone; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(box) + "/stat");
+        std::string line;
+        box_gone = !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
+        if (!box_gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(box_gone);
+    if (!box_gone) kill(box, SIGKILL);
+    EXPECT_EQ(slurp((appdata / "Quillmarsh" / "CloudSave").string()), "a file where the saves folder should be");
     fs::remove_all(appdata);
 }
 

@@ -339,13 +339,15 @@ TEST_F(AppDataFolder, LogThatCannotOpenSaysWhyOnce) {
              unsetenv("XDG_DATA_HOME");
              unsetenv("HOME");
          },
-         "No application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset.\n", "(unknown)"},
+         "No application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset.\n",
+         "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset"},
         {"folder under a file",
          [&] {
              std::ofstream(root / "file") << "x";
              setenv("APPDATA", (root / "file").c_str(), 1);
          },
-         "No application-data folder: " + under_file + " (from APPDATA) cannot be created.\n", under_file},
+         "No application-data folder: " + under_file + " (from APPDATA) cannot be created.\n",
+         under_file + ": Not a directory"},
         {"log file is a FIFO",
          [&] {
              ASSERT_TRUE(ensure_directory(app()));
@@ -373,26 +375,48 @@ TEST_F(AppDataFolder, LogThatCannotOpenSaysWhyOnce) {
     }
 }
 
-TEST_F(AppDataFolder, CloudSaveCheckLeavesNoProbeAndReportsItsCodes) {
+// Each failure names its code, the folder and the system's reason, which is
+// what the player can act on; the saves folder keeps what it held.
+TEST_F(AppDataFolder, CloudSaveCheckLeavesNoProbeAndReportsItsCodesWithTheReason) {
     EXPECT_EQ(cloud_check_failure(), "");
     EXPECT_TRUE(files_in(app() + "/CloudSave").empty());
+    const std::string cloud = app() + "/CloudSave";
+    std::ofstream(cloud + "/Settings.txt") << "vsync 0\r\n";
+    const std::string words = " while testing access to the saves folder. Directory: " + cloud + ": ";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange, restore;
+        std::string tail;
+    } cases[] = {
+        // A folder of mode 000 its owner may not write in; root may, so the
+        // file layer's seam refuses instead.
+        {"a folder without rights", [&] { set_open_fault_for_tests(cloud, EACCES); },
+         [&] { set_open_fault_for_tests(cloud, 0); }, "Error CW03" + words + "Permission denied"},
+        {"a full disk", [] { set_write_fault_after_bytes(3); }, [] { set_write_fault_after_bytes(-1); },
+         "Error CW03" + words + "No space left on device"},
+        {"a read error", [&] { set_open_fault_for_tests(cloud + "/temp-write-check.txt", EIO); },
+         [&] { set_open_fault_for_tests(cloud + "/temp-write-check.txt", 0); }, "Error CW04" + words + "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const std::string failure = cloud_check_failure();
+        c.restore();
+        EXPECT_TRUE(ends_with(failure, c.tail)) << failure;
+        EXPECT_EQ(files_in(cloud), std::vector<std::string>{"Settings.txt"});
+        EXPECT_EQ(slurp(cloud + "/Settings.txt"), "vsync 0\r\n");
+    }
 
-    set_write_fault_after_bytes(3);
-    EXPECT_TRUE(ends_with(cloud_check_failure(),
-                          "Error CW03 while testing access to the saves folder. Directory: " + app() + "/CloudSave"));
-    set_write_fault_after_bytes(-1);
-    EXPECT_TRUE(files_in(app() + "/CloudSave").empty());
-
-    fs::remove_all(app() + "/CloudSave");
-    std::ofstream(app() + "/CloudSave") << "a file where the folder should be";
-    EXPECT_TRUE(ends_with(cloud_check_failure(),
-                          "Error CW02 while testing access to the saves folder. Directory: " + app() + "/CloudSave"));
+    fs::remove_all(cloud);
+    std::ofstream(cloud) << "a file where the folder should be";
+    const std::string failure = cloud_check_failure();
+    EXPECT_TRUE(ends_with(failure, "Error CW02" + words + "Not a directory")) << failure;
 
     std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     unsetenv("APPDATA");
     unsetenv("XDG_DATA_HOME");
     unsetenv("HOME");
-    EXPECT_TRUE(ends_with(cloud_check_failure(),
-                          "Error CW01 while testing access to the saves folder. Directory: (unknown)"));
+    EXPECT_TRUE(ends_with(cloud_check_failure(), "Error CW01 while testing access to the saves folder. Directory: "
+                                                 "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset"));
     setenv("HOME", home.c_str(), 1);
 }

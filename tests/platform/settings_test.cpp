@@ -94,10 +94,12 @@ protected:
     std::string old_appdata;
 };
 
+// A first start has no settings file: the log says so as information, not as
+// an error. A file that is there and cannot be read is one, with the reason.
 TEST_F(SettingsTest, FirstRunWritesTheDefaultFile) {
     std::string out = load_logged();
-    EXPECT_EQ(out, "Failed to open file for reading: " + path() +
-                       "\nError: Could not open settings file for reading.\n");
+    EXPECT_EQ(out, "No settings file yet; the defaults are used: " + path() + "\n");
+    EXPECT_EQ(out.find("rror"), std::string::npos);
     ASSERT_TRUE(save_settings());
     std::string text = read_settings();
     ASSERT_TRUE(text.starts_with(header));
@@ -250,6 +252,48 @@ TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(root / "Quillmarsh" / "CloudSave")) files += e.is_regular_file();
     EXPECT_EQ(files, 1u);  // no temporary left behind
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsLoggedAsAnErrorWithTheReason) {
+    write_settings("volume_master 0.1\r\n");
+    set_open_fault_for_tests(path(), EACCES);
+    const std::string out = load_logged();
+    set_open_fault_for_tests(path(), 0);
+    EXPECT_EQ(out, "Failed to open file for reading: " + path() +
+                       ": Permission denied\nError: Could not open settings file for reading.\n");
+    EXPECT_EQ(settings_options.volume_master, 0.5f);
+}
+
+// A runaway line is quoted in the log only in part, cut on a character's
+// boundary with its length, however long it is; a short one whole.
+TEST_F(SettingsTest, ALongInvalidLineIsQuotedCutInTheLog) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string logged;
+    } cases[] = {
+        {"no space", std::string(100000, 'x'),
+         "Warning: Invalid line in settings file: " + std::string(200, 'x') + "... (100000 bytes)\n"},
+        {"a long unknown key", std::string(5000, 'k') + " unquoted",
+         "Warning: Invalid string value for key '" + std::string(200, 'k') + "... (5000 bytes)', skipping.\n"},
+        {"cut before a character", "a" + [] {
+             std::string e;
+             for (int i = 0; i < 300; ++i) e += "\xC3\xA9";
+             return e;
+         }(),
+         "Warning: Invalid line in settings file: a" + [] {
+             std::string e;
+             for (int i = 0; i < 99; ++i) e += "\xC3\xA9";
+             return e;
+         }() + "... (601 bytes)\n"},
+        {"short", "novalue", "Warning: Invalid line in settings file: novalue\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_settings_for_tests();
+        EXPECT_EQ(load(c.line + "\r\nvsync 0\r\n"), c.logged);
+        EXPECT_EQ(settings_options.vsync, 0) << "the lines after it are read";
+    }
 }
 
 // A file above the bound (a runaway single line) is not read: the defaults

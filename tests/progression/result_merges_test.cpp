@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "achievement_store.h"
 #include "content/game_content.h"
@@ -18,6 +20,7 @@
 #include "progression/trials.h"
 #include "save_folder_fixture.h"
 #include "state/game_state.h"
+#include "unreadable_path.h"
 
 namespace {
 
@@ -164,6 +167,38 @@ TEST_F(ResultMerges, WithoutAMainSaveNothingIsGrantedAndTheGoldWaits) {
     record_mission_result(false);
     EXPECT_EQ(count_of(log_text(), "read_save failed JFPW602ND323"), 1u);
     EXPECT_EQ(game_state.ui.overlay_stack.front(), OVERLAY_RETURN_TO_BATTLEFRONT);
+}
+
+// A main save whose newest revision cannot be read is neither read past nor
+// buried: taking the older revision and writing it back above the newest
+// would hide the player's game. Nothing is granted, nothing is written, and
+// the gold waits as it does without a main save.
+TEST_F(ResultMerges, AnUnreadableNewestMainSaveIsNeitherReadPastNorBuried) {
+    reach_trial_goal(0, 250, 300);
+    const uint64_t newest = newest_save_revision(0);
+    std::vector<RevisionEntry> revisions;
+    collect_revisions(revisions, save_file_name(0, 0, ""), save_folders(""), false);
+    ASSERT_GE(revisions.size(), 4u) << "two revisions in each folder";
+    auto bytes_of = [](const std::vector<RevisionEntry>& entries) {
+        std::map<std::string, std::string> bytes;
+        for (const RevisionEntry& e : entries) {
+            std::ifstream in(e.path, std::ios::binary);
+            bytes[e.path] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return bytes;
+    };
+    const std::map<std::string, std::string> before = bytes_of(revisions);
+    for (const RevisionEntry& e : revisions)
+        if (e.number == newest) make_unreadable(e.path, EIO);
+    record_trial_completion();
+    save_current_game();
+    std::vector<RevisionEntry> after;
+    collect_revisions(after, save_file_name(0, 0, ""), save_folders(""), false);
+    for (const RevisionEntry& e : revisions) make_readable(e.path);
+    EXPECT_EQ(bytes_of(after), before) << "no revision added, none changed";
+    EXPECT_EQ(count_of(log_text(), "read_save failed PWJ606JS3J3"), 1u);
+    EXPECT_TRUE(store.unlocked().empty());
+    EXPECT_EQ(game_state.trial_gold, 300);
 }
 
 // A write that reaches no folder keeps the result in the session until a save

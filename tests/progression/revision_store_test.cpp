@@ -730,7 +730,7 @@ TEST_F(RevisionStore, FullDiskMakesRoomFromTheOldest) {
     }
 }
 
-// A revision that cannot be read is passed over with its reason in the log,
+// A revision that cannot be read ends the read with its reason in the log,
 // and is never pruned: it may be the player's newest save, kept from them by a
 // passing fault. A revision the keep test claims is never pruned either.
 // Pruning still erases what is older than the kept ones and was read, damaged
@@ -760,7 +760,9 @@ TEST_F(RevisionStore, UnreadableOrClaimedRevisionsAreNeverPruned) {
         for (const fs::path& dir : {a, b})
             if (c.error) make_unreadable(dir / rev(held), c.error);
         if (c.error) {
-            EXPECT_EQ(read(), "old 8");
+            std::string out = "stale";
+            EXPECT_FALSE(read_newest_revision(out, "save0.gamesave", folders));
+            EXPECT_EQ(out, "");
             EXPECT_NE(log_text().find("Failed to read revision: " + (a / rev(held)).string() + ": " + c.logged),
                       std::string::npos)
                 << log_text();
@@ -810,6 +812,52 @@ TEST_F(RevisionStore, UnlistableFolderEndsTheRead) {
     }
     fs::remove_all(b);
     EXPECT_EQ(read(), "the save");
+}
+
+// A revision file that cannot be read (as opposed to one read and found
+// damaged) may hold the newest content: the read ends there with the file and
+// the reason, taking nothing older, unless its copy in another folder reads.
+// Damaged revisions are still passed over.
+TEST_F(RevisionStore, UnreadableRevisionEndsTheReadUnlessItsCopyReads) {
+    struct Case {
+        const char* name;
+        int error;            // the newest revision's failing open in the first folder
+        bool second_reads;    // its copy in the second folder reads
+        bool damaged_newest;  // a damaged revision above it in both folders
+        RevisionSearch search;
+        const char* taken;
+    } cases[] = {
+        {"input/output error", EIO, false, false, RevisionSearch::file_unreadable, ""},
+        {"permission denied", EACCES, false, false, RevisionSearch::file_unreadable, ""},
+        {"below a damaged one", EIO, false, true, RevisionSearch::file_unreadable, ""},
+        {"its copy reads", EIO, true, false, RevisionSearch::taken, "newest"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(a);
+        fs::remove_all(b);
+        ASSERT_TRUE(write("older"));
+        ASSERT_TRUE(write("newest"));
+        const uint64_t held = T + 1;
+        if (c.damaged_newest)
+            for (const fs::path& dir : {a, b}) put(dir / rev(T + 2), make_checksummed_bytes("damaged") + "x");
+        make_unreadable(a / rev(held), c.error);
+        if (!c.second_reads) make_unreadable(b / rev(held), c.error);
+        std::string problem, taken;
+        EXPECT_EQ(find_newest_revision("save0.gamesave", folders,
+                                       [&](const std::string& payload) {
+                                           taken = payload;
+                                           return RevisionVerdict::take;
+                                       },
+                                       &problem),
+                  c.search);
+        EXPECT_EQ(taken, c.taken);
+        if (c.search == RevisionSearch::file_unreadable) {
+            EXPECT_EQ(problem, (a / rev(held)).string() + ": " + std::strerror(c.error));
+        }
+        make_readable(a / rev(held));
+        make_readable(b / rev(held));
+    }
 }
 
 // A file-size limit below one revision: the write fails with EFBIG like any

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 
 #include "battle/units/units.h"
 #include "content/game_content.h"
@@ -196,7 +199,7 @@ TEST_F(SaveSlots, ANewerVersionsSaveIsNeitherPassedOverNorPruned) {
     std::string detail;
     EXPECT_EQ(load_save_slot(0, 0, "", state, detail), SaveLookup::newer_version);
     EXPECT_EQ(state.gold, -1);
-    EXPECT_EQ(detail, "format 4, this version reads 3");
+    EXPECT_EQ(detail, "save format 4; this version reads save format 3");
     refresh_slot_summaries();
     EXPECT_TRUE(slot_summaries[0].newer_version);
     EXPECT_EQ(slot_summaries[0].level, UINT64_MAX);
@@ -321,7 +324,10 @@ TEST_F(SlotSessions, AContinuedGameComesBackAndADamagedSlotStopsWithS78) {
         start_normal_session(0, false);
         ADD_FAILURE() << "a damaged slot was loaded";
     } catch (const FatalErrorStop& stop) {
-        EXPECT_NE(stop.text.find("Error S78 while loading a save file. Save file was corrupted."), std::string::npos);
+        EXPECT_NE(stop.text.find("Error S78 while loading a save file. Save file was corrupted: no revision of "
+                                 "save0.gamesave passes its checks."),
+                  std::string::npos)
+            << stop.text;
     }
 }
 
@@ -335,10 +341,11 @@ TEST_F(SlotSessions, ANewerVersionsSaveStopsTheStartAndIsLeftAsItIs) {
         start_normal_session(0, false);
         ADD_FAILURE() << "older progress was loaded";
     } catch (const FatalErrorStop& stop) {
-        EXPECT_NE(stop.text.find("save0.gamesave was written by a newer version of the game (format 4, this "
-                                 "version reads 3)"),
+        EXPECT_NE(stop.text.find("Error S78 while loading a save file. save0.gamesave was written by a newer version "
+                                 "of the game (save format 4; this version reads save format 3)"),
                   std::string::npos)
             << stop.text;
+        EXPECT_EQ(stop.text.find("corrupted"), std::string::npos) << stop.text;
     }
     EXPECT_EQ(newest_save_revision(0), newest);
     EXPECT_EQ(saves_written_after(0, 0), 2u);
@@ -367,15 +374,80 @@ TEST_F(SlotSessions, AnUnlistableSaveFolderStopsTheStartAndNothingIsWritten) {
             start_normal_session(0, c.new_game);
             ADD_FAILURE() << "a game started";
         } catch (const FatalErrorStop& stop) {
-            EXPECT_NE(stop.text.find("Error S78 while loading a save file. Save file was corrupted. Cannot read the "
-                                     "save folder " + cloud() + ": Permission denied"),
-                      std::string::npos)
+            EXPECT_TRUE(stop.text.ends_with("Error S78 while loading a save file. Cannot read the save folder " +
+                                            cloud() + ": Permission denied"))
                 << stop.text;
         }
+        refresh_slot_summaries();
+        EXPECT_EQ(slot_summaries[0].unreadable, cloud() + ": Permission denied") << "shown as such, not as empty";
         make_readable(cloud());
         EXPECT_EQ(size_t(std::distance(fs::directory_iterator(cloud()), fs::directory_iterator())), files);
         EXPECT_EQ(fs::exists(local()), c.local_copies);
         EXPECT_EQ(saves_written_after(0, 0), 1u);
+        reset_session_state();
+    }
+}
+
+// Every file of both save folders with its bytes.
+std::map<std::string, std::string> save_files() {
+    std::map<std::string, std::string> files;
+    for (const std::string& folder : save_folders(""))
+        if (fs::is_directory(folder))
+            for (const auto& e : fs::directory_iterator(folder)) {
+                std::ifstream in(e.path(), std::ios::binary);
+                files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+    return files;
+}
+
+// A newest revision that the system will not let the game read may be the
+// player's newest game: the start stops with S78 naming the file and the
+// reason, writes nothing, and the slot shows why. A copy of the same revision
+// in the other folder that reads stands in for it; a revision that was read
+// and found damaged still falls back to the one before.
+TEST_F(SlotSessions, AnUnreadableNewestSaveStopsTheStartAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        int error;           // the newest revision's failing open; 0: its bytes are damaged instead
+        bool local_reads;    // its copy in the local copies folder reads
+        double loaded_gold;  // 0: the start stops
+    } cases[] = {
+        {"input/output error", EIO, false, 0},
+        {"permission denied", EACCES, false, 0},
+        {"the local copy reads", EIO, true, 40},
+        {"damaged", 0, false, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& folder : save_folders("")) fs::remove_all(folder);
+        store_gold(0, 10);
+        store_gold(0, 40);
+        const uint64_t newest = newest_save_revision(0);
+        const std::string newest_cloud = cloud() + "/save0-T" + std::to_string(newest) + ".gamesave";
+        const std::string newest_local = local() + "/save0-T" + std::to_string(newest) + ".gamesave";
+        if (c.error) {
+            make_unreadable(newest_cloud, c.error);
+            if (!c.local_reads) make_unreadable(newest_local, c.error);
+        } else {
+            for (const std::string& path : {newest_cloud, newest_local}) fs::resize_file(path, 30);
+        }
+        const std::map<std::string, std::string> before = save_files();
+        refresh_slot_summaries();
+        const std::string reason = std::strerror(c.error);
+        EXPECT_EQ(slot_summaries[0].unreadable, c.loaded_gold ? "" : newest_cloud + ": " + reason);
+        try {
+            start_normal_session(0, false);
+            EXPECT_NE(c.loaded_gold, 0) << "older progress was loaded";
+            EXPECT_EQ(game_state.gold, c.loaded_gold);
+        } catch (const FatalErrorStop& stop) {
+            EXPECT_EQ(c.loaded_gold, 0) << stop.text;
+            EXPECT_TRUE(stop.text.ends_with("Error S78 while loading a save file. Cannot read the save file " +
+                                            newest_cloud + ": " + reason))
+                << stop.text;
+            EXPECT_EQ(save_files(), before) << "nothing is written";
+        }
+        make_readable(newest_cloud);
+        make_readable(newest_local);
         reset_session_state();
     }
 }

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "../progression/save_folder_fixture.h"
+#include "../progression/unreadable_path.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "platform/settings.h"
@@ -398,6 +400,65 @@ TEST(SaveSlots, ANewerVersionsSaveCanOnlyBeDeletedThroughTheConfirmation) {
     EXPECT_TRUE(title_state.delete_confirm_open);
     EXPECT_EQ(title_state.slot_to_delete, 1u);
     EXPECT_EQ(newest_save_revision(1), newest) << "nothing is deleted before the confirmation";
+}
+
+// Every file of both save folders with its bytes.
+std::map<std::string, std::string> save_files() {
+    std::map<std::string, std::string> files;
+    for (const std::string& folder : save_folders(""))
+        for (const auto& e : fs::directory_iterator(folder)) files[e.path().string()] = file_text(e.path().string());
+    return files;
+}
+
+// A slot whose saves the system will not let the game read (its newest
+// revision, or a save folder that cannot be listed) says so with the
+// system's reason and offers nothing: a new game there would lead through the
+// intro into S78, and "play" or "delete" could not do what they say. The
+// files stay as they are.
+TEST(SaveSlots, ASlotWhoseSavesCannotBeReadSaysWhyAndOffersNothing) {
+    ASSERT_TRUE(start_ui_driver({854, 480}));
+    write_slot_save(0, 12, 3, "", "");
+    write_slot_save(1, 30, 0, "", "");
+    std::vector<RevisionEntry> slot1;
+    ASSERT_TRUE(collect_revisions(slot1, save_file_name(1, 0, ""), save_folders(""), true));
+    ASSERT_EQ(slot1.size(), 2u);  // the cloud folder and the local copies
+    for (const RevisionEntry& e : slot1) make_unreadable(e.path, EIO);
+    const std::map<std::string, std::string> before = save_files();
+
+    // One slot's newest revision.
+    click(0, title_item_y[0]);
+    move_to(-430, -225);
+    const Screenshot revision = screenshot("unreadable-revision");
+    EXPECT_GT(brightness(revision, {slot_x(0), slot_main_y}, {150, 30}), 50) << "slot 0 still plays";
+    EXPECT_LT(brightness(revision, {slot_x(1), slot_main_y}, {150, 30}), 50) << "no new game, no play";
+    EXPECT_LT(brightness(revision, {slot_x(1), slot_delete_y}, {150, 30}), 50) << "no delete";
+    EXPECT_GT(ink_width(revision, slot_x(1) - 100, slot_x(1) + 100, 30, 44), 60) << "the reason";
+    EXPECT_GT(ink_width(revision, slot_x(1) - 100, slot_x(1) + 100, 14, 26), 60) << "the file's name";
+    click(slot_x(1), slot_main_y);
+    click(slot_x(1), slot_delete_y);
+    run_frames(30);
+    EXPECT_TRUE(screen_transitions.empty());
+    EXPECT_FALSE(title_state.delete_confirm_open);
+    EXPECT_EQ(game_mode, 0);
+
+    // A save folder that cannot be listed: every slot.
+    click(0, -170);  // back
+    const std::string local = save_folders("")[1];
+    make_unreadable(local, EACCES);
+    click(0, title_item_y[0]);
+    move_to(-430, -225);
+    const Screenshot folder = screenshot("unreadable-folder");
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_LT(brightness(folder, {slot_x(slot), slot_main_y}, {150, 30}), 50) << slot;
+        EXPECT_GT(ink_width(folder, slot_x(slot) - 100, slot_x(slot) + 100, 30, 44), 60) << slot;
+    }
+    click(slot_x(2), slot_main_y);
+    run_frames(30);
+    EXPECT_TRUE(screen_transitions.empty());
+    EXPECT_EQ(game_mode, 0);
+    make_readable(local);
+    for (const RevisionEntry& e : slot1) make_readable(e.path);
+    EXPECT_EQ(save_files(), before);
 }
 
 TEST(PauseMenu, QuitAndLeaveGoThroughTheirConfirmationsAndASecondGameStarts) {

@@ -32,6 +32,22 @@ void start_slot(uint64_t slot, bool has_save) {
     title_state.transition_running = true;
 }
 
+// What an unreadable slot shows of its problem ("<path>: <reason>"): the
+// system's reason and the name of the folder or file. The reasons hold no
+// ": ", paths may.
+struct UnreadableSlotLines {
+    std::string reason;  // "Permission denied"
+    std::string name;    // "CloudSave", "save1-T1765870000000.gamesave"
+};
+UnreadableSlotLines unreadable_slot_lines(const std::string& problem) {
+    const size_t colon = problem.rfind(": ");
+    const std::string where = colon == std::string::npos ? problem : problem.substr(0, colon);
+    UnreadableSlotLines lines;
+    lines.reason = colon == std::string::npos ? std::string() : problem.substr(colon + 2);
+    lines.name = where.substr(where.find_last_of('/') + 1);
+    return lines;
+}
+
 }  // namespace
 
 bool slot_has_save(uint64_t slot) {
@@ -42,6 +58,11 @@ bool slot_has_save(uint64_t slot) {
 bool slot_is_from_newer_version(uint64_t slot) {
     auto it = slot_summaries.find(slot);
     return it != slot_summaries.end() && it->second.newer_version;
+}
+
+std::string slot_unreadable_problem(uint64_t slot) {
+    auto it = slot_summaries.find(slot);
+    return it == slot_summaries.end() ? std::string() : it->second.unreadable;
 }
 
 bool draw_save_slot_screen(int32_t event) {
@@ -59,8 +80,21 @@ void draw_save_slot(int32_t event, uint64_t slot, Vec3 c) {
     // main item, only the delete item and its confirmation.
     const bool newer = slot_is_from_newer_version(slot);
     const SlotSummary summary = has_save ? slot_summaries[slot] : SlotSummary{};
+    // Saves the system will not let the game read may hold the player's
+    // newest game: the slot says why and offers nothing that would start,
+    // continue or delete a game there.
+    const std::string unreadable = slot_unreadable_problem(slot);
 
     std::string level_line = translate("empty-save"), rebirth_line, mod_line;
+    if (!unreadable.empty()) {
+        const UnreadableSlotLines lines = unreadable_slot_lines(unreadable);
+        draw_plain_text({c.x, c.y + 58, c.z}, 14, line_colour, translate("unreadable-save"), true, true, nullptr, 22, 1);
+        draw_plain_text({c.x, c.y + 38, c.z}, 14, line_colour, lines.reason, true, true, nullptr, 22, 2);
+        draw_plain_text({c.x, c.y + 20, c.z}, 11, {1, 1, 1, 0.75f}, lines.name, true, true, nullptr, 26, 2);
+        draw_plain_text({c.x, c.y - 6, c.z}, 11, {1, 1, 1, 0.75f}, translate("unreadable-save-hint"), true, true,
+                        nullptr, 26, 2);
+        return;
+    }
     if (newer) {
         level_line = translate("newer-version-save");
         mod_line = translate("newer-version-save-hint");
