@@ -7,6 +7,7 @@
 #include "game/game_window.h"
 #include "game/start_up.h"
 #include "headless/headless.h"
+#include "headless/options.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/clock.h"
@@ -36,6 +37,11 @@ void install_stop_signals() {
 }
 
 int run_headless(bool report) {
+    // Checked before the archive is opened: a mistyped option stops at once.
+    if (const std::string problem = headless_command_line_problem(headless_mode_of_command_line()); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     // An output on a pipe whose reader has gone fails its write (exit 3 with
     // the reason) instead of ending the process without a word.
     signal(SIGPIPE, SIG_IGN);

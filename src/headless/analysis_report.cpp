@@ -13,6 +13,7 @@
 #include "headless/output_files.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
+#include "platform/json_parse.h"
 #include "platform/log.h"
 #include "platform/strings.h"
 
@@ -345,8 +346,7 @@ std::string write_report_json(const AnalysisReport& report) {
 
 bool report_json_is_valid(const std::string& json_text) {
     rapidjson::Document document;
-    document.Parse(json_text.data(), json_text.size());
-    return !document.HasParseError() && document.IsObject();
+    return parse_json(document, json_text) && document.IsObject();
 }
 
 std::string write_report_html(const AnalysisReport& report, const std::string& json_text,

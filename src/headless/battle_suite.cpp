@@ -23,6 +23,7 @@
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
+#include "platform/json_parse.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
@@ -181,9 +182,13 @@ float suite_level_zoom(int32_t level) { return zoom_for_max_level(level); }
 int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures) {
     fixtures.clear();
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray() || document.Empty()) {
+    const rapidjson::ParseResult parsed = parse_json(document, text);
+    if (!parsed || !document.IsArray() || document.Empty()) {
         std::fprintf(stderr, "battle suite requires a nonempty JSON array and --output\n");
+        // What is wrong with a file that is there but does not parse.
+        if (!parsed && !text.empty())
+            std::fprintf(stderr, "battle suite: the fixtures are no JSON: %s (offset %zu)\n",
+                         json_parse_error_text(parsed), parsed.Offset());
         return 2;
     }
     for (const rapidjson::Value& f : document.GetArray()) {

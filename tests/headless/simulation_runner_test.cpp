@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <rapidjson/document.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Outcome {
-    int code = -1;
+    int code = -1;  // -1: killed by a signal, or stopped by the test at its deadline
     std::string out, err;
+    double seconds = 0;    // from the start to the exit
+    long peak_kb = 0;      // the child's peak resident memory
 };
 
 struct SimulationRunner : testing::Test {
@@ -45,6 +48,7 @@ struct SimulationRunner : testing::Test {
     // Starts the game headless from the build folder (which holds the
     // archive) with its own application-data folder; output goes to files.
     pid_t start(const std::vector<std::string>& options, const std::string& name) {
+        started = std::chrono::steady_clock::now();
         const std::string out = (folder / (name + ".out")).string(), err = (folder / (name + ".err")).string();
         const std::string appdata = (folder / "appdata").string();
         std::vector<std::string> args = {std::string(QM_BUILD_DIR) + "/quillmarsh", "--headless_sim"};
@@ -65,17 +69,31 @@ struct SimulationRunner : testing::Test {
         }
         return pid;
     }
-    Outcome finish(pid_t pid, const std::string& name) {
+    // Waits for the child; one still running after `deadline` seconds (a run
+    // that went on with the whole simulation) is killed.
+    Outcome finish(pid_t pid, const std::string& name, double deadline = 1e9) {
         Outcome outcome;
         int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
+        rusage usage{};
+        for (;;) {
+            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+            if (done == pid) break;
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (done < 0) return outcome;
+            if (elapsed > deadline) kill(pid, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        outcome.peak_kb = usage.ru_maxrss;
+        if (WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
         outcome.out = read_text(folder / (name + ".out"));
         outcome.err = read_text(folder / (name + ".err"));
         return outcome;
     }
-    Outcome run(const std::vector<std::string>& options, const std::string& name = "run") {
-        return finish(start(options, name), name);
+    Outcome run(const std::vector<std::string>& options, const std::string& name = "run", double deadline = 1e9) {
+        return finish(start(options, name), name, deadline);
     }
+    std::chrono::steady_clock::time_point started;
     // Two fresh processes side by side, "a" and "b", each with the options
     // `with` gives for its name.
     std::pair<Outcome, Outcome> run_side_by_side(
@@ -284,4 +302,70 @@ TEST_F(SimulationRunner, AStopSignalEndsTheRunAndPublishes) {
     const std::string steps = summary_steps(r.out);
     ASSERT_FALSE(steps.empty()) << r.out;
     EXPECT_EQ(std::to_string(parse(read_text(at("p.json")))["steps"].GetUint64()), steps);
+}
+
+// A run refused for its input stops before it simulates anything: far
+// sooner than this, where a run that went on would take minutes.
+constexpr double stops_at_once = 20;
+
+TEST_F(SimulationRunner, DeeplyNestedFixturesAreRefusedAsMalformed) {
+    ASSERT_TRUE(write_whole_file(at("deep.json"), std::string(2'000'000, '[') + std::string(2'000'000, ']')));
+    const Outcome r = run({"--battle_suite=" + at("deep.json"), "--output=" + at("r.json")}, "deep", stops_at_once);
+    std::printf("deep fixtures: exit %d after %.2f s\n", r.code, r.seconds);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_LT(r.seconds, stops_at_once);
+    EXPECT_NE(r.err.find("nested deeper than 64 levels"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "r.json"));
+}
+
+// Every option is known, read whole and given once, or the run stops before
+// it starts and names the argument; the windowed game's options are no
+// headless options.
+TEST_F(SimulationRunner, OptionsThatDoNotReadStopTheRunAtOnce) {
+    const std::string out = "--output=" + at("r.json");
+    const struct {
+        std::vector<std::string> options;
+        std::string says;
+    } cases[] = {
+        {{"--duration_seconds=60s", out}, "--duration_seconds expects a decimal number after \"=\", not \"--duration_seconds=60s\""},
+        {{"--duration_seconds=abc", out}, "--duration_seconds expects a decimal number"},
+        {{"--duration_seconds=", out}, "--duration_seconds expects a decimal number"},
+        {{"--duration_secs=60", out}, "unknown option --duration_secs=60"},
+        {{"--duration_seconds=60", "--duration_seconds=60", out}, "--duration_seconds is given more than once"},
+        {{"--duration_seconds=60", out, out}, "--output is given more than once"},
+        {{"--duration_seconds=60", "--seed=abc", out}, "--seed expects a whole decimal number from 0 to 4294967295"},
+        {{"--duration_seconds=60", "--seed=4294967296", out}, "--seed expects a whole decimal number"},
+        {{"--duration_seconds=60", "--seed=-1", out}, "--seed expects a whole decimal number"},
+        {{"--max_level=12x", out}, "--max_level expects a whole decimal number"},
+        {{"--duration_seconds=60", "--run_index=1.5", out}, "--run_index expects a whole decimal number"},
+        {{"--duration_seconds=60", "--dt=fast", out}, "--dt expects a decimal number"},
+        {{"--duration_seconds=60", "--auto_prestige", out}, "--auto_prestige expects 1, true, yes, on"},
+        {{"--duration_seconds=60", "--auto_prestige=maybe", out}, "--auto_prestige expects 1, true, yes, on"},
+        {{"--duration_seconds=60", "--progress=", out}, "--progress expects a path"},
+        {{"--duration_seconds=60", "--output="}, "--output expects a path"},
+        {{"--duration_seconds=60", "--headless_sim", out}, "--headless_sim is given more than once"},
+        {{"--duration_seconds=60", "-skip_menu", out}, "unknown option -skip_menu"},
+        {{"--duration_seconds=60", "--json_output=" + at("d.json"), out}, "unknown option --json_output="},
+        {{"--battle_suite=", out}, "battle suite: --battle_suite expects a path"},
+        {{"--battle_suite=" + at("f.json"), "--seed=5", out}, "battle suite: unknown option --seed=5"},
+        {{"--headless_report", "--seed=5", out}, "headless analysis report: unknown option --seed=5"},
+        {{"--headless_report", "--json_output=", out}, "--json_output expects a path"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& option : c.options) line += option + " ";
+        SCOPED_TRACE(line);
+        const Outcome r = run(c.options, "options", stops_at_once);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_LT(r.seconds, stops_at_once);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(folder / "r.json"));
+    }
+    // Every kind of value that does read, and the flags every mode takes.
+    const Outcome r = run({"--hours_per_run=0", "--duration_seconds=1e0", "--max_level=-2", "--run_index=+1",
+                           "--seed=007", "--auto_prestige=Off", "--dt=0.05", "-enable_logging", "-hidewip", out},
+                          "reads", stops_at_once);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("headless run 1: seed=7 sim_seconds=1."), std::string::npos) << r.out;
 }
