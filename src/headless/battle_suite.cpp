@@ -1,6 +1,7 @@
 #include "headless/battle_suite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -73,6 +74,11 @@ int check_upgrade_levels(const rapidjson::Value& levels, SuiteFixture& fixture) 
 }
 
 int check_allies(const rapidjson::Value& allies, SuiteFixture& fixture) {
+    if (allies.Size() > suite_max_allies) {
+        std::fprintf(stderr, "battle suite: fixture %s has %u allies; a fixture may have at most %u\n",
+                     fixture.id.c_str(), allies.Size(), suite_max_allies);
+        return 2;
+    }
     for (const rapidjson::Value& ally : allies.GetArray()) {
         const bool shaped = ally.IsObject() && ally.HasMember("subtype") && ally["subtype"].IsString() &&
                             ally.HasMember("x") && ally["x"].IsNumber() && ally.HasMember("y") && ally["y"].IsNumber();
@@ -326,7 +332,12 @@ int run_battle_suite(const std::string& path) {
         return 2;
     }
     std::string text;
-    read_whole_file(path, text);  // an unreadable file leaves the text empty, which does not parse
+    // An unreadable file leaves the text empty, which does not parse.
+    if (!read_whole_file(path, text, suite_max_file_bytes) && errno == EFBIG) {
+        std::fprintf(stderr, "battle suite: the fixture file %s is larger than %llu MiB, the most a fixture file may be\n",
+                     path.c_str(), static_cast<unsigned long long>(suite_max_file_bytes >> 20));
+        return 2;
+    }
     if (output.empty()) {
         std::fprintf(stderr, "battle suite requires a nonempty JSON array and --output\n");
         return 2;

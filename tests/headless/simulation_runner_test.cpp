@@ -369,3 +369,47 @@ TEST_F(SimulationRunner, OptionsThatDoNotReadStopTheRunAtOnce) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("headless run 1: seed=7 sim_seconds=1."), std::string::npos) << r.out;
 }
+
+// One battle-suite fixture whose `allies` all stand at one point.
+std::string crowded_fixture(int allies) {
+    std::string levels, crowd;
+    for (int i = 0; i < 201; ++i) levels += i ? ",0" : "0";
+    for (int i = 0; i < allies; ++i) crowd += std::string(i ? "," : "") + "{\"subtype\":\"orc-warrior\",\"x\":0.5,\"y\":0.5}";
+    return "{\"id\":\"crowd\",\"seed\":1,\"level\":3,\"allies\":[" + crowd + "],\"upgrade_levels\":[" + levels +
+           "],\"seconds\":5}";
+}
+
+// A fixture file too big to read, or a fight too crowded to finish in
+// reasonable time, is refused before anything is read or fought.
+TEST_F(SimulationRunner, FixturesPastTheirBoundsAreRefusedAtOnce) {
+    // 120 MB that the system holds no blocks for.
+    {
+        const int fd = open(at("huge.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, 120'000'000), 0);
+        close(fd);
+    }
+    ASSERT_TRUE(write_whole_file(at("crowd.json"), "[" + crowded_fixture(1000) + "]"));
+    const struct {
+        std::string file, says;
+    } cases[] = {
+        {at("huge.json"), "is larger than 16 MiB, the most a fixture file may be"},
+        {at("crowd.json"), "fixture crowd has 1000 allies; a fixture may have at most 256"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome r = run({"--battle_suite=" + c.file, "--output=" + at("r.json")}, "bounds", stops_at_once);
+        std::printf("%s: exit %d after %.2f s, peak %ld KB\n", c.file.c_str(), r.code, r.seconds, r.peak_kb);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_LT(r.seconds, stops_at_once);
+        // A refused run holds its start-up's tables, not the file.
+        EXPECT_LT(r.peak_kb, 64 * 1024);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(folder / "r.json"));
+    }
+    // The bound itself is a fixture that runs.
+    ASSERT_TRUE(write_whole_file(at("crowd.json"), "[" + crowded_fixture(256) + "]"));
+    const Outcome r = run({"--battle_suite=" + at("crowd.json"), "--output=" + at("r.json")}, "bound");
+    std::printf("256 allies at one point, 5 s: exit %d after %.2f s, peak %ld KB\n", r.code, r.seconds, r.peak_kb);
+    EXPECT_EQ(r.code, 0) << r.err;
+}
