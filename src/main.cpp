@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/huge_page_malloc.h"
 #include "platform/instance_lock.h"
+#include "platform/log.h"
 #include "platform/message_box.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // A headless run never writes the log of a game running on the same folder.
+    if (headless) use_headless_log();
     if (!headless || has_command_line_option("-enable_logging")) init_crash_reporting();
     start_time_ns = now_ns();
     install_stop_signals();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -412,4 +413,31 @@ TEST_F(SimulationRunner, FixturesPastTheirBoundsAreRefusedAtOnce) {
     const Outcome r = run({"--battle_suite=" + at("crowd.json"), "--output=" + at("r.json")}, "bound");
     std::printf("256 allies at one point, 5 s: exit %d after %.2f s, peak %ld KB\n", r.code, r.seconds, r.peak_kb);
     EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// A game playing on the same application-data folder keeps its log whole: a
+// headless run appends to a log of its own, which every run adds to.
+TEST_F(SimulationRunner, HeadlessRunsLeaveTheGamesLogAlone) {
+    const fs::path logs = folder / "appdata" / "Quillmarsh";
+    fs::create_directories(logs);
+    // The game's log as the game writes it: opened once, written at its own offset.
+    const int game = open((logs / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(game, 0);
+    const std::string first = "[game] first line\n", second = "[game] second line\n";
+    ASSERT_EQ(write(game, first.data(), first.size()), ssize_t(first.size()));
+    for (const char* name : {"one", "two"}) {
+        const Outcome r = run({"--duration_seconds=1", "--output=" + at(std::string(name) + ".json")}, name, 120);
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    ASSERT_EQ(write(game, second.data(), second.size()), ssize_t(second.size()));
+    close(game);
+    EXPECT_EQ(read_text(logs / "log.txt"), first + second);
+    // Both runs' lines, each stamped with its process.
+    const std::string headless = read_text(logs / "headless-log.txt");
+    std::set<std::string> processes;
+    const std::regex stamped("\\[[-0-9 :.]+\\] \\[(\\d+)\\] ");
+    for (auto it = std::sregex_iterator(headless.begin(), headless.end(), stamped); it != std::sregex_iterator(); ++it)
+        processes.insert((*it)[1].str());
+    EXPECT_EQ(processes.size(), 2u) << headless.substr(0, 400);
+    EXPECT_EQ(std::count(headless.begin(), headless.end(), '\0'), 0);
 }
