@@ -787,6 +787,12 @@ int run_headless_report() {
         std::fputs("headless analysis report requires --output=<html path>\n", stderr);
         return 2;
     }
+    // One file under two names would be written twice, the page over the data.
+    if (!json_path.empty() && same_file(html_path, json_path)) {
+        std::fprintf(stderr, "headless analysis report failed: %s (the page and the data name one file)\n",
+                     html_path.c_str());
+        return 2;
+    }
     // The simulations take a while: a path that cannot take its file is
     // found before them.
     std::string why;

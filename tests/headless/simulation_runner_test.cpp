@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -57,6 +59,10 @@ struct SimulationRunner : testing::Test {
         const pid_t pid = fork();
         if (pid == 0) {
             if (chdir(QM_BUILD_DIR) != 0) _exit(120);
+            if (file_size_limit >= 0) {
+                const rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             setenv("APPDATA", appdata.c_str(), 1);
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -95,6 +101,7 @@ struct SimulationRunner : testing::Test {
         return finish(start(options, name), name, deadline);
     }
     std::chrono::steady_clock::time_point started;
+    long file_size_limit = -1;  // bytes a child may write to one file (ulimit -f); -1: no limit
     // Two fresh processes side by side, "a" and "b", each with the options
     // `with` gives for its name.
     std::pair<Outcome, Outcome> run_side_by_side(
@@ -105,6 +112,33 @@ struct SimulationRunner : testing::Test {
         return {std::move(first), finish(b, "b")};
     }
     std::string at(const std::string& name) const { return (folder / name).string(); }
+};
+
+// Reads a FIFO from before a run starts until the run has ended: opened
+// without waiting for a writer, so the run finds its reader there at once.
+struct FifoReader {
+    int fd = -1;
+    std::atomic<bool> ended{false};
+    std::string received;
+    std::thread thread;
+    explicit FifoReader(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_NONBLOCK)) {
+        thread = std::thread([this] {
+            char buffer[65536];
+            for (;;) {
+                const bool last = ended.load();  // read once more after the run has ended
+                ssize_t n;
+                while ((n = read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, size_t(n));
+                if (last) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    std::string finish() {
+        ended = true;
+        thread.join();
+        close(fd);
+        return received;
+    }
 };
 
 // The "steps=" figure of a summary line.
@@ -254,19 +288,10 @@ TEST_F(SimulationRunner, OutputsNeverReplaceWhatIsNotAFile) {
         options.push_back("--output=" + c.output);
         if (!c.extra.empty()) options.push_back(c.extra);
         SCOPED_TRACE(options[0] + " " + options[1] + " " + c.extra);
-        // The FIFO's reader: it waits for the writer, or for the test to
-        // let it go once the run has ended.
-        std::string received;
-        std::thread reader([&] {
-            const int fd = open(at("fifo").c_str(), O_RDONLY);
-            char buffer[65536];
-            for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, size_t(n));
-            if (fd >= 0) close(fd);
-        });
+        // The FIFO's reader, there before the run starts.
+        FifoReader reader(at("fifo"));
         const Outcome r = run(options);
-        const int release = open(at("fifo").c_str(), O_WRONLY | O_NONBLOCK);
-        if (release >= 0) close(release);
-        reader.join();
+        const std::string received = reader.finish();
 
         EXPECT_EQ(r.code, c.code) << r.err;
         if (c.code == 0) {
@@ -440,4 +465,98 @@ TEST_F(SimulationRunner, HeadlessRunsLeaveTheGamesLogAlone) {
         processes.insert((*it)[1].str());
     EXPECT_EQ(processes.size(), 2u) << headless.substr(0, 400);
     EXPECT_EQ(std::count(headless.begin(), headless.end(), '\0'), 0);
+}
+
+// Whatever can be known at the start about an output is found there, by
+// making the output's temporary file: a run of hours never ends in a report
+// that cannot be written. A FIFO without a reader stops the run too.
+TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
+    ASSERT_TRUE(write_whole_file(at("plain"), "plain"));
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
+    // A name that fits, but not with its temporary's suffix.
+    const std::string long_name = at(std::string(250, 'n'));
+    const std::vector<std::string> run_mode = {"--duration_seconds=36000"};
+    const std::vector<std::string> suite_mode = {"--battle_suite=" + at("fixtures.json")};
+    const std::vector<std::string> report_mode = {"--headless_report"};
+    const struct {
+        const std::vector<std::string>* mode;
+        std::string output, progress;
+        int code;
+        std::string says;
+    } cases[] = {
+        {&run_mode, long_name, "", 3, "File name too long"},
+        {&suite_mode, long_name, "", 3, "File name too long"},
+        {&report_mode, long_name, "", 4, "File name too long"},
+        {&run_mode, at("\xff\xfe/r.json"), "", 3, std::strerror(EILSEQ)},
+        {&run_mode, "/sys/qm-output-test/r.json", "", 3, "cannot write the report /sys/qm-output-test/r.json (/sys"},
+        {&run_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},
+        {&suite_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},
+        {&report_mode, at("fifo"), "", 4, "(the FIFO has no reader)"},
+        {&run_mode, at("r.json"), at("plain") + "/p.json", 3, "cannot write the progress file"},
+        {&run_mode, at("r.json"), "/dev/full", 3, "/dev/full: No space left on device"},
+        {&run_mode, at("r.json"), at("fifo"), 3, "(the FIFO has no reader)"},
+        {&run_mode, at("r.json"), long_name, 3, "File name too long"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> options = *c.mode;
+        options.push_back("--output=" + c.output);
+        if (!c.progress.empty()) options.push_back("--progress=" + c.progress);
+        SCOPED_TRACE(options[0] + " " + c.output.substr(c.output.size() > 40 ? c.output.size() - 40 : 0) + " " +
+                     c.progress);
+        const Outcome r = run(options, "unwritable", stops_at_once);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_LT(r.seconds, stops_at_once);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find("headless run 0:"), std::string::npos) << r.err;  // nothing was simulated
+        EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+        EXPECT_EQ(read_text(at("plain")), "plain");
+        // Nothing left behind: no temporary, no folder made for the output.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        for (const std::string& name : left)
+            EXPECT_TRUE(name == "appdata" || name == "fifo" || name == "fixtures.json" || name == "plain" ||
+                        name.rfind("unwritable.", 0) == 0)
+                << name;
+    }
+}
+
+// An output named by a dangling link is written where the link points, and
+// the link stays; a progress file naming the same place is refused, as is an
+// analysis page and data naming one file.
+TEST_F(SimulationRunner, DanglingLinksNameTheirTargets) {
+    fs::create_directories(folder / "reports");
+    fs::create_symlink("reports/r.json", folder / "link.json");
+    Outcome r = run({"--duration_seconds=36000", "--output=" + at("link.json"), "--progress=" + at("reports/r.json")},
+                    "same", stops_at_once);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_LT(r.seconds, stops_at_once);
+    EXPECT_NE(r.err.find("--progress must not name the output file"), std::string::npos) << r.err;
+
+    fs::create_symlink("page.html", folder / "data.json");
+    r = run({"--headless_report", "--output=" + at("page.html"), "--json_output=" + at("data.json")}, "report",
+            stops_at_once);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_LT(r.seconds, stops_at_once);
+    EXPECT_NE(r.err.find("the page and the data name one file"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "page.html"));
+
+    r = run({"--duration_seconds=1", "--output=" + at("link.json")}, "linked");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
+    EXPECT_TRUE(parse(read_text(at("reports/r.json")))["complete"].GetBool());
+}
+
+// A report that fails at the end (here a file-size limit) names the reason
+// and no temporary report that is not there.
+TEST_F(SimulationRunner, AFailedPublishNamesOnlyFilesThatExist) {
+    file_size_limit = 1024;
+    const Outcome r = run({"--duration_seconds=1", "--output=" + at("r.json")}, "limited");
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("temporary report"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "r.json.tmp"));
+    EXPECT_FALSE(fs::exists(folder / "r.json"));
 }
