@@ -75,10 +75,11 @@ TEST(JsonParse, EveryReaderRefusesDeepNesting) {
         {"language",
          [&](const std::string& text) {
              if (!write_whole_file(language_file, text)) return true;
-             asset_source_mode = 1;
+             const int mode = asset_source_mode;
+             asset_source_mode = 1;  // a loose file on disk
              std::string name;
              const bool read = read_language_file(language_file, "xx-XX", name);
-             asset_source_mode = 0;
+             asset_source_mode = mode;
              language_tables.erase("xx-XX");
              return read;
          }},
