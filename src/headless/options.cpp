@@ -15,10 +15,18 @@ std::string get_option_string(const std::string& name, const std::string& fallba
     return fallback;
 }
 
-bool get_option_bool(const std::string& name) {
-    std::string value = get_option_string(name, "");
-    for (char& c : value)
+namespace {
+
+std::string ascii_lower(std::string text) {
+    for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+bool get_option_bool(const std::string& name) {
+    const std::string value = ascii_lower(get_option_string(name, ""));
     return value == "1" || value == "true" || value == "yes" || value == "on";
 }
 
@@ -124,9 +132,7 @@ bool value_reads(ValueKind kind, const std::string& value) {
             return std::stoull(value) <= 0xFFFFFFFFull;
         }
         case ValueKind::boolean: {
-            std::string lower = value;
-            for (char& c : lower)
-                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            const std::string lower = ascii_lower(value);
             for (const char* word : {"1", "true", "yes", "on", "0", "false", "no", "off"})
                 if (lower == word) return true;
             return false;
