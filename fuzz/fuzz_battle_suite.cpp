@@ -1,6 +1,4 @@
 // The battle suite's fixture file: read and checked whole before any fight.
-#include <cstdio>
-
 #include "content/game_content.h"
 #include "fuzz_target.h"
 #include "headless/battle_suite.h"
@@ -11,8 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)tables;
-    static std::FILE* quiet = std::freopen("/dev/null", "w", stderr);  // the refusals' reasons
-    (void)quiet;
     std::vector<SuiteFixture> fixtures;
     parse_suite_fixtures(std::string(fuzz_bytes(data, size)), fixtures);
     return 0;
