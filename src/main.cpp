@@ -7,6 +7,7 @@
 #include "game/game_window.h"
 #include "game/start_up.h"
 #include "headless/headless.h"
+#include "headless/options.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/clock.h"
@@ -14,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/huge_page_malloc.h"
 #include "platform/instance_lock.h"
+#include "platform/log.h"
 #include "platform/message_box.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
@@ -36,6 +38,11 @@ void install_stop_signals() {
 }
 
 int run_headless(bool report) {
+    // Checked before the archive is opened: a mistyped option stops at once.
+    if (const std::string problem = headless_command_line_problem(headless_mode_of_command_line()); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     // An output on a pipe whose reader has gone fails its write (exit 3 with
     // the reason) instead of ending the process without a word.
     signal(SIGPIPE, SIG_IGN);
@@ -71,6 +78,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // A headless run never writes the log of a game running on the same folder.
+    if (headless) use_headless_log();
     if (!headless || has_command_line_option("-enable_logging")) init_crash_reporting();
     start_time_ns = now_ns();
     install_stop_signals();

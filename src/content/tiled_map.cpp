@@ -1,7 +1,6 @@
 #include "content/tiled_map.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <stb_image.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
+#include "platform/json_parse.h"
 #include "platform/log.h"
 
 namespace {
@@ -221,10 +221,8 @@ uint8_t quarter_turns_of(uint32_t raw) {
 bool load_map_tmj(std::string_view text, const std::map<std::string, TiledTileset>& tilesets, TiledMap& out) {
     out = TiledMap{};
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseStopWhenDoneFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        std::fprintf(stderr, "TMJ parse error: %s (offset %zu)\n", rapidjson::GetParseError_En(doc.GetParseError()),
-                     doc.GetErrorOffset());
+    if (const rapidjson::ParseResult parsed = parse_json(doc, text, json_stop_when_done); !parsed) {
+        std::fprintf(stderr, "TMJ parse error: %s (offset %zu)\n", json_parse_error_text(parsed), parsed.Offset());
         return false;
     }
     if (!doc.IsObject()) return false;

@@ -1,11 +1,11 @@
 #include "content/tiled_tileset.h"
 
-#include <rapidjson/error/en.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+
+#include "platform/json_parse.h"
 
 bool json_get_string_member(const rapidjson::Value& object, const char* name, std::string& out) {
     if (!object.IsObject()) return false;
@@ -137,10 +137,8 @@ static const char* const collision_names[] = {"",        "full",         "top_le
 
 bool load_tileset_tsj(std::string_view text, const std::string& path, TiledTileset& out) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseStopWhenDoneFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        std::fprintf(stderr, "TSJ parse error: %s (offset %zu)\n", rapidjson::GetParseError_En(doc.GetParseError()),
-                     doc.GetErrorOffset());
+    if (const rapidjson::ParseResult parsed = parse_json(doc, text, json_stop_when_done); !parsed) {
+        std::fprintf(stderr, "TSJ parse error: %s (offset %zu)\n", json_parse_error_text(parsed), parsed.Offset());
         return false;
     }
     if (!doc.IsObject()) return false;

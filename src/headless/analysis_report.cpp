@@ -13,6 +13,7 @@
 #include "headless/output_files.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
+#include "platform/json_parse.h"
 #include "platform/log.h"
 #include "platform/strings.h"
 
@@ -345,8 +346,7 @@ std::string write_report_json(const AnalysisReport& report) {
 
 bool report_json_is_valid(const std::string& json_text) {
     rapidjson::Document document;
-    document.Parse(json_text.data(), json_text.size());
-    return !document.HasParseError() && document.IsObject();
+    return parse_json(document, json_text) && document.IsObject();
 }
 
 std::string write_report_html(const AnalysisReport& report, const std::string& json_text,
@@ -785,6 +785,12 @@ int run_headless_report() {
     const std::string json_path = get_option_string("--json_output", "");
     if (html_path.empty()) {
         std::fputs("headless analysis report requires --output=<html path>\n", stderr);
+        return 2;
+    }
+    // One file under two names would be written twice, the page over the data.
+    if (!json_path.empty() && same_file(html_path, json_path)) {
+        std::fprintf(stderr, "headless analysis report failed: %s (the page and the data name one file)\n",
+                     html_path.c_str());
         return 2;
     }
     // The simulations take a while: a path that cannot take its file is

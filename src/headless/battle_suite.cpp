@@ -1,6 +1,7 @@
 #include "headless/battle_suite.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +24,7 @@
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
+#include "platform/json_parse.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
@@ -72,6 +74,11 @@ int check_upgrade_levels(const rapidjson::Value& levels, SuiteFixture& fixture) 
 }
 
 int check_allies(const rapidjson::Value& allies, SuiteFixture& fixture) {
+    if (allies.Size() > suite_max_allies) {
+        std::fprintf(stderr, "battle suite: fixture %s has %u allies; a fixture may have at most %u\n",
+                     fixture.id.c_str(), allies.Size(), suite_max_allies);
+        return 2;
+    }
     for (const rapidjson::Value& ally : allies.GetArray()) {
         const bool shaped = ally.IsObject() && ally.HasMember("subtype") && ally["subtype"].IsString() &&
                             ally.HasMember("x") && ally["x"].IsNumber() && ally.HasMember("y") && ally["y"].IsNumber();
@@ -181,9 +188,13 @@ float suite_level_zoom(int32_t level) { return zoom_for_max_level(level); }
 int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures) {
     fixtures.clear();
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray() || document.Empty()) {
+    const rapidjson::ParseResult parsed = parse_json(document, text);
+    if (!parsed || !document.IsArray() || document.Empty()) {
         std::fprintf(stderr, "battle suite requires a nonempty JSON array and --output\n");
+        // What is wrong with a file that is there but does not parse.
+        if (!parsed && !text.empty())
+            std::fprintf(stderr, "battle suite: the fixtures are no JSON: %s (offset %zu)\n",
+                         json_parse_error_text(parsed), parsed.Offset());
         return 2;
     }
     for (const rapidjson::Value& f : document.GetArray()) {
@@ -321,7 +332,12 @@ int run_battle_suite(const std::string& path) {
         return 2;
     }
     std::string text;
-    read_whole_file(path, text);  // an unreadable file leaves the text empty, which does not parse
+    // An unreadable file leaves the text empty, which does not parse.
+    if (!read_whole_file(path, text, suite_max_file_bytes) && errno == EFBIG) {
+        std::fprintf(stderr, "battle suite: the fixture file %s is larger than %llu MiB, the most a fixture file may be\n",
+                     path.c_str(), static_cast<unsigned long long>(suite_max_file_bytes >> 20));
+        return 2;
+    }
     if (output.empty()) {
         std::fprintf(stderr, "battle suite requires a nonempty JSON array and --output\n");
         return 2;

@@ -12,6 +12,12 @@
 
 inline constexpr double suite_step = 1.0 / 30;
 inline constexpr double suite_max_seconds = 600;
+// Bounds on a fixture file, checked before it is read and before any fight:
+// past them a file takes gigabytes to parse, and allies crowded in the
+// physics step make one fight of a few seconds run for minutes. The shipped
+// late-game fixture has 24 allies (191 units with the level's enemies).
+inline constexpr uint64_t suite_max_file_bytes = 16u << 20;
+inline constexpr uint32_t suite_max_allies = 256;
 
 struct SuiteAlly {
     uint32_t definition = 0;  // a player-side row of unit_definitions

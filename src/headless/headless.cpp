@@ -80,7 +80,14 @@ int run_headless_simulation(const volatile int& stop) {
     int64_t next_progress = start + progress_interval_ns;
     uint64_t steps = 0;
     double report_save_seconds = 0;
-    write_progress_file(options.progress, options.run_index, options.seed, 0, 0);
+    // A progress file that cannot be written at the start (a full device, a
+    // path under a file) stops the run: a watcher would wait on it for hours.
+    if (std::string why; !write_progress_file(options.progress, options.run_index, options.seed, 0, 0, &why)) {
+        std::fprintf(stderr, "headless simulation: cannot write the progress file %s (%s)\n",
+                     options.progress.c_str(), why.c_str());
+        destroy_physics_worlds();
+        return 3;
+    }
 
     while (config.duration_seconds > g.battle_time) {
         if (config.max_level > 0 && g.max_level >= config.max_level) break;

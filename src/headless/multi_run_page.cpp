@@ -14,6 +14,7 @@
 #include "platform/asset_pak.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
+#include "platform/json_parse.h"
 #include "platform/log.h"
 #include "progression/save_slots.h"
 #include "state/game_state.h"
@@ -416,8 +417,7 @@ void append_js_string(std::string& out, std::string_view text) {
 bool build_multi_run_page(std::string& page, std::string_view name, const std::string& json_text,
                           std::string_view chart_library) {
     rapidjson::Document report;
-    report.Parse(json_text.c_str(), json_text.size());
-    if (report.HasParseError() || !report.IsObject()) return false;
+    if (!parse_json(report, json_text) || !report.IsObject()) return false;
     const Json* runs = array_of(report, "simulations");
 
     page.clear();

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <set>
+#include <string_view>
 
 #include "platform/app.h"
 
@@ -13,10 +15,18 @@ std::string get_option_string(const std::string& name, const std::string& fallba
     return fallback;
 }
 
-bool get_option_bool(const std::string& name) {
-    std::string value = get_option_string(name, "");
-    for (char& c : value)
+namespace {
+
+std::string ascii_lower(std::string text) {
+    for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+bool get_option_bool(const std::string& name) {
+    const std::string value = ascii_lower(get_option_string(name, ""));
     return value == "1" || value == "true" || value == "yes" || value == "on";
 }
 
@@ -52,4 +62,122 @@ bool parse_option_u32(const std::string& text, uint32_t& out) {
     else
         out = negative ? uint32_t(0u - uint32_t(magnitude)) : uint32_t(magnitude);
     return true;
+}
+
+namespace {
+
+enum class ValueKind { none, number, integer, seed, boolean, path };
+
+struct KnownOption {
+    std::string_view name;
+    ValueKind kind;
+    bool simulation, battle_suite, report;  // the modes that read it
+};
+
+// Every option of the headless modes, with the flags that choose a mode and
+// the two that the shared start-up reads.
+constexpr KnownOption known_options[] = {
+    {"--headless_sim", ValueKind::none, true, true, true},
+    {"-headless_sim", ValueKind::none, true, true, true},
+    // An analysis request wins over a simulation's.
+    {"--headless_report", ValueKind::none, false, false, true},
+    {"-enable_logging", ValueKind::none, true, true, true},
+    {"-hidewip", ValueKind::none, true, true, true},
+    {"--battle_suite", ValueKind::path, false, true, false},
+    {"--hours_per_run", ValueKind::number, true, false, false},
+    {"--duration_seconds", ValueKind::number, true, false, false},
+    {"--max_level", ValueKind::integer, true, false, false},
+    {"--run_index", ValueKind::integer, true, false, false},
+    {"--seed", ValueKind::seed, true, false, false},
+    {"--auto_prestige", ValueKind::boolean, true, false, false},
+    {"--dt", ValueKind::number, true, false, false},
+    {"--progress", ValueKind::path, true, false, false},
+    {"--output", ValueKind::path, true, true, true},
+    {"--json_output", ValueKind::path, false, false, true},
+};
+
+bool read_by(const KnownOption& option, HeadlessMode mode) {
+    return mode == HeadlessMode::simulation ? option.simulation
+           : mode == HeadlessMode::battle_suite ? option.battle_suite
+                                                 : option.report;
+}
+
+const char* mode_name(HeadlessMode mode) {
+    return mode == HeadlessMode::simulation ? "headless simulation"
+           : mode == HeadlessMode::battle_suite ? "battle suite"
+                                                 : "headless analysis report";
+}
+
+const char* expected_value(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::none: return "no value";
+        case ValueKind::number: return "a decimal number";
+        case ValueKind::integer: return "a whole decimal number";
+        case ValueKind::seed: return "a whole decimal number from 0 to 4294967295";
+        case ValueKind::boolean: return "1, true, yes, on, 0, false, no or off";
+        case ValueKind::path: return "a path";
+    }
+    return "";
+}
+
+bool value_reads(ValueKind kind, const std::string& value) {
+    if (value.empty()) return kind == ValueKind::none;
+    char* end = nullptr;
+    switch (kind) {
+        case ValueKind::none: return false;
+        case ValueKind::number: std::strtod(value.c_str(), &end); break;
+        case ValueKind::integer: std::strtoll(value.c_str(), &end, 10); break;
+        case ValueKind::seed: {
+            if (value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+            return std::stoull(value) <= 0xFFFFFFFFull;
+        }
+        case ValueKind::boolean: {
+            const std::string lower = ascii_lower(value);
+            for (const char* word : {"1", "true", "yes", "on", "0", "false", "no", "off"})
+                if (lower == word) return true;
+            return false;
+        }
+        case ValueKind::path: return true;
+    }
+    return end == value.c_str() + value.size();
+}
+
+std::string options_of(HeadlessMode mode) {
+    std::string list;
+    for (const KnownOption& option : known_options) {
+        if (!read_by(option, mode) || option.kind == ValueKind::none) continue;
+        list += list.empty() ? "" : ", ";
+        list += option.name;
+    }
+    return list;
+}
+
+}  // namespace
+
+HeadlessMode headless_mode_of_command_line() {
+    if (has_command_line_option("--headless_report")) return HeadlessMode::report;
+    for (const std::string& argument : command_line_args)
+        if (argument.starts_with("--battle_suite=")) return HeadlessMode::battle_suite;
+    return HeadlessMode::simulation;
+}
+
+std::string headless_command_line_problem(HeadlessMode mode) {
+    const std::string prefix = std::string(mode_name(mode)) + ": ";
+    std::set<std::string_view> seen;
+    for (const std::string& argument : command_line_args) {
+        const size_t equals = argument.find('=');
+        const std::string_view name = std::string_view(argument).substr(0, equals);
+        const KnownOption* option = nullptr;
+        for (const KnownOption& candidate : known_options)
+            if (candidate.name == name) option = &candidate;
+        if (!option || !read_by(*option, mode))
+            return prefix + "unknown option " + argument + " (its options: " + options_of(mode) + ")";
+        if (!seen.insert(option->name).second) return prefix + std::string(name) + " is given more than once";
+        const std::string value = equals == std::string::npos ? "" : argument.substr(equals + 1);
+        const bool has_value = equals != std::string::npos;
+        if ((option->kind == ValueKind::none) == has_value || !value_reads(option->kind, value))
+            return prefix + std::string(name) + " expects " + expected_value(option->kind) +
+                   (option->kind == ValueKind::none ? "" : " after \"=\"") + ", not \"" + argument + "\"";
+    }
+    return {};
 }

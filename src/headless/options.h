@@ -23,3 +23,14 @@ int32_t get_option_int(const std::string& name);
 // Decimal as strtoul reads it, saturating at 4294967295. False, with `out`
 // untouched, unless the whole non-empty text parses.
 bool parse_option_u32(const std::string& text, uint32_t& out);
+
+// The headless modes a command line can ask for.
+enum class HeadlessMode { simulation, battle_suite, report };
+HeadlessMode headless_mode_of_command_line();
+// Checks the whole command line before anything starts: every argument is an
+// option of `mode` (or one the start-up reads in every mode), given once, a
+// flag bare and any other as name=value whose value reads whole as what the
+// option expects. Empty when it holds; otherwise the reason, naming the
+// argument and what was expected. A typing error must not quietly run the
+// default: a simulation of hours, or a different one.
+std::string headless_command_line_problem(HeadlessMode mode);

@@ -10,13 +10,18 @@
 enum class OutputCheck {
     ok,
     refused,     // the path names a folder or a socket: a mistyped option
-    unwritable,  // no file can be made there (its folder is missing or read-only)
+    unwritable,  // no file can be made there, or a FIFO has no reader
 };
-// The start-up check of an output path; `why` says what is wrong.
-OutputCheck check_output(const std::string& path, std::string& why);
+// The start-up check of an output path; `why` says what is wrong, with the
+// system's reason. A file is checked by making (and removing) the temporary
+// its writer makes, for the name + `temporary_suffix` when the writer adds
+// one. A FIFO is opened without waiting: with no reader it is unwritable,
+// else the open end is kept for publish_output, so the end of a run never
+// waits for a reader that is not there.
+OutputCheck check_output(const std::string& path, std::string& why, std::string_view temporary_suffix = "");
 
 // Publishes `text` at `path`: a device or FIFO is written in place (a FIFO
-// waits for its reader), anything else replaced whole through a temporary,
-// making missing folders. On failure `why` (when given) says what failed
-// and the system's reason.
+// not opened by check_output waits for its reader), anything else replaced
+// whole through a temporary, making missing folders. On failure `why` (when
+// given) says what failed and the system's reason.
 bool publish_output(const std::string& path, std::string_view text, std::string* why);

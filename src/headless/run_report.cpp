@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include <rapidjson/prettywriter.h>
@@ -283,12 +284,12 @@ bool write_simulation_report(const std::string& path, const RunRecord* running) 
         return false;
     }
     target = output.path;
-    const std::string temporary = target + ".tmp";
+    const std::string temporary = target + std::string(report_temporary_suffix);
     std::string why;
+    // A failed write leaves no temporary: the message names none.
     if (!with_report_json(running,
                           [&](std::string_view text) { return write_file_creating_dirs(text, temporary, &why); })) {
-        std::fprintf(stderr, "Could not write simulation report (%s); temporary report: %s\n", why.c_str(),
-                     temporary.c_str());
+        std::fprintf(stderr, "Could not write simulation report (%s)\n", why.c_str());
         return false;
     }
     // A folder or socket of that name is never renamed over; the report
@@ -302,8 +303,8 @@ bool write_simulation_report(const std::string& path, const RunRecord* running) 
     // file, so there is nothing to wait for or retry.
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
-        std::fprintf(stderr, "Could not publish simulation report (error %d); temporary report: %s\n", error,
-                     temporary.c_str());
+        std::fprintf(stderr, "Could not publish simulation report (%s: %s); temporary report: %s\n", target.c_str(),
+                     std::strerror(error), temporary.c_str());
         return false;
     }
     sync_folder_of(target);
@@ -341,21 +342,29 @@ std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, doub
 }
 
 bool write_progress_file(const std::string& path, int32_t run_index, uint32_t seed, uint64_t steps,
-                         double report_save_seconds) {
+                         double report_save_seconds, std::string* why) {
     if (path.empty()) return true;
     const std::string line = progress_line(run_index, seed, steps, report_save_seconds);
-    if (line.empty()) return false;
-    // On a stream each line ends, so a watcher reads one line per write. A
-    // FIFO without a reader misses the line rather than stall the run.
-    const OutputKind kind = output_target(path).kind;
-    if (kind == OutputKind::refused) return false;
-    if (kind == OutputKind::stream) {
+    const OutputTarget target = output_target(path);
+    bool written = false;
+    if (line.empty()) {
+        errno = EOVERFLOW;
+    } else if (target.kind == OutputKind::refused) {
+        if (why) *why = path + " " + target.problem;
+        return false;
+    } else if (target.kind == OutputKind::stream) {
+        // On a stream each line ends, so a watcher reads one line per write.
+        // A FIFO without a reader misses the line rather than stall the run.
         const std::string ended = line + "\n";
-        return write_to_stream(path, ended.data(), ended.size(), false);
+        written = write_to_stream(path, ended.data(), ended.size(), false);
+    } else if (steps == 0) {
+        // Each write replaces the file whole, so a watcher never reads half a
+        // line. Only the first write of a run makes the folders: a folder
+        // removed later stays removed and the writes fail quietly.
+        return write_file_creating_dirs(line, target.path, why);
+    } else {
+        written = write_whole_file(target.path, line);
     }
-    // Each write replaces the file whole, so a watcher never reads half a
-    // line. Only the first write of a run makes the folders: a folder
-    // removed later stays removed and the writes fail quietly.
-    if (steps == 0) return write_file_creating_dirs(line, path);
-    return write_whole_file(path, line);
+    if (!written && why) *why = path + ": " + std::strerror(errno);
+    return written;
 }

@@ -6,8 +6,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "autoplay/run_records.h"
+
+// What the report's temporary adds to the target's name.
+inline constexpr std::string_view report_temporary_suffix = ".tmp";
 
 // Publishes the report: a checkpoint ("complete": false, `running` added
 // last) when a record is given, else the final report. An empty path means
@@ -18,8 +22,9 @@ bool write_simulation_report(const std::string& path, const RunRecord* running);
 std::string simulation_report_json(const RunRecord* running);
 // Replaces the progress file whole (the first write of a run, at steps 0,
 // also makes its folders). True for an empty path; false when the line does
-// not fit 1023 bytes or the file cannot be written.
+// not fit 1023 bytes or the file cannot be written, and then `why` (when
+// given) says why.
 bool write_progress_file(const std::string& path, int32_t run_index, uint32_t seed, uint64_t steps,
-                         double report_save_seconds);
+                         double report_save_seconds, std::string* why = nullptr);
 // The progress line; empty when it would not fit 1023 bytes.
 std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, double report_save_seconds);

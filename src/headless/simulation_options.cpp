@@ -8,6 +8,7 @@
 #include "headless/headless.h"
 #include "headless/options.h"
 #include "headless/output_files.h"
+#include "headless/run_report.h"
 #include "platform/files.h"
 
 namespace {
@@ -23,28 +24,35 @@ bool duration_is_valid(const char* name, double value) {
 // A run may last hours: every reason its report could not be written that
 // can be known now is found before the first step.
 int check_output_paths(const SimulationOptions& options) {
+    // The last progress line would replace the finished report.
+    if (!options.progress.empty() && same_file(options.progress, options.output)) {
+        std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
+        return 2;
+    }
     std::string why;
-    const OutputCheck output = check_output(options.output, why);
+    const OutputCheck output = check_output(options.output, why, report_temporary_suffix);
     if (output == OutputCheck::refused) {
         std::fprintf(stderr, "headless simulation: the output %s %s\n", options.output.c_str(), why.c_str());
         return 2;
     }
+    OutputCheck progress = OutputCheck::ok;
+    std::string progress_why;
     if (!options.progress.empty()) {
-        std::string progress_why;
-        if (check_output(options.progress, progress_why) == OutputCheck::refused) {
+        progress = check_output(options.progress, progress_why);
+        if (progress == OutputCheck::refused) {
             std::fprintf(stderr, "headless simulation: the progress file %s %s\n", options.progress.c_str(),
                          progress_why.c_str());
-            return 2;
-        }
-        // The last progress line would replace the finished report.
-        if (same_file(options.progress, options.output)) {
-            std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
             return 2;
         }
     }
     if (output == OutputCheck::unwritable) {
         std::fprintf(stderr, "headless simulation: cannot write the report %s (%s)\n", options.output.c_str(),
                      why.c_str());
+        return 3;
+    }
+    if (progress == OutputCheck::unwritable) {
+        std::fprintf(stderr, "headless simulation: cannot write the progress file %s (%s)\n",
+                     options.progress.c_str(), progress_why.c_str());
         return 3;
     }
     return 0;

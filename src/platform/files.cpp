@@ -312,12 +312,38 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     return true;
 }
 
+// Where the chain of symbolic links at `path` ends when its last target does
+// not exist yet: writing through the link makes that file. `path` itself
+// when it is no link.
+static std::string dangling_link_end(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link;
+        if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return at;
+        std::string target(size_t(link.st_size > 0 ? link.st_size : 4095) + 1, '\0');
+        const ssize_t n = readlink(at.c_str(), target.data(), target.size());
+        if (n <= 0 || size_t(n) >= target.size()) return at;
+        target.resize(size_t(n));
+        at = target[0] == '/' ? target : path_join(folder_of(at), target);
+    }
+    return at;
+}
+
 OutputTarget output_target(const std::string& path) {
     OutputTarget target;
     target.path = path;
     struct stat link, st;
     if (path.empty() || lstat(path.c_str(), &link) != 0) return target;  // nothing there yet
-    if (stat(path.c_str(), &st) != 0) return target;                     // a dangling link: the write makes its file
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ELOOP) {
+            target.kind = OutputKind::refused;
+            target.problem = "is a loop of symbolic links";
+            return target;
+        }
+        // A dangling link: the write makes its target, and the link stays.
+        target.path = dangling_link_end(path);
+        return target;
+    }
     if (S_ISREG(st.st_mode)) {
         if (S_ISLNK(link.st_mode)) {
             std::error_code error;
@@ -353,17 +379,26 @@ bool write_to_stream(const std::string& path, const void* data, uint64_t size, b
     return ok;
 }
 
-std::string file_creation_problem(const std::string& path) {
-    std::string folder = folder_of(path);
-    struct stat st;
-    while (stat(folder.c_str(), &st) != 0) {
-        if (errno != ENOENT) return std::strerror(errno);
-        if (folder == "/" || folder == ".") return std::strerror(ENOENT);
-        folder = folder_of(folder);
+std::string file_creation_problem(const std::string& path, std::string_view temporary_suffix) {
+    // What looking at the folders cannot tell (a name too long, a folder the
+    // system refuses to write in whatever its mode says, a name the folder
+    // maker refuses) only making the file can.
+    const std::vector<std::string> made = missing_parent_folders(path);
+    const std::string folder = folder_of(path);
+    if (!ensure_directory(folder)) {
+        const int error = errno;
+        remove_empty_folders(made);
+        return folder + ": " + std::strerror(error);
     }
-    if (!S_ISDIR(st.st_mode)) return folder + ": " + std::strerror(ENOTDIR);
-    if (access(folder.c_str(), W_OK | X_OK) != 0) return folder + ": " + std::strerror(errno);
-    return {};
+    std::string temporary;
+    const int fd = create_locked_temporary(path + std::string(temporary_suffix), temporary);
+    const int error = errno;
+    if (fd >= 0) {
+        unlink(temporary.c_str());
+        close(fd);
+    }
+    remove_empty_folders(made);
+    return fd >= 0 ? std::string() : path + ": " + std::strerror(error);
 }
 
 bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
@@ -390,10 +425,13 @@ void remove_empty_folders(const std::vector<std::string>& folders) {
     for (const std::string& folder : ordered) rmdir(folder.c_str());
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
+bool same_file(const std::string& a_named, const std::string& b_named) {
+    if (a_named.empty() || b_named.empty()) return false;
     struct stat sa, sb;
-    if (stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (stat(a_named.c_str(), &sa) == 0 && stat(b_named.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // A dangling link names the file that writing through it makes.
+    const std::string a = dangling_link_end(a_named), b = dangling_link_end(b_named);
     // At least one is not there yet: compare where writing each would land.
     // weakly_canonical resolves the part that exists and tidies the rest
     // ("missing/../r.html" is "r.html").

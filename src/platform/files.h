@@ -54,7 +54,8 @@ inline bool write_whole_file(const std::string& path, std::string_view bytes) {
 enum class OutputKind { file, stream, refused };
 struct OutputTarget {
     OutputKind kind = OutputKind::file;
-    // Where a file is replaced: a link's own target, so the link stays.
+    // Where a file is replaced: a link's own target (the end of a dangling
+    // link's chain too), so the link stays.
     std::string path;
     std::string problem;  // refused: why ("is a folder")
 };
@@ -64,10 +65,11 @@ OutputTarget output_target(const std::string& path);
 // `wait_for_reader` is false (then no reader fails with ENXIO). errno on
 // failure.
 bool write_to_stream(const std::string& path, const void* data, uint64_t size, bool wait_for_reader);
-// Why no file can be made at `path`: the deepest folder above it that exists
-// is no folder, or this process may not write into it. Empty when it can
-// (missing folders below that one are made by the writers).
-std::string file_creation_problem(const std::string& path);
+// Why no file can be made at `path`, found by doing it: the folders above it
+// that are missing are made, the temporary that write_whole_file makes for
+// `path` + `temporary_suffix` is created, and all of them are removed again.
+// The failing path and the system's reason; empty when the file can be made.
+std::string file_creation_problem(const std::string& path, std::string_view temporary_suffix = "");
 // Removes the temporaries "<path>.tmp-XXXXXX" that a process killed between
 // writing and renaming left behind; one a live write holds is kept.
 void remove_stale_temporaries(const std::string& path);
@@ -78,8 +80,9 @@ std::vector<std::string> missing_parent_folders(const std::string& path);
 // Removes each folder of the list that is empty, deepest first; others stay.
 void remove_empty_folders(const std::vector<std::string>& folders);
 // True when both paths name one file: the same device and inode when both
-// exist, else the same resolved folder and name ("r.html" and "./r.html", or
-// a name under a linked folder). Empty paths name no file.
+// exist, else the same resolved folder and name ("r.html" and "./r.html", a
+// name under a linked folder, or a dangling link and its target). Empty
+// paths name no file.
 bool same_file(const std::string& a, const std::string& b);
 // Regular files only (no folders), sorted by name bytes. False for a missing
 // folder or a path naming a file.

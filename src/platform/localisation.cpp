@@ -6,6 +6,7 @@
 
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
+#include "platform/json_parse.h"
 #include "platform/log.h"
 
 std::unordered_map<std::string, LanguageTable> language_tables;
@@ -50,8 +51,7 @@ bool read_language_file(const std::string& path, const std::string& code, std::s
     std::string content;
     if (!read_asset_text(content, path)) return false;
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag>(content.data(), content.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!parse_json(doc, content, json_comments) || !doc.IsObject()) return false;
     LanguageTable table;
     if (!read_language_groups(doc, table)) return false;
     display_name.clear();

@@ -1,10 +1,12 @@
 #include "platform/log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -13,7 +15,8 @@
 #include "platform/files.h"
 
 static std::mutex log_mutex;
-static FILE* log_file = nullptr;
+static int log_fd = -1;
+static bool headless_log = false;
 
 static bool open_failure_reported = false;
 
@@ -25,46 +28,76 @@ static void report_open_failure(const std::string& reason) {
     std::fprintf(stderr, "%s\n", reason.c_str());
 }
 
+// Every headless run holds a shared lock on the headless log while it runs;
+// the one that gets it alone may start an overgrown log afresh.
+static void trim_headless_log(int fd) {
+    struct stat st;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_size > headless_log_trim_bytes)
+        (void)ftruncate(fd, 0);
+    flock(fd, LOCK_SH);
+}
+
 static bool open_log_locked() {
     std::string dir = app_data_dir_path();
     if (dir.empty() || !ensure_directory(dir)) {
         report_open_failure(app_data_dir_problem());
         return false;
     }
-    const std::string path = path_join(dir, "log.txt");
+    const std::string path = path_join(dir, headless_log ? "headless-log.txt" : "log.txt");
     // Without waiting on a FIFO, and into a regular file only.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (headless_log ? O_APPEND : O_TRUNC);
+    int fd = open(path.c_str(), flags, 0644);
     struct stat st;
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         fd = -1;
     }
-    log_file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (fd >= 0 && !log_file) close(fd);
-    if (!log_file) {
+    if (fd < 0) {
         report_open_failure("Failed to open log file: " + path);
         return false;
     }
+    if (headless_log) trim_headless_log(fd);
+    log_fd = fd;
     return true;
 }
 
 void log_line(std::string_view message) {
     std::lock_guard lock(log_mutex);
-    if (!log_file && !open_log_locked()) return;
+    if (log_fd < 0 && !open_log_locked()) return;
     timeval tv;
     gettimeofday(&tv, nullptr);
     time_t seconds = tv.tv_sec;
     tm local;
     char stamp[64] = "";
     if (localtime_r(&seconds, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    // One fprintf of the whole line under the lock: lines never interleave.
-    std::fprintf(log_file, "[%s.%06d] %.*s\n", stamp, int(tv.tv_usec), int(message.size()), message.data());
-    std::fflush(log_file);
+    char head[128];
+    if (headless_log)
+        std::snprintf(head, sizeof head, "[%s.%06d] [%d] ", stamp, int(tv.tv_usec), int(getpid()));
+    else
+        std::snprintf(head, sizeof head, "[%s.%06d] ", stamp, int(tv.tv_usec));
+    std::string line = head;
+    line.append(message);
+    line += '\n';
+    // One write of the whole line: under the lock lines never interleave, and
+    // on the appended headless log another process's lines never cut into it.
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = write(log_fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+}
+
+void use_headless_log() {
+    std::lock_guard lock(log_mutex);
+    headless_log = true;
 }
 
 void reset_log_for_tests() {
     std::lock_guard lock(log_mutex);
-    if (log_file) std::fclose(log_file);
-    log_file = nullptr;
+    if (log_fd >= 0) close(log_fd);
+    log_fd = -1;
+    headless_log = false;
     open_failure_reported = false;
 }

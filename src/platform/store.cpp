@@ -18,6 +18,7 @@
 
 #include "platform/app.h"
 #include "platform/files.h"
+#include "platform/json_parse.h"
 #include "platform/localisation.h"
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -178,8 +179,7 @@ bool parse_store_stats(std::string_view text, std::map<std::string, int32_t>& st
     stats.clear();
     achievements.clear();
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!parse_json(doc, text) || !doc.IsObject()) return false;
     std::map<std::string, int32_t> read_stats;
     std::set<std::string> read_achievements;
     if (const rapidjson::Value* list = find_member(doc, "stats")) {
@@ -447,8 +447,7 @@ void on_news_http_completed(NewsRequest& state, const HttpRequestCompleted* reco
 
 bool parse_steam_news(uint32_t app_id, std::string_view body, NewsItem& out) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag>(body.data(), body.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!parse_json(doc, body, json_comments) || !doc.IsObject()) return false;
     const rapidjson::Value* appnews = find_member(doc, "appnews");
     if (!appnews || !appnews->IsObject()) return false;
     const rapidjson::Value* items = find_member(*appnews, "newsitems");

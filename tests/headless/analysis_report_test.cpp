@@ -82,7 +82,7 @@ TEST_F(AnalysisReportFiles, CommandOptionsMessagesAndExitCodes) {
         {{"--json_output=r.json"}, 2, "", needs_output, {}},
         {{"--output", "--output_x=r.html"}, 2, "", needs_output, {}},  // no "=": not read
         {{"--output=r.html", "--json_output=./r.html"},
-         4,
+         2,
          "",
          "headless analysis report failed: r.html (the page and the data name one file)\n",
          {}},
@@ -105,9 +105,10 @@ TEST_F(AnalysisReportFiles, CommandOptionsMessagesAndExitCodes) {
 TEST_F(AnalysisReportFiles, FailedWritesKeepTheOldFiles) {
     ASSERT_TRUE(write_whole_file("r.html", "old page"));
     fs::create_symlink("r.html", "link.json");
-    // A link to the page is the page: refused before anything is simulated.
+    // A link to the page is the page: refused before anything is simulated,
+    // as a mistyped option.
     Result result = run({"--output=r.html", "--json_output=link.json"});
-    EXPECT_EQ(result.code, 4);
+    EXPECT_EQ(result.code, 2);
     EXPECT_EQ(result.err, "headless analysis report failed: r.html (the page and the data name one file)\n");
     EXPECT_EQ(read_text("r.html"), "old page");
 

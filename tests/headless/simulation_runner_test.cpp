@@ -4,16 +4,20 @@
 #include <fcntl.h>
 #include <rapidjson/document.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,8 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Outcome {
-    int code = -1;
+    int code = -1;  // -1: killed by a signal, or stopped by the test at its deadline
     std::string out, err;
+    double seconds = 0;    // from the start to the exit
+    long peak_kb = 0;      // the child's peak resident memory
 };
 
 struct SimulationRunner : testing::Test {
@@ -45,6 +51,7 @@ struct SimulationRunner : testing::Test {
     // Starts the game headless from the build folder (which holds the
     // archive) with its own application-data folder; output goes to files.
     pid_t start(const std::vector<std::string>& options, const std::string& name) {
+        started = std::chrono::steady_clock::now();
         const std::string out = (folder / (name + ".out")).string(), err = (folder / (name + ".err")).string();
         const std::string appdata = (folder / "appdata").string();
         std::vector<std::string> args = {std::string(QM_BUILD_DIR) + "/quillmarsh", "--headless_sim"};
@@ -52,6 +59,10 @@ struct SimulationRunner : testing::Test {
         const pid_t pid = fork();
         if (pid == 0) {
             if (chdir(QM_BUILD_DIR) != 0) _exit(120);
+            if (file_size_limit >= 0) {
+                const rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             setenv("APPDATA", appdata.c_str(), 1);
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -65,17 +76,32 @@ struct SimulationRunner : testing::Test {
         }
         return pid;
     }
-    Outcome finish(pid_t pid, const std::string& name) {
+    // Waits for the child; one still running after `deadline` seconds (a run
+    // that went on with the whole simulation) is killed.
+    Outcome finish(pid_t pid, const std::string& name, double deadline = 1e9) {
         Outcome outcome;
         int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
+        rusage usage{};
+        for (;;) {
+            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+            if (done == pid) break;
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (done < 0) return outcome;
+            if (elapsed > deadline) kill(pid, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        outcome.peak_kb = usage.ru_maxrss;
+        if (WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
         outcome.out = read_text(folder / (name + ".out"));
         outcome.err = read_text(folder / (name + ".err"));
         return outcome;
     }
-    Outcome run(const std::vector<std::string>& options, const std::string& name = "run") {
-        return finish(start(options, name), name);
+    Outcome run(const std::vector<std::string>& options, const std::string& name = "run", double deadline = 1e9) {
+        return finish(start(options, name), name, deadline);
     }
+    std::chrono::steady_clock::time_point started;
+    long file_size_limit = -1;  // bytes a child may write to one file (ulimit -f); -1: no limit
     // Two fresh processes side by side, "a" and "b", each with the options
     // `with` gives for its name.
     std::pair<Outcome, Outcome> run_side_by_side(
@@ -86,6 +112,33 @@ struct SimulationRunner : testing::Test {
         return {std::move(first), finish(b, "b")};
     }
     std::string at(const std::string& name) const { return (folder / name).string(); }
+};
+
+// Reads a FIFO from before a run starts until the run has ended: opened
+// without waiting for a writer, so the run finds its reader there at once.
+struct FifoReader {
+    int fd = -1;
+    std::atomic<bool> ended{false};
+    std::string received;
+    std::thread thread;
+    explicit FifoReader(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_NONBLOCK)) {
+        thread = std::thread([this] {
+            char buffer[65536];
+            for (;;) {
+                const bool last = ended.load();  // read once more after the run has ended
+                ssize_t n;
+                while ((n = read(fd, buffer, sizeof buffer)) > 0) received.append(buffer, size_t(n));
+                if (last) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    std::string finish() {
+        ended = true;
+        thread.join();
+        close(fd);
+        return received;
+    }
 };
 
 // The "steps=" figure of a summary line.
@@ -235,19 +288,10 @@ TEST_F(SimulationRunner, OutputsNeverReplaceWhatIsNotAFile) {
         options.push_back("--output=" + c.output);
         if (!c.extra.empty()) options.push_back(c.extra);
         SCOPED_TRACE(options[0] + " " + options[1] + " " + c.extra);
-        // The FIFO's reader: it waits for the writer, or for the test to
-        // let it go once the run has ended.
-        std::string received;
-        std::thread reader([&] {
-            const int fd = open(at("fifo").c_str(), O_RDONLY);
-            char buffer[65536];
-            for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, size_t(n));
-            if (fd >= 0) close(fd);
-        });
+        // The FIFO's reader, there before the run starts.
+        FifoReader reader(at("fifo"));
         const Outcome r = run(options);
-        const int release = open(at("fifo").c_str(), O_WRONLY | O_NONBLOCK);
-        if (release >= 0) close(release);
-        reader.join();
+        const std::string received = reader.finish();
 
         EXPECT_EQ(r.code, c.code) << r.err;
         if (c.code == 0) {
@@ -284,4 +328,235 @@ TEST_F(SimulationRunner, AStopSignalEndsTheRunAndPublishes) {
     const std::string steps = summary_steps(r.out);
     ASSERT_FALSE(steps.empty()) << r.out;
     EXPECT_EQ(std::to_string(parse(read_text(at("p.json")))["steps"].GetUint64()), steps);
+}
+
+// A run refused for its input stops before it simulates anything: far
+// sooner than this, where a run that went on would take minutes.
+constexpr double stops_at_once = 20;
+
+TEST_F(SimulationRunner, DeeplyNestedFixturesAreRefusedAsMalformed) {
+    ASSERT_TRUE(write_whole_file(at("deep.json"), std::string(2'000'000, '[') + std::string(2'000'000, ']')));
+    const Outcome r = run({"--battle_suite=" + at("deep.json"), "--output=" + at("r.json")}, "deep", stops_at_once);
+    std::printf("deep fixtures: exit %d after %.2f s\n", r.code, r.seconds);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_LT(r.seconds, stops_at_once);
+    EXPECT_NE(r.err.find("nested deeper than 64 levels"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "r.json"));
+}
+
+// Every option is known, read whole and given once, or the run stops before
+// it starts and names the argument; the windowed game's options are no
+// headless options.
+TEST_F(SimulationRunner, OptionsThatDoNotReadStopTheRunAtOnce) {
+    const std::string out = "--output=" + at("r.json");
+    const struct {
+        std::vector<std::string> options;
+        std::string says;
+    } cases[] = {
+        {{"--duration_seconds=60s", out}, "--duration_seconds expects a decimal number after \"=\", not \"--duration_seconds=60s\""},
+        {{"--duration_seconds=abc", out}, "--duration_seconds expects a decimal number"},
+        {{"--duration_seconds=", out}, "--duration_seconds expects a decimal number"},
+        {{"--duration_secs=60", out}, "unknown option --duration_secs=60"},
+        {{"--duration_seconds=60", "--duration_seconds=60", out}, "--duration_seconds is given more than once"},
+        {{"--duration_seconds=60", out, out}, "--output is given more than once"},
+        {{"--duration_seconds=60", "--seed=abc", out}, "--seed expects a whole decimal number from 0 to 4294967295"},
+        {{"--duration_seconds=60", "--seed=4294967296", out}, "--seed expects a whole decimal number"},
+        {{"--duration_seconds=60", "--seed=-1", out}, "--seed expects a whole decimal number"},
+        {{"--max_level=12x", out}, "--max_level expects a whole decimal number"},
+        {{"--duration_seconds=60", "--run_index=1.5", out}, "--run_index expects a whole decimal number"},
+        {{"--duration_seconds=60", "--dt=fast", out}, "--dt expects a decimal number"},
+        {{"--duration_seconds=60", "--auto_prestige", out}, "--auto_prestige expects 1, true, yes, on"},
+        {{"--duration_seconds=60", "--auto_prestige=maybe", out}, "--auto_prestige expects 1, true, yes, on"},
+        {{"--duration_seconds=60", "--progress=", out}, "--progress expects a path"},
+        {{"--duration_seconds=60", "--output="}, "--output expects a path"},
+        {{"--duration_seconds=60", "--headless_sim", out}, "--headless_sim is given more than once"},
+        {{"--duration_seconds=60", "-skip_menu", out}, "unknown option -skip_menu"},
+        {{"--duration_seconds=60", "--json_output=" + at("d.json"), out}, "unknown option --json_output="},
+        {{"--battle_suite=", out}, "battle suite: --battle_suite expects a path"},
+        {{"--battle_suite=" + at("f.json"), "--seed=5", out}, "battle suite: unknown option --seed=5"},
+        {{"--headless_report", "--seed=5", out}, "headless analysis report: unknown option --seed=5"},
+        {{"--headless_report", "--json_output=", out}, "--json_output expects a path"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& option : c.options) line += option + " ";
+        SCOPED_TRACE(line);
+        const Outcome r = run(c.options, "options", stops_at_once);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_LT(r.seconds, stops_at_once);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(folder / "r.json"));
+    }
+    // Every kind of value that does read, and the flags every mode takes.
+    const Outcome r = run({"--hours_per_run=0", "--duration_seconds=1e0", "--max_level=-2", "--run_index=+1",
+                           "--seed=007", "--auto_prestige=Off", "--dt=0.05", "-enable_logging", "-hidewip", out},
+                          "reads", stops_at_once);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("headless run 1: seed=7 sim_seconds=1."), std::string::npos) << r.out;
+}
+
+// One battle-suite fixture whose `allies` all stand at one point.
+std::string crowded_fixture(int allies) {
+    std::string levels, crowd;
+    for (int i = 0; i < 201; ++i) levels += i ? ",0" : "0";
+    for (int i = 0; i < allies; ++i) crowd += std::string(i ? "," : "") + "{\"subtype\":\"orc-warrior\",\"x\":0.5,\"y\":0.5}";
+    return "{\"id\":\"crowd\",\"seed\":1,\"level\":3,\"allies\":[" + crowd + "],\"upgrade_levels\":[" + levels +
+           "],\"seconds\":5}";
+}
+
+// A fixture file too big to read, or a fight too crowded to finish in
+// reasonable time, is refused before anything is read or fought.
+TEST_F(SimulationRunner, FixturesPastTheirBoundsAreRefusedAtOnce) {
+    // 120 MB that the system holds no blocks for.
+    {
+        const int fd = open(at("huge.json").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, 120'000'000), 0);
+        close(fd);
+    }
+    ASSERT_TRUE(write_whole_file(at("crowd.json"), "[" + crowded_fixture(1000) + "]"));
+    const struct {
+        std::string file, says;
+    } cases[] = {
+        {at("huge.json"), "is larger than 16 MiB, the most a fixture file may be"},
+        {at("crowd.json"), "fixture crowd has 1000 allies; a fixture may have at most 256"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome r = run({"--battle_suite=" + c.file, "--output=" + at("r.json")}, "bounds", stops_at_once);
+        std::printf("%s: exit %d after %.2f s, peak %ld KB\n", c.file.c_str(), r.code, r.seconds, r.peak_kb);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_LT(r.seconds, stops_at_once);
+        // A refused run holds its start-up's tables, not the file.
+        EXPECT_LT(r.peak_kb, 64 * 1024);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(folder / "r.json"));
+    }
+    // The bound itself is a fixture that runs.
+    ASSERT_TRUE(write_whole_file(at("crowd.json"), "[" + crowded_fixture(256) + "]"));
+    const Outcome r = run({"--battle_suite=" + at("crowd.json"), "--output=" + at("r.json")}, "bound");
+    std::printf("256 allies at one point, 5 s: exit %d after %.2f s, peak %ld KB\n", r.code, r.seconds, r.peak_kb);
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// A game playing on the same application-data folder keeps its log whole: a
+// headless run appends to a log of its own, which every run adds to.
+TEST_F(SimulationRunner, HeadlessRunsLeaveTheGamesLogAlone) {
+    const fs::path logs = folder / "appdata" / "Quillmarsh";
+    fs::create_directories(logs);
+    // The game's log as the game writes it: opened once, written at its own offset.
+    const int game = open((logs / "log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(game, 0);
+    const std::string first = "[game] first line\n", second = "[game] second line\n";
+    ASSERT_EQ(write(game, first.data(), first.size()), ssize_t(first.size()));
+    for (const char* name : {"one", "two"}) {
+        const Outcome r = run({"--duration_seconds=1", "--output=" + at(std::string(name) + ".json")}, name, 120);
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    ASSERT_EQ(write(game, second.data(), second.size()), ssize_t(second.size()));
+    close(game);
+    EXPECT_EQ(read_text(logs / "log.txt"), first + second);
+    // Both runs' lines, each stamped with its process.
+    const std::string headless = read_text(logs / "headless-log.txt");
+    std::set<std::string> processes;
+    const std::regex stamped("\\[[-0-9 :.]+\\] \\[(\\d+)\\] ");
+    for (auto it = std::sregex_iterator(headless.begin(), headless.end(), stamped); it != std::sregex_iterator(); ++it)
+        processes.insert((*it)[1].str());
+    EXPECT_EQ(processes.size(), 2u) << headless.substr(0, 400);
+    EXPECT_EQ(std::count(headless.begin(), headless.end(), '\0'), 0);
+}
+
+// Whatever can be known at the start about an output is found there, by
+// making the output's temporary file: a run of hours never ends in a report
+// that cannot be written. A FIFO without a reader stops the run too.
+TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
+    ASSERT_TRUE(write_whole_file(at("plain"), "plain"));
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
+    // A name that fits, but not with its temporary's suffix.
+    const std::string long_name = at(std::string(250, 'n'));
+    const std::vector<std::string> run_mode = {"--duration_seconds=36000"};
+    const std::vector<std::string> suite_mode = {"--battle_suite=" + at("fixtures.json")};
+    const std::vector<std::string> report_mode = {"--headless_report"};
+    const struct {
+        const std::vector<std::string>* mode;
+        std::string output, progress;
+        int code;
+        std::string says;
+    } cases[] = {
+        {&run_mode, long_name, "", 3, "File name too long"},
+        {&suite_mode, long_name, "", 3, "File name too long"},
+        {&report_mode, long_name, "", 4, "File name too long"},
+        {&run_mode, at("\xff\xfe/r.json"), "", 3, std::strerror(EILSEQ)},
+        {&run_mode, "/sys/qm-output-test/r.json", "", 3, "cannot write the report /sys/qm-output-test/r.json (/sys"},
+        {&run_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},
+        {&suite_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},
+        {&report_mode, at("fifo"), "", 4, "(the FIFO has no reader)"},
+        {&run_mode, at("r.json"), at("plain") + "/p.json", 3, "cannot write the progress file"},
+        {&run_mode, at("r.json"), "/dev/full", 3, "/dev/full: No space left on device"},
+        {&run_mode, at("r.json"), at("fifo"), 3, "(the FIFO has no reader)"},
+        {&run_mode, at("r.json"), long_name, 3, "File name too long"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> options = *c.mode;
+        options.push_back("--output=" + c.output);
+        if (!c.progress.empty()) options.push_back("--progress=" + c.progress);
+        SCOPED_TRACE(options[0] + " " + c.output.substr(c.output.size() > 40 ? c.output.size() - 40 : 0) + " " +
+                     c.progress);
+        const Outcome r = run(options, "unwritable", stops_at_once);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_LT(r.seconds, stops_at_once);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find("headless run 0:"), std::string::npos) << r.err;  // nothing was simulated
+        EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
+        EXPECT_EQ(read_text(at("plain")), "plain");
+        // Nothing left behind: no temporary, no folder made for the output.
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        for (const std::string& name : left)
+            EXPECT_TRUE(name == "appdata" || name == "fifo" || name == "fixtures.json" || name == "plain" ||
+                        name.rfind("unwritable.", 0) == 0)
+                << name;
+    }
+}
+
+// An output named by a dangling link is written where the link points, and
+// the link stays; a progress file naming the same place is refused, as is an
+// analysis page and data naming one file.
+TEST_F(SimulationRunner, DanglingLinksNameTheirTargets) {
+    fs::create_directories(folder / "reports");
+    fs::create_symlink("reports/r.json", folder / "link.json");
+    Outcome r = run({"--duration_seconds=36000", "--output=" + at("link.json"), "--progress=" + at("reports/r.json")},
+                    "same", stops_at_once);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_LT(r.seconds, stops_at_once);
+    EXPECT_NE(r.err.find("--progress must not name the output file"), std::string::npos) << r.err;
+
+    fs::create_symlink("page.html", folder / "data.json");
+    r = run({"--headless_report", "--output=" + at("page.html"), "--json_output=" + at("data.json")}, "report",
+            stops_at_once);
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_LT(r.seconds, stops_at_once);
+    EXPECT_NE(r.err.find("the page and the data name one file"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "page.html"));
+
+    r = run({"--duration_seconds=1", "--output=" + at("link.json")}, "linked");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
+    EXPECT_TRUE(parse(read_text(at("reports/r.json")))["complete"].GetBool());
+}
+
+// A report that fails at the end (here a file-size limit) names the reason
+// and no temporary report that is not there.
+TEST_F(SimulationRunner, AFailedPublishNamesOnlyFilesThatExist) {
+    file_size_limit = 1024;
+    const Outcome r = run({"--duration_seconds=1", "--output=" + at("r.json")}, "limited");
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("temporary report"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "r.json.tmp"));
+    EXPECT_FALSE(fs::exists(folder / "r.json"));
 }

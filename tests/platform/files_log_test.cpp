@@ -279,6 +279,37 @@ TEST_F(AppDataFolder, LogStartsEachRunAfreshWithTimeStamps) {
     EXPECT_TRUE(std::regex_match(text, line)) << text;
 }
 
+// A headless run appends to its own log, which it starts afresh only when it
+// has grown past its bound and no other run has it open.
+TEST_F(AppDataFolder, HeadlessLogIsAppendedAndTrimmedOnlyWhenNoRunHoldsIt) {
+    ASSERT_TRUE(fs::create_directories(app()));
+    std::ofstream(app() + "/log.txt") << "the game's line\n";
+    const std::string path = app() + "/headless-log.txt";
+    std::ofstream(path) << "an earlier run\n";
+    use_headless_log();
+    log_line("this run");
+    const std::string pid = std::to_string(getpid());
+    EXPECT_TRUE(std::regex_match(slurp(path), std::regex("an earlier run\n\\[[^\\]]+\\] \\[" + pid + "\\] this run\n")))
+        << slurp(path);
+    EXPECT_EQ(slurp(app() + "/log.txt"), "the game's line\n");
+
+    const std::string overgrown(size_t(headless_log_trim_bytes) + 1, 'x');
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held by another run" : "held by none");
+        reset_log_for_tests();
+        use_headless_log();
+        std::ofstream(path, std::ios::trunc) << overgrown;
+        const int other = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(other, 0);
+        if (held) ASSERT_EQ(flock(other, LOCK_SH), 0);
+        log_line("next run");
+        close(other);
+        const std::string text = slurp(path);
+        EXPECT_EQ(text.size() > overgrown.size(), held);
+        EXPECT_EQ(text.substr(text.size() - 9), "next run\n");
+    }
+}
+
 TEST_F(AppDataFolder, LogFromFourThreadsLosesAndInterleavesNothing) {
     const int per_thread = 500;
     std::vector<std::thread> threads;

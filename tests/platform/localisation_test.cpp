@@ -103,14 +103,15 @@ TEST_F(LocalisationTest, TablesHoldKeysByMemberNameAndCutAtZero) {
     EXPECT_EQ(t.at("cut"), "before");
 }
 
-TEST_F(LocalisationTest, DeeplyNestedFileDoesNotExhaustTheStack) {
+// Refused like any malformed file, and without exhausting the stack.
+TEST_F(LocalisationTest, DeeplyNestedFileIsRefused) {
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "{\"g\":";
     deep += "{}";
     for (int i = 0; i < 100000; ++i) deep += "}";
     write("deep.json", deep);
     std::string name;
-    EXPECT_TRUE(read_language_file("languages/deep.json", "deep", name));
+    EXPECT_FALSE(read_language_file("languages/deep.json", "deep", name));
 }
 
 TEST_F(LocalisationTest, LoadsListsSharesAndFallsBack) {

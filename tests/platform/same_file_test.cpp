@@ -36,8 +36,8 @@ TEST(SameFile, NamesOfOneFile) {
         {r + "folder/new.txt", r + "folder-link/new.txt", true},  // a linked folder
         {r + "new.txt", r + "other.txt", false},
         {r + "b.txt", r + "B.txt", false},
-        // Writing the dangling link replaces the link, not its target.
-        {r + "dangling.txt", r + "missing.txt", false},
+        // Writing through the dangling link makes its target.
+        {r + "dangling.txt", r + "missing.txt", true},
         {"", "", false},
     };
     for (const Case& c : cases) EXPECT_EQ(same_file(c.a, c.b), c.same) << c.a << " | " << c.b;

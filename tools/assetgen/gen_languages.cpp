@@ -3,11 +3,9 @@
 // player's start-up.
 #include <cstdio>
 
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-
 #include "assetgen.h"
 #include "platform/files.h"
+#include "platform/json_parse.h"
 
 bool gen_languages(AssetGenContext& ctx) {
     std::vector<DirEntry> entries;
@@ -24,10 +22,10 @@ bool gen_languages(AssetGenContext& ctx) {
             return false;
         }
         rapidjson::Document doc;
-        doc.Parse<rapidjson::kParseCommentsFlag>(text.data(), text.size());
-        if (doc.HasParseError() || !doc.IsObject()) {
-            std::fprintf(stderr, "%s: offset %zu: %s\n", e.path.c_str(), doc.GetErrorOffset(),
-                         doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object");
+        const rapidjson::ParseResult parsed = parse_json(doc, text, json_comments);
+        if (!parsed || !doc.IsObject()) {
+            std::fprintf(stderr, "%s: offset %zu: %s\n", e.path.c_str(), parsed.Offset(),
+                         !parsed ? json_parse_error_text(parsed) : "not an object");
             return false;
         }
         if (!add_file(ctx, "languages/" + e.name, std::move(text))) return false;

@@ -1,0 +1,9 @@
+// A run report, as the multi-run page reads it.
+#include "fuzz_target.h"
+#include "headless/multi_run_page.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string page;
+    build_multi_run_page(page, "fuzz", std::string(fuzz_bytes(data, size)), "");
+    return 0;
+}
