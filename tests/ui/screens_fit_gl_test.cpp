@@ -287,6 +287,54 @@ TEST(HudBottomBar, ItsArtCoversEveryPointWhereItTakesTheClick) {
     ui_test_screen = nullptr;
 }
 
+// From a unit well away from its card, a sweep in small steps toward the
+// statistics icon keeps the card all the way, and the icon's tooltip opens.
+TEST(HoveredUnitCard, ASweepFromAFarUnitReachesTheStatisticsIcon) {
+    ASSERT_TRUE(start_new_battle(0, {854, 480}));
+    game_state.gold = 30;
+    buy_upgrade(0);
+    run_frames(2);
+    ASSERT_FALSE(game_state.camp_units.empty());
+    const Unit& unit = game_state.camp_units.begin()->second;
+    const int64_t id = unit.id;
+    // The player leads it away from where the card will stand.
+    drag(unit.x - 480, unit.y - 270, unit.x - 480 - 150, unit.y - 270, 20);
+    run_frames(120);
+    const Vec2 from{unit.x - 480, unit.y - 270};
+    move_to(-400, 200);
+    run_frames(12);
+    move_to(from.x, from.y);
+    run_frames(12);
+    ASSERT_FLOAT_EQ(game_state.ui.hover_card_timer, 0.15f);
+    const CardRect card = hovered_unit_card_rect(0.15f);
+    const Vec2 icon{card.corner.x + 94 * 1.8f, card.corner.y + 78 * 1.8f};
+    const float far = std::hypot(icon.x - from.x, icon.y - from.y);
+    const float gap = std::max({card.corner.x - from.x, card.corner.y - from.y, 0.0f});
+    ASSERT_GT(gap, 60) << "the unit stands beside its card";
+    // About 6 units a frame: a quick hand's 360 units a second.
+    const int steps = int(far / 6) + 1;
+    for (int i = 1; i <= steps; ++i) {
+        const float t = float(i) / float(steps);
+        move_to(from.x + (icon.x - from.x) * t, from.y + (icon.y - from.y) * t);
+        ASSERT_GT(game_state.ui.hover_card_timer, 0) << "the card closed at step " << i << " of " << steps;
+        ASSERT_EQ(game_state.ui.hover_unit_id, id);
+    }
+    run_frames(12);
+    EXPECT_FLOAT_EQ(game_state.ui.hover_card_timer, 0.15f);
+    const Screenshot at_icon = screenshot("statistics-tooltip");
+    // Off the icon but on the card: what goes is the tooltip, left of the card.
+    move_to(card.corner.x + 40, card.corner.y + 40);
+    run_frames(2);
+    const Box tooltip = changed_box(at_icon, capture_frame(), -480, -270, 960, 540);
+    ASSERT_FALSE(tooltip.empty());
+    EXPECT_LT(tooltip.left, card.corner.x - 20);
+
+    // Leaving the path away from the card closes it.
+    move_to(-400, 200);
+    run_frames(12);
+    EXPECT_FLOAT_EQ(game_state.ui.hover_card_timer, 0);
+}
+
 // --- Played at 854 x 480 -----------------------------------------------------------------------
 
 // The screens a player meets, in the real window at 854 x 480; the
