@@ -181,7 +181,9 @@ bool draw_onboarding_parchment(int32_t event) {
         reset_current_sprite();
         set_sprite_first_frame(ui_sprite("parchment-button"));
         current_sprite.position = {x + onboarding_button_offset.x, y + onboarding_button_offset.y, z};
-        current_sprite.colour = {0.6f, 0.6f, 0.6f, 1};
+        // Idle only a shade under the art's own colours: greyed any further
+        // it read as a button that could not be pressed.
+        current_sprite.colour = {0.88f, 0.88f, 0.88f, 1};
         const bool hovered = mouse_over_sprite(0, 0, mat4_identity());
         if (hovered) {
             // Lit to the art's own colours; any brighter and the dark label
@@ -196,7 +198,10 @@ bool draw_onboarding_parchment(int32_t event) {
             }
         }
         draw_sprite();
-        const Colour label{92.5f / 255, 70.5f / 255, 38.0f / 255, 1};
+        // The idle label's ink is darker, so it stands off the dimmer face as
+        // clearly as the hovered label does off the lit one.
+        const Colour label = hovered ? Colour{92.5f / 255, 70.5f / 255, 38.0f / 255, 1}
+                                     : Colour{58.0f / 255, 42.0f / 255, 20.0f / 255, 1};
         draw_plain_text({x + 318, y + 42, z}, 14, label, translate("got-it"), true, true, nullptr, 0, 1);
     }
     pop_clip_rect();

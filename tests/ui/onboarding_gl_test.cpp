@@ -2,6 +2,7 @@
 // tutorial's own tips switched off so that only the queued messages show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -207,22 +208,47 @@ TEST(OnboardingLayers, TooltipsAndTheQuestionLieOverTheParchmentAndItsArrows) {
     EXPECT_LT(channel_difference(screenshot("question-tree-tip"), question, 140, -120, 200, 180), 2);
 }
 
-TEST(OnboardingLayers, GotItKeepsItsLabelReadableWhenHovered) {
+// The got-it button's face (a strip above its label) and how far its label's
+// darkest ink lies under that face, as mean channel values.
+struct ButtonLook {
+    double face = 0, contrast = 0;
+};
+ButtonLook button_look(const Screenshot& shot, Vec2 b) {
+    ButtonLook look;
+    const std::vector<double> face = shot.mean(b.x - 28, b.y + 4, 56, 4);
+    look.face = (face[0] + face[1] + face[2]) / 3;
+    std::vector<int> ink;
+    for (float v = b.y - 6; v < b.y + 6; v += 1)
+        for (float u = b.x - 25; u < b.x + 25; u += 1) {
+            const std::vector<int> p = shot.pixel(u, v);
+            ink.push_back(p[0] + p[1] + p[2]);
+        }
+    std::sort(ink.begin(), ink.end());
+    double darkest = 0;
+    for (size_t i = 0; i < 30 && i < ink.size(); ++i) darkest += ink[i] / 3.0;
+    look.contrast = look.face - darkest / 30;
+    return look;
+}
+
+// Idle, the button reads as one to press: its face nearly as light as when
+// hovered and its label as clearly set off; hovered, it lights up further.
+TEST(OnboardingLayers, GotItReadsAsAButtonIdleAndLightsUpWhenHovered) {
     ASSERT_TRUE(start_small_battle());
     queue_note("Point at the button", 100);
     run_frames(40);
     const Vec2 b = got_it(queue(0).front());
     move_to(b.x, b.y - 60);
     run_frames(1);
-    const Screenshot idle = capture_frame();
+    const Screenshot idle = screenshot("got-it-idle");
     move_to(b.x, b.y);
     run_frames(1);
     const Screenshot hovered = screenshot("got-it-hovered");
-    const int idle_ink = dark_pixels(idle, b.x - 25, b.y - 6, 50, 12);
-    EXPECT_GT(idle_ink, 30);
-    EXPECT_GT(dark_pixels(hovered, b.x - 25, b.y - 6, 50, 12), idle_ink / 2);
-    // The button still lights up.
-    EXPECT_GT(hovered.mean(b.x - 28, b.y + 4, 56, 4)[0], idle.mean(b.x - 28, b.y + 4, 56, 4)[0] + 10);
+    const ButtonLook at_rest = button_look(idle, b), lit = button_look(hovered, b);
+    EXPECT_GT(dark_pixels(idle, b.x - 25, b.y - 6, 50, 12), 30);
+    EXPECT_GT(dark_pixels(hovered, b.x - 25, b.y - 6, 50, 12), 30);
+    EXPECT_GT(at_rest.face, 0.8 * lit.face);
+    EXPECT_GT(at_rest.contrast, 0.8 * lit.contrast);
+    EXPECT_GT(lit.face, at_rest.face + 10);
 }
 
 // A three-line note starts where a one-line note stands and grows down, so
