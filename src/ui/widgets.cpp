@@ -312,7 +312,9 @@ void drag_active_slider() {
     save_settings();
 }
 
-bool draw_pager(int32_t event, Vec3 position, bool enabled, int32_t page_count, int32_t* page) {
+bool draw_pager(int32_t event, Vec3 position, bool enabled, int32_t pages, int32_t* page) {
+    // An empty list is still its one page: "1 / 0" read as broken.
+    const int32_t page_count = std::max(pages, 1);
     const int32_t current = page ? *page : 1;
     bool stepped;
     const Vec3 previous{position.x - 40, position.y, position.z};
