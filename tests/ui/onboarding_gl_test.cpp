@@ -9,6 +9,7 @@
 #include "content/game_content.h"
 #include "game/session_flow.h"
 #include "platform/settings.h"
+#include "progression/save_slots.h"
 #include "progression/upgrades.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
@@ -112,6 +113,39 @@ TEST(Onboarding, TheFireballTipOffersGotItOnlyAfterThreeHits) {
     EXPECT_TRUE(draw_onboarding_parchment(ui_left_down));
     run_frames(1);
     screenshot("fireball-done");
+}
+
+int64_t test_clock_seconds = 0;
+
+size_t gold_notes() {
+    size_t count = 0;
+    for (const auto& q : game_state.ui.onboarding_queues)
+        for (const OnboardingMessage& m : q) count += m.text.find("collected") != std::string::npos;
+    return count;
+}
+
+// Coming back to a slot (from the title, or out of a trial) tells of the
+// gold collected meanwhile, and only when there was some.
+TEST(Onboarding, TheGoldCollectedNoteComesOnlyWithGold) {
+    ASSERT_TRUE(start_ui_driver({854, 480}));
+    const auto clock = session_clock_seconds;
+    session_clock_seconds = [] { return test_clock_seconds; };
+    struct Case {
+        int64_t away_seconds;
+        size_t notes;
+    };
+    for (const Case c : {Case{0, 0}, Case{30, 0}, Case{600, 1}}) {
+        test_clock_seconds = 1'700'000'000;
+        start_normal_session(0, true);
+        game_state.max_level = 3;
+        save_current_game();
+        test_clock_seconds += c.away_seconds;
+        start_normal_session(0, false);
+        EXPECT_EQ(gold_notes(), c.notes) << c.away_seconds;
+        run_frames(2);
+    }
+    screenshot("gold-collected");
+    session_clock_seconds = clock;
 }
 
 TEST(Onboarding, ANoteOfTwoSecondsIsGoneAfter120Frames) {
