@@ -150,8 +150,9 @@ Vec2 upgrade_tooltip_origin(Vec3 anchor, float w, float h) {
     // The box keeps 2 units inside every edge; when it is too big for the
     // view its left and bottom edges win.
     const float inset = tooltip_frame + 2;
-    const float x = anchor.x - box_w / 2, y = anchor.y;
-    return {std::max(-hw + inset, std::min(x, hw - inset - w)), std::max(-hh + inset, std::min(y, hh - inset - h))};
+    const float x = std::max(-hw + inset, std::min(anchor.x - box_w / 2, hw - inset - w));
+    const float top = tooltip_top_limit(x - tooltip_frame, x + w + tooltip_frame, 2) - tooltip_frame;
+    return {x, std::max(-hh + inset, std::min(anchor.y, top - h))};
 }
 
 void build_upgrade_tooltip(Vec3 anchor, uint32_t row, int32_t node, uint32_t level, bool maxed, bool muted) {
