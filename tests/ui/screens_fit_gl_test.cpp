@@ -115,6 +115,36 @@ TEST(PrestigePanel, TheGainLineReadsInFullUnderTheButtonInsideTheView) {
     }
 }
 
+// The rebirth question's formula button stands at the end of the gain line
+// it explains: pointing just past the line's last digit lights it.
+TEST(PrestigeQuestion, TheFormulaButtonStandsAtTheEndOfTheGainLine) {
+    ASSERT_TRUE(start_new_battle(6, {854, 480}));
+    game_state.gold = 1000;
+    game_state.player_attributes[attribute_blight_gain_multiplier].value = 1;
+    game_state.player_attributes[attribute_accursed_elf].value = 1;
+    game_state.max_level = 45;
+    game_state.run_gold = 25000;  // a gain of 19
+    game_state.ui.overlay_stack = {OVERLAY_PRESTIGE_CONFIRM};
+    move_to(-400, 200);
+    run_frames(1);
+    const Screenshot nineteen = screenshot("question");
+    game_state.run_gold = 15000;  // 18: only the last digit changes
+    run_frames(1);
+    const Box digit = changed_box(nineteen, capture_frame(), 0, -270, 480, 540);
+    ASSERT_FALSE(digit.empty());
+    game_state.run_gold = 25000;
+    run_frames(1);
+    const Screenshot away = capture_frame();
+    move_to(digit.right + 16, (digit.top + digit.bottom) / 2);
+    run_frames(1);
+    const Box lit = changed_box(away, screenshot("formula-button-hovered"), 0, -270, 480, 540);
+    ASSERT_FALSE(lit.empty());
+    // The lit button (its tooltip opens above) sits on the line's row, right of it.
+    EXPECT_GT(lit.bottom, digit.bottom - 12);
+    EXPECT_LT(lit.bottom, digit.top);
+    EXPECT_GT(lit.right, digit.right + 10);
+}
+
 // --- The hovered camp unit's card -------------------------------------------------
 
 TEST(HoveredUnitCard, StaysInsideTheViewAndWhileThePointerIsOnIt) {
