@@ -311,6 +311,29 @@ TEST(OnboardingLayers, LongNotesHangFromTheFirstLineClearOfTheUpperEdge) {
 
 // The "card-power-cost" tip's arrows end at the cost medallions of the first
 // offer's cards (the number at 12, 164 of a card at scale 1.8).
+// The first offer's tip leaves the offered cards whole: its parchment lies
+// behind them, over the darkened battlefield, and only its text shows below.
+TEST(OnboardingLayers, TheCardOffersTipLeavesTheCardsWhole) {
+    ASSERT_TRUE(start_small_battle());
+    game_state.ui.hud_view = 0;
+    click(415, -220);
+    const int32_t n = int32_t(game_state.offered_cards.size());
+    ASSERT_EQ(n, 3);
+    move_to(0, 250);
+    run_frames(40);
+    const Screenshot bare = capture_frame();
+    show_tip(13);
+    run_frames(40);
+    const Screenshot tip = screenshot("offer-with-tip");
+    const float w = 1.8f * float(game_content.sprite_atlas.sprite_animations.at("card-unit-common").width);
+    const float h = 1.8f * float(game_content.sprite_atlas.sprite_animations.at("card-unit-common").height);
+    for (int32_t i = 0; i < n; ++i) {
+        const Vec3 card = offer_card_position(i, n, 0, 0, nullptr);
+        // The lower half, inside the frame's rounded corners (the arrows point at the upper corners).
+        EXPECT_LT(channel_difference(bare, tip, card.x + 10, card.y + 10, w - 20, h / 2 - 10), 0.5) << i;
+    }
+}
+
 TEST(OnboardingLayers, TheCardPowerCostTipPointsAtTheCostMedallions) {
     ASSERT_TRUE(start_small_battle());
     game_state.ui.hud_view = 0;
