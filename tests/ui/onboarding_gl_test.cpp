@@ -175,6 +175,13 @@ bool start_small_battle() {
     return true;
 }
 
+// The cards view's first draw: the offer opens; returns its number of cards.
+int32_t open_first_offer() {
+    game_state.ui.hud_view = 0;
+    click(415, -220);
+    return int32_t(game_state.offered_cards.size());
+}
+
 // Mean absolute difference per channel over a virtual rectangle.
 double channel_difference(const Screenshot& a, const Screenshot& b, float x, float y, float w, float h) {
     const std::vector<double> p = a.mean(x, y, w, h), q = b.mean(x, y, w, h);
@@ -309,15 +316,11 @@ TEST(OnboardingLayers, LongNotesHangFromTheFirstLineClearOfTheUpperEdge) {
     EXPECT_LT(channel_difference(one, three, corner.x + 35, corner.y + 150, 30, 11), 12);
 }
 
-// The "card-power-cost" tip's arrows end at the cost medallions of the first
-// offer's cards (the number at 12, 164 of a card at scale 1.8).
 // The first offer's tip leaves the offered cards whole: its parchment lies
 // behind them, over the darkened battlefield, and only its text shows below.
 TEST(OnboardingLayers, TheCardOffersTipLeavesTheCardsWhole) {
     ASSERT_TRUE(start_small_battle());
-    game_state.ui.hud_view = 0;
-    click(415, -220);
-    const int32_t n = int32_t(game_state.offered_cards.size());
+    const int32_t n = open_first_offer();
     ASSERT_EQ(n, 3);
     move_to(0, 250);
     run_frames(40);
@@ -334,11 +337,11 @@ TEST(OnboardingLayers, TheCardOffersTipLeavesTheCardsWhole) {
     }
 }
 
+// The "card-power-cost" tip's arrows end at the cost medallions of the first
+// offer's cards (the number at 12, 164 of a card at scale 1.8).
 TEST(OnboardingLayers, TheCardPowerCostTipPointsAtTheCostMedallions) {
     ASSERT_TRUE(start_small_battle());
-    game_state.ui.hud_view = 0;
-    click(415, -220);
-    const int32_t n = int32_t(game_state.offered_cards.size());
+    const int32_t n = open_first_offer();
     ASSERT_EQ(n, 3);
     show_tip(13);
     run_frames(40);

@@ -147,13 +147,19 @@ TEST(PrestigeQuestion, TheFormulaButtonStandsAtTheEndOfTheGainLine) {
 
 // --- The hovered camp unit's card -------------------------------------------------
 
-TEST(HoveredUnitCard, StaysInsideTheViewAndWhileThePointerIsOnIt) {
-    ASSERT_TRUE(start_new_battle(0));
+// A new game in the cards view with the portal bought: its one camp unit.
+const Unit* start_with_a_camp_unit(const UiDriverOptions& options = {}) {
+    if (!start_new_battle(0, options)) return nullptr;
     game_state.gold = 30;
     buy_upgrade(0);
     run_frames(2);
-    ASSERT_FALSE(game_state.camp_units.empty());
-    const Unit& unit = game_state.camp_units.begin()->second;
+    return game_state.camp_units.empty() ? nullptr : &game_state.camp_units.begin()->second;
+}
+
+TEST(HoveredUnitCard, StaysInsideTheViewAndWhileThePointerIsOnIt) {
+    const Unit* camp_unit = start_with_a_camp_unit();
+    ASSERT_NE(camp_unit, nullptr);
+    const Unit& unit = *camp_unit;
     const int64_t id = unit.id;
     move_to(-300, 200);
     run_frames(12);
@@ -320,12 +326,9 @@ TEST(HudBottomBar, ItsArtCoversEveryPointWhereItTakesTheClick) {
 // From a unit well away from its card, a sweep in small steps toward the
 // statistics icon keeps the card all the way, and the icon's tooltip opens.
 TEST(HoveredUnitCard, ASweepFromAFarUnitReachesTheStatisticsIcon) {
-    ASSERT_TRUE(start_new_battle(0, {854, 480}));
-    game_state.gold = 30;
-    buy_upgrade(0);
-    run_frames(2);
-    ASSERT_FALSE(game_state.camp_units.empty());
-    const Unit& unit = game_state.camp_units.begin()->second;
+    const Unit* camp_unit = start_with_a_camp_unit({854, 480});
+    ASSERT_NE(camp_unit, nullptr);
+    const Unit& unit = *camp_unit;
     const int64_t id = unit.id;
     // The player leads it away from where the card will stand.
     drag(unit.x - 480, unit.y - 270, unit.x - 480 - 150, unit.y - 270, 20);
