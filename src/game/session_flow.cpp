@@ -249,8 +249,11 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     if (offline_gold_due) {
         const int64_t minutes = offline_gold_minutes(session_clock_seconds(), g.last_played_seconds);
         const double gold = double(minutes) * double(g.max_level) * g.player_attributes[attribute_gold_gain].value;
-        queue_onboarding_message(translate_with_argument("gold-collected", format_number_short(gold, 2)), "", {}, 2.0,
-                                 250, -158, {}, nullptr, nullptr, 0);
+        // Back within the minute (out of a trial, say) nothing was collected,
+        // and a note of "0 gold" would only be in the way.
+        if (gold > 0)
+            queue_onboarding_message(translate_with_argument("gold-collected", format_number_short(gold, 2)), "", {},
+                                     2.0, 250, -158, {}, nullptr, nullptr, 0);
         credit_gold(gold);
     }
 

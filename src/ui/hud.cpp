@@ -106,6 +106,7 @@ void update_hud_timers(double dt) {
             on = ui.hover_card_shown;
         }
     }
+    bool on_other_unit = false;
     for (const auto& [id, unit] : game_state.camp_units) {
         if (!unit.highlighted) continue;
         if (H <= 0) {
@@ -113,13 +114,26 @@ void update_hud_timers(double dt) {
             ui.hover_card_shown = false;
         }
         on = ui.hover_unit_id == id;
+        on_other_unit = !on;
         break;
     }
     // A unit's card stays while the pointer is on it, so its statistics icon
-    // can be reached: moving toward it leaves the unit.
-    if (H > 0 && !ui.hover_card_shown && ui.hover_unit_id != 0) {
+    // can be reached, and while the pointer is on its way there: a sweep
+    // from a unit across the camp leaves the unit long before it reaches the
+    // card, so the rectangle spanning the unit and the resting card keeps it.
+    if (H > 0 && !ui.hover_card_shown && ui.hover_unit_id != 0 && !on_other_unit) {
         const CardRect card = hovered_unit_card_rect(H);
         if (mouse_in_rect(card.corner, card.size)) on = true;
+        const auto unit = game_state.camp_units.find(ui.hover_unit_id);
+        if (unit != game_state.camp_units.end()) {
+            const CardRect rest = hovered_unit_card_rect(0.15f);
+            // The camp's pixels, as the pointer's pick reads them, and its 25 px reach.
+            const Vec2 at{unit->second.x - 480, unit->second.y - 270};
+            const float left = std::min(at.x - 25, rest.corner.x), bottom = std::min(at.y - 25, rest.corner.y);
+            const float right = std::max(at.x + 25, rest.corner.x + rest.size.x);
+            const float top = std::max(at.y + 25, rest.corner.y + rest.size.y);
+            if (mouse_in_rect({left, bottom}, {right - left, top - bottom})) on = true;
+        }
     }
     H = std::clamp(H + (on ? step : -step), 0.0f, 0.15f);
 }

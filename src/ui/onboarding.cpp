@@ -48,8 +48,10 @@ Vec2 onboarding_parchment_corner(const OnboardingMessage& m) {
     const SpriteAnimation& parchment = ui_sprite("parchment");
     const float pw = float(parchment.width) * parchment_scale, ph = float(parchment.height) * parchment_scale;
     const float hw = float(virtual_half_width), hh = float(virtual_half_height);
-    // Kept 8 units inside the view; the lower bound wins when it cannot fit.
-    return {std::max(std::min(m.x - pw / 2, hw - 8 - pw), -hw + 8), std::max(std::min(m.y, hh - 8 - ph), -hh + 8)};
+    // Kept 8 units inside the view, 2 at the bottom: the card offer's tip
+    // needs every unit under the cards for its text. The lower bound wins
+    // when it cannot fit.
+    return {std::max(std::min(m.x - pw / 2, hw - 8 - pw), -hw + 8), std::max(std::min(m.y, hh - 8 - ph), -hh + 2)};
 }
 
 float onboarding_depth() {
@@ -57,6 +59,13 @@ float onboarding_depth() {
     // open card offer at 9.5), so that every tooltip (lifted in front of its
     // panel), window, notice and question lies over it.
     return current_onboarding_context() == 2 ? 9.495f : 11.995f;
+}
+
+float onboarding_parchment_depth() {
+    // Over an open offer the parchment has no room below the cards: it lies
+    // behind them (and the offer's buttons), still over the offer's darkened
+    // backdrop at 9.9, so the cards it speaks of stay whole.
+    return current_onboarding_context() == 2 ? 9.6f : onboarding_depth();
 }
 
 int32_t current_onboarding_context() {
@@ -150,7 +159,7 @@ bool draw_onboarding_parchment(int32_t event) {
     const SpriteAnimation& parchment = ui_sprite("parchment");
     const float pw = float(parchment.width) * parchment_scale, ph = float(parchment.height) * parchment_scale;
     const Vec2 corner = onboarding_parchment_corner(m);
-    const float x = corner.x, y = corner.y, z = onboarding_depth();
+    const float x = corner.x, y = corner.y, z = onboarding_parchment_depth();
 
     const float e = onboarding_unroll(m.elapsed, m.lifetime);
     push_clip_rect({x + pw * (1 - e) / 2, y, pw * e, ph});
@@ -181,7 +190,9 @@ bool draw_onboarding_parchment(int32_t event) {
         reset_current_sprite();
         set_sprite_first_frame(ui_sprite("parchment-button"));
         current_sprite.position = {x + onboarding_button_offset.x, y + onboarding_button_offset.y, z};
-        current_sprite.colour = {0.6f, 0.6f, 0.6f, 1};
+        // Idle only a shade under the art's own colours: greyed any further
+        // it read as a button that could not be pressed.
+        current_sprite.colour = {0.88f, 0.88f, 0.88f, 1};
         const bool hovered = mouse_over_sprite(0, 0, mat4_identity());
         if (hovered) {
             // Lit to the art's own colours; any brighter and the dark label
@@ -196,7 +207,10 @@ bool draw_onboarding_parchment(int32_t event) {
             }
         }
         draw_sprite();
-        const Colour label{92.5f / 255, 70.5f / 255, 38.0f / 255, 1};
+        // The idle label's ink is darker, so it stands off the dimmer face as
+        // clearly as the hovered label does off the lit one.
+        const Colour label = hovered ? Colour{92.5f / 255, 70.5f / 255, 38.0f / 255, 1}
+                                     : Colour{58.0f / 255, 42.0f / 255, 20.0f / 255, 1};
         draw_plain_text({x + 318, y + 42, z}, 14, label, translate("got-it"), true, true, nullptr, 0, 1);
     }
     pop_clip_rect();

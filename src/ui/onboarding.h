@@ -18,8 +18,10 @@
 // 2 while a card offer is open, else 1 in the cards view, 3 in the prestige
 // view and 0 in any other view.
 int32_t current_onboarding_context();
-// The depth of the parchment and its arrows in the current context.
+// The depth of the arrows in the current context, and of the parchment
+// (behind an open offer's cards, in front of everything else the arrows are).
 float onboarding_depth();
+float onboarding_parchment_depth();
 // Queues a copy of the message for the current context; nothing in fast
 // simulation.
 void queue_onboarding_message(const std::string& text, const std::string& text_key,

@@ -25,6 +25,8 @@ namespace {
 
 constexpr float tooltip_text_width = 220;
 constexpr float tooltip_frame = 20;  // frame around the text on every side
+// The row's icon stands in the top right corner; the title's line ends before it.
+constexpr TextObstacle icon_corner{175, 0, 45, 40};
 
 TextRun run(std::string text, Colour colour, float size, int32_t slot, float gap) {
     TextRun r;
@@ -67,7 +69,7 @@ void fill_upgrade_tooltip_text(UpgradeTooltipText& out, uint32_t row, int32_t no
     RichTextBlock& block = out.block;
     block.max_width = tooltip_text_width;
     // Keeps the text clear of the row's icon in the top right corner.
-    block.obstacles.push_back(TextObstacle{175, 0, 45, 40});
+    block.obstacles.push_back(icon_corner);
     const ContentDefinition* definition = upgrade_row(row);
     if (!definition) return;
     auto& paragraphs = block.paragraphs;
@@ -76,7 +78,23 @@ void fill_upgrade_tooltip_text(UpgradeTooltipText& out, uint32_t row, int32_t no
     if (node < 0 && definition->max_level == 0) level_text = " " + std::to_string(level);
     if (node < 0 && definition->max_level >= 2)
         level_text = " " + std::to_string(level) + "/" + std::to_string(definition->max_level);
-    paragraphs.push_back(run(translate(definition->key) + level_text, rgb(229, 189, 120), 14, 1, 4));
+    // A title with its level shrinks until the level shares the title's last
+    // line: wrapped, the level stood alone on a line of its own.
+    const std::string name = translate(definition->key);
+    const std::string title = name + level_text;
+    float title_size = 14;
+    if (!level_text.empty()) {
+        auto lines = [&](const std::string& text, float size) {
+            RichTextBlock line;
+            line.max_width = block.max_width;
+            line.obstacles = block.obstacles;
+            line.paragraphs.push_back(run(text, {}, size, 1, 0));
+            measure_rich_text(line);
+            return line.line_count;
+        };
+        while (title_size > 9 && lines(title, title_size) > lines(name, title_size)) title_size -= 0.5f;
+    }
+    paragraphs.push_back(run(title, rgb(229, 189, 120), title_size, 1, 4));
     if (!maxed && muted) paragraphs.push_back(run(translate("muted"), rgb(199, 55, 40), 10, 2, 4));
 
     double gold = 0, blight = 0;
@@ -132,8 +150,9 @@ Vec2 upgrade_tooltip_origin(Vec3 anchor, float w, float h) {
     // The box keeps 2 units inside every edge; when it is too big for the
     // view its left and bottom edges win.
     const float inset = tooltip_frame + 2;
-    const float x = anchor.x - box_w / 2, y = anchor.y;
-    return {std::max(-hw + inset, std::min(x, hw - inset - w)), std::max(-hh + inset, std::min(y, hh - inset - h))};
+    const float x = std::max(-hw + inset, std::min(anchor.x - box_w / 2, hw - inset - w));
+    const float top = tooltip_top_limit(x - tooltip_frame, x + w + tooltip_frame, 2) - tooltip_frame;
+    return {x, std::max(-hh + inset, std::min(anchor.y, top - h))};
 }
 
 void build_upgrade_tooltip(Vec3 anchor, uint32_t row, int32_t node, uint32_t level, bool maxed, bool muted) {

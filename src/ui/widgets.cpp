@@ -231,8 +231,18 @@ Vec2 tooltip_box_corner(Vec2 anchor, Vec2 box, int32_t placement, bool unplaced)
     }
     const float hw = float(virtual_half_width), hh = float(virtual_half_height);
     corner.x = std::clamp(corner.x, -hw + 8, std::max(-hw + 8, hw - 8 - w));
-    corner.y = std::clamp(corner.y, -hh + 8, std::max(-hh + 8, hh - 8 - h));
+    corner.y = std::clamp(corner.y, -hh + 8, std::max(-hh + 8, tooltip_top_limit(corner.x, corner.x + w, 8) - h));
     return corner;
+}
+
+float tooltip_top_limit(float left, float right, float margin) {
+    const float top = float(virtual_half_height) - margin;
+    if (game_mode != 1) return top;
+    // The bar hangs from the top edge, centred (its art is drawn by the HUD).
+    const SpriteAnimation& bar = ui_sprite("currency-bar");
+    const float half = float(bar.width) / 2;
+    if (bar.frames.empty() || right < -half || left > half) return top;
+    return std::min(top, float(virtual_half_height) - float(bar.height) - 2);
 }
 
 Vec2 draw_tooltip_box(RichTextBlock& block, Vec3 anchor, int32_t placement, bool unplaced) {
@@ -312,7 +322,9 @@ void drag_active_slider() {
     save_settings();
 }
 
-bool draw_pager(int32_t event, Vec3 position, bool enabled, int32_t page_count, int32_t* page) {
+bool draw_pager(int32_t event, Vec3 position, bool enabled, int32_t pages, int32_t* page) {
+    // An empty list is still its one page: "1 / 0" read as broken.
+    const int32_t page_count = std::max(pages, 1);
     const int32_t current = page ? *page : 1;
     bool stepped;
     const Vec3 previous{position.x - 40, position.y, position.z};

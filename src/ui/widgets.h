@@ -62,8 +62,13 @@ bool draw_close_button(int32_t event, Vec3 position, float scale, bool enabled, 
 bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std::string_view confirm_label,
                          std::string_view back_label, int32_t* result, bool interactive, bool hide_frame);
 // Lower-left corner of a w x h box at `anchor` (placement 0 right, 1 above,
-// 2 left, other below; `unplaced`: the anchor itself), kept 8 units inside the view.
+// 2 left, other below; `unplaced`: the anchor itself), kept 8 units inside the
+// view and under the battle's currency bar.
 Vec2 tooltip_box_corner(Vec2 anchor, Vec2 box, int32_t placement, bool unplaced);
+// The highest a tooltip spanning x = left .. right may reach, `margin` under
+// the view's top edge: in battle, where the currency bar stands across the
+// top's middle, a box reaching over that span stays under the bar instead.
+float tooltip_top_limit(float left, float right, float margin);
 // A tooltip box lies this much in front of the depth it is asked for: in
 // front of its own panel and of an onboarding parchment laid on that panel.
 inline constexpr float tooltip_lift = 0.01f;

@@ -12,6 +12,7 @@
 #include "content/game_content.h"
 #include "content/vocabulary.h"
 #include "game/session_flow.h"
+#include "platform/localisation.h"
 #include "platform/random.h"
 #include "progression/card_draws.h"
 #include "progression/cards.h"
@@ -623,6 +624,45 @@ TEST(CardScreensPlayed, OfferTotemCampCardAndChieftainOfferAt854x480) {
     screenshot("chieftain-offer");
     EXPECT_EQ(raw_key_drawn(keys), "");
     drawn_text_observer = nullptr;
+}
+
+
+// While the pointer is on one of the card's own tooltips (the statistics
+// icon's, the power cost's), the keyword box beside the card stays away:
+// one tooltip at a time. Its title changed, nothing beside the card changes.
+TEST(CardFace, ACardsTooltipShowsAloneWithoutTheKeywordBox) {
+    ASSERT_TRUE(start_face_board());
+    for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d)
+        if (game_content.unit_definitions[d].kind == unit_kind_chieftain) face_board.card.definition = d;
+    face_board.card.chieftain.present = true;
+    face_board.card.chieftain.seed = 77;
+    face_board.offer_index = 0;
+    face_board.statistics = true;
+    const std::string title = active_language_table["martyrdom"];
+    struct Case {
+        const char* name;
+        Vec2 at;
+    };
+    const Case cases[] = {{"statistics", face_point(94, 78)}, {"power-cost", face_point(12, 160)}};
+    // The body of the card shows the keyword box: the check below can see it.
+    const Vec2 body = face_point(65, 40);
+    for (const Case& c : {Case{"body", body}, cases[0], cases[1]}) {
+        active_language_table["martyrdom"] = title;
+        move_to(c.at.x, c.at.y);
+        run_frames(1);
+        const Screenshot shown = screenshot(c.name);
+        active_language_table["martyrdom"] = "A much longer keyword title than any";
+        run_frames(1);
+        // Right of the card, where the box stands and no tooltip of the card reaches.
+        auto beside = [](const Screenshot& shot) {
+            const int left = virtual_to_window_x(face_point(card_w() + 4, 0).x);
+            return crop_pixels(shot, left, 0, shot.width - left, shot.height);
+        };
+        const bool box_drawn = !(beside(shown) == beside(capture_frame()));
+        EXPECT_EQ(box_drawn, c.at.x == body.x && c.at.y == body.y) << c.name;
+    }
+    active_language_table["martyrdom"] = title;
+    ui_test_screen = nullptr;
 }
 
 // --- Chieftain faces ------------------------------------------------------

@@ -3,10 +3,13 @@
 // and the level panel. The tutorial's tips are switched off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "content/attributes.h"
+#include "content/game_content.h"
 #include "game/session_flow.h"
 #include "platform/settings.h"
 #include "render/current_sprite.h"
@@ -174,6 +177,44 @@ TEST(HudCurrencyBar, BlightIsHiddenUntilItsVendorOpensButItsTooltipShows) {
     move_to(50, 261);
     const Screenshot tooltip = screenshot("resource-locked");
     EXPECT_GT(difference(locked, tooltip, 20, 200, 120, 40), 10);  // the box below the bar
+}
+
+// The window pixels' columns, in virtual x, where two read-backs of the
+// currency bar's row (y 252 .. 266) differ: the extent of a changed amount.
+struct Columns {
+    float left = 1e9f, right = -1e9f;
+};
+Columns changed_columns(const Screenshot& a, const Screenshot& b, float x0, float x1) {
+    Columns c;
+    for (float y = 252; y < 266; y += 0.5f)
+        for (float x = x0; x < x1; x += 0.5f) {
+            const std::vector<int> p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 60) continue;
+            c.left = std::min(c.left, x), c.right = std::max(c.right, x);
+        }
+    return c;
+}
+
+// The power amount stands clear of its icon on the left and of the gold coin
+// on the right, whatever its width.
+TEST(HudCurrencyBar, ThePowerAmountKeepsClearOfItsIconAndTheCoin) {
+    ASSERT_TRUE(start_new_battle(1, {854, 480}));
+    run_frames(15);  // the coin back at its own size
+    const auto& sprites = game_content.sprite_atlas.sprite_animations;
+    const float icon_right = -122 + float(sprites.at("icon-food").width) / 2;
+    const float coin_left = -60 - float(sprites.at("icon-gold").width) / 2;
+    game_state.player_attributes[attribute_power].value = 5;
+    run_frames(1);
+    const Screenshot narrow = capture_frame();  // "1/5"
+    for (const double capacity : {17.0, 177.0, 1777.0}) {
+        game_state.player_attributes[attribute_power].value = capacity;
+        run_frames(1);
+        const Screenshot wide = screenshot("power-" + std::to_string(int(capacity)));
+        const Columns text = changed_columns(narrow, wide, -140, -50);
+        ASSERT_LT(text.left, text.right) << capacity;
+        EXPECT_GE(text.left, icon_right + 2) << capacity;
+        EXPECT_LE(text.right, coin_left - 2) << capacity;
+    }
 }
 
 TEST(HudLevelPanel, PreviousIsFaintAtLevelOneAndShiftStepsTen) {

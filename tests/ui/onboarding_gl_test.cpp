@@ -2,12 +2,14 @@
 // tutorial's own tips switched off so that only the queued messages show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "content/game_content.h"
 #include "game/session_flow.h"
 #include "platform/settings.h"
+#include "progression/save_slots.h"
 #include "progression/upgrades.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
@@ -113,6 +115,39 @@ TEST(Onboarding, TheFireballTipOffersGotItOnlyAfterThreeHits) {
     screenshot("fireball-done");
 }
 
+int64_t test_clock_seconds = 0;
+
+size_t gold_notes() {
+    size_t count = 0;
+    for (const auto& q : game_state.ui.onboarding_queues)
+        for (const OnboardingMessage& m : q) count += m.text.find("collected") != std::string::npos;
+    return count;
+}
+
+// Coming back to a slot (from the title, or out of a trial) tells of the
+// gold collected meanwhile, and only when there was some.
+TEST(Onboarding, TheGoldCollectedNoteComesOnlyWithGold) {
+    ASSERT_TRUE(start_ui_driver({854, 480}));
+    const auto clock = session_clock_seconds;
+    session_clock_seconds = [] { return test_clock_seconds; };
+    struct Case {
+        int64_t away_seconds;
+        size_t notes;
+    };
+    for (const Case c : {Case{0, 0}, Case{30, 0}, Case{600, 1}}) {
+        test_clock_seconds = 1'700'000'000;
+        start_normal_session(0, true);
+        game_state.max_level = 3;
+        save_current_game();
+        test_clock_seconds += c.away_seconds;
+        start_normal_session(0, false);
+        EXPECT_EQ(gold_notes(), c.notes) << c.away_seconds;
+        run_frames(2);
+    }
+    screenshot("gold-collected");
+    session_clock_seconds = clock;
+}
+
 TEST(Onboarding, ANoteOfTwoSecondsIsGoneAfter120Frames) {
     ASSERT_TRUE(start_battle());
     queue_note("Your warband collected 12 gold", 2.0);
@@ -138,6 +173,13 @@ bool start_small_battle() {
     game_state.ui.hud_view = 1;
     run_frames(2);
     return true;
+}
+
+// The cards view's first draw: the offer opens; returns its number of cards.
+int32_t open_first_offer() {
+    game_state.ui.hud_view = 0;
+    click(415, -220);
+    return int32_t(game_state.offered_cards.size());
 }
 
 // Mean absolute difference per channel over a virtual rectangle.
@@ -207,22 +249,47 @@ TEST(OnboardingLayers, TooltipsAndTheQuestionLieOverTheParchmentAndItsArrows) {
     EXPECT_LT(channel_difference(screenshot("question-tree-tip"), question, 140, -120, 200, 180), 2);
 }
 
-TEST(OnboardingLayers, GotItKeepsItsLabelReadableWhenHovered) {
+// The got-it button's face (a strip above its label) and how far its label's
+// darkest ink lies under that face, as mean channel values.
+struct ButtonLook {
+    double face = 0, contrast = 0;
+};
+ButtonLook button_look(const Screenshot& shot, Vec2 b) {
+    ButtonLook look;
+    const std::vector<double> face = shot.mean(b.x - 28, b.y + 4, 56, 4);
+    look.face = (face[0] + face[1] + face[2]) / 3;
+    std::vector<int> ink;
+    for (float v = b.y - 6; v < b.y + 6; v += 1)
+        for (float u = b.x - 25; u < b.x + 25; u += 1) {
+            const std::vector<int> p = shot.pixel(u, v);
+            ink.push_back(p[0] + p[1] + p[2]);
+        }
+    std::sort(ink.begin(), ink.end());
+    double darkest = 0;
+    for (size_t i = 0; i < 30 && i < ink.size(); ++i) darkest += ink[i] / 3.0;
+    look.contrast = look.face - darkest / 30;
+    return look;
+}
+
+// Idle, the button reads as one to press: its face nearly as light as when
+// hovered and its label as clearly set off; hovered, it lights up further.
+TEST(OnboardingLayers, GotItReadsAsAButtonIdleAndLightsUpWhenHovered) {
     ASSERT_TRUE(start_small_battle());
     queue_note("Point at the button", 100);
     run_frames(40);
     const Vec2 b = got_it(queue(0).front());
     move_to(b.x, b.y - 60);
     run_frames(1);
-    const Screenshot idle = capture_frame();
+    const Screenshot idle = screenshot("got-it-idle");
     move_to(b.x, b.y);
     run_frames(1);
     const Screenshot hovered = screenshot("got-it-hovered");
-    const int idle_ink = dark_pixels(idle, b.x - 25, b.y - 6, 50, 12);
-    EXPECT_GT(idle_ink, 30);
-    EXPECT_GT(dark_pixels(hovered, b.x - 25, b.y - 6, 50, 12), idle_ink / 2);
-    // The button still lights up.
-    EXPECT_GT(hovered.mean(b.x - 28, b.y + 4, 56, 4)[0], idle.mean(b.x - 28, b.y + 4, 56, 4)[0] + 10);
+    const ButtonLook at_rest = button_look(idle, b), lit = button_look(hovered, b);
+    EXPECT_GT(dark_pixels(idle, b.x - 25, b.y - 6, 50, 12), 30);
+    EXPECT_GT(dark_pixels(hovered, b.x - 25, b.y - 6, 50, 12), 30);
+    EXPECT_GT(at_rest.face, 0.8 * lit.face);
+    EXPECT_GT(at_rest.contrast, 0.8 * lit.contrast);
+    EXPECT_GT(lit.face, at_rest.face + 10);
 }
 
 // A three-line note starts where a one-line note stands and grows down, so
@@ -249,13 +316,32 @@ TEST(OnboardingLayers, LongNotesHangFromTheFirstLineClearOfTheUpperEdge) {
     EXPECT_LT(channel_difference(one, three, corner.x + 35, corner.y + 150, 30, 11), 12);
 }
 
+// The first offer's tip leaves the offered cards whole: its parchment lies
+// behind them, over the darkened battlefield, and only its text shows below.
+TEST(OnboardingLayers, TheCardOffersTipLeavesTheCardsWhole) {
+    ASSERT_TRUE(start_small_battle());
+    const int32_t n = open_first_offer();
+    ASSERT_EQ(n, 3);
+    move_to(0, 250);
+    run_frames(40);
+    const Screenshot bare = capture_frame();
+    show_tip(13);
+    run_frames(40);
+    const Screenshot tip = screenshot("offer-with-tip");
+    const float w = 1.8f * float(game_content.sprite_atlas.sprite_animations.at("card-unit-common").width);
+    const float h = 1.8f * float(game_content.sprite_atlas.sprite_animations.at("card-unit-common").height);
+    for (int32_t i = 0; i < n; ++i) {
+        const Vec3 card = offer_card_position(i, n, 0, 0, nullptr);
+        // The lower half, inside the frame's rounded corners (the arrows point at the upper corners).
+        EXPECT_LT(channel_difference(bare, tip, card.x + 10, card.y + 10, w - 20, h / 2 - 10), 0.5) << i;
+    }
+}
+
 // The "card-power-cost" tip's arrows end at the cost medallions of the first
 // offer's cards (the number at 12, 164 of a card at scale 1.8).
 TEST(OnboardingLayers, TheCardPowerCostTipPointsAtTheCostMedallions) {
     ASSERT_TRUE(start_small_battle());
-    game_state.ui.hud_view = 0;
-    click(415, -220);
-    const int32_t n = int32_t(game_state.offered_cards.size());
+    const int32_t n = open_first_offer();
     ASSERT_EQ(n, 3);
     show_tip(13);
     run_frames(40);

@@ -3,6 +3,9 @@
 // drag and the wheel.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "content/attributes.h"
 #include "content/game_content.h"
 #include "game/session_flow.h"
 #include "progression/prestige_tree.h"
@@ -101,6 +104,39 @@ TEST(PrestigeTreeScreen, DragAndWheelMoveTheTreeAndTheCloseButtonLeaves) {
 
     click(480 - 33, 270 - 33);
     EXPECT_EQ(ui.hud_view, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A node's tooltip near the top of the view stays under the currency bar:
+// the blight counter and the rest of the bar read as without it.
+TEST(PrestigeTreeScreen, ANodesTooltipStaysUnderTheCurrencyBar) {
+    ASSERT_TRUE(start_with_three_nodes());
+    game_state.player_attributes[attribute_accursed_elf].value = 1;  // the blight counter shows
+    game_state.blight = 1234;
+    // The node nearest the top middle of the view, as the tree stands.
+    const auto& nodes = game_content.prestige_tree_nodes;
+    uint32_t top = 0;
+    float best = 1e9f;
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+        const Vec2 at = tree_to_screen(nodes[i].x, nodes[i].y);
+        const float d = std::abs(at.x + 100) + std::abs(at.y - 200);
+        if (at.y < 235 && d < best) best = d, top = i;
+    }
+    const Vec2 node = tree_to_screen(nodes[top].x, nodes[top].y);
+    ASSERT_GT(node.y, 150);
+    move_to(-300, -100);
+    run_frames(1);
+    auto bar = [](const Screenshot& shot) {
+        const int left = virtual_to_window_x(-140), top_row = virtual_to_window_y(270);
+        return crop_pixels(shot, left, top_row, virtual_to_window_x(140) - left, virtual_to_window_y(248) - top_row);
+    };
+    const std::vector<uint8_t> alone = bar(capture_frame());
+    move_to(node.x, node.y);
+    run_frames(1);
+    EXPECT_TRUE(bar(screenshot("top-node-tooltip")) == alone);
 }
 
 }  // namespace

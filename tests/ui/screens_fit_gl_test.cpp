@@ -115,15 +115,51 @@ TEST(PrestigePanel, TheGainLineReadsInFullUnderTheButtonInsideTheView) {
     }
 }
 
+// The rebirth question's formula button stands at the end of the gain line
+// it explains: pointing just past the line's last digit lights it.
+TEST(PrestigeQuestion, TheFormulaButtonStandsAtTheEndOfTheGainLine) {
+    ASSERT_TRUE(start_new_battle(6, {854, 480}));
+    game_state.gold = 1000;
+    game_state.player_attributes[attribute_blight_gain_multiplier].value = 1;
+    game_state.player_attributes[attribute_accursed_elf].value = 1;
+    game_state.max_level = 45;
+    game_state.run_gold = 25000;  // a gain of 19
+    game_state.ui.overlay_stack = {OVERLAY_PRESTIGE_CONFIRM};
+    move_to(-400, 200);
+    run_frames(1);
+    const Screenshot nineteen = screenshot("question");
+    game_state.run_gold = 15000;  // 18: only the last digit changes
+    run_frames(1);
+    const Box digit = changed_box(nineteen, capture_frame(), 0, -270, 480, 540);
+    ASSERT_FALSE(digit.empty());
+    game_state.run_gold = 25000;
+    run_frames(1);
+    const Screenshot away = capture_frame();
+    move_to(digit.right + 16, (digit.top + digit.bottom) / 2);
+    run_frames(1);
+    const Box lit = changed_box(away, screenshot("formula-button-hovered"), 0, -270, 480, 540);
+    ASSERT_FALSE(lit.empty());
+    // The lit button (its tooltip opens above) sits on the line's row, right of it.
+    EXPECT_GT(lit.bottom, digit.bottom - 12);
+    EXPECT_LT(lit.bottom, digit.top);
+    EXPECT_GT(lit.right, digit.right + 10);
+}
+
 // --- The hovered camp unit's card -------------------------------------------------
 
-TEST(HoveredUnitCard, StaysInsideTheViewAndWhileThePointerIsOnIt) {
-    ASSERT_TRUE(start_new_battle(0));
+// A new game in the cards view with the portal bought: its one camp unit.
+const Unit* start_with_a_camp_unit(const UiDriverOptions& options = {}) {
+    if (!start_new_battle(0, options)) return nullptr;
     game_state.gold = 30;
     buy_upgrade(0);
     run_frames(2);
-    ASSERT_FALSE(game_state.camp_units.empty());
-    const Unit& unit = game_state.camp_units.begin()->second;
+    return game_state.camp_units.empty() ? nullptr : &game_state.camp_units.begin()->second;
+}
+
+TEST(HoveredUnitCard, StaysInsideTheViewAndWhileThePointerIsOnIt) {
+    const Unit* camp_unit = start_with_a_camp_unit();
+    ASSERT_NE(camp_unit, nullptr);
+    const Unit& unit = *camp_unit;
     const int64_t id = unit.id;
     move_to(-300, 200);
     run_frames(12);
@@ -285,6 +321,51 @@ TEST(HudBottomBar, ItsArtCoversEveryPointWhereItTakesTheClick) {
         EXPECT_EQ(uncovered, 0) << view;
     }
     ui_test_screen = nullptr;
+}
+
+// From a unit well away from its card, a sweep in small steps toward the
+// statistics icon keeps the card all the way, and the icon's tooltip opens.
+TEST(HoveredUnitCard, ASweepFromAFarUnitReachesTheStatisticsIcon) {
+    const Unit* camp_unit = start_with_a_camp_unit({854, 480});
+    ASSERT_NE(camp_unit, nullptr);
+    const Unit& unit = *camp_unit;
+    const int64_t id = unit.id;
+    // The player leads it away from where the card will stand.
+    drag(unit.x - 480, unit.y - 270, unit.x - 480 - 150, unit.y - 270, 20);
+    run_frames(120);
+    const Vec2 from{unit.x - 480, unit.y - 270};
+    move_to(-400, 200);
+    run_frames(12);
+    move_to(from.x, from.y);
+    run_frames(12);
+    ASSERT_FLOAT_EQ(game_state.ui.hover_card_timer, 0.15f);
+    const CardRect card = hovered_unit_card_rect(0.15f);
+    const Vec2 icon{card.corner.x + 94 * 1.8f, card.corner.y + 78 * 1.8f};
+    const float far = std::hypot(icon.x - from.x, icon.y - from.y);
+    const float gap = std::max({card.corner.x - from.x, card.corner.y - from.y, 0.0f});
+    ASSERT_GT(gap, 60) << "the unit stands beside its card";
+    // About 6 units a frame: a quick hand's 360 units a second.
+    const int steps = int(far / 6) + 1;
+    for (int i = 1; i <= steps; ++i) {
+        const float t = float(i) / float(steps);
+        move_to(from.x + (icon.x - from.x) * t, from.y + (icon.y - from.y) * t);
+        ASSERT_GT(game_state.ui.hover_card_timer, 0) << "the card closed at step " << i << " of " << steps;
+        ASSERT_EQ(game_state.ui.hover_unit_id, id);
+    }
+    run_frames(12);
+    EXPECT_FLOAT_EQ(game_state.ui.hover_card_timer, 0.15f);
+    const Screenshot at_icon = screenshot("statistics-tooltip");
+    // Off the icon but on the card: what goes is the tooltip, left of the card.
+    move_to(card.corner.x + 40, card.corner.y + 40);
+    run_frames(2);
+    const Box tooltip = changed_box(at_icon, capture_frame(), -480, -270, 960, 540);
+    ASSERT_FALSE(tooltip.empty());
+    EXPECT_LT(tooltip.left, card.corner.x - 20);
+
+    // Leaving the path away from the card closes it.
+    move_to(-400, 200);
+    run_frames(12);
+    EXPECT_FLOAT_EQ(game_state.ui.hover_card_timer, 0);
 }
 
 // --- Played at 854 x 480 -----------------------------------------------------------------------

@@ -21,6 +21,9 @@ TEST(SettingsTexts, EveryActionAndKeyNameReadsAsEnglish) {
         {action_label_key("portal"), "Portal"},
         {action_label_key("vendor_1"), "Vendor 1"},
         {action_label_key("vendor_6"), "Vendor 6"},
+        // The controls window names the vendors with the settings' word.
+        {translate_with_argument("merchant-number", "1"), "Vendor 1"},
+        {translate_with_argument("merchant-number", "6"), "Vendor 6"},
         {action_label_key("spell_3"), "Spell 3"},
         {action_label_key("draw_card"), "Draw cards"},
         {action_label_key("no_such_action"), "Unknown"},

@@ -8,6 +8,7 @@
 #include "content/game_content.h"
 #include "game/session_flow.h"
 #include "platform/localisation.h"
+#include "platform/strings.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
 #include "ui/hud/trial_screens.h"
@@ -195,6 +196,33 @@ namespace {
 
 // The conditions box of a hovered trial keeps a line's gap between its last
 // condition and "Rewards" (paragraph baselines: one 10-unit line plus 10).
+// The trial panel's tooltip sets "Conditions" as far from the progress line
+// above it as the conditions keep from one another.
+TEST(TrialPanel, TheTooltipSetsTheConditionsApartFromTheProgressLine) {
+    ASSERT_TRUE(start_ui_driver({854, 480}));
+    start_normal_session(0, true);
+    game_state.session_mode = 1;
+    game_state.trial_index = listed_trials().front();
+    run_frames(1);
+    move_to(-300, 247);
+    screenshot("panel-tooltip");
+    game_state.session_mode = 0;
+    const std::string progress = format_positional(translate("challenge-progress"), {"1", "60"});
+    for (const int32_t trial : listed_trials()) {
+        RichTextBlock block;
+        build_trial_panel_tooltip(block, trial, progress);
+        measure_rich_text(block);
+        size_t conditions = 0;
+        while (conditions < block.paragraphs.size() && block.paragraphs[conditions].text != translate("trial-conditions"))
+            ++conditions;
+        ASSERT_LT(conditions, block.paragraphs.size()) << trial;
+        ASSERT_EQ(block.paragraphs[conditions - 1].text, progress) << trial;
+        EXPECT_GE(block.paragraphs[conditions - 1].baseline - block.paragraphs[conditions].baseline,
+                  1.25f * 10 + 10 - 0.5f)
+            << trial;
+    }
+}
+
 TEST(TrialsScreen, TheConditionsBoxSetsRewardsApartFromTheConditions) {
     ASSERT_TRUE(start_ui_driver({854, 480}));
     start_normal_session(0, true);

@@ -112,3 +112,37 @@ TEST(UpgradeTooltipWindow, HoldingAltShowsFormulaLinesForExactlyTheHeldFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every row whose title counts levels keeps the count on the title's last
+// line, never on a line of its own: a long title shrinks instead.
+TEST(UpgradeTooltipWindow, ATitleKeepsItsLevelOnItsLine) {
+    start_tooltip_board();
+    const auto& rows = game_content.upgrade_definitions;
+    int checked = 0;
+    for (uint32_t r = 0; r < rows.size(); ++r) {
+        if (!rows[r].enabled || rows[r].key.empty() || rows[r].max_level == 1) continue;
+        // The first level and the highest a row shows (any count for the unlimited).
+        for (const uint32_t level : {0u, rows[r].max_level != 0 ? uint32_t(rows[r].max_level) : 1000u}) {
+            UpgradeTooltipText text;
+            fill_upgrade_tooltip_text(text, r, -1, level, false, false);
+            // The title's lines with its level and without it, at the size it is drawn.
+            RichTextBlock title = text.block;
+            title.paragraphs.resize(1);
+            RichTextBlock name = title;
+            name.paragraphs[0].text = translate(rows[r].key);
+            measure_rich_text(title);
+            measure_rich_text(name);
+            EXPECT_EQ(title.line_count, name.line_count) << title.paragraphs[0].text;
+            ++checked;
+        }
+        if (rows[r].key == "obsidian-arrowheads") tooltip_board.row = r;
+    }
+    EXPECT_GT(checked, 20);
+    move_to(300, 200);
+    screenshot("obsidian-arrowheads");
+    ui_test_screen = nullptr;
+}
+
+}  // namespace

@@ -129,8 +129,18 @@ TEST(Widgets, PressesAndReleasesFollowTheKitsRules) {
         EXPECT_EQ(board.left_ups_passed, passed + 1);
         EXPECT_EQ(board.page, 1);
     }
-    board.page_count = 3;
+    // With nothing to page through it still reads "1 / 1", never "1 / 0".
+    auto pager_text = [](const Screenshot& shot) {
+        const int left = virtual_to_window_x(-30), top = virtual_to_window_y(195);
+        return crop_pixels(shot, left, top, virtual_to_window_x(30) - left, virtual_to_window_y(170) - top);
+    };
     move_to(0, 0);
+    const std::vector<uint8_t> one_page = pager_text(capture_frame());
+    board.page_count = 0;
+    run_frames(1);
+    EXPECT_TRUE(pager_text(screenshot("pager-of-nothing")) == one_page);
+    board.page_count = 3;
+    run_frames(1);
     const Screenshot pager = screenshot("pager-1-of-3");
     const double greyed = pager.mean(pager_previous.x - 10, pager_previous.y - 10, 20, 20)[0];
     const double lit = pager.mean(pager_next.x - 10, pager_next.y - 10, 20, 20)[0];

@@ -326,6 +326,9 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 
     // 6. The power cost's tooltip.
     float number_alpha = 1;
+    // The card's own tooltips (power cost, attribute, statistics) show alone:
+    // the keyword box beside the card waits while one is open.
+    bool tooltip_open = false;
     if (mouse_in_rect({x + 2 * s, y + 150 * s}, {20 * s, 20 * s}) && !pause_menu_open()) {
         RichTextBlock tip;
         tip.paragraphs.push_back(TextRun{translate("power-cost"), {1, 1, 1, 1}, 10, 1});
@@ -337,6 +340,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
         else
             draw_tooltip_box(tip, {x + 24 * s, y + 160 * s, z}, 0, false);
         number_alpha = 0.8f;
+        tooltip_open = true;
     }
 
     // 7. Description, its top-left corner at (10, 81).
@@ -399,6 +403,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
                 current_sprite.colour = {0.9f, 0.9f, 0.9f, alpha};
                 draw_sprite_top_left();
                 if (known) attribute_tooltip(card, roll, *definition, {x + 50, y + 58, z});
+                tooltip_open = tooltip_open || known;
             } else {
                 draw_sprite_top_left();
             }
@@ -412,13 +417,14 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
             current_sprite.colour = {0.8f, 0.8f, 0.8f, alpha};
             draw_sprite_top_left();
             statistics_tooltip(card, unit, *definition, s, alpha, {x + 80 * s, y + 80 * s, z});
+            tooltip_open = true;
         } else {
             draw_sprite_top_left();
         }
     }
 
     // 14. Keyword explanations beside a hovered card.
-    if (hovered) card_keyword_box(card, chieftain, {x, y, z}, s);
+    if (hovered && !tooltip_open) card_keyword_box(card, chieftain, {x, y, z}, s);
 
     // 15. The mission hero's health.
     if (g.session_mode == 2 && card.kind == 0 && definition && definition->kind == unit_kind_hero) {

@@ -137,5 +137,11 @@ void draw_currency_bar() {
             translate_with_argument("power-cap-tooltip", color_markup(translate("alchemist"), alchemist_colour))));
         draw_tooltip(block, {-105, 253});
     }
-    draw_amount(power_text(), {-96, vhh - 13}, 13, power_colour);
+    // The amount starts a few units right of the icon and shrinks to stay
+    // clear of the gold coin: centred on the slot, "15/17" ran into the icon.
+    const std::string power = power_text();
+    constexpr float power_left = -109, power_right = -76;
+    const float advance = plain_text_advance(power, 13, 1);
+    const float size = advance > power_right - power_left ? std::max(8.0f, 13 * (power_right - power_left) / advance) : 13;
+    draw_amount(power, {power_left + plain_text_advance(power, size, 1) / 2, vhh - 13}, size, power_colour);
 }

@@ -10,6 +10,7 @@
 #include "progression/prestige_blight.h"
 #include "progression/session_actions.h"
 #include "render/current_sprite.h"
+#include "render/fonts.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
 #include "ui/hud/prestige_panel.h"
@@ -71,7 +72,12 @@ bool draw_prestige_question(int32_t event) {
         pop_top();
         session_actions.perform_prestige();
     }
-    draw_blight_formula_button({280, -88, 8}, {20, 20}, interactive);
+    // The formula explains the gain: its button stands at the end of the
+    // gain line (the block's last), wherever the texts above leave that line.
+    const TextRun& gain = block.paragraphs.back();
+    const float left = 240 - block.width / 2, bottom = 23 - block.height / 2;
+    const Vec3 button{left + plain_text_advance(gain.text, gain.size, gain.slot) + 18, bottom + gain.baseline + 5, 8};
+    draw_blight_formula_button(button, {20, 20}, interactive);
     return consumed;
 }
 

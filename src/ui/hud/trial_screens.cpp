@@ -94,6 +94,16 @@ void add_trial_condition_paragraphs(RichTextBlock& block, int32_t trial, bool wi
     }
 }
 
+void build_trial_panel_tooltip(RichTextBlock& block, int32_t trial, const std::string& progress) {
+    block = RichTextBlock{};
+    block.max_width = 250;
+    add_paragraph(block, trial_name(trial), 12);
+    add_paragraph(block, trial_description(trial), 10, 2);
+    // The progress line keeps the conditions' own 10 units to "Conditions".
+    add_paragraph(block, progress, 10, 2, 10);
+    add_trial_condition_paragraphs(block, trial, false);
+}
+
 void draw_trial_conditions(Vec3 anchor, int32_t trial) {
     if (!is_trial(trial)) return;
     RichTextBlock block;
@@ -282,11 +292,7 @@ bool draw_trial_panel(int32_t event) {
         draw_tooltip_box(tip, {-230, 240, 11.9f}, 3, false);
     } else if (box_hovered) {
         RichTextBlock tip;
-        tip.max_width = 250;
-        add_paragraph(tip, trial_name(trial), 12);
-        add_paragraph(tip, trial_description(trial), 10, 2);
-        add_paragraph(tip, progress.text, 10, 2);
-        add_trial_condition_paragraphs(tip, trial, false);
+        build_trial_panel_tooltip(tip, trial, progress.text);
         draw_tooltip_box(tip, {-300, 240, 11.9f}, 3, false);
     }
     return false;

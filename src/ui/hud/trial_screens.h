@@ -5,6 +5,7 @@
 // returns true when it consumed the event.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/draw_types.h"
@@ -29,6 +30,8 @@ std::vector<int32_t> listed_trials();
 // "rewards" and the rewards, each followed by its before/after lines when
 // `with_previews` is set.
 void add_trial_condition_paragraphs(RichTextBlock& block, int32_t trial, bool with_previews);
+// The trial panel's tooltip: the trial's name, description and progress, then its conditions.
+void build_trial_panel_tooltip(RichTextBlock& block, int32_t trial, const std::string& progress);
 // The completion message: the trial's name, the rewards that say something
 // and the gold the completion pays.
 void build_trial_completed_text(RichTextBlock& block);
