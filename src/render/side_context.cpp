@@ -1,6 +1,7 @@
 #include "render/side_context.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -18,8 +19,7 @@
 
 namespace {
 
-// Made on start and deleted on stop. A fatal error ends the program with the
-// worker asleep on these, so they are never destroyed from under it.
+// Made on start and deleted on stop, never destroyed from under the worker.
 struct SideContext {
     SDL_GLContext context = nullptr;
     Display* display = nullptr;
@@ -93,6 +93,12 @@ void start_side_context() {
     side->context = context;
     side->display = info.info.x11.display;
     side->worker = std::thread(run_side_jobs, std::ref(*side));
+    // A fatal error ends the program through exit, maybe while a job works on
+    // records that the exit destroys (the atlas upload's pixels): the worker
+    // finishes its jobs and ends first. Registered after the GL driver has
+    // loaded, so this runs before the driver's own exit handlers too.
+    static const bool stops_at_exit = std::atexit(stop_side_context) == 0;
+    (void)stops_at_exit;
     std::unique_lock<std::mutex> hold(side->lock);
     side->finished.wait(hold, [] { return side->started != 0; });
     if (side->started > 0) return;

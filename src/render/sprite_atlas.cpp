@@ -50,9 +50,6 @@ struct EarlyDecode {
     std::string base;
     std::thread worker;
     DecodedImage image;
-    ~EarlyDecode() {
-        if (worker.joinable()) worker.join();
-    }
 };
 EarlyDecode early_decode;
 
@@ -90,6 +87,15 @@ std::optional<DecodedImage> take_early_image(const std::string& base, uint32_t& 
     }
     texture = early_upload.texture;
     return std::move(early_upload.image);
+}
+
+// At exit, when a failure came before the atlas was loaded: the pending work
+// is taken as the load would take it, so the decode's worker is joined once
+// (by the upload job when one was queued) and the memory warm-up it started
+// ends before the exit destroys the records they write.
+void end_early_decode_at_exit() {
+    uint32_t texture = 0;
+    take_early_image(early_decode.base, texture);
 }
 
 }  // namespace
@@ -265,6 +271,10 @@ void start_atlas_image_decode(const std::string& base) {
     uint32_t dropped = 0;
     take_early_image(base, dropped);
     if (dropped) glDeleteTextures(1, &dropped);
+    // Registered after the records above exist, so at exit it runs before
+    // they are destroyed.
+    static const bool ends_at_exit = std::atexit(end_early_decode_at_exit) == 0;
+    (void)ends_at_exit;
     early_decode.base = base;
     early_decode.image = {};
     early_decode.worker = std::thread([base] {

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -296,6 +297,25 @@ TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
     fs::remove_all(appdata);
 }
 
+namespace {
+
+// A file where the saves folder should be: the start stops with CW02.
+void put_a_file_where_the_saves_folder_goes(const fs::path& appdata) {
+    fs::create_directories(appdata / "Quillmarsh");
+    std::ofstream(appdata / "Quillmarsh" / "CloudSave") << "a file where the saves folder should be";
+}
+
+// SDL shows its box through a dialog program; a stand-in for it, first on the
+// PATH that this returns ("PATH=..."), runs `script` instead.
+std::string path_with_box_stand_in(const fs::path& bin, const std::string& script) {
+    fs::create_directories(bin);
+    std::ofstream(bin / "zenity") << "#!/bin/sh\n" << script;
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    return "PATH=" + bin.string() + ":" + std::getenv("PATH");
+}
+
+}  // namespace
+
 // A stop asked for while the fatal error box is up (a logout, `timeout`) ends
 // the game at once: the box holds the main loop that would otherwise act on
 // it. SDL shows the box through a dialog program; a stand-in for it notes
@@ -303,14 +323,11 @@ TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
 TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     fs::path appdata = fresh_dir("term-at-box");
-    fs::create_directories(appdata / "Quillmarsh");
-    std::ofstream(appdata / "Quillmarsh" / "CloudSave") << "a file where the saves folder should be";
-    const fs::path bin = appdata / "bin", box_pid = appdata / "box.pid";
-    fs::create_directories(bin);
-    std::ofstream(bin / "zenity") << "#!/bin/sh\necho $$ > '" << box_pid.string() << ".tmp' && mv '"
-                                  << box_pid.string() << ".tmp' '" << box_pid.string() << "'\nexec sleep 60\n";
-    fs::permissions(bin / "zenity", fs::perms::owner_all);
-    Child game = start_game(QM_BUILD_DIR, appdata, {}, true, {"PATH=" + bin.string() + ":" + std::getenv("PATH")});
+    put_a_file_where_the_saves_folder_goes(appdata);
+    const std::string box_pid = (appdata / "box.pid").string();
+    const std::string path = path_with_box_stand_in(
+        appdata / "bin", "echo $$ > '" + box_pid + ".tmp' && mv '" + box_pid + ".tmp' '" + box_pid + "'\nexec sleep 60\n");
+    Child game = start_game(QM_BUILD_DIR, appdata, {}, true, {path});
     ASSERT_GT(game.pid, 0);
     const std::string log = wait_for_log(appdata, "Fatal error: Error CW02", 60.0);
     ASSERT_NE(log.find("Fatal error: Error CW02"), std::string::npos) << log << slurp(game.stderr_path);
@@ -339,6 +356,34 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     if (!box_gone) kill(box, SIGKILL);
     EXPECT_EQ(slurp((appdata / "Quillmarsh" / "CloudSave").string()), "a file where the saves folder should be");
     fs::remove_all(appdata);
+}
+
+// A fatal error at start comes while the start-up's workers are busy: the
+// atlas decode, the memory warm-up it starts and the texture upload on the
+// second GL context. The exit ends them in order, every time, rather than
+// freeing what they use under them (a crash) or joining one worker twice (a
+// hang). One start shows a fault only now and then: many run at once. The box
+// closes at once, as for a player who presses OK at once.
+TEST(Entry, AFatalErrorAtStartEndsWithExitOneEveryTime) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    const fs::path dir = fresh_dir("early-fatal");
+    const std::string path = path_with_box_stand_in(dir / "bin", "exit 0\n");
+    std::vector<Child> games;
+    for (int i = 0; i < 20; ++i) {
+        const fs::path appdata = dir / std::to_string(i);
+        put_a_file_where_the_saves_folder_goes(appdata);
+        games.push_back(start_game(QM_BUILD_DIR, appdata, {}, true, {path}));
+        ASSERT_GT(games.back().pid, 0);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (size_t i = 0; i < games.size(); ++i) {
+        const double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+        const int code = wait_for_exit(games[i].pid, std::max(left, 0.1));
+        if (code == -1) kill(games[i].pid, SIGKILL), wait_for_exit(games[i].pid, 10.0);
+        EXPECT_EQ(code, 1) << "start " << i << " (-1: still running after two minutes)\n"
+                           << slurp(games[i].stderr_path);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Entry, MissingArchiveIsFatal) {
