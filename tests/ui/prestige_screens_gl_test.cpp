@@ -2,9 +2,12 @@
 // through the real window over a new game.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "content/game_content.h"
+#include "content/vocabulary.h"
 #include "game/session_flow.h"
 #include "platform/localisation.h"
 #include "progression/prestige_blight.h"
@@ -12,6 +15,7 @@
 #include "state/game_state.h"
 #include "ui/hud/prestige_panel.h"
 #include "ui/hud/prestige_question.h"
+#include "ui/cards/card_view_panels.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"
 
@@ -165,6 +169,77 @@ TEST(UnlockNotice, UnderThePauseMenuItWaitsAndCannotBeDismissed) {
     click(layout.button.x, layout.button.y);
     EXPECT_TRUE(game_state.unlock_notices.empty());
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
+}
+
+// --- After a rebirth --------------------------------------------------------------------------
+
+// Window pixels of a square of side 61 centred on (cx, cy): where a stray
+// picture would show over the tree.
+int pixels_differing_around(const Screenshot& a, const Screenshot& b, int cx, int cy) {
+    int differing = 0;
+    for (int py = cy - 30; py <= cy + 30; ++py)
+        for (int px = cx - 30; px <= cx + 30; ++px) {
+            const size_t i = (size_t(py) * size_t(a.width) + size_t(px)) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 24) {
+                    ++differing;
+                    break;
+                }
+        }
+    return differing;
+}
+
+// The prestige view after a dark rebirth and a chieftain pick, at 854 x 480
+// with the tips on: what the offer and the picked card's flight drew must
+// not stay over the tree. The tree is dragged so that only the sky lies
+// round (417, 170), under the middle offered card's picture window, and that
+// sky must read as it did before the rebirth, the tree dragged as far.
+TEST(PrestigeTree, AfterARebirthAndAChieftainPickNothingStraysOverTheTree) {
+    ASSERT_TRUE(start_ui_driver({854, 480, {}}));
+    start_normal_session(0, true);
+    game_state.gold = 100;
+    game_state.max_level = 45;
+    game_state.run_gold = 25000;
+    game_state.player_attributes[attribute_accursed_elf].value = 1;
+    game_state.ui.hud_view = 6;
+    run_frames(2);
+    const auto drag_the_tree_aside = [] {
+        const float pan_x = game_state.ui.prestige_view_pan[0], pan_y = game_state.ui.prestige_view_pan[1];
+        drag(100, 150, 260, 150, 8);
+        move_to(300, 200);
+        run_frames(2);
+        return std::vector<float>{game_state.ui.prestige_view_pan[0] - pan_x, game_state.ui.prestige_view_pan[1] - pan_y};
+    };
+    const std::vector<float> moved_before = drag_the_tree_aside();
+    const std::vector<float> pan_before{game_state.ui.prestige_view_pan[0], game_state.ui.prestige_view_pan[1]};
+    const Screenshot before = screenshot("tree-before-the-rebirth");
+
+    click(panel_x, panel_y);
+    const Vec2 break_it = question_button(true);
+    click(break_it.x, break_it.y);
+    ASSERT_EQ(game_state.prestige_count, 1);
+    run_frames(30);
+    ASSERT_EQ(game_state.offered_cards.size(), 3u);
+    screenshot("chieftain-offer");
+    const Vec3 middle = offer_card_position(1, 3, 0, 0, nullptr);
+    click(middle.x + 100, middle.y + 100);
+    ASSERT_TRUE(game_state.chieftain.present);
+
+    // Straight from the pick into the prestige view by its vendor's button
+    // (bought again in the new run).
+    game_state.player_attributes[attribute_accursed_elf].value = 1;
+    run_frames(1);
+    click(47 * 5 - 480 + 95, -250);
+    ASSERT_EQ(game_state.ui.hud_view, 6);
+    run_frames(40);  // the picked card's flight is over
+    const std::vector<float> moved_after = drag_the_tree_aside();
+    EXPECT_EQ(moved_after, moved_before);
+    ASSERT_NEAR(game_state.ui.prestige_view_pan[0], pan_before[0], 0.01f);
+    ASSERT_NEAR(game_state.ui.prestige_view_pan[1], pan_before[1], 0.01f);
+    const Screenshot after = screenshot("tree-after-the-pick");
+    EXPECT_EQ(pixels_differing_around(before, after, 417, 170), 0);
+    run_frames(300);
+    EXPECT_EQ(pixels_differing_around(before, capture_frame(), 417, 170), 0);
 }
 
 }  // namespace
