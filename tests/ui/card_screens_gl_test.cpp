@@ -313,6 +313,29 @@ TEST(CardFace, InTheViewAPressIsTakenAndStartsNothingAndTheReleasePasses) {
     ui_test_screen = nullptr;
 }
 
+// A card fading out (the end of a played card's flight) takes its picture
+// with it: at alpha 0 a chieftain card leaves its backdrop as it was, face
+// included.
+TEST(CardFace, AFadingChieftainCardFadesItsFace) {
+    ASSERT_TRUE(start_face_board());
+    move_to(400, 250);
+    for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d)
+        if (game_content.unit_definitions[d].kind == unit_kind_chieftain) face_board.card.definition = d;
+    face_board.card.chieftain.present = true;
+    face_board.card.chieftain.seed = 77;
+    face_board.backdrop = {0.2f, 0.6f, 0.9f, 1};
+    const Vec2 window = face_point(40, 110);  // inside the picture window, where the face is
+    const float side = 50 * face_board.scale;
+    face_board.alpha = 1;
+    const double shown = brightness(screenshot("chieftain-shown").mean(window.x, window.y, side, side));
+    face_board.alpha = 0;
+    const double gone = brightness(screenshot("chieftain-gone").mean(window.x, window.y, side, side));
+    const double backdrop = (0.2 + 0.6 + 0.9) * 255;
+    EXPECT_GT(std::abs(shown - backdrop), 30.0);  // the face is there to fade
+    EXPECT_NEAR(gone, backdrop, 3.0);
+    ui_test_screen = nullptr;
+}
+
 TEST(CardFace, AHoveredOfferCardIsLitWhateverItsAlpha) {
     ASSERT_TRUE(start_face_board());
     face_board.context = context_card_offer;

@@ -145,7 +145,7 @@ std::vector<ChieftainFaceLayer> chieftain_face_layers(uint32_t seed, bool full) 
     return plan.layers;
 }
 
-void draw_chieftain_face(uint32_t seed, bool full, Vec3 position, float scale, Colour, bool centred) {
+void draw_chieftain_face(uint32_t seed, bool full, Vec3 position, float scale, Colour tint, bool centred) {
     const auto& lists = chieftain_part_lists();
     const auto& backgrounds = lists[chieftain_part_background];
     if (backgrounds.empty()) return;
@@ -162,7 +162,9 @@ void draw_chieftain_face(uint32_t seed, bool full, Vec3 position, float scale, C
         if (!animation.frames.empty()) set_sprite_frame(animation, 0, false);
         scale_sprite(scale, scale);
         current_sprite.position = position;
-        current_sprite.colour = layer.colour;
+        // Tinted as the card around it is: a fading card fades its face too.
+        current_sprite.colour = {layer.colour.r * tint.r, layer.colour.g * tint.g, layer.colour.b * tint.b,
+                                 layer.colour.a * tint.a};
         draw_sprite_top_left();
     }
     restore_draw_flags();
