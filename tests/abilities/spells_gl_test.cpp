@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../battle/battle_gl_frame.h"
+#include "battle_gl_frame.h"
 #include "abilities/player_fireball.h"
 #include "abilities/spells.h"
 #include "battle/presentation/battlefield_view.h"

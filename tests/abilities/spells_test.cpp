@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../battle/battle_fixture.h"
+#include "battle_fixture.h"
 #include "battle/units/status_effects.h"
 #include "content/lore_tables.h"
 #include "platform/app.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../progression/save_folder_fixture.h"
+#include "save_folder_fixture.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
 #include "platform/settings.h"

@@ -7,7 +7,7 @@
 
 #include "platform/input.h"
 #include "platform/localisation.h"
-#include "../content/shipped_languages.h"
+#include "shipped_languages.h"
 
 TEST(SettingsTexts, EveryActionAndKeyNameReadsAsEnglish) {
     ASSERT_TRUE(load_shipped_languages());

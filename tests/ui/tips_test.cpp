@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../progression/save_folder_fixture.h"
+#include "save_folder_fixture.h"
 #include "content/game_content.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"

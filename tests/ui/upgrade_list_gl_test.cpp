@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../progression/save_folder_fixture.h"
+#include "save_folder_fixture.h"
 #include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
 #include "game/session_flow.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../progression/save_folder_fixture.h"
+#include "save_folder_fixture.h"
 #include "abilities/chieftain_abilities.h"
 #include "audio/sound_play.h"
 #include "battle/presentation/battlefield_view.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "../battle/batch_quads.h"
+#include "batch_quads.h"
 #include "render/sprite_batch.h"
 
 namespace {

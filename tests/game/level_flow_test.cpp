@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "../progression/achievement_store.h"
+#include "achievement_store.h"
 #include "abilities/chests.h"
 #include "battle_fixture.h"
 #include "game/game_update.h"

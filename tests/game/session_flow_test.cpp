@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "../progression/save_folder_fixture.h"
+#include "save_folder_fixture.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/app.h"

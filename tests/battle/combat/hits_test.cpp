@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../progression/achievement_store.h"
+#include "achievement_store.h"
 #include "abilities/coins.h"
 #include "battle_fixture.h"
 #include "platform/random.h"

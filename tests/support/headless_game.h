@@ -3,7 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "../battle/reproducible_battle.h"
+#include "reproducible_battle.h"
 
 struct HeadlessGameSuite : testing::Test {
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive()); }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "../progression/achievement_store.h"
+#include "achievement_store.h"
 #include "battle/units/attribute_sources.h"
 #include "battle_fixture.h"
 #include "platform/random.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "../progression/save_folder_fixture.h"
+#include "save_folder_fixture.h"
 #include "autoplay/run_records.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
