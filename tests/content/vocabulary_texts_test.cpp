@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kAmber = "{{color=F3AC67FF}}";
 
-class Descriptions : public ::testing::Test {
+class VocabularyTexts : public ::testing::Test {
   protected:
     void SetUp() override {
         reset_localisation_for_tests();
@@ -38,7 +38,7 @@ class Descriptions : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Descriptions, AttributeTextFillsOnlyTraitKeywords) {
+TEST_F(VocabularyTexts, AttributeTextFillsOnlyTraitKeywords) {
     active_language_table["health"] = "Health";
     active_language_table["damage"] = "Damage of {fighter} units, {amount} per hit";
 
@@ -55,7 +55,7 @@ TEST_F(Descriptions, AttributeTextFillsOnlyTraitKeywords) {
     EXPECT_EQ(describe_attribute(27, true), "???");
 }
 
-TEST_F(Descriptions, TargetFilterTranslatesEachKeyAndFillsKeywords) {
+TEST_F(VocabularyTexts, TargetFilterTranslatesEachKeyAndFillsKeywords) {
     active_language_table["melee"] = "melee";
     active_language_table["units-tag"] = "units ({fighter})";
     EXPECT_EQ(describe_target_filter(0x5), "melee units ({fighter})");  // no keyword in the list
@@ -65,7 +65,7 @@ TEST_F(Descriptions, TargetFilterTranslatesEachKeyAndFillsKeywords) {
     EXPECT_EQ(describe_target_filter(0), "");
 }
 
-TEST_F(Descriptions, TagPlaceholdersSkipOtherNames) {
+TEST_F(VocabularyTexts, TagPlaceholdersSkipOtherNames) {
     std::map<std::string, std::string> map = {{"value", "3"}};
     fill_tag_placeholders({"creatures", "value", "melee"}, map, false);
     EXPECT_EQ(map, (std::map<std::string, std::string>{{"creatures", "Creatures"}, {"value", "3"}}));
