@@ -48,7 +48,7 @@ std::string category_contents_text(uint32_t mask);
 
 // The rage keyword explains itself from a sample unit's attributes, which the
 // battle sets up; the battle sits above the tables, so the descriptions own
-// that function (ui/keyword_descriptions) and hand it over in this record,
+// that function (ui/descriptions/keyword_descriptions) and hand it over in this record,
 // whose one definition, constant-initialised with it, is there.
 struct KeywordHooks {
     KeywordDescription rage_description;

@@ -10,7 +10,7 @@
 #include "abilities/player_fireball.h"
 #include "abilities/potion_areas.h"
 #include "abilities/spells.h"
-#include "abilities/title_units.h"
+#include "ui/menus/title_screen_units.h"
 #include "battle/bosses/golem_boss.h"
 #include "battle/bosses/grub_boss.h"
 #include "battle/bosses/skeleton_king_boss.h"

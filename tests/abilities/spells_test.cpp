@@ -13,7 +13,7 @@
 #include "platform/input.h"
 #include "platform/random.h"
 #include "render/sprite_batch.h"
-#include "ui/game_input.h"
+#include "ui/input/game_input.h"
 #include "ui/hud/spell_bar.h"
 #include "ui/ui_root.h"
 

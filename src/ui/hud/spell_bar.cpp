@@ -14,7 +14,7 @@
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 bool draw_spell_bar(int32_t event) {
     GameState& g = game_state;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "abilities/title_units.h"
+#include "ui/menus/title_screen_units.h"
 #include "battle/camp/base_camp.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/attribute_sources.h"

@@ -8,7 +8,7 @@
 #include "platform/mouse_state.h"
 #include "progression/cards.h"
 #include "progression/progression_services.h"
-#include "ui/game_input.h"
+#include "ui/input/game_input.h"
 
 namespace {
 
