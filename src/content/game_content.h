@@ -17,12 +17,14 @@
 #include "content/content_definition.h"
 #include "content/lore_tables.h"
 #include "content/prestige_tree_layout.h"
+#include "content/spell_definitions.h"
 #include "content/tiled_map.h"
 #include "content/tip_definitions.h"
 #include "content/totem_definitions.h"
 #include "content/trial_definitions.h"
 #include "content/unit_definitions.h"
 #include "content/upgrade_definitions.h"
+#include "content/vendor_definitions.h"
 #include "render/sprite_atlas.h"
 
 // Reaching `level` raises `upgrade_row` from level 0 to 1.

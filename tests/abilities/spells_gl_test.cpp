@@ -12,7 +12,7 @@
 #include "abilities/player_fireball.h"
 #include "abilities/spells.h"
 #include "battle/presentation/battlefield_view.h"
-#include "content/lore_tables.h"
+#include "content/spell_definitions.h"
 #include "game/game_scene.h"
 #include "platform/frame_driver.h"
 #include "platform/virtual_coords.h"

@@ -7,7 +7,7 @@
 
 #include "battle_fixture.h"
 #include "battle/units/status_effects.h"
-#include "content/lore_tables.h"
+#include "content/spell_definitions.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/input.h"
