@@ -59,7 +59,7 @@ struct GameContent {
     std::array<MusicPlaylist, music_playlist_count> music_playlists;  // playlists 1..3 at 0..2
     std::map<std::string, TiledMap> terrain_maps;
     SpriteAtlas sprite_atlas;
-    std::array<SpellDefinition, spell_definition_count> spell_definitions;
+    std::array<SpellDefinition, spell_slot_count> spell_definitions;
     std::vector<std::string> enemy_chieftain_name_parts;
     std::vector<std::string> enemy_chieftain_epithets;
 };

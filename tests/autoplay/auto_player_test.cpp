@@ -202,16 +202,22 @@ TEST_F(AutoPlayer, SpellsByTheEnemyCount) {
         game_state.wells.clear();
         game_state.blizzards.clear();
         game_state.inferno_timer = 0;
+        game_state.achievement_stats = AchievementBattleStats{};
         for (int32_t i = 0; i < c.enemies; ++i) enemy(i + 1, c.boss && i == 0 ? wizard : peasant, 100.0f * i, 50);
         game_state.level_change_timer = c.level_change;
-        const float ready[3] = {1000, c.well_ready ? 1000.0f : 0.0f, c.blizzard_ready ? 1000.0f : 0.0f};
-        for (int i = 0; i < 3; ++i) game_state.spell_cooldown_timers[i] = ready[i];
+        const float ready[spell_slot_count] = {1000, c.well_ready ? 1000.0f : 0.0f, c.blizzard_ready ? 1000.0f : 0.0f};
+        for (int i = 0; i < spell_slot_count; ++i) game_state.spell_cooldown_timers[i] = ready[i];
         auto_cast_spells();
         EXPECT_EQ(game_state.inferno_timer > 0, c.cast == 0);
         EXPECT_EQ(game_state.wells.size(), c.cast == 1 ? 1u : 0u);
         EXPECT_EQ(game_state.blizzards.size(), c.cast == 2 ? 1u : 0u);
+        // Cast as the player casts: nothing is left pending, and every cast
+        // counts for the achievements.
+        EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
+        ASSERT_EQ(game_state.achievement_stats.spell_casts.size(), c.cast >= 0 ? 1u : 0u);
         if (c.cast >= 0) {
             EXPECT_EQ(game_state.spell_cooldown_timers[c.cast], 0);
+            EXPECT_EQ(game_state.achievement_stats.spell_casts[0].subject, c.cast);
         }
     }
     // The well went at the centre of the enemies; cast again at once, it is

@@ -19,7 +19,7 @@
 bool draw_spell_bar(int32_t event) {
     GameState& g = game_state;
     static const Mat4 identity = mat4_identity();
-    for (int32_t i = 0; i < spell_definition_count; ++i) {
+    for (int32_t i = 0; i < spell_slot_count; ++i) {
         const SpellDefinition& spell = game_content.spell_definitions[size_t(i)];
         if (!spell_unlocked(spell)) continue;
         const float timer = g.spell_cooldown_timers[i];

@@ -142,18 +142,8 @@ void escape_pressed() {
 
 void dispatch_shot_action(uint32_t bits) {
     if (game_state.session_mode == 2 && game_state.mission_phase != 2) return;
-    if (game_state.pending_spell_slot != 3) {
-        int32_t slot = game_state.pending_spell_slot;
-        Vec2 point = world_to_screen();
-        if (slot == 1) {
-            cast_well_of_despair(point);
-            log_achievement_event(1);
-        } else if (slot == 2) {
-            cast_blizzard(point);
-            log_achievement_event(2);
-        }
-        if (slot >= 0 && slot < 3) game_state.spell_cooldown_timers[slot] = 0;
-        game_state.pending_spell_slot = 3;
+    if (game_state.pending_spell_slot != spell_slot_none) {
+        cast_pending_spell(world_to_screen());
         return;
     }
     if (player_attribute(attribute_oversurge) > 0 && game_state.oversurge_enabled) {
@@ -255,7 +245,7 @@ void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32
             break;
         case 1:
             if (ui_root(pressed ? 3 : 4)) return;
-            if (!pressed && in_battle_view()) game_state.pending_spell_slot = 3;
+            if (!pressed && in_battle_view()) game_state.pending_spell_slot = spell_slot_none;
             handle_action(pressed, action, slot);
             break;
         case 2:
