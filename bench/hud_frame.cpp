@@ -26,9 +26,9 @@
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
 #include "ui/hud/upgrade_list.h"
-#include "ui/onboarding.h"
+#include "ui/onboarding/onboarding.h"
 #include "ui/ui_root.h"
-#include "ui/upgrade_tooltip.h"
+#include "ui/hud/upgrade_tooltip.h"
 
 namespace {
 

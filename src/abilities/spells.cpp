@@ -77,19 +77,35 @@ bool spell_unlocked(const SpellDefinition& spell) {
            player_value(spell.unlock_attribute) != 0;
 }
 
-void cast_spell_slot(int32_t slot) {
-    if (slot < 0 || slot >= spell_definition_count) return;
+bool cast_spell_slot(int32_t slot) {
+    if (slot < 0 || slot >= spell_slot_count) return false;
     GameState& g = game_state;
     const SpellDefinition& spell = game_content.spell_definitions[size_t(slot)];
-    if (!spell_unlocked(spell) || spell.cooldown > g.spell_cooldown_timers[slot]) return;
+    if (!spell_unlocked(spell) || spell.cooldown > g.spell_cooldown_timers[slot]) return false;
     if (spell.needs_target) {
         g.pending_spell_slot = slot;
-        return;
+        return true;
     }
     g.inferno_timer = 5;
     const int32_t sound = sound_id_of("inferno_cast", 0);
     play_sound_throttled(sound, sound + 900000, sound_group_battlefield, 0.3, 0, 0.09);
     ability_hooks.log_achievement_event(uint8_t(slot));
+    g.spell_cooldown_timers[slot] = 0;
+    return true;
+}
+
+void cast_pending_spell(Vec2 battlefield_point) {
+    GameState& g = game_state;
+    const int32_t slot = g.pending_spell_slot;
+    g.pending_spell_slot = spell_slot_none;
+    if (slot < 0 || slot >= spell_slot_count) return;
+    if (slot == spell_slot_well_of_despair) {
+        cast_well_of_despair(battlefield_point);
+        ability_hooks.log_achievement_event(slot);
+    } else if (slot == spell_slot_blizzard) {
+        cast_blizzard(battlefield_point);
+        ability_hooks.log_achievement_event(slot);
+    }
     g.spell_cooldown_timers[slot] = 0;
 }
 

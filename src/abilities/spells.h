@@ -17,10 +17,14 @@ struct Unit;
 // The spell's slot is unlocked: its unlock attribute is a player attribute
 // and not 0.
 bool spell_unlocked(const SpellDefinition& spell);
-// Casts slot 0..2 when it is unlocked and cooled down: the inferno at once,
-// a targeted slot becomes the pending one (its cooldown starts with the
-// placing click). Anything else does nothing.
-void cast_spell_slot(int32_t slot);
+// Casts a slot when it is unlocked and cooled down: the inferno at once, a
+// targeted slot becomes the pending one (its cooldown starts with the
+// placing click). Anything else does nothing and returns false.
+bool cast_spell_slot(int32_t slot);
+// The placing click: casts the pending targeted spell at the point, logs it
+// for the achievements and starts its cooldown; then no spell is pending.
+// Nothing when none is.
+void cast_pending_spell(Vec2 battlefield_point);
 void cast_well_of_despair(Vec2 battlefield_point);
 void cast_blizzard(Vec2 battlefield_point);
 // Releases, moves and lands the shards; stops the shared blizzard sound

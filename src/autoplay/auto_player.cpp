@@ -69,21 +69,11 @@ double attribute_weight(const AttributeModifier& modifier) {
     return w;
 }
 
-struct SpellCast {
-    int32_t slot;
-    void (*cast)(Vec2);
-};
-
-// A targeted spell cast by the auto-player itself: the cast functions test
-// neither the unlock nor the cooldown, so both are tested here and the timer
-// is reset here.
-bool cast_when_ready(const SpellCast& spell, Vec2 at) {
-    GameState& g = game_state;
-    const SpellDefinition& definition = game_content.spell_definitions[size_t(spell.slot)];
-    if (player_value(definition.unlock_attribute) == 0) return false;
-    if (!(g.spell_cooldown_timers[spell.slot] >= definition.cooldown)) return false;
-    spell.cast(at);
-    g.spell_cooldown_timers[spell.slot] = 0;
+// A targeted spell cast as the player casts it: the slot, then the placing
+// click at `at`. False when the slot is locked or cooling down.
+bool cast_targeted_spell(int32_t slot, Vec2 at) {
+    if (!cast_spell_slot(slot)) return false;
+    cast_pending_spell(at);
     return true;
 }
 
@@ -240,11 +230,9 @@ void auto_cast_spells() {
     }
     if (count == 0 || g.level_change_timer > 0) return;
     const Vec2 centre{float(x / count), float(y / count)};
-    if ((count >= 5 || boss) && cast_when_ready({1, cast_well_of_despair}, centre)) return;
-    if ((count >= 3 || boss) && cast_when_ready({2, cast_blizzard}, centre)) return;
-    const SpellDefinition& inferno = game_content.spell_definitions[0];
-    if (player_value(inferno.unlock_attribute) != 0 && g.spell_cooldown_timers[0] >= inferno.cooldown)
-        cast_spell_slot(0);
+    if ((count >= 5 || boss) && cast_targeted_spell(spell_slot_well_of_despair, centre)) return;
+    if ((count >= 3 || boss) && cast_targeted_spell(spell_slot_blizzard, centre)) return;
+    cast_spell_slot(spell_slot_inferno);
 }
 
 std::vector<uint32_t> plan_blight_purchases(double budget) {

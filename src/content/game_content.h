@@ -17,12 +17,14 @@
 #include "content/content_definition.h"
 #include "content/lore_tables.h"
 #include "content/prestige_tree_layout.h"
+#include "content/spell_definitions.h"
 #include "content/tiled_map.h"
 #include "content/tip_definitions.h"
 #include "content/totem_definitions.h"
 #include "content/trial_definitions.h"
 #include "content/unit_definitions.h"
 #include "content/upgrade_definitions.h"
+#include "content/vendor_definitions.h"
 #include "render/sprite_atlas.h"
 
 // Reaching `level` raises `upgrade_row` from level 0 to 1.
@@ -57,7 +59,7 @@ struct GameContent {
     std::array<MusicPlaylist, music_playlist_count> music_playlists;  // playlists 1..3 at 0..2
     std::map<std::string, TiledMap> terrain_maps;
     SpriteAtlas sprite_atlas;
-    std::array<SpellDefinition, spell_definition_count> spell_definitions;
+    std::array<SpellDefinition, spell_slot_count> spell_definitions;
     std::vector<std::string> enemy_chieftain_name_parts;
     std::vector<std::string> enemy_chieftain_epithets;
 };

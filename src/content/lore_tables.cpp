@@ -59,30 +59,6 @@ void build_trait_keywords() {
     add("martyrdom", 243, 172, 103, martyrdom_description);
 }
 
-void init_vendor_definitions() {
-    struct Row {
-        const char* key;
-        int r, g, b;
-    } rows[vendor_definition_count] = {
-        {"high-shaman", 150, 173, 249}, {"alchemist", 135, 224, 150},    {"blacksmith", 255, 157, 127},
-        {"acolyte", 255, 108, 123},     {"hallowmancer", 237, 235, 136}, {"accursed-elf", 181, 125, 240},
-    };
-    for (int i = 0; i < vendor_definition_count; ++i) {
-        VendorDefinition& v = game_content.vendor_definitions[size_t(i)];
-        v = VendorDefinition{};
-        v.key = rows[i].key;
-        set_colour(v.colour, rows[i].r, rows[i].g, rows[i].b);
-    }
-}
-
-void init_spell_definitions() {
-    auto& spells = game_content.spell_definitions;
-    for (SpellDefinition& s : spells) s = SpellDefinition{};
-    spells[0] = {attribute_inferno_spell, "inferno", 100.0f, false, ""};
-    spells[1] = {attribute_black_hole_spell, "well-of-despair", 140.0f, true, "vfx-firestorm-placement"};
-    spells[2] = {attribute_blizzard_spell, "blizzard", 120.0f, true, "vfx-blizzard-placement"};
-}
-
 void fill_enemy_chieftain_names() {
     game_content.enemy_chieftain_name_parts = {
         "drakmar", "gharkun", "mokk",   "dronok",   "kaznak", "broktharg", "rukkash", "krognar", "maldak", "volmar",

@@ -1,6 +1,5 @@
-// Five small tables: the intro slides, the trait keywords that descriptions
-// highlight, the six vendors, the three spells and the word lists enemy
-// chieftains are named from.
+// The tables of the game's lore: the intro slides, the trait keywords that
+// descriptions highlight, and the word lists enemy chieftains are named from.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,26 +17,8 @@ struct TraitKeyword {
     KeywordDescription description = nullptr;
 };
 
-struct VendorDefinition {
-    std::string key;
-    float colour[4] = {1, 1, 1, 1};
-};
-
-struct SpellDefinition {
-    int32_t unlock_attribute = 0;
-    std::string key;
-    float cooldown = 0.0f;
-    bool needs_target = false;
-    std::string placement_effect;
-};
-
-inline constexpr int vendor_definition_count = 6;
-inline constexpr int spell_definition_count = 3;
-
 void build_intro_slides();
 void build_trait_keywords();
-void init_vendor_definitions();
-void init_spell_definitions();
 void fill_enemy_chieftain_names();
 
 // The localised names of the unit kinds whose definitions carry every bit of
@@ -48,8 +29,8 @@ std::string category_contents_text(uint32_t mask);
 
 // The rage keyword explains itself from a sample unit's attributes, which the
 // battle sets up; the battle sits above the tables, so the descriptions own
-// that function (ui/keyword_descriptions) and hand it over in this record,
-// whose one definition, constant-initialised with it, is there.
+// that function (ui/descriptions/keyword_descriptions) and hand it over in
+// this record, whose one definition, constant-initialised with it, is there.
 struct KeywordHooks {
     KeywordDescription rage_description;
 };

@@ -35,7 +35,7 @@ inline constexpr int tip_definition_count = 16;
 
 // The tips' triggers, dismiss conditions and progress text read the game
 // state, which sits above the tables: the tips module owns them
-// (ui/tip_conditions) and hands them over in this record, whose one
+// (ui/onboarding/tip_conditions) and hands them over in this record, whose one
 // definition, constant-initialised with them, is there.
 struct TipHooks {
     TipPredicate fireball_tip;             // a battle past 5 s, or a fireball already counted

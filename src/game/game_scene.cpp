@@ -10,7 +10,7 @@
 #include "abilities/player_fireball.h"
 #include "abilities/potion_areas.h"
 #include "abilities/spells.h"
-#include "abilities/title_units.h"
+#include "ui/menus/title_screen_units.h"
 #include "battle/bosses/golem_boss.h"
 #include "battle/bosses/grub_boss.h"
 #include "battle/bosses/skeleton_king_boss.h"
@@ -82,7 +82,7 @@ void draw_battlefield() {
     draw_projectiles();
     draw_snake_bosses();
     draw_fireball_projectiles();
-    if (g.pending_spell_slot >= 0 && g.pending_spell_slot < 3) {
+    if (g.pending_spell_slot >= 0 && g.pending_spell_slot < spell_slot_count) {
         // The placement preview under the cursor; copied anew every frame.
         const SpellDefinition& spell = game_content.spell_definitions[size_t(g.pending_spell_slot)];
         const SpriteAnimation preview = sprite_animation_named(spell.placement_effect);
@@ -91,7 +91,7 @@ void draw_battlefield() {
             set_sprite_frame(preview, 0, true);
             const Vec2 cursor = world_to_screen();
             current_sprite.position = {cursor.x, cursor.y, 164};
-            const bool well = g.pending_spell_slot == 1;
+            const bool well = g.pending_spell_slot == spell_slot_well_of_despair;
             scale_sprite_about_centre(well ? 2.9f : 1.0f, well ? 2.9f : 1.0f);
             current_sprite.colour = well ? Colour{0, 0, 0, 1} : Colour{1, 1, 1, 1};
             draw_sprite();

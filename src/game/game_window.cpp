@@ -22,7 +22,7 @@
 #include "render/batch_pipelines.h"
 #include "render/renderer.h"
 #include "render/sprite_atlas.h"
-#include "ui/game_input.h"
+#include "ui/input/game_input.h"
 
 namespace {
 

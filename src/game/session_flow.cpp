@@ -33,7 +33,7 @@
 #include "progression/upgrades.h"
 #include "state/game_state.h"
 #include "ui/camp/camp_input.h"
-#include "ui/onboarding.h"
+#include "ui/onboarding/onboarding.h"
 #include "ui/ui_root.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "abilities/title_units.h"
+#include "ui/menus/title_screen_units.h"
 #include "audio/music_playlists.h"
 #include "audio/sound_bank.h"
 #include "audio/sound_lookup.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "content/attributes.h"
 #include "content/game_content.h"
@@ -349,388 +350,31 @@ bool report_json_is_valid(const std::string& json_text) {
     return parse_json(document, json_text) && document.IsObject();
 }
 
-std::string write_report_html(const AnalysisReport& report, const std::string& json_text,
-                              std::string_view chart_library) {
-    std::string page;
-    page.reserve(json_text.size() + chart_library.size() + 16384);
-    page += R"(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<title>QM Analysis Report</title>
-<script>
-)";
-    page += chart_library;
-    page += R"(
-</script>
-<style>
-body { margin: 0; padding: 20px; background: #111111; color: #e7e2d7; font-family: Segoe UI, Arial, sans-serif; }
-.container { max-width: 1280px; margin: 0 auto; }
-h1 { margin: 0 0 16px 0; }
-h2 { margin: 0 0 10px 0; }
-section { background: #1b1b1b; border: 1px solid #303030; padding: 18px; border-radius: 8px; box-shadow: 0 4px 14px rgba(0, 0, 0, 0.35); margin-bottom: 20px; }
-.controls { display: flex; flex-wrap: wrap; align-items: center; gap: 10px 18px; margin: 10px 0 14px 0; }
-input, select { background: #111111; color: #e7e2d7; border: 1px solid #3a3a3a; border-radius: 4px; padding: 4px 6px; }
-.summary { display: grid; grid-template-columns: repeat(auto-fit, minmax(220px, 1fr)); gap: 14px; margin-bottom: 20px; }
-.card { background: #151515; border: 1px solid #2f2f2f; border-radius: 8px; padding: 12px 14px; }
-.card b { display: block; color: #ffffff; margin-bottom: 6px; }
-.note { color: #b7b0a3; font-size: 13px; margin: 4px 0; }
-table { border-collapse: collapse; width: 100%; font-size: 13px; margin-top: 8px; }
-th, td { text-align: right; padding: 3px 8px; border-bottom: 1px solid #303030; }
-th:first-child, td:first-child { text-align: left; }
-.chart-box { position: relative; width: 100%; max-height: 760px; }
-canvas { display: block; width: 100%; max-height: 760px; }
-</style>
-</head>
-<body>
-<div class="container">
-<h1>QM analysis report</h1>
-<div class="summary">
-<div class="card"><b>Native data source</b>Uses loaded game assets, prerequisites, costs, unlocks, and attribute formulas.</div>
-<div class="card"><b>Naive purchase run</b>)";
-    page += std::to_string(report.purchase_count);
-    page += " purchases up to ";
-    page += format_number_short(naive_historic_gold_limit, 2);
-    page += " historic gold";
-    if (report.purchase_limit_reached) page += " (purchase limit reached)";
-    page += R"(.</div>
-<div class="card"><b>Build comparison</b>Tracks DPS, EHP, and DPS x EHP across focused purchase strategies.</div>
-</div>
-<section>
-<h2>Attribute value over historic gold</h2>
-<p class="note">Gold-only comparisons assume all campaign unit unlocks have been earned. Vendor unlocks and other purchase prerequisites still apply. This is an unlocked-roster comparison, not a campaign timeline.</p>
-<p class="note">Naive gold-only purchases: buy the cheapest available upgrade as soon as it can be afforded, then immediately buy anything else available from the remaining balance.</p>
-<div class="controls">
-<label>Attribute <select id="attribute_select"></select></label>
-<label><input type="checkbox" id="analysis_normalized_checkbox"> Normalized</label>
-<label>X min <input type="range" id="analysis_x_min_range" min="0" max="1000" step="1" value="0"></label>
-<label>X max <input type="range" id="analysis_x_max_range" min="0" max="1000" step="1" value="1000"></label>
-<span id="analysis_x_range_value"></span>
-</div>
-<div class="chart-box" style="height: 620px"><canvas id="analysis_chart" height="620"></canvas></div>
-</section>
-<section>
-<h2>Unit combat metrics</h2>
-<p class="note">Derived from the same naive purchase run. DPS includes attack speed and critical expectation. EHP is max health adjusted by damage taken multiplier.</p>
-<div class="controls">
-<label>Metric <select id="unit_metric_select"></select></label>
-</div>
-<div class="chart-box" style="height: 560px"><canvas id="unit_metric_chart" height="560"></canvas></div>
-</section>
-<section>
-<h2>Strategy comparison</h2>
-<p class="note">Each strategy spends only available gold, prioritizing its category before falling back to cheaper unlocked choices. The dashed line is a scaled Knight enemy reference using the real enemy level buff formula.</p>
-<div class="controls">
-<label>Metric <select id="strategy_metric_select"><option value="power" selected>Power</option><option value="dps">DPS</option><option value="ehp">EHP</option></select></label>
-<label>Gold per enemy level <input type="number" id="gold_per_level_input" min="1" step="1000" value="100000"></label>
-</div>
-<div class="chart-box" style="height: 620px"><canvas id="strategy_chart" height="620"></canvas></div>
-<div id="strategy_spread"></div>
-</section>
-</div>
-<script>
-var report_data = )";
-    page += json_text;
-    page += R"(;
-var report_summary = report_data.report_summary;
-var analysis_data = report_data.analysis_data;
-var unit_metric_data = report_data.unit_metric_data;
-var strategy_data = report_data.strategy_data;
-var enemy_config = report_data.enemy_config;
-
-var palette = ['#d95d39', '#50a3ff', '#f1c453', '#6fc276', '#ba86ff', '#f27aa6', '#9ad8d0', '#f59b47'];
-var text_color = '#e7e2d7';
-var grid_color = '#303030';
-
-function dataset_color(index) { return palette[index % palette.length]; }
-
-function format_gold(value) {
-  var a = Math.abs(value);
-  if (a >= 1e12) return (value / 1e12).toFixed(2) + 'T';
-  if (a >= 1e9) return (value / 1e9).toFixed(2) + 'B';
-  if (a >= 1e6) return (value / 1e6).toFixed(2) + 'M';
-  if (a >= 1000) return (value / 1000).toFixed(2) + 'K';
-  return value.toFixed(0);
-}
-
-function format_value(value, format) {
-  if (format === 'percent') return (value * 100).toFixed(2) + '%';
-  return value.toLocaleString(undefined, { maximumFractionDigits: Math.abs(value) >= 1000 ? 2 : 4 });
-}
-
-function chart_options(y_title, y_format, extra_line) {
-  return {
-    animation: false,
-    responsive: true,
-    maintainAspectRatio: false,
-    interaction: { mode: 'nearest', intersect: false },
-    elements: { line: { borderWidth: 1.5 }, point: { radius: 0, hoverRadius: 4 } },
-    scales: {
-      x: {
-        type: 'linear',
-        title: { display: true, text: 'Historic gold', color: text_color },
-        ticks: { color: text_color, callback: function (value) { return format_gold(value); } },
-        grid: { color: grid_color }
-      },
-      y: {
-        title: { display: true, text: y_title, color: text_color },
-        ticks: { color: text_color, callback: function (value) { return format_value(value, y_format); } },
-        grid: { color: grid_color }
-      }
-    },
-    plugins: {
-      legend: { labels: { color: text_color } },
-      tooltip: {
-        callbacks: {
-          title: function (items) { return items.length ? 'Historic gold: ' + format_gold(items[0].parsed.x) : ''; },
-          label: function (item) { return item.dataset.label + ': ' + format_value(item.parsed.y, y_format); },
-          afterLabel: extra_line
-        }
-      }
-    }
-  };
-}
-
-function purchase_line(item) { return item.raw && item.raw.purchase ? item.raw.purchase : ''; }
-
-// Attribute chart: one stepped line per dataset of the chosen entry.
-var attribute_select = document.getElementById('attribute_select');
-var normalized_checkbox = document.getElementById('analysis_normalized_checkbox');
-var x_min_range = document.getElementById('analysis_x_min_range');
-var x_max_range = document.getElementById('analysis_x_max_range');
-var x_range_value = document.getElementById('analysis_x_range_value');
-var analysis_chart = null;
-
-analysis_data.forEach(function (entry, index) {
-  var option = document.createElement('option');
-  option.value = String(index);
-  option.textContent = entry.label;
-  attribute_select.appendChild(option);
-});
-
-function range_gold(position) {
-  var max_gold = report_summary.max_historic_gold;
-  if (position <= 0) return 0;
-  if (position >= 1000) return max_gold;
-  return Math.pow(max_gold + 1, position / 1000) - 1;
-}
-
-function x_bounds() {
-  return [range_gold(Number(x_min_range.value)), range_gold(Number(x_max_range.value))];
-}
-
-function show_x_range() {
-  var bounds = x_bounds();
-  x_range_value.textContent = format_gold(bounds[0]) + ' - ' + format_gold(bounds[1]);
-}
-
-function draw_attribute_chart() {
-  var entry = analysis_data[Number(attribute_select.value)];
-  if (analysis_chart) analysis_chart.destroy();
-  analysis_chart = null;
-  if (!entry) return;
-  var datasets = entry.datasets.map(function (set, index) {
-    var color = dataset_color(index);
-    var use_normalized = normalized_checkbox.checked && set.normalized_data;
-    return {
-      label: set.label,
-      data: use_normalized ? set.normalized_data : set.data,
-      stepped: true,
-      borderColor: color,
-      backgroundColor: color,
-      pointRadius: 3,
-      pointHoverRadius: 5,
-      pointHitRadius: 5,
-      pointBorderColor: color,
-      pointBackgroundColor: function (context) {
-        return context.raw && context.raw.benefits ? color : '#1b1b1b';
-      }
+bool write_report_html(const AnalysisReport& report, const std::string& json_text, std::string_view chart_library,
+                       std::string_view page_template, std::string& page) {
+    std::string summary = std::to_string(report.purchase_count);
+    summary += " purchases up to ";
+    summary += format_number_short(naive_historic_gold_limit, 2);
+    summary += " historic gold";
+    if (report.purchase_limit_reached) summary += " (purchase limit reached)";
+    const std::pair<std::string_view, std::string_view> slots[] = {
+        {"@@chart_library@@", chart_library},
+        {"@@naive_purchase_summary@@", summary},
+        {"@@report_data@@", json_text},
     };
-  });
-  var options = chart_options(entry.label, entry.format, purchase_line);
-  var bounds = x_bounds();
-  options.scales.x.min = bounds[0];
-  options.scales.x.max = bounds[1];
-  options.scales.x.ticks.maxTicksLimit = 88;
-  options.scales.x.ticks.callback = function (value, index) { return index % 8 === 0 ? format_gold(value) : ''; };
-  analysis_chart = new Chart(document.getElementById('analysis_chart'), { type: 'line', data: { datasets: datasets }, options: options });
-}
-
-function on_range_input(moved_min) {
-  var low = Number(x_min_range.value);
-  var high = Number(x_max_range.value);
-  if (low >= high) {
-    if (moved_min) {
-      high = Math.min(1000, low + 1);
-      if (high === 1000) low = 999;
-    } else {
-      low = Math.max(0, high - 1);
-      if (low === 0) high = 1;
+    page.clear();
+    page.reserve(page_template.size() + json_text.size() + chart_library.size() + summary.size());
+    // One pass over the page: text filled in is never searched for slots.
+    size_t at = 0;
+    for (const auto& [slot, text] : slots) {
+        const size_t found = page_template.find(slot, at);
+        if (found == std::string_view::npos) return false;
+        page.append(page_template, at, found - at);
+        page += text;
+        at = found + slot.size();
     }
-    x_min_range.value = String(low);
-    x_max_range.value = String(high);
-  }
-  show_x_range();
-  if (analysis_chart) {
-    var bounds = x_bounds();
-    analysis_chart.options.scales.x.min = bounds[0];
-    analysis_chart.options.scales.x.max = bounds[1];
-    analysis_chart.update();
-  }
-}
-
-attribute_select.addEventListener('change', draw_attribute_chart);
-normalized_checkbox.addEventListener('change', draw_attribute_chart);
-x_min_range.addEventListener('input', function () { on_range_input(true); });
-x_max_range.addEventListener('input', function () { on_range_input(false); });
-attribute_select.value = '0';
-show_x_range();
-draw_attribute_chart();
-
-// Unit metric chart: one stepped line per unit type.
-var unit_metric_select = document.getElementById('unit_metric_select');
-var unit_metric_chart = null;
-
-unit_metric_data.forEach(function (entry, index) {
-  var option = document.createElement('option');
-  option.value = String(index);
-  option.textContent = entry.label;
-  unit_metric_select.appendChild(option);
-});
-
-function draw_unit_metric_chart() {
-  var entry = unit_metric_data[Number(unit_metric_select.value)];
-  if (unit_metric_chart) unit_metric_chart.destroy();
-  unit_metric_chart = null;
-  if (!entry) return;
-  var datasets = entry.datasets.map(function (set, index) {
-    var color = dataset_color(index);
-    return { label: set.label, data: set.data, stepped: true, borderColor: color, backgroundColor: color };
-  });
-  unit_metric_chart = new Chart(document.getElementById('unit_metric_chart'), {
-    type: 'line', data: { datasets: datasets }, options: chart_options(entry.label, 'number', purchase_line)
-  });
-}
-
-unit_metric_select.addEventListener('change', draw_unit_metric_chart);
-unit_metric_select.value = '0';
-draw_unit_metric_chart();
-
-// Strategy chart: one line per strategy and the scaled enemy reference.
-var strategy_metric_select = document.getElementById('strategy_metric_select');
-var gold_per_level_input = document.getElementById('gold_per_level_input');
-var strategy_spread = document.getElementById('strategy_spread');
-var strategy_chart = null;
-var metric_titles = { power: 'Power', dps: 'DPS', ehp: 'EHP' };
-
-function enemy_reference(gold, metric) {
-  var gold_per_level = Number(gold_per_level_input.value);
-  if (!(isFinite(gold_per_level) && gold_per_level > 0)) gold_per_level = 100000;
-  var level = Math.max(1, gold / gold_per_level);
-  var base_level = enemy_config.base_level > 0 ? enemy_config.base_level : 1;
-  function multiplier(exponent) { return level <= base_level ? 1 : Math.pow(level / base_level, exponent); }
-  var damage = multiplier(enemy_config.damage_exponent);
-  var health = multiplier(enemy_config.health_exponent);
-  var value = metric === 'dps' ? enemy_config.base_dps * damage
-    : metric === 'ehp' ? enemy_config.base_ehp * health
-    : enemy_config.base_power * damage * health;
-  return { x: gold, y: value, level: level };
-}
-
-function add_cell(row, tag, text) {
-  var cell = document.createElement(tag);
-  cell.textContent = text;
-  row.appendChild(cell);
-}
-
-function draw_strategy_spread(metric) {
-  strategy_spread.textContent = '';
-  if (!strategy_data.length || !strategy_data[0].data.length) return;
-  var rows = [];
-  var worst = null;
-  strategy_data[0].data.forEach(function (first_point, index) {
-    var low = null, high = null;
-    strategy_data.forEach(function (strategy) {
-      var point = strategy.data[index];
-      if (!point) return;
-      var value = point[metric];
-      if (low === null || value < low.value) low = { value: value, label: strategy.label };
-      if (high === null || value > high.value) high = { value: value, label: strategy.label };
-    });
-    var ratio = low.value > 0 ? high.value / low.value : 0;
-    var row = { gold: first_point.x, ratio: ratio, strongest: high.label, weakest: low.label };
-    rows.push(row);
-    if (worst === null || ratio > worst.ratio) worst = row;
-  });
-  var note = document.createElement('p');
-  note.className = 'note';
-  note.textContent = 'Worst strategy spread: ' + worst.ratio.toFixed(2) + 'x at ' + format_gold(worst.gold) +
-    ' historic gold. Ratios above roughly 1.5x-2.0x indicate a dominant path.';
-  strategy_spread.appendChild(note);
-  var table = document.createElement('table');
-  var head = document.createElement('thead');
-  var head_row = document.createElement('tr');
-  ['Gold', 'Spread', 'Strongest', 'Weakest'].forEach(function (title) { add_cell(head_row, 'th', title); });
-  head.appendChild(head_row);
-  table.appendChild(head);
-  var body = document.createElement('tbody');
-  rows.forEach(function (row) {
-    var line = document.createElement('tr');
-    add_cell(line, 'td', format_gold(row.gold));
-    add_cell(line, 'td', row.ratio.toFixed(2) + 'x');
-    add_cell(line, 'td', row.strongest);
-    add_cell(line, 'td', row.weakest);
-    body.appendChild(line);
-  });
-  table.appendChild(body);
-  strategy_spread.appendChild(table);
-}
-
-function draw_strategy_chart() {
-  var metric = strategy_metric_select.value;
-  if (strategy_chart) strategy_chart.destroy();
-  strategy_chart = null;
-  var datasets = strategy_data.map(function (strategy, index) {
-    var color = dataset_color(index);
-    return {
-      label: strategy.label,
-      data: strategy.data.map(function (point) {
-        return { x: point.x, y: point[metric], spent: point.spent, purchases: point.purchases };
-      }),
-      borderColor: color,
-      backgroundColor: color
-    };
-  });
-  if (strategy_data.length) {
-    datasets.push({
-      label: 'Knight enemy reference',
-      data: strategy_data[0].data.map(function (point) { return enemy_reference(point.x, metric); }),
-      borderColor: '#f7f2e8',
-      backgroundColor: '#f7f2e8',
-      borderDash: [6, 5],
-      pointRadius: 0,
-      pointHoverRadius: 0
-    });
-  }
-  var extra_line = function (item) {
-    if (item.raw && item.raw.level !== undefined) return 'Enemy level: ' + item.raw.level.toFixed(1);
-    if (item.raw) return 'Spent: ' + format_gold(item.raw.spent) + ', purchases: ' + item.raw.purchases;
-    return '';
-  };
-  strategy_chart = new Chart(document.getElementById('strategy_chart'), {
-    type: 'line', data: { datasets: datasets }, options: chart_options(metric_titles[metric], 'number', extra_line)
-  });
-  draw_strategy_spread(metric);
-}
-
-strategy_metric_select.addEventListener('change', draw_strategy_chart);
-gold_per_level_input.addEventListener('input', draw_strategy_chart);
-draw_strategy_chart();
-</script>
-</body>
-</html>
-)";
-    return page;
+    page.append(page_template, at);
+    return true;
 }
 
 bool write_analysis_report(const std::string& html_path_in, const std::string& json_path, std::string* why) {
@@ -752,9 +396,14 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
         reason = "the page and the data name one file";
         return false;
     }
-    std::string chart_library;
+    std::string chart_library, page_template;
     if (!read_pak_file("chart.min.js", chart_library)) {
         reason = "the archive holds no chart.min.js";
+        log_line("Analysis report: " + reason);
+        return false;
+    }
+    if (!read_pak_file("analysis_report.html", page_template)) {
+        reason = "the archive holds no analysis_report.html";
         log_line("Analysis report: " + reason);
         return false;
     }
@@ -767,7 +416,12 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
         log_line("Analysis report: " + reason);
         return false;
     }
-    const std::string page = write_report_html(report, json_text, chart_library);
+    std::string page;
+    if (!write_report_html(report, json_text, chart_library, page_template, page)) {
+        reason = "the archive's analysis_report.html lacks one of its slots";
+        log_line("Analysis report: " + reason);
+        return false;
+    }
     // A failed run leaves no empty folders behind: note which ones the
     // writes below are about to make.
     std::vector<std::string> made = missing_parent_folders(html_path);

@@ -25,9 +25,12 @@
 bool write_analysis_report(const std::string& html_path, const std::string& json_path, std::string* why = nullptr);
 
 std::string write_report_json(const AnalysisReport& report);
-// The page around `json_text`, with `chart_library` (the chart script) inline.
-std::string write_report_html(const AnalysisReport& report, const std::string& json_text,
-                              std::string_view chart_library);
+// The page around `json_text`, with `chart_library` (the chart script) inline:
+// `page_template` (the archive's "analysis_report.html") with its slots
+// "@@chart_library@@", "@@naive_purchase_summary@@" and "@@report_data@@"
+// filled in that order. False, with no page, when a slot is missing.
+bool write_report_html(const AnalysisReport& report, const std::string& json_text, std::string_view chart_library,
+                       std::string_view page_template, std::string& page);
 // True when the text parses as JSON with an object at its root.
 bool report_json_is_valid(const std::string& json_text);
 

@@ -13,7 +13,7 @@
 #include "battle/units/attribute_sources.h"
 #include "battle/units/unit_movement.h"
 #include "battle/units/units.h"
-#include "battle/waves/battle_statistics.h"
+#include "battle/presentation/dps_meter_data.h"
 #include "content/game_content.h"
 #include "game/game_update.h"
 #include "game/level_flow.h"

@@ -20,7 +20,7 @@
 #include "platform/files.h"
 #include "progression/revision_store.h"
 #include "state/game_state.h"
-#include "ui/upgrade_tooltip.h"
+#include "ui/hud/upgrade_tooltip.h"
 
 namespace {
 

@@ -134,13 +134,14 @@ void check_battle_end_achievements(bool won) {
 }
 
 void log_achievement_event(int32_t spell_slot) {
-    if (spell_slot < 0 || spell_slot > 2) return;
+    if (spell_slot < 0 || spell_slot >= spell_slot_count) return;
     AchievementBattleStats& stats = game_state.achievement_stats;
     stats.spell_used = true;
     add_to_window(stats, stats.spell_casts, 5.0, spell_slot);
-    bool slots[3] = {false, false, false};
+    bool slots[spell_slot_count] = {};
     for (const AchievementEvent& cast : stats.spell_casts) slots[cast.subject] = true;
-    if (slots[0] && slots[1] && slots[2]) unlock_achievement(achievement_every_spell_in_5_seconds);
+    if (std::all_of(std::begin(slots), std::end(slots), [](bool cast) { return cast; }))
+        unlock_achievement(achievement_every_spell_in_5_seconds);
 }
 
 void on_unit_death_achievements(Unit& unit, bool by_fireball) {

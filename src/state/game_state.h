@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content/attributes.h"
+#include "content/spell_definitions.h"
 #include "physics/physics.h"
 #include "render/camera.h"
 #include "render/effects.h"
@@ -175,7 +176,7 @@ struct GameState {
     int32_t offer_rerolls = 0;
     int32_t offer_rarity_counter = 0;  // the draws_since_legendary the draw used
     int32_t offer_min_rarity = 0;
-    float spell_cooldown_timers[3] = {86400, 86400, 86400};
+    float spell_cooldown_timers[spell_slot_count] = {86400, 86400, 86400};
     CardChieftain chieftain;
     double battlefield_x = 0;
     int32_t trial_index = INT_MAX;  // INT_MAX: no trial running
@@ -237,7 +238,7 @@ struct GameState {
     int32_t fire_held = 0;
     int32_t secondary_shot_held = 0;
     bool shift_held = false;
-    int32_t pending_spell_slot = 3;  // 3 none
+    int32_t pending_spell_slot = spell_slot_none;
     bool camp_drag_active = false;
     float camp_drag_time = 0;
     double fireball_clock = std::numeric_limits<double>::infinity();

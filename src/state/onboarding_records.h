@@ -1,5 +1,5 @@
 // The onboarding message the game state queues for the shaman's parchment.
-// Plain data; its behaviour lives in ui/onboarding.
+// Plain data; its behaviour lives in ui/onboarding/onboarding.
 #pragma once
 #include <cstdint>
 #include <map>

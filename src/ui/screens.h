@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "state/game_state.h"
-#include "ui/hud.h"
+#include "ui/hud/hud.h"
 #include "ui/menus/credits.h"
 #include "ui/menus/game_menus.h"
 #include "ui/menus/intro_slideshow.h"

@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <string>
 
-#include "../battle/unit_behaviour_fixture.h"
+#include "unit_behaviour_fixture.h"
 #include "abilities/damage_links.h"
 #include "battle/combat/projectiles.h"
 #include "battle/presentation/battlefield_view.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../battle/unit_behaviour_fixture.h"
+#include "unit_behaviour_fixture.h"
 #include "battle/combat/hits.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "../battle/battle_fixture.h"
+#include "battle_fixture.h"
 #include "battle/units/status_effects.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"

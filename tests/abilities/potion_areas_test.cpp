@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "../battle/unit_behaviour_fixture.h"
+#include "unit_behaviour_fixture.h"
 #include "battle/units/status_effects.h"
 
 namespace {

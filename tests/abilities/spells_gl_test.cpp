@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../battle/battle_gl_frame.h"
+#include "battle_gl_frame.h"
 #include "abilities/player_fireball.h"
 #include "abilities/spells.h"
 #include "battle/presentation/battlefield_view.h"
-#include "content/lore_tables.h"
+#include "content/spell_definitions.h"
 #include "game/game_scene.h"
 #include "platform/frame_driver.h"
 #include "platform/virtual_coords.h"

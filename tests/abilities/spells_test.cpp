@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../battle/battle_fixture.h"
+#include "battle_fixture.h"
 #include "battle/units/status_effects.h"
-#include "content/lore_tables.h"
+#include "content/spell_definitions.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "render/sprite_batch.h"
-#include "ui/game_input.h"
+#include "ui/input/game_input.h"
 #include "ui/hud/spell_bar.h"
 #include "ui/ui_root.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "../battle/unit_behaviour_fixture.h"
-#include "../progression/achievement_store.h"
+#include "unit_behaviour_fixture.h"
+#include "achievement_store.h"
 #include "abilities/totem_events.h"
 #include "battle/combat/hits.h"
 #include "battle/units/status_effects.h"

@@ -12,7 +12,7 @@
 #include "platform/random.h"
 #include "progression/card_price.h"
 #include "state/game_state.h"
-#include "ui/keyword_descriptions.h"
+#include "ui/descriptions/keyword_descriptions.h"
 
 namespace {
 

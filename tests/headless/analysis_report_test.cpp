@@ -287,7 +287,9 @@ TEST_F(HandMadeReport, LabelsCannotCloseTheScriptBlock) {
     const std::string text = write_report_json(report);
     EXPECT_NE(text.find(R"("\u003c/script>\u003cscript>alert(1)\u003c/script>\"\\\t\u0001")"), std::string::npos);
     EXPECT_TRUE(report_json_is_valid(text));
-    const std::string page = write_report_html(report, text, "/* library */");
+    std::string page_template, page;
+    ASSERT_TRUE(read_whole_file(std::string(QM_SOURCE_DIR) + "/assets/report/analysis_report.html", page_template));
+    ASSERT_TRUE(write_report_html(report, text, "/* library */", page_template, page));
     EXPECT_EQ(count_of(page, "</script>"), 2u);
     const size_t data_start = page.find("var report_data = ");
     ASSERT_NE(data_start, std::string::npos);
@@ -297,6 +299,20 @@ TEST_F(HandMadeReport, LabelsCannotCloseTheScriptBlock) {
     const rapidjson::Document d = parse(text);
     EXPECT_STREQ(d["analysis_data"][3]["datasets"][0]["data"][2]["purchase"].GetString(),
                  "</script><script>alert(1)</script>\"\\\t\x01");
+}
+
+// The page's slots are filled in order, text filled in is not searched for
+// slots, and a page without one of them gives no page.
+TEST_F(HandMadeReport, ThePageFillsItsSlotsOnce) {
+    std::string page;
+    ASSERT_TRUE(write_report_html(report, "{\"a\":\"@@report_data@@\"}", "@@naive_purchase_summary@@",
+                                  "<s>@@chart_library@@</s><p>@@naive_purchase_summary@@</p>@@report_data@@;", page));
+    EXPECT_EQ(page, "<s>@@naive_purchase_summary@@</s><p>5 purchases up to 1T historic gold</p>"
+                    "{\"a\":\"@@report_data@@\"};");
+    for (const char* broken : {"@@chart_library@@ @@report_data@@", "@@report_data@@ @@chart_library@@ x", ""}) {
+        page = "old";
+        EXPECT_FALSE(write_report_html(report, "{}", "", broken, page)) << broken;
+    }
 }
 
 TEST_F(HandMadeReport, NaNOrInfinityFailsTheParse) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "headless/multi_run_page.h"
-#include "support/hook_rows.h"
+#include "hook_rows.h"
 
 namespace game_hooks_test {
 

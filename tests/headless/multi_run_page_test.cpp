@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "../battle/reproducible_battle.h"
+#include "reproducible_battle.h"
 #include "battle/units/unit_movement.h"
 #include "game/game_update.h"
 #include "headless/headless.h"

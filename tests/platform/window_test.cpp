@@ -7,7 +7,7 @@
 #include "platform/keymap.h"
 #include "platform/settings.h"
 #include "state/game_state.h"
-#include "ui/game_input.h"
+#include "ui/input/game_input.h"
 
 TEST(Window, SdlKeysBecomeVirtualKeyCodes) {
     struct Case {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../battle/battle_fixture.h"
+#include "battle_fixture.h"
 #include "achievement_store.h"
 #include "content/trial_definitions.h"
 #include "platform/store.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../battle/camp_fixture.h"
+#include "camp_fixture.h"
 #include "achievement_store.h"
 #include "platform/app.h"
 #include "progression/card_price.h"

@@ -8,7 +8,7 @@
 #include "content/upgrade_definitions.h"
 #include "progression/blight_row_values.h"
 #include "progression/trial_progress.h"
-#include "support/hook_rows.h"
+#include "hook_rows.h"
 
 namespace progression_hook_records_test {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "../battle/battle_gl_frame.h"
+#include "battle_gl_frame.h"
 #include "platform/strings.h"
 #include "render/fonts.h"
 #include "ui_driver.h"

@@ -6,9 +6,9 @@
 
 #include "content/lore_tables.h"
 #include "content/tip_definitions.h"
-#include "support/hook_rows.h"
-#include "ui/keyword_descriptions.h"
-#include "ui/tip_conditions.h"
+#include "hook_rows.h"
+#include "ui/descriptions/keyword_descriptions.h"
+#include "ui/onboarding/tip_conditions.h"
 
 namespace ui_hook_records_test {
 

@@ -26,11 +26,11 @@
 #include "render/rich_text.h"
 #include "state/game_state.h"
 #include "ui/cards/card_view_panels.h"
-#include "ui/dps_meter.h"
+#include "ui/hud/dps_meter.h"
 #include "ui/hud/prestige_question.h"
-#include "ui/onboarding.h"
+#include "ui/onboarding/onboarding.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 #include "ui_driver.h"
 
 namespace main_road_test {

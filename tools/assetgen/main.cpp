@@ -34,6 +34,7 @@ static const GeneratorRow generators[] = {
     {"shaders", gen_shaders},
     {"sounds", gen_sounds},
     {"chartjs", gen_chartjs},
+    {"report-pages", gen_report_pages},
     // -- add further generators below this line --
 };
 

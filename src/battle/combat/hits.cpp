@@ -15,7 +15,7 @@
 #include "battle/units/targeting.h"
 #include "battle/units/unit_update.h"
 #include "battle/units/units.h"
-#include "battle/waves/battle_statistics.h"
+#include "battle/presentation/dps_meter_data.h"
 #include "battle/waves/enemy_waves.h"
 #include "platform/random.h"
 #include "render/camera.h"

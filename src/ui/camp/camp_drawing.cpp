@@ -22,7 +22,7 @@
 #include "state/game_state.h"
 #include "ui/camp/camp_input.h"
 #include "ui/hud/chieftain_screens.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

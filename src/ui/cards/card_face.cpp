@@ -20,11 +20,11 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
-#include "ui/descriptions.h"
+#include "ui/descriptions/effect_descriptions.h"
 #include "ui/hud/chieftain_screens.h"
 #include "ui/ui_root.h"
-#include "ui/upgrade_tooltip.h"
-#include "ui/widgets.h"
+#include "ui/hud/upgrade_tooltip.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

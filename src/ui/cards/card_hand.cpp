@@ -15,7 +15,7 @@
 #include "state/game_state.h"
 #include "ui/cards/card_face.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 int32_t hand_hover_index = -1;
 std::vector<HandCardMotion> hand_motions;

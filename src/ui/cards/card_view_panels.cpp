@@ -27,7 +27,7 @@
 #include "ui/cards/card_face.h"
 #include "ui/hud/chieftain_screens.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "render/current_sprite.h"
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
-#include "ui/descriptions.h"
-#include "ui/upgrade_tooltip.h"
-#include "ui/widgets.h"
+#include "ui/descriptions/effect_descriptions.h"
+#include "ui/hud/upgrade_tooltip.h"
+#include "ui/widgets/widgets.h"
 
 const std::array<const char*, chieftain_part_count> chieftain_part_prefixes = {
     "chieftain-action-headwear", "chieftain-action-trinket", "chieftain-action-hair",

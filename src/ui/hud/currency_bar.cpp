@@ -17,7 +17,7 @@
 #include "render/fonts.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

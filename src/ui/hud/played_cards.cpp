@@ -11,7 +11,7 @@
 #include "platform/strings.h"
 #include "platform/virtual_coords.h"
 #include "ui/cards/card_face.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "render/rich_text.h"
 #include "state/game_state.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

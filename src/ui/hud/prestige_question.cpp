@@ -15,7 +15,7 @@
 #include "state/game_state.h"
 #include "ui/hud/prestige_panel.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

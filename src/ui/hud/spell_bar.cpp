@@ -14,12 +14,12 @@
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 bool draw_spell_bar(int32_t event) {
     GameState& g = game_state;
     static const Mat4 identity = mat4_identity();
-    for (int32_t i = 0; i < spell_definition_count; ++i) {
+    for (int32_t i = 0; i < spell_slot_count; ++i) {
         const SpellDefinition& spell = game_content.spell_definitions[size_t(i)];
         if (!spell_unlocked(spell)) continue;
         const float timer = g.spell_cooldown_timers[i];

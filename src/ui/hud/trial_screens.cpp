@@ -14,9 +14,9 @@
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
-#include "ui/descriptions.h"
+#include "ui/descriptions/effect_descriptions.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

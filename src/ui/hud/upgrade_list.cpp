@@ -20,8 +20,8 @@
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
 #include "ui/ui_root.h"
-#include "ui/upgrade_tooltip.h"
-#include "ui/widgets.h"
+#include "ui/hud/upgrade_tooltip.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

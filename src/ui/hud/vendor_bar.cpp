@@ -18,9 +18,9 @@
 #include "render/current_sprite.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
-#include "ui/hud.h"
+#include "ui/hud/hud.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/localisation.h"
 #include "render/fonts.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 std::vector<CreditsSection> credits_column(int column) {
     if (column == 0)

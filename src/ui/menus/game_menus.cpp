@@ -6,7 +6,7 @@
 #include "ui/menus/menu_item.h"
 #include "ui/menus/web_pages.h"
 #include "ui/settings/settings_window.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "render/current_sprite.h"
 #include "render/rich_text.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/settings.h"
 #include "render/fonts.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 MenuItemHit draw_menu_item(int32_t event, Vec3 centre, std::string_view label, const MenuItemLook& look) {
     reset_current_sprite();

@@ -10,7 +10,7 @@
 #include "render/rich_text.h"
 #include "ui/menus/menu_item.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "ui/menus/web_pages.h"
 #include "ui/settings/settings_window.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
 #include "ui/cards/card_face.h"
-#include "ui/cards/mission_hand_deal.h"
+#include "ui/missions/mission_hand_deal.h"
 #include "ui/ui_root.h"
 
 namespace {

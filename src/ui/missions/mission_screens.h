@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "render/draw_types.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 bool draw_mission_picker(int32_t event);
 bool draw_mission_power_orb();

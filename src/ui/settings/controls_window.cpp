@@ -10,9 +10,9 @@
 #include "platform/localisation.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
-#include "ui/descriptions.h"
+#include "ui/descriptions/effect_descriptions.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

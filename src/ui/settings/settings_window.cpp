@@ -15,9 +15,9 @@
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "state/game_state.h"
-#include "ui/onboarding.h"
+#include "ui/onboarding/onboarding.h"
 #include "ui/ui_root.h"
-#include "ui/widgets.h"
+#include "ui/widgets/widgets.h"
 
 namespace {
 

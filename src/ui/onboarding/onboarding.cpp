@@ -1,0 +1,228 @@
+#include "ui/onboarding/onboarding.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/sound_lookup.h"
+#include "audio/sound_play.h"
+#include "platform/app.h"
+#include "platform/frame_driver.h"
+#include "platform/localisation.h"
+#include "render/current_sprite.h"
+#include "render/fonts.h"
+#include "render/rich_text.h"
+#include "render/sprite_batch.h"
+#include "state/game_state.h"
+#include "ui/hud/chrome.h"
+#include "ui/ui_root.h"
+#include "ui/widgets/widgets.h"
+
+namespace {
+
+constexpr float parchment_scale = 1.5f;
+
+std::vector<OnboardingMessage>& current_queue() {
+    return game_state.ui.onboarding_queues[current_onboarding_context()];
+}
+
+// The first frame of an animation, corner-anchored at `corner`, scaled.
+void draw_corner_sprite(const SpriteAnimation& animation, size_t frame, Vec3 corner, float scale, Colour colour) {
+    reset_current_sprite();
+    set_sprite_frame(animation, frame, false);
+    scale_sprite(scale, scale);
+    current_sprite.position = corner;
+    current_sprite.colour = colour;
+    draw_sprite_top_left();
+}
+
+}  // namespace
+
+std::string onboarding_key_text(const OnboardingMessage& m) {
+    if (m.placeholders.empty()) return translate(m.text_key);
+    std::map<std::string, std::string> values;
+    for (const auto& [name, callback] : m.placeholders) values[name] = callback ? callback() : std::string();
+    return format_named(translate(m.text_key), values);
+}
+
+Vec2 onboarding_parchment_corner(const OnboardingMessage& m) {
+    const SpriteAnimation& parchment = ui_sprite("parchment");
+    const float pw = float(parchment.width) * parchment_scale, ph = float(parchment.height) * parchment_scale;
+    const float hw = float(virtual_half_width), hh = float(virtual_half_height);
+    // Kept 8 units inside the view, 2 at the bottom: the card offer's tip
+    // needs every unit under the cards for its text. The lower bound wins
+    // when it cannot fit.
+    return {std::max(std::min(m.x - pw / 2, hw - 8 - pw), -hw + 8), std::max(std::min(m.y, hh - 8 - ph), -hh + 2)};
+}
+
+float onboarding_depth() {
+    // Just in front of the panels of the view it speaks of (the HUD at 12, an
+    // open card offer at 9.5), so that every tooltip (lifted in front of its
+    // panel), window, notice and question lies over it.
+    return current_onboarding_context() == 2 ? 9.495f : 11.995f;
+}
+
+float onboarding_parchment_depth() {
+    // Over an open offer the parchment has no room below the cards: it lies
+    // behind them (and the offer's buttons), still over the offer's darkened
+    // backdrop at 9.9, so the cards it speaks of stay whole.
+    return current_onboarding_context() == 2 ? 9.6f : onboarding_depth();
+}
+
+int32_t current_onboarding_context() {
+    const std::vector<OverlayId>& stack = game_state.ui.overlay_stack;
+    if (std::find(stack.begin(), stack.end(), OVERLAY_CARD_OFFER) != stack.end()) return 2;
+    if (game_state.ui.hud_view == 0) return 1;
+    if (game_state.ui.hud_view == 6) return 3;
+    return 0;
+}
+
+void queue_onboarding_message(const std::string& text, const std::string& text_key,
+                              const std::map<std::string, TipTextCallback>& placeholders, double lifetime, float x,
+                              float y, const std::vector<OnboardingArrow>& arrows, TipPredicate trigger,
+                              TipPredicate dismiss, int32_t tip) {
+    if (updates_per_frame > 0) return;
+    OnboardingMessage message;
+    message.text = text;
+    message.text_key = text_key;
+    message.placeholders = placeholders;
+    message.lifetime = lifetime;
+    message.x = x;
+    message.y = y;
+    message.arrows = arrows;
+    message.trigger = trigger;
+    message.dismiss = dismiss;
+    message.tip = tip;
+    current_queue().push_back(std::move(message));
+}
+
+void erase_onboarding_message(std::vector<OnboardingMessage>& queue, size_t index) {
+    if (index < queue.size()) queue.erase(queue.begin() + std::ptrdiff_t(index));
+}
+
+void clear_onboarding_messages() {
+    for (std::vector<OnboardingMessage>& queue : game_state.ui.onboarding_queues)
+        std::erase_if(queue, [](const OnboardingMessage& m) { return m.tip == 1; });
+}
+
+void advance_onboarding_message(double dt) {
+    std::vector<OnboardingMessage>& queue = current_queue();
+    if (queue.empty()) return;
+    OnboardingMessage& message = queue.front();
+    const int32_t parchment = sound_id_of("parchment_sound", 0);
+    if (message.elapsed == 0 && !message.opening_sound_played) {
+        play_sound(parchment, sound_group_interface, 1.0, 0.0);
+        message.opening_sound_played = true;
+    }
+    message.elapsed += dt;
+    if (message.elapsed >= message.lifetime - 0.3 && !message.closing_sound_played) {
+        play_sound(parchment, sound_group_interface, 1.0, 0.0);
+        message.closing_sound_played = true;
+    }
+    if (message.elapsed >= message.lifetime) erase_onboarding_message(queue, 0);
+}
+
+float onboarding_unroll(double elapsed, double lifetime) {
+    // Unrolls over the first 0.6 s and rolls up over the last 0.6 s.
+    double p = std::clamp(elapsed / 0.6, 0.0, 1.0);
+    if (lifetime - elapsed < 0.6) p = std::clamp((lifetime - elapsed) / 0.6, 0.0, 1.0);
+    const double e = p < 0.5 ? 16 * std::pow(p, 5) : 1 - std::pow(2 - 2 * p, 5) / 2;
+    return float(e);
+}
+
+void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double elapsed, double lifetime) {
+    const SpriteAnimation& arrow = ui_sprite("onboarding-arrow");
+    double bob = 0;
+    if (lifetime > 0) {
+        const double g = 1 - std::min(1.0, std::max(0.0, elapsed / lifetime));
+        bob = std::sin(16 * elapsed) * 14 * g * g;
+    }
+    const float alpha = lifetime - elapsed < 0.4 ? float(std::clamp((lifetime - elapsed) / 0.4, 0.0, 1.0)) : 1.0f;
+    const float z = onboarding_depth();
+    for (const OnboardingArrow& a : arrows) {
+        reset_current_sprite();
+        set_sprite_first_frame(arrow);
+        // Bobbing along the direction the arrow points (down at angle 0).
+        current_sprite.position = {float(a.x + std::cos(a.angle - M_PI / 2) * bob),
+                                   float(a.y + std::sin(a.angle - M_PI / 2) * bob), z};
+        current_sprite.rotation = a.angle;
+        current_sprite.colour = {1, 1, 1, alpha};
+        draw_sprite();
+    }
+}
+
+bool draw_onboarding_parchment(int32_t event) {
+    std::vector<OnboardingMessage>& queue = current_queue();
+    if (queue.empty() || overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_PAUSE_MENU)) return false;
+    OnboardingMessage& m = queue.front();
+    draw_onboarding_arrows(m.arrows, m.elapsed, m.lifetime);
+
+    const SpriteAnimation& parchment = ui_sprite("parchment");
+    const float pw = float(parchment.width) * parchment_scale, ph = float(parchment.height) * parchment_scale;
+    const Vec2 corner = onboarding_parchment_corner(m);
+    const float x = corner.x, y = corner.y, z = onboarding_parchment_depth();
+
+    const float e = onboarding_unroll(m.elapsed, m.lifetime);
+    push_clip_rect({x + pw * (1 - e) / 2, y, pw * e, ph});
+    draw_corner_sprite(parchment, 0, {x, y, z}, parchment_scale, {1, 1, 1, 1});
+    reset_current_sprite();
+    current_sprite.position = {x + 273, y + 62, z};
+    current_sprite.size = current_sprite.logical_size = {84, 84};
+    current_sprite.colour = {0.2f, 0.1f, 0.2f, 0.3f};
+    draw_sprite_top_left();
+    draw_vendor_portrait(0, {x + 279, y + 70, z});
+
+    RichTextBlock block;
+    block.max_width = 200;
+    for (const std::string& text : {m.text, m.text_key.empty() ? std::string() : onboarding_key_text(m)}) {
+        if (text.empty()) continue;
+        TextRun run;
+        run.text = text;
+        run.colour = {0, 0, 0, 0.66f};
+        run.size = 11;
+        block.paragraphs.push_back(std::move(run));
+    }
+    // A one-line note stands with its foot at y + 149; longer ones hang down
+    // from that line's top, which keeps them off the parchment's upper edge.
+    draw_rich_text_from_top(block, {x + 35, y + onboarding_text_top, z});
+
+    bool consumed = false;
+    if (!m.dismiss || m.dismiss()) {
+        reset_current_sprite();
+        set_sprite_first_frame(ui_sprite("parchment-button"));
+        current_sprite.position = {x + onboarding_button_offset.x, y + onboarding_button_offset.y, z};
+        // Idle only a shade under the art's own colours: greyed any further
+        // it read as a button that could not be pressed.
+        current_sprite.colour = {0.88f, 0.88f, 0.88f, 1};
+        const bool hovered = mouse_over_sprite(0, 0, mat4_identity());
+        if (hovered) {
+            // Lit to the art's own colours; any brighter and the dark label
+            // would vanish into a white box.
+            current_sprite.colour = {1, 1, 1, 1};
+            if (event == ui_left_down) {
+                play_click_sound();
+                // Roll up from where it is; a message already rolling up keeps its time.
+                m.lifetime = std::min(m.lifetime, m.elapsed + 0.3);
+                m.elapsed = std::max(m.elapsed, m.lifetime - 0.3);
+                consumed = true;
+            }
+        }
+        draw_sprite();
+        // The idle label's ink is darker, so it stands off the dimmer face as
+        // clearly as the hovered label does off the lit one.
+        const Colour label = hovered ? Colour{92.5f / 255, 70.5f / 255, 38.0f / 255, 1}
+                                     : Colour{58.0f / 255, 42.0f / 255, 20.0f / 255, 1};
+        draw_plain_text({x + 318, y + 42, z}, 14, label, translate("got-it"), true, true, nullptr, 0, 1);
+    }
+    pop_clip_rect();
+    if (consumed) return true;
+
+    const float offset = pw * 0.5f * (1 - e);
+    const double t = m.elapsed;
+    const SpriteAnimation& left = ui_sprite("parchment-side-action-left");
+    const SpriteAnimation& right = ui_sprite("parchment-side-action-right");
+    draw_corner_sprite(left, frame_index_at_time(left, t, true), {x + offset - 11, y - 2, z}, parchment_scale,
+                       {1, 1, 1, 1});
+    draw_corner_sprite(right, frame_index_at_time(right, t, true), {x + 364 - offset, y - 2, z}, parchment_scale,
+                       {1, 1, 1, 1});
+    return false;
+}

@@ -1,0 +1,366 @@
+// Onboarding parchments played through the real window over a new game, the
+// tutorial's own tips switched off so that only the queued messages show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "content/game_content.h"
+#include "game/session_flow.h"
+#include "platform/settings.h"
+#include "progression/save_slots.h"
+#include "progression/upgrades.h"
+#include "render/rich_text.h"
+#include "state/game_state.h"
+#include "ui/cards/card_view_panels.h"
+#include "ui/onboarding/onboarding.h"
+#include "ui/onboarding/tips.h"
+#include "ui/ui_root.h"
+#include "ui_driver.h"
+
+namespace {
+
+bool start_battle() {
+    if (!start_ui_driver()) return false;
+    start_normal_session(0, true);
+    settings_options.disable_tutorial = 1;
+    game_state.ui.hud_view = 1;
+    for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
+    return true;
+}
+
+void queue_note(const char* text, double lifetime) {
+    queue_onboarding_message(text, "", {}, lifetime, 250, -158, {}, nullptr, nullptr, 0);
+}
+
+std::vector<OnboardingMessage>& queue(int context) { return game_state.ui.onboarding_queues[context]; }
+
+Vec2 got_it(const OnboardingMessage& m) {
+    const Vec2 corner = onboarding_parchment_corner(m);
+    return {corner.x + onboarding_button_offset.x, corner.y + onboarding_button_offset.y};
+}
+
+TEST(Onboarding, MessagesOfAViewShowInTurnAndOthersWaitForTheirView) {
+    ASSERT_TRUE(start_battle());
+    queue_note("First of the battle view", 1.0);
+    queue_note("Second of the battle view", 1.0);
+    game_state.ui.hud_view = 0;
+    queue_note("Of the cards view", 1.0);
+    game_state.ui.hud_view = 1;
+    run_frames(18);
+    screenshot("half-unrolled");  // 0.3 s of 0.6: half open, rollers apart
+    EXPECT_NEAR(onboarding_unroll(queue(0).front().elapsed, 1.0), 0.5, 0.05);
+    run_frames(50);
+    ASSERT_EQ(queue(0).size(), 1u);
+    EXPECT_EQ(queue(0).front().text, "Second of the battle view");
+    run_frames(62);
+    EXPECT_TRUE(queue(0).empty());
+    ASSERT_EQ(queue(1).size(), 1u);
+    EXPECT_EQ(queue(1).front().elapsed, 0.0);  // waited unseen
+    game_state.ui.hud_view = 0;
+    run_frames(10);
+    EXPECT_GT(queue(1).front().elapsed, 0.0);
+}
+
+TEST(Onboarding, ThePauseMenuHidesTheParchmentAndLetsClicksThrough) {
+    ASSERT_TRUE(start_battle());
+    queue_note("Wait for me", 10.0);
+    run_frames(40);
+    const Vec2 button = got_it(queue(0).front());
+    move_to(button.x, button.y);
+    game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
+    EXPECT_FALSE(draw_onboarding_parchment(ui_left_down));
+    run_frames(1);
+    EXPECT_EQ(queue(0).size(), 1u);
+    EXPECT_EQ(queue(0).front().lifetime, 10.0);
+    screenshot("paused");
+}
+
+TEST(Onboarding, GotItRollsUpAndLateOnlyConsumesTheClick) {
+    ASSERT_TRUE(start_battle());
+    queue_note("Dismiss me", 10.0);
+    run_frames(40);
+    Vec2 button = got_it(queue(0).front());
+    click(button.x, button.y);
+    ASSERT_EQ(queue(0).size(), 1u);
+    EXPECT_LT(queue(0).front().lifetime, 10.0);
+    run_frames(20);
+    EXPECT_TRUE(queue(0).empty());
+
+    queue_note("Closing anyway", 1.0);
+    run_frames(50);  // about 0.17 s left
+    button = got_it(queue(0).front());
+    move_to(button.x, button.y);
+    const double elapsed = queue(0).front().elapsed;
+    EXPECT_TRUE(ui_root(ui_left_down));
+    EXPECT_EQ(queue(0).front().lifetime, 1.0);
+    EXPECT_EQ(queue(0).front().elapsed, elapsed);
+}
+
+TEST(Onboarding, TheFireballTipOffersGotItOnlyAfterThreeHits) {
+    ASSERT_TRUE(start_battle());
+    game_state.fireball_tip_count = 1;
+    show_tip(0);
+    run_frames(40);
+    const OnboardingMessage& tip = queue(0).front();
+    const std::string one_hit = onboarding_key_text(tip);
+    move_to(got_it(tip).x, got_it(tip).y);
+    EXPECT_FALSE(draw_onboarding_parchment(ui_left_down));
+    screenshot("fireball-one-hit");
+    game_state.fireball_tip_count = 3;
+    EXPECT_NE(onboarding_key_text(tip), one_hit);  // the progress line follows the hits
+    EXPECT_TRUE(draw_onboarding_parchment(ui_left_down));
+    run_frames(1);
+    screenshot("fireball-done");
+}
+
+int64_t test_clock_seconds = 0;
+
+size_t gold_notes() {
+    size_t count = 0;
+    for (const auto& q : game_state.ui.onboarding_queues)
+        for (const OnboardingMessage& m : q) count += m.text.find("collected") != std::string::npos;
+    return count;
+}
+
+// Coming back to a slot (from the title, or out of a trial) tells of the
+// gold collected meanwhile, and only when there was some.
+TEST(Onboarding, TheGoldCollectedNoteComesOnlyWithGold) {
+    ASSERT_TRUE(start_ui_driver({854, 480}));
+    const auto clock = session_clock_seconds;
+    session_clock_seconds = [] { return test_clock_seconds; };
+    struct Case {
+        int64_t away_seconds;
+        size_t notes;
+    };
+    for (const Case c : {Case{0, 0}, Case{30, 0}, Case{600, 1}}) {
+        test_clock_seconds = 1'700'000'000;
+        start_normal_session(0, true);
+        game_state.max_level = 3;
+        save_current_game();
+        test_clock_seconds += c.away_seconds;
+        start_normal_session(0, false);
+        EXPECT_EQ(gold_notes(), c.notes) << c.away_seconds;
+        run_frames(2);
+    }
+    screenshot("gold-collected");
+    session_clock_seconds = clock;
+}
+
+TEST(Onboarding, ANoteOfTwoSecondsIsGoneAfter120Frames) {
+    ASSERT_TRUE(start_battle());
+    queue_note("Your warband collected 12 gold", 2.0);
+    run_frames(119);
+    EXPECT_EQ(queue(0).size(), 1u);
+    run_frames(2);
+    EXPECT_TRUE(queue(0).empty());
+}
+
+}  // namespace
+
+
+namespace {
+
+// A new game at 854 x 480 with the portal bought and gold to spare.
+bool start_small_battle() {
+    if (!start_ui_driver({854, 480})) return false;
+    start_normal_session(0, true);
+    settings_options.disable_tutorial = 1;
+    for (auto& q : game_state.ui.onboarding_queues) q.clear();
+    game_state.gold = 1e6;
+    buy_upgrade(0);
+    game_state.ui.hud_view = 1;
+    run_frames(2);
+    return true;
+}
+
+// The cards view's first draw: the offer opens; returns its number of cards.
+int32_t open_first_offer() {
+    game_state.ui.hud_view = 0;
+    click(415, -220);
+    return int32_t(game_state.offered_cards.size());
+}
+
+// Mean absolute difference per channel over a virtual rectangle.
+double channel_difference(const Screenshot& a, const Screenshot& b, float x, float y, float w, float h) {
+    const std::vector<double> p = a.mean(x, y, w, h), q = b.mean(x, y, w, h);
+    return (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2])) / 3;
+}
+
+// Pixels of a virtual rectangle darker than the got-it label's brown.
+int dark_pixels(const Screenshot& shot, float x, float y, float w, float h) {
+    int count = 0;
+    for (float v = y; v < y + h; v += 1)
+        for (float u = x; u < x + w; u += 1) {
+            const std::vector<int> p = shot.pixel(u, v);
+            if (p[0] + p[1] + p[2] < 250) ++count;
+        }
+    return count;
+}
+
+// A note laid right over a tooltip or a question, with an arrow pointing into
+// it, changes nothing of it: tooltips and questions lie above the parchment
+// and its arrows.
+TEST(OnboardingLayers, TooltipsAndTheQuestionLieOverTheParchmentAndItsArrows) {
+    ASSERT_TRUE(start_small_battle());
+    struct Case {
+        const char* name;
+        std::function<void()> open;  // the screen, with the pointer where its tooltip shows
+        Vec2 note;
+        Vec2 inside;  // a point well inside the tooltip or question; the arrow points there
+        Vec2 region;  // the size of the compared rectangle centred on it
+    };
+    const Case cases[] = {
+        {"upgrade-tooltip", [] { move_to(43 + 51 * 3, -189); }, {250, -78}, {280, -40}, {200, 50}},
+        {"peek-tooltip",
+         [] {
+             game_state.ui.hud_view = 0;
+             click(415, -220);  // draws a card: the offer opens
+             run_frames(40);
+             move_to(0, -134);
+         },
+         {0, -150}, {0, -90}, {30, 14}},
+        {"question",
+         [] {
+             game_state.ui.overlay_stack = {OVERLAY_PRESTIGE_CONFIRM};
+             game_state.ui.hud_view = 6;
+         },
+         {250, -158}, {240, -30}, {200, 120}},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        run_frames(2);
+        queue_onboarding_message(c.name, "", {}, 100, c.note.x, c.note.y, {{c.inside.x, c.inside.y + 10, 0}}, nullptr,
+                                 nullptr, 0);
+        run_frames(40);
+        const Screenshot with_note = screenshot(c.name);
+        for (auto& q : game_state.ui.onboarding_queues) q.clear();
+        run_frames(1);
+        const Screenshot without = capture_frame();
+        const Vec2 corner{c.inside.x - c.region.x / 2, c.inside.y - c.region.y / 2};
+        EXPECT_LT(channel_difference(with_note, without, corner.x, corner.y, c.region.x, c.region.y), 2) << c.name;
+    }
+    // The prestige view's own "tree" tip leaves the question as it was.
+    const Screenshot question = capture_frame();
+    show_tip(6);
+    run_frames(40);
+    ASSERT_EQ(queue(3).size(), 1u);
+    EXPECT_LT(channel_difference(screenshot("question-tree-tip"), question, 140, -120, 200, 180), 2);
+}
+
+// The got-it button's face (a strip above its label) and how far its label's
+// darkest ink lies under that face, as mean channel values.
+struct ButtonLook {
+    double face = 0, contrast = 0;
+};
+ButtonLook button_look(const Screenshot& shot, Vec2 b) {
+    ButtonLook look;
+    const std::vector<double> face = shot.mean(b.x - 28, b.y + 4, 56, 4);
+    look.face = (face[0] + face[1] + face[2]) / 3;
+    std::vector<int> ink;
+    for (float v = b.y - 6; v < b.y + 6; v += 1)
+        for (float u = b.x - 25; u < b.x + 25; u += 1) {
+            const std::vector<int> p = shot.pixel(u, v);
+            ink.push_back(p[0] + p[1] + p[2]);
+        }
+    std::sort(ink.begin(), ink.end());
+    double darkest = 0;
+    for (size_t i = 0; i < 30 && i < ink.size(); ++i) darkest += ink[i] / 3.0;
+    look.contrast = look.face - darkest / 30;
+    return look;
+}
+
+// Idle, the button reads as one to press: its face nearly as light as when
+// hovered and its label as clearly set off; hovered, it lights up further.
+TEST(OnboardingLayers, GotItReadsAsAButtonIdleAndLightsUpWhenHovered) {
+    ASSERT_TRUE(start_small_battle());
+    queue_note("Point at the button", 100);
+    run_frames(40);
+    const Vec2 b = got_it(queue(0).front());
+    move_to(b.x, b.y - 60);
+    run_frames(1);
+    const Screenshot idle = screenshot("got-it-idle");
+    move_to(b.x, b.y);
+    run_frames(1);
+    const Screenshot hovered = screenshot("got-it-hovered");
+    const ButtonLook at_rest = button_look(idle, b), lit = button_look(hovered, b);
+    EXPECT_GT(dark_pixels(idle, b.x - 25, b.y - 6, 50, 12), 30);
+    EXPECT_GT(dark_pixels(hovered, b.x - 25, b.y - 6, 50, 12), 30);
+    EXPECT_GT(at_rest.face, 0.8 * lit.face);
+    EXPECT_GT(at_rest.contrast, 0.8 * lit.contrast);
+    EXPECT_GT(lit.face, at_rest.face + 10);
+}
+
+// A three-line note starts where a one-line note stands and grows down, so
+// the band under the parchment's upper edge stays as bare as with one line.
+TEST(OnboardingLayers, LongNotesHangFromTheFirstLineClearOfTheUpperEdge) {
+    ASSERT_TRUE(start_small_battle());
+    queue_note("One line", 100);
+    run_frames(40);
+    const Vec2 corner = onboarding_parchment_corner(queue(0).front());
+    const Screenshot one = capture_frame();
+    queue(0).clear();
+    queue_note("A longer note that fills three lines of the parchment so that its first line would reach the top.",
+               100);
+    run_frames(40);
+    const Screenshot three = screenshot("three-lines");
+    RichTextBlock block;
+    block.max_width = 200;
+    add_paragraph(block, queue(0).front().text, 11);
+    measure_rich_text(block);
+    ASSERT_EQ(block.line_count, 3u);
+    // Above the first line's top: as bare as over the one-line note.
+    EXPECT_LT(channel_difference(one, three, corner.x + 35, corner.y + onboarding_text_top + 1, 200, 20), 1);
+    // The first line is where the one line was.
+    EXPECT_LT(channel_difference(one, three, corner.x + 35, corner.y + 150, 30, 11), 12);
+}
+
+// The first offer's tip leaves the offered cards whole: its parchment lies
+// behind them, over the darkened battlefield, and only its text shows below.
+TEST(OnboardingLayers, TheCardOffersTipLeavesTheCardsWhole) {
+    ASSERT_TRUE(start_small_battle());
+    const int32_t n = open_first_offer();
+    ASSERT_EQ(n, 3);
+    move_to(0, 250);
+    run_frames(40);
+    const Screenshot bare = capture_frame();
+    show_tip(13);
+    run_frames(40);
+    const Screenshot tip = screenshot("offer-with-tip");
+    const float w = 1.8f * float(game_content.sprite_atlas.sprite_animations.at("card-unit-common").width);
+    const float h = 1.8f * float(game_content.sprite_atlas.sprite_animations.at("card-unit-common").height);
+    for (int32_t i = 0; i < n; ++i) {
+        const Vec3 card = offer_card_position(i, n, 0, 0, nullptr);
+        // The lower half, inside the frame's rounded corners (the arrows point at the upper corners).
+        EXPECT_LT(channel_difference(bare, tip, card.x + 10, card.y + 10, w - 20, h / 2 - 10), 0.5) << i;
+    }
+}
+
+// The "card-power-cost" tip's arrows end at the cost medallions of the first
+// offer's cards (the number at 12, 164 of a card at scale 1.8).
+TEST(OnboardingLayers, TheCardPowerCostTipPointsAtTheCostMedallions) {
+    ASSERT_TRUE(start_small_battle());
+    const int32_t n = open_first_offer();
+    ASSERT_EQ(n, 3);
+    show_tip(13);
+    run_frames(40);
+    screenshot("card-power-cost");
+    const float half_length = float(game_content.sprite_atlas.sprite_animations.at("onboarding-arrow").height) / 2;
+    const auto& arrows = game_content.tip_definitions[13].pointers;
+    ASSERT_FALSE(arrows.empty());
+    for (const TipPointer& a : arrows) {
+        const Vec2 tip{a.x + half_length * std::sin(a.angle), a.y - half_length * std::cos(a.angle)};
+        float nearest = 1e9f;
+        for (int32_t i = 0; i < n; ++i) {
+            const Vec3 card = offer_card_position(i, n, 0, 0, nullptr);
+            nearest = std::min(nearest, std::hypot(card.x + 12 * 1.8f - tip.x, card.y + 164 * 1.8f - tip.y));
+        }
+        EXPECT_LT(nearest, 22) << a.x << ", " << a.y;  // the medallion's rim is 18 from its centre
+    }
+    const Vec3 first = offer_card_position(0, n, 0, 0, nullptr);
+    move_to(first.x + 12 * 1.8f, first.y + 160 * 1.8f);
+    screenshot("power-cost-tooltip-leftmost");
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "ui/onboarding/tips.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "save_folder_fixture.h"
+#include "content/game_content.h"
+#include "platform/files.h"
+#include "platform/frame_driver.h"
+#include "platform/log.h"
+#include "platform/settings.h"
+#include "progression/progression_services.h"
+#include "state/game_state.h"
+#include "ui/onboarding/onboarding.h"
+
+namespace {
+
+// A battle in the first vendor view over the real tip table.
+struct Tips : testing::Test {
+    void SetUp() override {
+        init_content_tables();
+        init_game_state(game_state);
+        game_mode = 1;
+        updates_per_frame = 0;
+        settings_options.disable_tutorial = 0;
+        game_state.ui.hud_view = 1;
+        game_state.save_slot = 0;
+        saves_before = newest_save_revision(0);
+    }
+    void TearDown() override {
+        destroy_game_state(game_state);
+        init_definition_tables();
+        game_mode = 0;
+    }
+    static const std::vector<OnboardingMessage>& queue(int context) {
+        return game_state.ui.onboarding_queues[context];
+    }
+    static std::vector<std::string> keys(int context) {
+        std::vector<std::string> out;
+        for (const OnboardingMessage& m : queue(context)) out.push_back(m.text_key);
+        return out;
+    }
+    static int32_t* shown() { return game_state.ui.session_rules; }
+    size_t saves() const { return saves_written_after(saves_before, 0); }
+    uint64_t saves_before = 0;
+};
+
+TEST_F(Tips, ALostFirstLevelShowsUpgradesThenLoseFirstBattleOneAFrame) {
+    game_state.losses_in_row = 1;
+    update_tips();
+    EXPECT_EQ(keys(0), (std::vector<std::string>{"tip-upgrades"}));
+    EXPECT_EQ(shown()[1], 1);
+    EXPECT_EQ(shown()[10], 0);
+    EXPECT_EQ(saves(), 1u);
+    update_tips();
+    EXPECT_EQ(keys(0), (std::vector<std::string>{"tip-upgrades", "tip-lose-first-battle"}));
+    EXPECT_EQ(saves(), 2u);
+    update_tips();  // both marked: nothing more
+    EXPECT_EQ(queue(0).size(), 2u);
+    // A tip waits for its dismissal, never for a clock.
+    const OnboardingMessage& m = queue(0).front();
+    EXPECT_EQ(m.tip, 1);
+    EXPECT_EQ(m.lifetime, std::numeric_limits<double>::max());
+    EXPECT_EQ(m.x, 250);
+    EXPECT_EQ(m.y, -78);
+    EXPECT_EQ(m.arrows.size(), 5u);
+}
+
+TEST_F(Tips, EachTipWaitsForItsOwnView) {
+    game_state.ui.hud_view = 6;
+    update_tips();
+    EXPECT_EQ(keys(3), (std::vector<std::string>{"tip-tree"}));
+    update_tips();
+    EXPECT_EQ(queue(3).size(), 1u);  // "trials" needs its row bought
+    game_state.upgrade_levels[75] = 1;
+    update_tips();
+    EXPECT_EQ(keys(3), (std::vector<std::string>{"tip-tree", "tip-trials"}));
+
+    game_state.ui.hud_view = 1;
+    update_tips();
+    EXPECT_EQ(shown()[13], 0);  // "card-power-cost" waits for an open offer
+    game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
+    update_tips();
+    EXPECT_EQ(keys(2), (std::vector<std::string>{"tip-card-power-cost"}));
+    EXPECT_TRUE(queue(0).empty());
+}
+
+TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
+    for (int row = 0; row < 16; ++row) shown()[row] = row == 11 || row == 12 ? 0 : 1;
+    for (int view : {0, 1, 6}) {
+        game_state.ui.hud_view = view;
+        update_tips();
+    }
+    game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
+    update_tips();
+    EXPECT_EQ(shown()[11] + shown()[12], 0);
+    EXPECT_EQ(saves(), 0u);
+
+    std::fill(shown(), shown() + 16, 0);
+    game_state.ui.overlay_stack.clear();
+    game_state.losses_in_row = 1;
+    settings_options.disable_tutorial = 1;
+    update_tips();
+    EXPECT_EQ(std::count(shown(), shown() + 16, 0), 16);
+    EXPECT_TRUE(queue(0).empty());
+}
+
+TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
+    game_state.ui.session_rules[2] = game_state.ui.session_rules[5] = 1;
+    save_current_game();  // the main game's save
+    game_state.session_mode = 2;
+    std::fill(shown(), shown() + 16, 0);  // a mission starts with every flag clear
+    game_state.losses_in_row = 1;
+    update_tips();
+    GameState main_game;
+    init_game_state(main_game);
+    ASSERT_EQ(read_newest_game_save(save_file_name(0, 0, ""), save_folders(""), main_game), SaveLookup::loaded);
+    std::vector<int32_t> flags(main_game.ui.session_rules, main_game.ui.session_rules + 16);
+    EXPECT_EQ(flags, (std::vector<int32_t>{0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // Slot 1 has no main save: nothing is written there, the log says why.
+    game_state.save_slot = 1;
+    reset_log_for_tests();
+    update_tips();  // "lose-first-battle"
+    EXPECT_EQ(newest_save_revision(1, 0), 0u);
+    std::ifstream log(app_data_dir_path() + "/log.txt");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("read_save failed POWIJ520FJ33"), std::string::npos);
+}
+
+TEST_F(Tips, ClearingRemovesTheTipsAndKeepsOtherNotes) {
+    queue_onboarding_message("gold", "", {}, 2.0, 250, -158, {}, nullptr, nullptr, 0);
+    show_tip(1);
+    game_state.ui.hud_view = 6;
+    show_tip(6);
+    clear_onboarding_messages();
+    ASSERT_EQ(queue(0).size(), 1u);
+    EXPECT_EQ(queue(0).front().text, "gold");
+    EXPECT_TRUE(queue(3).empty());
+}
+
+}  // namespace
