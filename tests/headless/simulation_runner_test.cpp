@@ -428,8 +428,14 @@ TEST_F(SimulationRunner, FixturesPastTheirBoundsAreRefusedAtOnce) {
         std::printf("%s: exit %d after %.2f s, peak %ld KB\n", c.file.c_str(), r.code, r.seconds, r.peak_kb);
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_LT(r.seconds, stops_at_once);
-        // A refused run holds its start-up's tables, not the file.
-        EXPECT_LT(r.peak_kb, 64 * 1024);
+        // A refused run holds its start-up's tables, not the file (120 MB).
+        // Under the address sanitizer a bare start already peaks near 100 MB.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr long refused_peak_kb = 160 * 1024;
+#else
+        constexpr long refused_peak_kb = 64 * 1024;
+#endif
+        EXPECT_LT(r.peak_kb, refused_peak_kb);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(folder / "r.json"));
     }
