@@ -89,6 +89,9 @@ Child start_game(const fs::path& cwd, const fs::path& appdata, std::vector<std::
 }
 
 // Waits up to `seconds`; returns the exit status, or -1 when still running.
+// The long waits of these tests (180 s) only stop a game that hangs: a
+// sanitized game starting beside a full ctest run can take a minute to
+// reach its window, and as long to go away.
 int wait_for_exit(pid_t pid, double seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
@@ -97,6 +100,22 @@ int wait_for_exit(pid_t pid, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
+}
+
+// Waits up to `seconds` for `pid` to start ending: its main thread gone (a
+// zombie), as when a signal ends the process, while the rest of it may still
+// be going away. True too when it has already been reaped.
+bool wait_for_exit_to_begin(pid_t pid, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const size_t name_end = line.rfind(')');
+        if (name_end != std::string::npos && line.compare(name_end, 4, ") Z ") == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 // The process that made a window, from the _NET_WM_PID property SDL sets:
@@ -171,10 +190,10 @@ TEST(Entry, WindowedRunOpensItsWindowAndEndsCleanlyOnSigterm) {
     fs::path appdata = fresh_dir("window");
     Child game = start_game(QM_BUILD_DIR, appdata, {}, true);
     ASSERT_GT(game.pid, 0);
-    EXPECT_TRUE(wait_for_window("Quillmarsh", game.pid, 60.0)) << slurp(game.stderr_path);
+    EXPECT_TRUE(wait_for_window("Quillmarsh", game.pid, 180.0)) << slurp(game.stderr_path);
     EXPECT_EQ(wait_for_exit(game.pid, 0.5), -1) << "the game should keep running";
     kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
+    EXPECT_EQ(wait_for_exit(game.pid, 180.0), 0) << slurp(game.stderr_path);
     EXPECT_TRUE(fs::exists(appdata / "Quillmarsh" / "CloudSave" / "Settings.txt"));
     fs::remove_all(appdata);
 }
@@ -187,7 +206,7 @@ TEST(Entry, ASecondGameOnTheSameSavesStopsAndSaysWhy) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     fs::path appdata = fresh_dir("two-games");
     Child first = start_game(QM_BUILD_DIR, appdata, {}, true);
-    ASSERT_TRUE(wait_for_window("Quillmarsh", first.pid, 60.0)) << slurp(first.stderr_path);
+    ASSERT_TRUE(wait_for_window("Quillmarsh", first.pid, 180.0)) << slurp(first.stderr_path);
     const std::string log_before = slurp((appdata / "Quillmarsh" / "log.txt").string());
 
     // Without a display the message goes to standard error, where it can be read.
@@ -202,10 +221,10 @@ TEST(Entry, ASecondGameOnTheSameSavesStopsAndSaysWhy) {
     EXPECT_EQ(slurp((appdata / "Quillmarsh" / "log.txt").string()).substr(0, log_before.size()), log_before);
 
     Child headless = start_game(QM_BUILD_DIR, appdata, {"--headless_sim", "--duration_seconds=60"}, false);
-    EXPECT_EQ(wait_for_exit(headless.pid, 60.0), 0) << slurp(headless.stderr_path);
+    EXPECT_EQ(wait_for_exit(headless.pid, 180.0), 0) << slurp(headless.stderr_path);
     EXPECT_EQ(wait_for_exit(first.pid, 0.2), -1) << "the first game should keep running";
     kill(first.pid, SIGTERM);
-    EXPECT_EQ(wait_for_exit(first.pid, 60.0), 0);
+    EXPECT_EQ(wait_for_exit(first.pid, 180.0), 0);
     fs::remove_all(appdata);
 }
 
@@ -226,7 +245,7 @@ TEST(Entry, WindowedRunRestartsInPlaceWithHugePageMalloc) {
     ASSERT_GT(game.pid, 0);
     // The window belongs to the spawned process id: the restart replaced the
     // program in place rather than starting another.
-    EXPECT_TRUE(wait_for_window("Quillmarsh", game.pid, 60.0)) << slurp(game.stderr_path);
+    EXPECT_TRUE(wait_for_window("Quillmarsh", game.pid, 180.0)) << slurp(game.stderr_path);
     std::string environment = slurp("/proc/" + std::to_string(game.pid) + "/environ");
     std::vector<std::string> tunables;
     for (size_t at = 0; at < environment.size();) {
@@ -237,7 +256,7 @@ TEST(Entry, WindowedRunRestartsInPlaceWithHugePageMalloc) {
     }
     EXPECT_EQ(tunables, std::vector<std::string>{"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"});
     kill(game.pid, SIGTERM);
-    EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
+    EXPECT_EQ(wait_for_exit(game.pid, 180.0), 0) << slurp(game.stderr_path);
     fs::remove_all(appdata);
 }
 
@@ -329,7 +348,7 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
         appdata / "bin", "echo $$ > '" + box_pid + ".tmp' && mv '" + box_pid + ".tmp' '" + box_pid + "'\nexec sleep 60\n");
     Child game = start_game(QM_BUILD_DIR, appdata, {}, true, {path});
     ASSERT_GT(game.pid, 0);
-    const std::string log = wait_for_log(appdata, "Fatal error: Error CW02", 60.0);
+    const std::string log = wait_for_log(appdata, "Fatal error: Error CW02", 180.0);
     ASSERT_NE(log.find("Fatal error: Error CW02"), std::string::npos) << log << slurp(game.stderr_path);
     // The stand-in notes that it runs; an SDL that draws its own box instead
     // shows it just as well: the game still waits after a second and a half.
@@ -341,9 +360,12 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     }
     ASSERT_EQ(wait_for_exit(game.pid, 0.5), -1) << "no box came up\n" << slurp(game.stderr_path);
     kill(game.pid, SIGTERM);
-    const int code = wait_for_exit(game.pid, 10.0);
+    EXPECT_TRUE(wait_for_exit_to_begin(game.pid, 10.0)) << "the first TERM ends the game at once";
+    // Tearing down the sanitizers' shadow memory can take many seconds on a
+    // loaded machine: the end began at once, the reaping may wait.
+    const int code = wait_for_exit(game.pid, 120.0);
     if (code == -1) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
-    EXPECT_EQ(code, 128 + SIGTERM) << "the first TERM ends the game";
+    EXPECT_EQ(code, 128 + SIGTERM) << "the TERM, and nothing else, ends the game";
     // The box's process ends with the game (or waits, a zombie, to be reaped).
     bool box_gone = box < 0;
     for (int i = 0; i < 250 && !box_gone; ++i) {
@@ -375,7 +397,7 @@ TEST(Entry, AFatalErrorAtStartEndsWithExitOneEveryTime) {
         games.push_back(start_game(QM_BUILD_DIR, appdata, {}, true, {path}));
         ASSERT_GT(games.back().pid, 0);
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     for (size_t i = 0; i < games.size(); ++i) {
         const double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
         const int code = wait_for_exit(games[i].pid, std::max(left, 0.1));
@@ -390,7 +412,7 @@ TEST(Entry, MissingArchiveIsFatal) {
     fs::path appdata = fresh_dir("nopak");
     fs::path empty = fresh_dir("nopak-cwd");
     Child game = start_game(empty, appdata, {}, false);
-    int code = wait_for_exit(game.pid, 60.0);
+    int code = wait_for_exit(game.pid, 180.0);
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1);
     EXPECT_NE(slurp(game.stderr_path).find("Error 8001 Loading asset pak."), std::string::npos);
@@ -415,7 +437,7 @@ TEST(Entry, WindowedStartWithoutAnAnsweringDisplayStopsAndSaysWhy) {
         SCOPED_TRACE(c.name);
         fs::path appdata = fresh_dir(c.name);
         Child game = start_game(QM_BUILD_DIR, appdata, {}, c.display, c.extra);
-        int code = wait_for_exit(game.pid, 60.0);
+        int code = wait_for_exit(game.pid, 180.0);
         if (code == -1) kill(game.pid, SIGKILL);
         EXPECT_NE(code, -1) << "the game should have stopped";
         EXPECT_NE(code, 0);
@@ -447,13 +469,13 @@ TEST(Entry, RunScriptChoosesTheWindowOnlyForADisplayThatAnswers) {
 TEST(Entry, HeadlessRunNeedsNoWindowAndSetsUpNoCrashFolder) {
     fs::path appdata = fresh_dir("headless");
     Child game = start_game(QM_BUILD_DIR, appdata, {"--headless_sim", "--duration_seconds=60"}, false);
-    EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
+    EXPECT_EQ(wait_for_exit(game.pid, 180.0), 0) << slurp(game.stderr_path);
     EXPECT_FALSE(fs::exists(appdata / "Quillmarsh" / "CrashDumps"));
     fs::remove_all(appdata);
 
     appdata = fresh_dir("headless-logging");
     game = start_game(QM_BUILD_DIR, appdata, {"--headless_sim", "--duration_seconds=60", "-enable_logging"}, false);
-    EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
+    EXPECT_EQ(wait_for_exit(game.pid, 180.0), 0) << slurp(game.stderr_path);
     EXPECT_TRUE(fs::exists(appdata / "Quillmarsh" / "CrashDumps"));
     fs::remove_all(appdata);
 }
@@ -482,13 +504,13 @@ TEST(Entry, WindowedRunPlaysTheTitleMusicAtTheSavedMasterVolume) {
         // games may share the display, so the window title proves nothing);
         // then a second and a half of frames keeps it fed.
         const std::string log = (appdata / "Quillmarsh" / "log.txt").string();
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
         while (slurp(log).find("First frame presented") == std::string::npos && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_NE(slurp(log).find("First frame presented"), std::string::npos) << slurp(game.stderr_path);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         kill(game.pid, SIGTERM);
-        EXPECT_EQ(wait_for_exit(game.pid, 60.0), 0) << slurp(game.stderr_path);
+        EXPECT_EQ(wait_for_exit(game.pid, 180.0), 0) << slurp(game.stderr_path);
 
         std::string bytes = slurp(raw.string());
         std::vector<float> samples(bytes.size() / sizeof(float));
