@@ -214,12 +214,20 @@ bool start_ui_driver(const UiDriverOptions& options) {
 
 bool start_new_battle(int32_t view, const UiDriverOptions& options) {
     if (!start_ui_driver(options)) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     settings_options.disable_tutorial = 1;
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     game_state.ui.hud_view = view;
     run_frames(2);
     return true;
+}
+
+void start_new_game_on_slot(int32_t slot) { start_normal_session(slot, true); }
+
+void continue_game_on_slot(int32_t slot) { start_normal_session(slot, false); }
+
+void start_mission_on_slot(int32_t slot, const MissionParameters& mission, uint32_t seed) {
+    start_session(slot, true, TrialParameters{}, mission, RewardCarry{}, "", seed, true);
 }
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "game/session_flow.h"
 #include "progression/game_save.h"
+#include "progression/session_actions.h"  // MissionParameters
 
 struct UiDriverOptions {
     int width = 960, height = 540;  // window client pixels
@@ -34,6 +34,19 @@ bool start_ui_driver(const UiDriverOptions& options = {});
 // start_ui_driver, then a new normal game on slot 0 in HUD view `view` with
 // the tutorial's tips off and none queued, two frames run.
 bool start_new_battle(int32_t view, const UiDriverOptions& options = {});
+
+// Sessions on save slot `slot` (0..2), started by the game's own session flow
+// as the screens start them: the battle, the physics worlds and the screens
+// are reset, the level set up. No frame runs: the caller sets what it needs
+// first.
+// A new normal game, its seed the one the driver fixes (as the title's "Play",
+// which gives none).
+void start_new_game_on_slot(int32_t slot);
+// The slot's save continued, as its entry on the save-slot screen does (a slot
+// with no save starts a new game).
+void continue_game_on_slot(int32_t slot);
+// A new game of `mission` with the seed `seed`.
+void start_mission_on_slot(int32_t slot, const MissionParameters& mission, uint32_t seed);
 
 // Virtual units <-> window pixels of the driven window.
 int virtual_to_window_x(float x);

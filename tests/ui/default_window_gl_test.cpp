@@ -9,7 +9,6 @@
 
 #include "content/attributes.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "platform/settings.h"
 #include "progression/save_slots.h"
 #include "state/game_state.h"
@@ -28,7 +27,7 @@ bool start_default_window() {
 // A new game with its tips switched off, in `view`.
 bool start_battle(int32_t view, double gold) {
     if (!start_default_window()) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     settings_options.disable_tutorial = 1;
     game_state.ui.overlay_stack.clear();
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();

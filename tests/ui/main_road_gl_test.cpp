@@ -17,7 +17,6 @@
 #include "abilities/coins.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/targeting.h"
-#include "game/session_flow.h"
 #include "platform/localisation.h"
 #include "platform/settings.h"
 #include "platform/window.h"

@@ -15,9 +15,9 @@
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
-#include "game/session_flow.h"
 #include "platform/localisation.h"
 #include "progression/cards.h"
+#include "progression/session_actions.h"
 #include "progression/upgrades.h"
 #include "render/current_sprite.h"
 #include "state/game_state.h"
@@ -431,7 +431,7 @@ TEST(PlayedAt854x480, TheMissionPickersCardsAtScaleOne) {
         card.definition = 5 * i;  // an orc warrior, a shaman, a witch doctor
         mission.cards.push_back(card);
     }
-    start_session(0, true, TrialParameters{}, mission, RewardCarry{}, "", 7, true);
+    start_mission_on_slot(0, mission, 7);
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     run_frames(2);
     move_to(0, 260);

@@ -6,8 +6,6 @@
 #include <sstream>
 
 #include "content/game_content.h"
-#include "game/game_scene.h"
-#include "game/session_flow.h"
 #include "progression/card_draws.h"
 #include "render/current_sprite.h"
 #include "render/renderer.h"
@@ -32,10 +30,12 @@ std::string file_bytes(const std::string& path) {
     return out.str();
 }
 
-// A battlefield of one flat grey over the whole window, under the interface,
-// so that dimming and masking show in the pixels.
+// A battlefield of one flat grey over the whole window, under the game's own
+// scene (which the window installed as its drawer), so that dimming and
+// masking show in the pixels.
 SpriteBatch plain_batch;
 constexpr float plain_grey = 200.0f / 255.0f;
+void (*game_scene_drawer)() = nullptr;
 void draw_plain_scene() {
     clear_sprite_batch(plain_batch);
     current_batch = &plain_batch;
@@ -50,7 +50,11 @@ void draw_plain_scene() {
     current_batch = nullptr;
     SpriteBatch* batches[] = {&plain_batch};
     submit_sprite_batch(batches);
-    draw_game_scene();
+    game_scene_drawer();
+}
+void lay_the_plain_scene_under_the_game() {
+    game_scene_drawer = scene_drawer;
+    scene_drawer = draw_plain_scene;
 }
 
 }  // namespace
@@ -87,7 +91,7 @@ TEST(UiDriver, TwoRunsOfOneScriptWriteIdenticalPictures) {
 TEST(UiDriver, NewGameOffer) {
     if (!std::getenv("QM_UI_SHOT_TAG")) GTEST_SKIP() << "a run of UiDriver.TwoRunsOfANewGameOfferTheSameCards";
     ASSERT_TRUE(start_ui_driver());
-    start_normal_session(0, true);  // as the title's "Play": no seed given
+    start_new_game_on_slot(0);  // as the title's "Play": no seed given
     game_state.gold = 1000;
     game_state.ui.hud_view = 0;
     draw_cards(false, false, 0, false, 0, false);
@@ -157,7 +161,7 @@ TEST(UiFlow, TheIntroSkipsSlideBySlideAndItsEndFadesIntoTheBattle) {
 
 TEST(UiPixels, OverlayBackdropsDimTheScene) {
     ASSERT_TRUE(start_ui_driver());
-    scene_drawer = draw_plain_scene;
+    lay_the_plain_scene_under_the_game();
     game_mode = 1;
     struct Case {
         std::vector<OverlayId> stack;
@@ -184,7 +188,7 @@ TEST(UiPixels, OverlayBackdropsDimTheScene) {
 
 TEST(UiPixels, TheBandsOutsideTheVirtualAreaAreBlackEvenUnderTheModalQuestion) {
     ASSERT_TRUE(start_ui_driver({1280, 1024}));
-    scene_drawer = draw_plain_scene;
+    lay_the_plain_scene_under_the_game();
     game_mode = 1;
     // 1280 x 1024 shows 960 x 768 virtual units: bands of 152 rows above and below.
     for (const auto& stack : {std::vector<OverlayId>{}, std::vector<OverlayId>{OVERLAY_PRESTIGE_CONFIRM}}) {

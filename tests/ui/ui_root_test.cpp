@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/battle_clock.h"
 #include "content/game_content.h"
-#include "game/game_update.h"
-#include "platform/app.h"
-#include "platform/frame_driver.h"
+#include "game_frames.h"
 #include "state/game_state.h"
 
 namespace {
-
-// Frames on the clock the interface driver uses: frame n at n / 60 s.
-uint64_t frame_number = 0;
-uint64_t sixtieth_clock() { return frame_number++ * 1000000000ull / 60ull; }
 
 int callbacks_run = 0;
 void count_callback() { ++callbacks_run; }
@@ -20,24 +15,18 @@ void count_callback() { ++callbacks_run; }
 class UiFlow : public testing::Test {
 protected:
     void SetUp() override {
-        frame_number = 0;
         callbacks_run = 0;
-        frame_callbacks.clock_ns = sixtieth_clock;
-        frame_callbacks.update_game_frame = update_game_frame;
-        last_frame_ns = sixtieth_clock();
-        last_update_of_frame = true;
+        start_game_frames();
     }
     void TearDown() override {
-        frame_callbacks = FrameCallbacks{};
+        stop_game_frames();
         screen_transitions.clear();
         game_state = GameState{};
         game_mode = 0;
         intro_state = IntroState{};
         game_content.intro_slides.clear();
     }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) run_update();
-    }
+    static void frames(int n) { run_game_frames(n); }
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "batch_quads.h"
 #include "battle/units/path_movers.h"
 #include "camp_fixture.h"
-#include "game/game_scene.h"
 #include "platform/app.h"
 #include "platform/mouse_state.h"
 #include "progression/progression_services.h"

@@ -18,7 +18,6 @@
 #include "battle_gl_frame.h"
 #include "camp_fixture.h"
 #include "content/unit_definitions.h"
-#include "game/game_update.h"
 #include "platform/frame_driver.h"
 #include "platform/localisation.h"
 #include "platform/mouse_state.h"

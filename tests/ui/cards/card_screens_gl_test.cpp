@@ -11,7 +11,6 @@
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "content/vocabulary.h"
-#include "game/session_flow.h"
 #include "platform/localisation.h"
 #include "platform/random.h"
 #include "progression/card_draws.h"
@@ -33,7 +32,7 @@ namespace {
 // draw (the starting card counts as the first paid play), in the cards view.
 bool start_in_cards_view(const UiDriverOptions& options = {}) {
     if (!start_ui_driver(options)) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_state.gold = 30;
     buy_upgrade(0);
     run_frames(1);
@@ -235,7 +234,7 @@ bool draw_unit_tooltip_board(int32_t event) {
 
 TEST(HoveredUnitTooltip, ShowsAtTheRightEdgeInTheVendorViewsOnly) {
     ASSERT_TRUE(start_ui_driver());
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     ui_test_screen = draw_unit_tooltip_board;
     game_state.player_attributes[attribute_portal].value = 1;
@@ -289,7 +288,7 @@ bool draw_face_board(int32_t event) {
 // A game in vendor view 1 with the board on top and no overlay.
 bool start_face_board() {
     if (!start_ui_driver()) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     face_board = FaceBoard{};
     init_card(face_board.card);
     ui_test_screen = draw_face_board;
@@ -732,7 +731,7 @@ bool draw_eight_faces(int32_t event) {
 
 TEST(ChieftainFaces, OneSeedDrawsTheSameFaceAtEveryScale) {
     ASSERT_TRUE(start_ui_driver());
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     ui_test_screen = draw_eight_faces;
     run_frames(1);
     const Screenshot shot = screenshot("eight-faces");

@@ -10,7 +10,6 @@
 
 #include "content/attributes.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "platform/settings.h"
 #include "render/current_sprite.h"
 #include "state/game_state.h"

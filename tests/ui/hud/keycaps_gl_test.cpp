@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "content/attributes.h"
-#include "game/session_flow.h"
 #include "platform/settings.h"
 #include "state/game_state.h"
 #include "ui_driver.h"
@@ -147,7 +146,7 @@ TEST(Keycaps, AtTheDefaultWindowEachKeyHintShowsItsOwnCharacter) {
     options.width = 854;
     options.height = 480;
     ASSERT_TRUE(start_ui_driver(options));
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     settings_options.disable_tutorial = 1;
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     auto& a = game_state.player_attributes;

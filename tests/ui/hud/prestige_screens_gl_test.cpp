@@ -8,7 +8,6 @@
 
 #include "content/game_content.h"
 #include "content/vocabulary.h"
-#include "game/session_flow.h"
 #include "platform/localisation.h"
 #include "progression/prestige_blight.h"
 #include "progression/upgrades.h"
@@ -26,7 +25,7 @@ constexpr float panel_x = 102, panel_y = -214;
 // A new game in the prestige view, its level frozen so that no fight ends.
 bool start_in_prestige_view() {
     if (!start_ui_driver()) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_state.ui.hud_view = 6;
     run_frames(2);
     return true;
@@ -129,7 +128,7 @@ TEST(PrestigePanel, GainAndInfoButtonFollowTheFormulaAndTheText) {
 // Two milestones of one tick (witch-doctor and catapult), then the last one.
 TEST(UnlockNotice, ContinueStepsThroughTheQueueAndClosesOnTheLast) {
     ASSERT_TRUE(start_ui_driver());
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_state.unlock_notices = {0, 1};
     game_state.ui.overlay_stack = {OVERLAY_UNLOCK_NOTICE};
     run_frames(1);
@@ -154,7 +153,7 @@ TEST(UnlockNotice, ContinueStepsThroughTheQueueAndClosesOnTheLast) {
 
 TEST(UnlockNotice, UnderThePauseMenuItWaitsAndCannotBeDismissed) {
     ASSERT_TRUE(start_ui_driver());
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_content.level_unlock_milestones = {{1, 168}};  // granted on the next tick
     game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
     grant_milestone_unlocks(1);
@@ -196,7 +195,7 @@ int pixels_differing_around(const Screenshot& a, const Screenshot& b, int cx, in
 // sky must read as it did before the rebirth, the tree dragged as far.
 TEST(PrestigeTree, AfterARebirthAndAChieftainPickNothingStraysOverTheTree) {
     ASSERT_TRUE(start_ui_driver({854, 480, {}}));
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_state.gold = 100;
     game_state.max_level = 45;
     game_state.run_gold = 25000;

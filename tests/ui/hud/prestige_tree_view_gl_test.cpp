@@ -7,7 +7,6 @@
 
 #include "content/attributes.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "progression/prestige_tree.h"
 #include "state/game_state.h"
 #include "ui/hud/prestige_tree_view.h"
@@ -18,7 +17,7 @@ namespace {
 // A new game in the prestige view with nodes 0, 1 and 2 bought.
 bool start_with_three_nodes() {
     if (!start_ui_driver()) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_state.ui.overlay_stack.clear();
     game_state.ui.hud_view = 6;
     game_state.ui.previous_hud_view = 2;

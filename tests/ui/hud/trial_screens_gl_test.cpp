@@ -6,7 +6,6 @@
 #include <string>
 
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
 #include "render/rich_text.h"
@@ -19,7 +18,7 @@ namespace {
 
 bool start_new_game() {
     if (!start_ui_driver()) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_state.ui.overlay_stack.clear();
     run_frames(1);
     return true;
@@ -200,7 +199,7 @@ namespace {
 // above it as the conditions keep from one another.
 TEST(TrialPanel, TheTooltipSetsTheConditionsApartFromTheProgressLine) {
     ASSERT_TRUE(start_ui_driver({854, 480}));
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_state.session_mode = 1;
     game_state.trial_index = listed_trials().front();
     run_frames(1);
@@ -225,7 +224,7 @@ TEST(TrialPanel, TheTooltipSetsTheConditionsApartFromTheProgressLine) {
 
 TEST(TrialsScreen, TheConditionsBoxSetsRewardsApartFromTheConditions) {
     ASSERT_TRUE(start_ui_driver({854, 480}));
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_state.ui.overlay_stack.clear();
     open_trials();
     move_to(0, 150 - 24);  // the first entry

@@ -10,7 +10,6 @@
 #include "save_folder_fixture.h"
 #include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/window.h"
@@ -26,7 +25,7 @@ namespace {
 // A new game in the first vendor's view with nothing over it.
 bool start_in_first_vendor_view(double gold) {
     if (!start_ui_driver()) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     settings_options.disable_tutorial = 1;
     game_state.ui.overlay_stack.clear();
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();

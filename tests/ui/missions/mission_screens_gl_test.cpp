@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/mouse_state.h"
 #include "platform/random.h"
 #include "progression/result_merges.h"
 #include "progression/save_slots.h"
+#include "progression/session_actions.h"
 #include "render/sprite_atlas.h"
 #include "state/game_state.h"
 #include "ui/cards/card_hand.h"
@@ -43,7 +43,7 @@ MissionParameters mission_of(size_t cards, double gold, double blight) {
 
 // A new mission on slot 0 with its picker showing.
 void begin_mission(size_t cards, uint32_t seed = 7, double gold = 500, double blight = 40) {
-    start_session(0, true, TrialParameters{}, mission_of(cards, gold, blight), RewardCarry{}, "", seed, true);
+    start_mission_on_slot(0, mission_of(cards, gold, blight), seed);
     run_frames(2);
 }
 
@@ -287,7 +287,7 @@ uint32_t seed_where_enshrining(bool offered) {
 // A normal game saved on slot 0 with `gold` and `blight`, then a mission of
 // that seed won (reward 500 gold and 40 blight); the rewards screen shows.
 void win_mission(uint32_t seed, double gold, double blight) {
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     game_state.gold = gold;
     game_state.blight = blight;
     save_current_game();

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "platform/settings.h"
 #include "progression/save_slots.h"
 #include "progression/upgrades.h"
@@ -23,7 +22,7 @@ namespace {
 
 bool start_battle() {
     if (!start_ui_driver()) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     settings_options.disable_tutorial = 1;
     game_state.ui.hud_view = 1;
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
@@ -136,11 +135,11 @@ TEST(Onboarding, TheGoldCollectedNoteComesOnlyWithGold) {
     };
     for (const Case c : {Case{0, 0}, Case{30, 0}, Case{600, 1}}) {
         test_clock_seconds = 1'700'000'000;
-        start_normal_session(0, true);
+        start_new_game_on_slot(0);
         game_state.max_level = 3;
         save_current_game();
         test_clock_seconds += c.away_seconds;
-        start_normal_session(0, false);
+        continue_game_on_slot(0);
         EXPECT_EQ(gold_notes(), c.notes) << c.away_seconds;
         run_frames(2);
     }
@@ -165,7 +164,7 @@ namespace {
 // A new game at 854 x 480 with the portal bought and gold to spare.
 bool start_small_battle() {
     if (!start_ui_driver({854, 480})) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     settings_options.disable_tutorial = 1;
     for (auto& q : game_state.ui.onboarding_queues) q.clear();
     game_state.gold = 1e6;

@@ -7,7 +7,6 @@
 
 #include "battle/units/attribute_sources.h"
 #include "content/attributes.h"
-#include "game/session_flow.h"
 #include "platform/input.h"
 #include "state/game_state.h"
 #include "ui/settings/controls_window.h"
@@ -23,7 +22,7 @@ constexpr Vec2 next_page{-60, -100};
 
 bool start_new_game(const UiDriverOptions& options = {}) {
     if (!start_ui_driver(options)) return false;
-    start_normal_session(0, true);
+    start_new_game_on_slot(0);
     run_frames(2);
     return true;
 }
