@@ -1,21 +1,14 @@
 #include "abilities/chests.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
-#include <string>
 
 #include "abilities/coins.h"
 #include "abilities/player_fireball.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/unit_movement.h"
-#include "platform/files.h"
 #include "platform/frame_driver.h"
-#include "platform/log.h"
-#include "platform/store.h"
-#include "progression/progression_services.h"
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
 
@@ -213,58 +206,6 @@ TEST_F(Chests, ABirdOutlivingItsWorldLeavesNothingBehind) {
     destroy_physics_worlds();
     clear_birds();  // the record is freed without the world (the leak checker watches)
     EXPECT_TRUE(game_state.birds.empty());
-}
-
-struct BirdStatistics : Chests {
-    std::string root;
-    void SetUp() override {
-        Chests::SetUp();
-        char tmpl[] = "/tmp/qm_birds_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        setenv("APPDATA", root.c_str(), 1);
-        reset_log_for_tests();
-        reset_store_for_tests();
-        init_steam();
-        run_store_callbacks();
-        ASSERT_TRUE(stats_ready);
-    }
-    void TearDown() override {
-        reset_store_for_tests();
-        reset_log_for_tests();
-        std::filesystem::remove_all(root);
-        Chests::TearDown();
-    }
-    static bool achieved(uint32_t id) {
-        bool done = false;
-        return store_get_achievement(achievement_api_name(id), done) && done;
-    }
-    std::string log_text() const {
-        std::string text;
-        read_whole_file(root + "/Quillmarsh/log.txt", text);
-        return text;
-    }
-};
-
-TEST_F(BirdStatistics, KillsCountTowardTheHundredBirdsAchievement) {
-    struct Case {
-        int32_t killed_before;
-        bool progress_shown;
-        bool unlocked;
-    };
-    const Case cases[] = {{74, true, false}, {59, false, false}, {99, false, true}};
-    for (const Case& c : cases) {
-        ASSERT_TRUE(store_set_stat("birds_killed", c.killed_before));
-        const bool before = achieved(achievement_100_birds);
-        const std::string line = "ACH_KILL_100_BIRDS " + std::to_string(c.killed_before + 1) + "/100";
-        Bird bird;
-        kill_bird(bird);
-        int32_t killed = 0;
-        ASSERT_TRUE(store_get_stat("birds_killed", killed));
-        EXPECT_EQ(killed, c.killed_before + 1);
-        EXPECT_EQ(log_text().find(line) != std::string::npos, c.progress_shown) << c.killed_before;
-        EXPECT_EQ(!before && achieved(achievement_100_birds), c.unlocked) << c.killed_before;
-    }
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "battle/battle_clock.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/unit_movement.h"
-#include "game/game_update.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"

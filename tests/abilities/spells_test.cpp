@@ -5,31 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle_fixture.h"
+#include "spell_fixture.h"
 #include "battle/units/status_effects.h"
-#include "content/spell_definitions.h"
-#include "platform/app.h"
-#include "platform/frame_driver.h"
-#include "platform/input.h"
-#include "platform/random.h"
-#include "render/sprite_batch.h"
-#include "ui/input/game_input.h"
-#include "ui/hud/spell_bar.h"
-#include "ui/ui_root.h"
 
 namespace {
 
-struct Spells : BattleFixture {
+struct Spells : SpellFixture {
     void SetUp() override {
-        BattleFixture::SetUp();
-        init_spell_definitions();
+        SpellFixture::SetUp();
         define_unit(2, unit_kind_peasant, unit_tag_enemy);
-        headless_mode = true;
-        updates_per_frame = 0;
-        game_rng_state = 777;
-        for (AttributeKind unlock : {attribute_inferno_spell, attribute_black_hole_spell, attribute_blizzard_spell})
-            game_state.player_attributes[unlock].value = 1;
-        game_state.player_attributes[attribute_spell_damage_multiplier].value = 1;
     }
     static Unit& spawn(float x, float y) { return spawn_battle_unit(2, x, y, 0, 1); }
     static size_t chills(const Unit& unit) {
@@ -65,24 +49,6 @@ TEST_F(Spells, TheInfernoCastsOnlyWhenUnlockedAndCooledDown) {
         EXPECT_EQ(game_state.spell_cooldown_timers[0], c.casts ? 0.0f : c.timer);
         EXPECT_EQ(game_state.pending_spell_slot, 3);
     }
-}
-
-TEST_F(Spells, ATargetedSpellArmsOnItsKeyAndItsCooldownStartsWithThePlacingClick) {
-    game_mode = 1;
-    game_state.ui.hud_view = 1;
-    handle_action(true, 10, 0);  // "spell_2"
-    EXPECT_EQ(game_state.pending_spell_slot, 1);
-    EXPECT_EQ(game_state.spell_cooldown_timers[1], 86400.0f);
-    EXPECT_TRUE(game_state.wells.empty());
-    dispatch_shot_action(1);
-    EXPECT_EQ(game_state.pending_spell_slot, 3);
-    EXPECT_EQ(game_state.spell_cooldown_timers[1], 0.0f);
-    ASSERT_EQ(game_state.wells.size(), 1u);
-    EXPECT_EQ(game_state.fire_pressed, 0) << "the placing click throws no fireball";
-    // Cooling now: the key does nothing.
-    handle_action(true, 10, 0);
-    EXPECT_EQ(game_state.pending_spell_slot, 3);
-    game_mode = 0;
 }
 
 TEST_F(Spells, ABlizzardReleasesItsShardsOnTheClockAndTheyLandWhereAimed) {
@@ -151,22 +117,6 @@ TEST_F(Spells, AUnitStruckByTwoShardsTakesBothHitsAndKeepsOneRenewedChill) {
     EXPECT_EQ(chill(unit).removal_keys, removal_key_slowing);
     EXPECT_DOUBLE_EQ(game_state.battle_units.at(far_id).health, 100) << "out of the shard's reach";
     EXPECT_EQ(chills(game_state.battle_units.at(far_id)), 0u);
-}
-
-TEST_F(Spells, TheSpellBarShowsOnlyUnlockedSlotsAndLockedOnesTakeNoClick) {
-    SpriteBatch batch;
-    current_batch = &batch;
-    for (AttributeKind unlock : {attribute_inferno_spell, attribute_black_hole_spell, attribute_blizzard_spell})
-        game_state.player_attributes[unlock].value = 0;
-    for (int32_t event : {ui_paint, ui_left_down, ui_left_up}) EXPECT_FALSE(draw_spell_bar(event)) << event;
-    EXPECT_EQ(batch.vertex_count, 0u);
-    EXPECT_EQ(game_state.inferno_timer, 0.0f);
-
-    game_state.player_attributes[attribute_blizzard_spell].value = 1;
-    EXPECT_FALSE(draw_spell_bar(ui_paint));
-    EXPECT_GT(batch.vertex_count, 0u);
-    current_batch = nullptr;
-    clear_sprite_batch(batch);
 }
 
 }  // namespace

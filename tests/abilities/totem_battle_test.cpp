@@ -8,17 +8,13 @@
 #include <set>
 #include <string>
 
+#include "game_steps.h"
+#include "reproducible_battle.h"
 #include "abilities/totem_events.h"
 #include "battle/camp/base_camp.h"
 #include "battle/units/attribute_sources.h"
-#include "battle/units/unit_movement.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
-#include "game/level_flow.h"
-#include "game/start_up.h"
-#include "platform/app.h"
-#include "platform/asset_pak.h"
-#include "reproducible_battle.h"
 #include "state/game_state.h"
 
 namespace {
@@ -32,7 +28,6 @@ constexpr size_t power_upgrade_row = 17;
 // A placed card of the warband: the next level start deploys it.
 void add_placed_card(int32_t kind, uint32_t definition, int32_t variant, float camp_x, float camp_y) {
     Card card;
-    init_card(card);
     card.kind = kind;
     card.definition = definition;
     card.variant = variant;
@@ -88,7 +83,7 @@ void deploy_families_and_every_totem_kind(int32_t level) {
             add_placed_card(1, totem_row, kind, x, y);
         }
     game_state.max_level = std::max(game_state.max_level, level);
-    start_level(level);
+    start_game_level(level);
 }
 
 }  // namespace
@@ -108,7 +103,7 @@ TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     std::set<int32_t> active_kinds;
     bool finite = true;
     for (int i = 0; i < reproducible_battle_ticks && finite; ++i) {
-        battle_tick(reproducible_battle_dt);
+        run_battle_tick(reproducible_battle_dt);
         for (const AchievementEvent& activation : game_state.achievement_stats.totem_activations)
             active_kinds.insert(int32_t(activation.subject));
         for (const auto& [id, unit] : game_state.battle_units)
@@ -121,14 +116,11 @@ TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     EXPECT_GE(active_kinds.size(), 15u) << "the totems hardly ever fired";
     std::printf("battle-hash %s\n", simulation_hash(id_base).c_str());
 
-    reset_session_state();  // frees the unit bodies' records
-    destroy_physics_worlds();
-    headless_mode = false;
+    leave_headless_game();
     // Later tests of this program build the tables they need on empty ones
     // and expect the mode they found.
     init_definition_tables();
     game_mode = mode_before;
-    close_asset_paks();
 }
 
 TEST(TotemBattle, FreshProcessesFightTheSameMinute) {

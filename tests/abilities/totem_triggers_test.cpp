@@ -12,7 +12,6 @@
 #include "battle/combat/hits.h"
 #include "battle/units/status_effects.h"
 #include "content/totem_definitions.h"
-#include "progression/progression_services.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Shared by the audio tests: Ogg Vorbis fixtures made at test time with the
-// asset generator's encoder, a clean engine and sound table per test, and
-// captured message boxes.
+// Shared by the audio tests: Ogg Vorbis fixtures made at test time
+// (ogg_test_sounds.h), a clean engine and sound table per test, and captured
+// message boxes.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -16,27 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "ogg_test_sounds.h"
 #include "audio/audio_engine.h"
 #include "audio/decode_thread.h"
 #include "audio/sound_play.h"
 #include "audio/sound_table.h"
 #include "audio/sound_voice.h"
-#include "../../tools/assetgen/ogg_vorbis_encode.h"
 #include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
 #include "platform/message_box.h"
-
-// Encodes `frames` frames of `channels` channels; sample(frame, channel)
-// gives each value in -1..1. Decoders report the exact frame count.
-inline std::string encode_ogg(int channels, int rate, long frames,
-                              const std::function<float(long, int)>& sample) {
-    std::vector<float> interleaved;
-    for (long i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) interleaved.push_back(sample(i, c));
-    std::string ogg = encode_ogg_vorbis(interleaved, channels, rate, 0.1f, 1234);
-    if (ogg.empty()) ADD_FAILURE() << "vorbisenc rejected " << channels << " ch at " << rate;
-    return ogg;
-}
 
 inline std::function<float(long, int)> sine(double hz, int rate, float amplitude = 0.5f) {
     return [=](long i, int) { return amplitude * float(std::sin(2.0 * M_PI * hz * double(i) / rate)); };

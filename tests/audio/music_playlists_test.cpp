@@ -2,7 +2,6 @@
 
 #include "audio/sound_bank.h"
 #include "audio_test_util.h"
-#include "content/game_content.h"
 
 namespace {
 
@@ -15,11 +14,11 @@ protected:
     void SetUp() override {
         SoundPlayTest::SetUp();
         reset_music_playlists();
-        game_content.sound_id_tables = {};
+        *sound_tables.sound_ids = {};
     }
     void TearDown() override {
         reset_music_playlists();
-        game_content.sound_id_tables = {};
+        *sound_tables.sound_ids = {};
         SoundPlayTest::TearDown();
     }
 
@@ -28,7 +27,7 @@ protected:
         for (int n = 3; n <= 16; ++n) {
             bool bad = std::find(broken.begin(), broken.end(), n) != broken.end();
             std::string path = write_temp_file("music_" + std::to_string(n) + ".ogg", bad ? "broken" : tone);
-            track_ids[n] = game_content.sound_id_tables.ids[music->first + n - 3] = load_sound(path);
+            track_ids[n] = sound_tables.sound_ids->ids[music->first + n - 3] = load_sound(path);
         }
         build_music_playlists();
     }
@@ -60,9 +59,9 @@ TEST_F(MusicTest, PlaylistsHoldTheirTracksInOrder) {
         for (int n : numbers) out.push_back(track_ids[n]);
         return out;
     };
-    EXPECT_EQ(game_content.music_playlists[0].tracks, ids({7}));
-    EXPECT_EQ(game_content.music_playlists[1].tracks, ids({9, 10, 11, 12, 13, 14, 15, 16}));
-    EXPECT_EQ(game_content.music_playlists[2].tracks, ids({3, 4, 5, 6}));
+    EXPECT_EQ(sound_tables.music_playlists[0].tracks, ids({7}));
+    EXPECT_EQ(sound_tables.music_playlists[1].tracks, ids({9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(sound_tables.music_playlists[2].tracks, ids({3, 4, 5, 6}));
 }
 
 TEST_F(MusicTest, TitleTrackReplaysAsANewInstanceEachTimeItEnds) {

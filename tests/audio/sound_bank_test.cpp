@@ -5,7 +5,6 @@
 #include <set>
 
 #include "audio_test_util.h"
-#include "content/game_content.h"
 #include "platform/files.h"
 
 namespace {
@@ -17,7 +16,7 @@ protected:
     void TearDown() override {
         close_asset_paks();
         if (!pak_path.empty()) erase_file(pak_path);
-        game_content.sound_id_tables = {};
+        *sound_tables.sound_ids = {};
         AudioTest::TearDown();
     }
 
@@ -39,7 +38,7 @@ TEST_F(SoundBankTest, EveryFileGetsItsOwnSlotAndOneMissingFileCostsOneMessage) {
     open_bank_archive(missing);
     load_sound_bank();
 
-    std::set<int32_t> ids(std::begin(game_content.sound_id_tables.ids), std::end(game_content.sound_id_tables.ids));
+    std::set<int32_t> ids(std::begin(sound_tables.sound_ids->ids), std::end(sound_tables.sound_ids->ids));
     EXPECT_EQ(ids.size(), size_t(sound_id_count));
     EXPECT_EQ(ids.count(0), 0u);
     ASSERT_EQ(messages.size(), 1u);
@@ -47,8 +46,8 @@ TEST_F(SoundBankTest, EveryFileGetsItsOwnSlotAndOneMissingFileCostsOneMessage) {
 
     const SoundBankEntry* whoosh = find_sound_bank_entry("throw_whoosh");
     ASSERT_NE(whoosh, nullptr);
-    int32_t failed = game_content.sound_id_tables.ids[whoosh->first + 1];
-    int32_t kept = game_content.sound_id_tables.ids[whoosh->first];
+    int32_t failed = sound_tables.sound_ids->ids[whoosh->first + 1];
+    int32_t kept = sound_tables.sound_ids->ids[whoosh->first];
     EXPECT_EQ(sound_slots[failed].state, sound_slot_failed);
     EXPECT_EQ(sound_slots[kept].state, sound_slot_loaded);
     for (int32_t id : ids)

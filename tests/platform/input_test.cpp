@@ -4,7 +4,6 @@
 
 #include "platform/files.h"
 #include "platform/settings.h"
-#include "state/game_state.h"
 
 #include <unistd.h>
 
@@ -14,15 +13,7 @@ namespace {
 
 class Input : public testing::Test {
 protected:
-    void SetUp() override {
-        game_state = GameState{};
-        game_mode = 1;
-        set_default_key_bindings();
-    }
-    void TearDown() override {
-        game_state = GameState{};
-        game_mode = 0;
-    }
+    void SetUp() override { set_default_key_bindings(); }
     static int32_t slot_of(int32_t action, int32_t kind, int32_t code) {
         int32_t slot = 0;
         for (const KeyBinding& b : key_bindings) {

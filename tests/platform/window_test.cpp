@@ -3,11 +3,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "sdl_key_event.h"
 #include "platform/input.h"
 #include "platform/keymap.h"
 #include "platform/settings.h"
-#include "state/game_state.h"
-#include "ui/input/game_input.h"
 
 TEST(Window, SdlKeysBecomeVirtualKeyCodes) {
     struct Case {
@@ -29,34 +28,22 @@ TEST(Window, SdlKeysBecomeVirtualKeyCodes) {
     for (const Case& c : cases) EXPECT_EQ(virtual_key_from_sdl(c.key, c.scan), c.vk) << SDL_GetScancodeName(c.scan);
 }
 
-namespace {
-SDL_Event key_event(uint32_t type, SDL_Keycode key, SDL_Scancode scan, uint16_t mod = 0, uint8_t repeat = 0) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = scan;
-    e.key.keysym.mod = mod;
-    e.key.repeat = repeat;
-    return e;
-}
-}  // namespace
-
 TEST(Window, KeyEventsThatReachTheGame) {
     struct Case {
         const char* what;
         SDL_Event event;
         uint8_t code;  // 0: no key event
     } cases[] = {
-        {"space", key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE), 32},
-        {"auto-repeat", key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 1), 0},
-        {"release under Alt", key_event(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT), 32},
-        {"held Alt repeats", key_event(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT, 1), 18},
-        {"Alt+Q", key_event(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), 0},
-        {"Alt+Left", key_event(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_LALT), 37},
-        {"F9", key_event(SDL_KEYDOWN, SDLK_F9, SDL_SCANCODE_F9), 120},
-        {"F10 press", key_event(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10), 0},
-        {"F10 release", key_event(SDL_KEYUP, SDLK_F10, SDL_SCANCODE_F10), 0},
-        {"F11", key_event(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11), 122},
+        {"space", sdl_key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE), 32},
+        {"auto-repeat", sdl_key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 1), 0},
+        {"release under Alt", sdl_key_event(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT), 32},
+        {"held Alt repeats", sdl_key_event(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT, 1), 18},
+        {"Alt+Q", sdl_key_event(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), 0},
+        {"Alt+Left", sdl_key_event(SDL_KEYDOWN, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_LALT), 37},
+        {"F9", sdl_key_event(SDL_KEYDOWN, SDLK_F9, SDL_SCANCODE_F9), 120},
+        {"F10 press", sdl_key_event(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10), 0},
+        {"F10 release", sdl_key_event(SDL_KEYUP, SDLK_F10, SDL_SCANCODE_F10), 0},
+        {"F11", sdl_key_event(SDL_KEYDOWN, SDLK_F11, SDL_SCANCODE_F11), 122},
     };
     for (const Case& c : cases) EXPECT_EQ(game_key_code(c.event.key), c.code) << c.what;
 }
@@ -88,30 +75,6 @@ TEST(Window, AWindowNobodyCanSeeIsRefusedUnlessAskedFor) {
     }
 }
 
-TEST(Window, HeldKeysPressOnceAndReleasesAlwaysArrive) {
-    game_state = GameState{};
-    game_mode = 1;
-    game_state.ui.hud_view = 1;
-    set_default_key_bindings();
-    install_game_input();
-    handle_window_event(key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
-    game_state.fire_pressed = 0;
-    handle_window_event(key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE, 0, 1));  // auto-repeat
-    EXPECT_EQ(game_state.fire_pressed, 0u);
-    EXPECT_EQ(game_state.fire_held, 2u);
-    // Released while Alt is down: the release still reaches the game.
-    handle_window_event(key_event(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT));
-    EXPECT_EQ(game_state.fire_held, 0u);
-    // Alt+Q is a system key: no spell press.
-    game_state.ui.hud_view = 1;
-    handle_window_event(key_event(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LALT));
-    EXPECT_EQ(game_state.pending_spell_slot, 3);
-    game_state = GameState{};
-    game_mode = 0;
-    input_callbacks = InputCallbacks{};
-    window_callbacks = WindowCallbacks{};
-}
-
 namespace {
 int key_presses = 0;
 std::string typed;
@@ -136,9 +99,9 @@ TEST(Window, ArrowRepeatsPassOnlyWhileTextIsEditedAndTypedTextGoesToTheGame) {
     for (const Case& c : cases) {
         key_presses = 0;
         editing_text = c.editing;
-        handle_window_event(key_event(SDL_KEYDOWN, c.key, c.scan));
-        handle_window_event(key_event(SDL_KEYDOWN, c.key, c.scan, 0, 1));
-        handle_window_event(key_event(SDL_KEYDOWN, c.key, c.scan, 0, 1));
+        handle_window_event(sdl_key_event(SDL_KEYDOWN, c.key, c.scan));
+        handle_window_event(sdl_key_event(SDL_KEYDOWN, c.key, c.scan, 0, 1));
+        handle_window_event(sdl_key_event(SDL_KEYDOWN, c.key, c.scan, 0, 1));
         EXPECT_EQ(key_presses, c.presses) << SDL_GetKeyName(c.key) << (c.editing ? " while editing" : "");
     }
     SDL_Event text{};

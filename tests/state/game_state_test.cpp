@@ -6,10 +6,6 @@
 #include <climits>
 #include <cmath>
 
-#include "battle/units/status_effects.h"
-#include "battle/units/units.h"
-#include "progression/cards.h"
-
 namespace {
 
 TEST(GameStateRecord, FreshRecordHasItsConstructionValues) {
@@ -55,9 +51,7 @@ TEST(GameStateRecord, FreshRecordHasItsConstructionValues) {
     EXPECT_EQ(unit.snake_pattern, 3);
     EXPECT_EQ(unit.golem_attack, 3);
     EXPECT_EQ(unit.golem_cooldown, 0.3f);
-    Card card;
-    card.ability_id = 7;
-    init_card(card);
+    const Card card;
     EXPECT_EQ(card.ability_id, -1);
     EXPECT_EQ(card.scale, 1.0f);
     EXPECT_EQ(card.sacrifice_slot, -1);
@@ -69,8 +63,12 @@ TEST(GameStateRecord, CopySurvivesTheOriginal) {
     Unit& unit = original->battle_units[4];
     unit.id = 4;
     StatusEffect effect;
-    effect.code = effect_rupture;
-    effect.modifiers = {effect_modifier(attribute_damage, modifier_percent, 0.25)};
+    effect.code = 1;  // any code: what the copy keeps is checked, not what the effect does
+    AttributeModifier modifier;
+    modifier.attribute = attribute_damage;
+    modifier.operation = modifier_percent;
+    modifier.values = {0.25};
+    effect.modifiers = {modifier};
     unit.status_effects.push_back(effect);
     unit.attributes[attribute_health].contributions.push_back({modifier_flat, 5, source_status_effect, 0, 0});
     Card card;

@@ -1,0 +1,36 @@
+// Casting by the player's input: a spell's key arms a targeted spell, the
+// next click places it.
+#include "ui/input/game_input.h"
+
+#include <gtest/gtest.h>
+
+#include "spell_fixture.h"
+#include "state/game_state.h"
+
+namespace {
+
+struct SpellCastingInput : SpellFixture {
+    void TearDown() override {
+        game_mode = 0;
+        SpellFixture::TearDown();
+    }
+};
+
+TEST_F(SpellCastingInput, ATargetedSpellArmsOnItsKeyAndItsCooldownStartsWithThePlacingClick) {
+    game_mode = 1;
+    game_state.ui.hud_view = 1;
+    handle_action(true, 10, 0);  // "spell_2"
+    EXPECT_EQ(game_state.pending_spell_slot, 1);
+    EXPECT_EQ(game_state.spell_cooldown_timers[1], 86400.0f);
+    EXPECT_TRUE(game_state.wells.empty());
+    dispatch_shot_action(1);
+    EXPECT_EQ(game_state.pending_spell_slot, 3);
+    EXPECT_EQ(game_state.spell_cooldown_timers[1], 0.0f);
+    ASSERT_EQ(game_state.wells.size(), 1u);
+    EXPECT_EQ(game_state.fire_pressed, 0) << "the placing click throws no fireball";
+    // Cooling now: the key does nothing.
+    handle_action(true, 10, 0);
+    EXPECT_EQ(game_state.pending_spell_slot, 3);
+}
+
+}  // namespace
