@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "autoplay/auto_player.h"
+#include "autoplay/run_config.h"
 #include "autoplay/run_records.h"
 #include "battle/units/attribute_sources.h"
 #include "battle/units/unit_movement.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
-#include "headless/headless.h"
 #include "headless_game.h"
 #include "platform/frame_driver.h"
 #include "progression/card_price.h"
 #include "progression/prestige_tree.h"
+#include "state/run_mode.h"
 
 namespace {
 

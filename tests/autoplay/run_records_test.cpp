@@ -9,10 +9,10 @@
 #include "autoplay/run_records.h"
 #include "battle/units/unit_movement.h"
 #include "content/game_content.h"
-#include "game/level_flow.h"
 #include "headless_game.h"
 #include "platform/frame_driver.h"
 #include "platform/strings.h"
+#include "progression/session_actions.h"
 #include "progression/upgrades.h"
 
 namespace {
@@ -30,9 +30,10 @@ struct RunRecords : HeadlessGameSuite {
         reset_session_state();
         destroy_physics_worlds();
     }
-    // Enters `level` as the level being fought.
+    // Enters `level` as the level being fought, as the run records' own
+    // retreat does.
     static void fight_at(int32_t level) {
-        go_to_level(level);
+        session_actions.go_to_level(level);
         ASSERT_EQ(game_state.current_level, level);
     }
 };

@@ -14,7 +14,6 @@
 
 #include "content/game_assets.h"
 #include "content/game_content.h"
-#include "game/start_up.h"
 #include "generated_archive.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
@@ -46,6 +45,14 @@ bool start_renderer(const std::string& pak) {
     return true;
 }
 
+// What the start-up decodes ahead on workers while the window and the
+// renderer come up: the atlas image and the terrain maps, which
+// load_game_assets then takes from there.
+void start_early_decoding() {
+    start_atlas_image_decode("atlas");
+    start_terrain_map_parse();
+}
+
 // The child of a death test: a box under Xvfb would wait for a click, so
 // messages go to stderr; a second message ends the child with 99, which no
 // case expects.
@@ -61,7 +68,7 @@ void load_windowed_and_stop(const std::string& pak, Ways way) {
     });
     if (way == side) enable_x_threads();
     const bool started = start_renderer(pak);
-    if (started && way != direct) start_early_asset_decoding();
+    if (started && way != direct) start_early_decoding();
     if (started && way == side) start_atlas_texture_upload();
     erase_file(pak);  // the child's own copy; the archive stays open
     if (!started) _exit(98);
@@ -108,7 +115,7 @@ TEST(GameAssetsGl, StartUpPutsTheEarlyDecodedAtlasIntoItsTextureOnTheSideContext
     enable_x_threads();
     ASSERT_TRUE(start_renderer(generated_pak)) << SDL_GetError();
     ASSERT_TRUE(side_context_running());
-    start_early_asset_decoding();
+    start_early_decoding();
     start_atlas_texture_upload();
     load_game_assets();
     expect_atlas_texture_and_fonts();

@@ -192,6 +192,23 @@ TEST(GameAssets, HeadlessLoadOfTheGeneratedArchive) {
     clear_loaded_assets();
 }
 
+// Every sprite name of the unit table names an animation of the generated
+// atlas, so no unit is drawn from a missing sprite.
+TEST(GameAssets, EveryUnitSpriteKeyHasAnAnimationInTheGeneratedAtlas) {
+    close_asset_paks();
+    ASSERT_TRUE(open_asset_pak(generated_pak));
+    asset_source_mode = 0;
+    SpriteAtlas atlas;
+    ASSERT_TRUE(load_atlas_cache("atlas", atlas, false));
+    init_content_tables();
+    for (const UnitDefinition& u : game_content.unit_definitions)
+        if (u.kind != 0 && !u.sprite_key.empty()) {
+            EXPECT_TRUE(atlas.sprite_animations.count(u.sprite_key)) << u.sprite_key;
+        }
+    init_definition_tables();
+    close_asset_paks();
+}
+
 // The real executable, headless, on copies of the archive with one file
 // removed or broken: each gives its own code, exactly one error message and
 // a non-zero exit.

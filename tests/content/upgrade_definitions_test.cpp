@@ -1,7 +1,8 @@
 // The upgrade table against the row tables it was transcribed from: figures
 // computed from those tables (per-vendor sums and counts), the grouping lists
 // stated beside them, a sample of whole rows, and the rules the rows carry
-// (prices, per-level values, transforms, description texts).
+// (per-level values, description texts). What the rows cost and what their
+// values become in a game are progression's (upgrades, blight_row_values).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,10 +15,7 @@
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
 #include "platform/localisation.h"
-#include "progression/blight_row_values.h"
-#include "progression/upgrades.h"
 #include "shipped_languages.h"
-#include "state/game_state.h"
 
 namespace {
 
@@ -43,14 +41,7 @@ const std::set<int> blank_rows = {13, 45, 58, 59, 67, 74};
 
 class UpgradeTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_state_ = game_state;
-        game_state = GameState{};
-        init_upgrade_definitions();
-    }
-    void TearDown() override { game_state = saved_state_; }
-
-    GameState saved_state_;
+    void SetUp() override { init_upgrade_definitions(); }
 };
 
 std::set<int> vendor_rows(int vendor) {
@@ -408,7 +399,7 @@ TEST_F(UpgradeTable, RebuildingGivesTheSameTable) {
     auto& table = game_content.upgrade_definitions;
     table[13].key = "junk";
     table[45].gold_costs.push_back(1);
-    table[64].description_placeholders["extra"] = format_offering_sum;
+    table[64].description_placeholders["extra"] = blight_row_hooks.format_offering_sum;
     table[79].modifiers.push_back(player_modifier(attribute_health, modifier_flat, {1}));
     table[100].blight_costs.push_back(9);
     init_upgrade_definitions();
@@ -438,40 +429,6 @@ TEST_F(UpgradeTable, HidewipBlanksOnlyTheWorkInProgressRows) {
 }
 
 // --- Rules the rows carry ---------------------------------------------------
-
-TEST_F(UpgradeTable, PricesScaleByTheUpgradeCostAttribute) {
-    struct Case {
-        int row;
-        double upgrade_cost;
-        std::vector<double> gold;  // levels 0, 1, 2, ...
-    };
-    const Case cases[] = {
-        {17, 1.0, {40, 64, 102, 164}},
-        {17, 0.9, {36, 58, 92}},
-        {2, 1.0, {15, 100, 800, 2400, 7200}},
-        {13, 1.0, {0, 0, 0}},
-        {13, 0.9, {0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        game_state.player_attributes[attribute_upgrade_cost].value = c.upgrade_cost;
-        for (size_t level = 0; level < c.gold.size(); ++level) {
-            double gold = -1, blight = -1;
-            upgrade_cost(c.row, int32_t(level), gold, blight);
-            EXPECT_EQ(gold, c.gold[level]) << "row " << c.row << " level " << level << " at " << c.upgrade_cost;
-            EXPECT_EQ(blight, 0.0);
-        }
-    }
-    // Blight rows price in blight only, with their own growth.
-    game_state.player_attributes[attribute_upgrade_cost].value = 1.0;
-    double gold = -1, blight = -1;
-    upgrade_cost(60, 1, gold, blight);  // {2}, growth 2
-    EXPECT_EQ(gold, 0.0);
-    EXPECT_EQ(blight, 4.0);
-    upgrade_cost(60, -1, gold, blight);
-    EXPECT_EQ(blight, 0.0);
-    upgrade_cost(upgrade_definition_count, 0, gold, blight);
-    EXPECT_EQ(gold + blight, 0.0);
-}
 
 // The attribute a row gives one unit kind at a level: each bought level adds
 // its own value to a record with the given base.
@@ -512,69 +469,10 @@ TEST_F(UpgradeTable, PerLevelValuesAddUp) {
     EXPECT_EQ(modifier_upgrade_contributions(inferno.modifiers[1], 3), (std::vector<double>{0, 0.5, 0.5}));
 }
 
-double summed(const AttributeModifier& m, int level) {
-    double total = 0;
-    for (double v : modifier_upgrade_contributions(m, level)) total += v;
-    return total;
-}
-
-TEST_F(UpgradeTable, TransformsFollowTheGameState) {
-    const AttributeModifier& life_force = rows()[upgrade_row_tyrants_life_force].modifiers[0];
-    struct Case {
-        int highest_level;
-        int bought;
-        double health_percent;
-    };
-    const Case cases[] = {{29, 3, 0.0}, {30, 1, 0.1}, {59, 2, 0.2}, {60, 1, 0.2}, {90, 3, 0.9}, {1, 3, 0.0}};
-    for (const Case& c : cases) {
-        game_state.max_level = c.highest_level;
-        EXPECT_NEAR(summed(life_force, c.bought), c.health_percent, 1e-12)
-            << "highest level " << c.highest_level << ", bought " << c.bought;
-    }
-
-    const AttributeModifier& offering = rows()[upgrade_row_offering].modifiers[0];
-    game_state.kill_buff_total = 0;
-    EXPECT_EQ(summed(offering, 3), 0.0);
-    game_state.kill_buff_total = 50;
-    EXPECT_NEAR(summed(offering, 2), 1.0, 1e-12);  // +100 % damage
-    // Kills count only through the second modifier on every friendly unit.
-    EXPECT_EQ(rows()[upgrade_row_offering].modifiers[1].attribute, attribute_each_kill_damage_buff);
-    EXPECT_EQ(rows()[upgrade_row_offering].modifiers[1].target_tags, 0x1u);
-}
-
-std::string amber(const std::string& text) { return "{{color=F3AC67FF}}" + text + "{{/color}}"; }
-
 std::string fill(int row, const char* name) {
     std::string out = "unset";
     rows()[row].description_placeholders.at(name)(out, nullptr);
     return out;
-}
-
-TEST_F(UpgradeTable, DescriptionPlaceholdersShowTheCurrentState) {
-    // The sum of the levels bought plus the next, capped at max level 3; the
-    // transform never enters it (the highest level is 1 here).
-    const char* life_force_by_level[] = {"10%", "20%", "30%", "30%"};
-    for (int level = 0; level <= 3; ++level) {
-        game_state.upgrade_levels[upgrade_row_tyrants_life_force] = level;
-        EXPECT_EQ(fill(upgrade_row_tyrants_life_force, "value"), amber(life_force_by_level[level]));
-    }
-    game_state.upgrade_levels[upgrade_row_offering] = 1;
-    EXPECT_EQ(fill(upgrade_row_offering, "value"), amber("2%"));
-
-    // Open-ended rows and rows without effects, or outside the table, sum to 0.
-    game_state.upgrade_levels[63] = 4;
-    EXPECT_EQ(format_upgrade_value_sum_percent(63), amber("0%"));
-    EXPECT_EQ(format_upgrade_value_sum_percent(13), amber("0%"));
-    EXPECT_EQ(format_upgrade_value_sum_percent(-1), amber("0%"));
-    EXPECT_EQ(format_upgrade_value_sum_percent(upgrade_definition_count), amber("0%"));
-
-    game_state.player_attributes[attribute_critical_gold_drop_multiplier].value = 12.5;
-    EXPECT_EQ(fill(upgrade_row_goldcaller, "value1"), amber("12.5"));
-    game_state.player_attributes[attribute_critical_gold_drop_multiplier].value = 2.0 / 3.0;
-    EXPECT_EQ(fill(upgrade_row_goldcaller, "value1"), amber("0.67"));
-    // The two rows name each other.
-    EXPECT_EQ(fill(upgrade_row_goldcaller, "value2"), translate("plunder-advance"));
-    EXPECT_EQ(fill(upgrade_row_plunder_advance, "value"), translate("goldcaller"));
 }
 
 // The shipped English texts: every row has a name and a description, and a

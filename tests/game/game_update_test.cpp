@@ -10,13 +10,13 @@
 #include "audio/sound_play.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle_fixture.h"
-#include "headless/headless.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/virtual_coords.h"
+#include "state/run_mode.h"
 
 namespace {
 

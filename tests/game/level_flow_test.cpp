@@ -8,9 +8,9 @@
 #include "abilities/chests.h"
 #include "battle_fixture.h"
 #include "game/game_update.h"
-#include "headless/headless.h"
 #include "platform/app.h"
 #include "platform/settings.h"
+#include "state/run_mode.h"
 
 namespace {
 

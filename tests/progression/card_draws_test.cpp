@@ -7,7 +7,6 @@
 
 #include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/random.h"
 #include "progression/card_price.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "camp_fixture.h"
 #include "achievement_store.h"
 #include "platform/app.h"
@@ -30,6 +32,19 @@ TEST(CardPrice, DrawPricesByPaidPlaysAndDiscount) {
         EXPECT_EQ(next_card_draw_number(), c.n) << c.played << " - " << c.free_played;
     }
     destroy_game_state(game_state);
+}
+
+TEST(CardPrice, Examples) {
+    game_state = GameState{};
+    EXPECT_EQ(card_draw_price(0), 0);
+    EXPECT_EQ(card_draw_price(1), 10);   // 8 x 1.3 = 10.4
+    EXPECT_EQ(card_draw_price(11), std::round(8 * std::pow(1.3, 11)));
+    EXPECT_EQ(card_draw_price(12), std::round(8 * std::pow(1.3, 11) * 1.4));
+    game_state.player_attributes[attribute_card_draw_cost_efficiency].value = 1.0;
+    EXPECT_EQ(card_draw_price(1), 5);
+    game_state.player_attributes[attribute_card_draw_cost_efficiency].value = 100.0;
+    EXPECT_EQ(card_draw_price(1), 1);  // never below 1
+    game_state = GameState{};
 }
 
 TEST(CardCopies, TheSourceIsLeftWithEmptyLists) {

@@ -11,7 +11,6 @@
 
 #include "achievement_store.h"
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "headless_session.h"
 #include "platform/app.h"
 #include "platform/files.h"

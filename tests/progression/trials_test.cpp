@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "content/game_content.h"
-#include "game/session_flow.h"
 #include "headless_session.h"
 #include "platform/app.h"
+#include "platform/localisation.h"
 #include "save_folder_fixture.h"
 #include "state/game_state.h"
 
@@ -36,6 +36,24 @@ TEST_F(Trials, OnlyEnabledTrialsCountAndTheGoalIsLevelSixtyWon) {
     EXPECT_EQ(trial_progress_value(8), 0);
 }
 
+// The trial table's progress, as the trial screens read it: the highest level
+// of the sixty the goal asks for.
+TEST_F(Trials, TheTablesProgressIsTheHighestLevelOfSixty) {
+    active_language_table["challenge-progress"] = "{0} of {1}";
+    struct Case {
+        int32_t highest;
+        float fraction;
+    } cases[] = {{1, 0.0f}, {31, 0.5f}, {61, 1.0f}};
+    for (const Case& c : cases) {
+        game_state.max_level = c.highest;
+        TrialProgress progress;
+        game_content.trial_definitions[0].progress(progress, 0);
+        EXPECT_FLOAT_EQ(progress.fraction, c.fraction);
+        EXPECT_EQ(progress.text, std::to_string(c.highest) + " of 60");
+    }
+    reset_localisation_for_tests();
+}
+
 TEST_F(Trials, StartingContinuingAskingAndLeaving) {
     struct Case {
         const char* name;
@@ -55,7 +73,7 @@ TEST_F(Trials, StartingContinuingAskingAndLeaving) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        start_normal_session(0, true);
+        start_slot_session(0, true);
         game_state.trial_index = c.running;
         game_state.trial_marks[2] = c.completed;
         game_state.ui.session_rules[3] = 77;  // tip flags go with the player

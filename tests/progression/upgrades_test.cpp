@@ -35,6 +35,41 @@ TEST_F(Upgrades, PricesGrowPastTheListAndScaleWithAFloorOfOne) {
     }
 }
 
+// The real table's list prices, and its blight rows priced in blight only.
+TEST_F(Upgrades, PricesScaleByTheUpgradeCostAttribute) {
+    struct Case {
+        int row;
+        double upgrade_cost;
+        std::vector<double> gold;  // levels 0, 1, 2, ...
+    };
+    const Case cases[] = {
+        {17, 1.0, {40, 64, 102, 164}},
+        {17, 0.9, {36, 58, 92}},
+        {2, 1.0, {15, 100, 800, 2400, 7200}},
+        {13, 1.0, {0, 0, 0}},
+        {13, 0.9, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        game_state.player_attributes[attribute_upgrade_cost].value = c.upgrade_cost;
+        for (size_t level = 0; level < c.gold.size(); ++level) {
+            double gold = -1, blight = -1;
+            upgrade_cost(c.row, int32_t(level), gold, blight);
+            EXPECT_EQ(gold, c.gold[level]) << "row " << c.row << " level " << level << " at " << c.upgrade_cost;
+            EXPECT_EQ(blight, 0.0);
+        }
+    }
+    // Blight rows price in blight only, with their own growth.
+    game_state.player_attributes[attribute_upgrade_cost].value = 1.0;
+    double gold = -1, blight = -1;
+    upgrade_cost(60, 1, gold, blight);  // {2}, growth 2
+    EXPECT_EQ(gold, 0.0);
+    EXPECT_EQ(blight, 4.0);
+    upgrade_cost(60, -1, gold, blight);
+    EXPECT_EQ(blight, 0.0);
+    upgrade_cost(upgrade_definition_count, 0, gold, blight);
+    EXPECT_EQ(gold + blight, 0.0);
+}
+
 TEST_F(Upgrades, BuyingTakesThePriceRaisesTheLevelAndSavesOnce) {
     ContentDefinition& row = game_content.upgrade_definitions[5];
     row.vendor = 0;

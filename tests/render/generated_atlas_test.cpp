@@ -1,7 +1,6 @@
 // The atlas and glyph tables the asset generator packed into gamedata.pak.
 #include <gtest/gtest.h>
 
-#include "content/game_content.h"
 #include "platform/asset_pak.h"
 #include "render/fonts.h"
 #include "render/sprite_atlas.h"
@@ -17,14 +16,6 @@ TEST(GeneratedAtlas, LoadsWithFacesSpritesAndGlyphs) {
                              "panel", "spark"})
         EXPECT_TRUE(atlas.sprite_animations.count(name)) << name;
     EXPECT_GT(atlas.sprite_animations.at("spark").frames.size(), 1u);
-    // Every sprite name of the unit table has an animation.
-    init_content_tables();
-    for (const UnitDefinition& u : game_content.unit_definitions)
-        if (u.kind != 0 && !u.sprite_key.empty()) {
-            EXPECT_TRUE(atlas.sprite_animations.count(u.sprite_key)) << u.sprite_key;
-        }
-    init_definition_tables();
-
     // "white" is opaque white at its first frame's centre.
     const SpriteFrame& w = atlas.sprite_animations.at("white").frames.at(0);
     size_t x = size_t((w.uv.u + w.uv.w / 2) * atlas.width), y = size_t((w.uv.v + w.uv.h / 2) * atlas.height);

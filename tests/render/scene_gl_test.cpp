@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "content/game_assets.h"
-#include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
@@ -39,7 +37,6 @@
 #include "render/sprite_batch.h"
 #include "render/sprite_submit.h"
 #include "render/texture_store.h"
-#include "state/game_state.h"
 
 namespace {
 
@@ -54,9 +51,10 @@ struct Rgb {
 };
 using Pixels = std::vector<uint8_t>;
 
-// The decoded atlas image, read again for the pixels the frame should show:
-// start-up hands its own copy to the GPU and drops it.
+// The decoded atlas image, kept for the pixels the frame should show, and
+// the texture it is drawn from.
 SpriteAtlas atlas;
+constexpr int32_t atlas_texture = 0;
 SpriteBatch scene_batch;
 EffectSystem scene_effects;
 double scene_time = 0;
@@ -76,7 +74,7 @@ bool near(Rgb a, Rgb b, int tolerance) {
 Rgb bytes(Colour c) { return {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)}; }
 const Rgb background_rgb = bytes(background);
 
-const SpriteAnimation& sprite(const char* name) { return game_content.sprite_atlas.sprite_animations.at(name); }
+const SpriteAnimation& sprite(const char* name) { return atlas.sprite_animations.at(name); }
 
 // A texel of the atlas over the background, as the blend writes it.
 Rgb texel_over_background(uint32_t x, uint32_t y) {
@@ -135,7 +133,7 @@ constexpr float spawn_half_w = 50, spawn_half_h = 10, drift_x = 20, drift_up = 7
 void draw_scene() {
     clear_sprite_batch(scene_batch);
     current_batch = &scene_batch;
-    bound_textures.assign(3, uint32_t(game_content.atlas_texture_id));
+    bound_textures.assign(3, uint32_t(atlas_texture));
     draw_flags = draw_flag_no_depth;  // painter's order: later draws cover earlier ones
     reset_current_sprite();
     fill_rect(background, 0);
@@ -317,8 +315,6 @@ protected:
         window_aspect = float(width) / float(height);
         virtual_half_width = width / 2.0;
         virtual_half_height = height / 2.0;
-        game_mode = 0;
-        game_state = GameState{};
         close_asset_paks();
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
         asset_source_mode = 0;
@@ -327,8 +323,13 @@ protected:
         create_batch_pipelines();
 
         headless_mode = false;
-        load_game_assets();  // the atlas texture, white_texel and the four faces
+        // What the start-up gives the renderer: the atlas as a texture, its
+        // white texel for plain fills, and the four faces drawing from it.
         ASSERT_TRUE(load_atlas_cache("atlas", atlas, true));
+        create_texture_with_pixels(atlas.width, atlas.height, atlas_texture, atlas.pixels.data());
+        const SpriteFrame& white = atlas.sprite_animations.at("white").frames.at(0);
+        white_texel = UvRect{white.uv.u + 0.5f * white.uv.w, white.uv.v + 0.5f * white.uv.h, 0, 0};
+        load_game_fonts(atlas.sprite_animations, atlas_texture);
 
         run_emitter();
         scene_drawer = draw_scene;
