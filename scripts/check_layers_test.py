@@ -76,6 +76,7 @@ ROWS = [
     ("tests/battle/units/move_test.cpp", '#include "../battle_helpers.h"\n#include <battle/units/units.h>', ACCEPTED),
     ("tests/support/session.h", '#include "progression/upgrades.h"\n#include "fixture.h"', ACCEPTED),
     ("tests/tools/generate_test.cpp", '#include "../../tools/assetgen/generate.h"', ACCEPTED),
+    ("tests/support/sounds.cpp", '#include "../../tools/assetgen/generate.h"', ACCEPTED),
 
     # A climb read as its first segment only, or as "..".
     ("src/battle/units/hit.cpp", '#include "../../ui/hud/chieftain_screens.h"', REFUSED),
@@ -105,6 +106,7 @@ ROWS = [
     ("tests/newthing/thing_test.cpp", '#include "platform/files.h"', REFUSED),
     ("tests/loose_test.cpp", '#include "platform/files.h"', REFUSED),
     ("tests/support/session.h", '#include "../battle/battle_helpers.h"', REFUSED),
+    ("tests/support/speed.h", '#include "../../fuzz/fuzz_target.h"', REFUSED),
     ("tests/audio/sound_test.cpp", '#include "../../tools/assetgen/generate.h"', REFUSED),
     # A name found in two include folders: which one the compiler takes
     # depends on the program.
