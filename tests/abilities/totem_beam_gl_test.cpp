@@ -7,21 +7,16 @@
 #include <vector>
 
 #include "abilities/totem_triggers.h"
-#include "battle/presentation/battlefield_view.h"
 #include "battle_gl_frame.h"
 #include "content/unit_definitions.h"
-#include "game/game_update.h"
-#include "platform/frame_driver.h"
-#include "platform/virtual_coords.h"
-#include "ui/ui_root.h"
 
 namespace {
 
 using battle_gl::Rgb;
 std::vector<uint8_t> frame;
-float centre_x = 0, centre_y = 0;
+Vec2 centre;  // the view's centre in world pixels
 
-Rgb pixel(float x, float y) { return battle_gl::pixel(frame, x - centre_x, y - centre_y); }
+Rgb pixel(float x, float y) { return battle_gl::world_pixel(frame, centre, x, y); }
 
 constexpr float totem_dx = -330, target_dx = 300;
 float row_y(int type) { return 150.0f - 90.0f * float(type); }
@@ -29,12 +24,7 @@ float row_y(int type) { return 150.0f - 90.0f * float(type); }
 class TotemBeamGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_NO_FATAL_FAILURE(battle_gl::open_window("totem beam test"));
-        build_unit_definitions();
-        BattlefieldOrigin origin;
-        ASSERT_NO_FATAL_FAILURE(battle_gl::open_battlefield(origin));
-        centre_x = float(origin.x);
-        centre_y = float(origin.y);
+        ASSERT_NO_FATAL_FAILURE(battle_gl::open_battle_view("totem beam test", centre));
         GameState& g = game_state;
 
         uint32_t totem_row = 0;
@@ -51,14 +41,14 @@ protected:
             return unit;
         };
         for (int type = 0; type < 4; ++type) {
-            const Unit& t = totem(type + 1, centre_x + totem_dx, centre_y + row_y(type));
-            show_totem_activation(t, centre_x + target_dx, centre_y + row_y(type), type);
+            const Unit& t = totem(type + 1, centre.x + totem_dx, centre.y + row_y(type));
+            show_totem_activation(t, centre.x + target_dx, centre.y + row_y(type), type);
         }
         // Between the two upper rows, clear of them and of the HUD's bottom
         // bar, whose art covers the field's lowest 104 units (124 at the left).
-        const Unit& far = totem(5, centre_x - 3000, centre_y + 110);
-        show_totem_activation(far, centre_x + target_dx, centre_y + 100, totem_activation_hit);
-        frame = battle_gl::draw_frame(draw_game_scene, "totem_beams");
+        const Unit& far = totem(5, centre.x - 3000, centre.y + 110);
+        show_totem_activation(far, centre.x + target_dx, centre.y + 100, totem_activation_hit);
+        frame = battle_gl::draw_battle_frame("totem_beams");
     }
     void SetUp() override { ASSERT_EQ(frame.size(), size_t(battle_gl::width) * battle_gl::height * 4); }
 };
@@ -88,8 +78,8 @@ TEST_F(TotemBeamGl, EachActivationTypeHasItsColour) {
     };
     for (const Case& c : cases)
         for (float along : {0.3f, 0.5f, 0.7f}) {
-            const float x = centre_x + totem_dx + (target_dx - totem_dx) * along;
-            const Rgb p = strongest_across(x, centre_y + row_y(c.type));
+            const float x = centre.x + totem_dx + (target_dx - totem_dx) * along;
+            const Rgb p = strongest_across(x, centre.y + row_y(c.type));
             EXPECT_TRUE(c.looks_right(p)) << c.name << " at " << along << ": " << p.r << " " << p.g << " " << p.b;
         }
 }
@@ -97,9 +87,9 @@ TEST_F(TotemBeamGl, EachActivationTypeHasItsColour) {
 TEST_F(TotemBeamGl, ABeamFromFarOffScreenCrossesTheViewToItsPoint) {
     // The segment from far left enters the view at its edge; the beam shows
     // across the view on the line to the target.
-    const float ty = centre_y + 100, fy = centre_y + 110, fx = centre_x - 3000, tx = centre_x + target_dx;
+    const float ty = centre.y + 100, fy = centre.y + 110, fx = centre.x - 3000, tx = centre.x + target_dx;
     for (float dx : {-400.0f, 0.0f, 200.0f}) {
-        const float x = centre_x + dx;
+        const float x = centre.x + dx;
         const float y = fy + (ty - fy) * (x - fx) / (tx - fx);
         const Rgb p = strongest_across(x, y);
         EXPECT_TRUE(p.b > p.r + 40 && p.g > p.r + 40) << dx << ": " << p.r << " " << p.g << " " << p.b;

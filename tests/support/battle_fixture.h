@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "save_folder_fixture.h"
-#include "autoplay/run_records.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/frame_driver.h"
 #include "platform/localisation.h"
 #include "state/game_state.h"
+
+// No run being recorded, as at launch (battle_fixture.cpp: the run records'
+// header stays out of the tests).
+void forget_recorded_run();
 
 struct BattleFixture : testing::Test {
     void SetUp() override {
@@ -19,7 +22,7 @@ struct BattleFixture : testing::Test {
         // Real-time frames and no run being recorded: a fast simulation an
         // earlier test left would make level ends count as farming.
         updates_per_frame = 0;
-        current_run = RunRecord{};
+        forget_recorded_run();
         init_definition_tables();
         init_attribute_info();
         init_game_state(game_state);

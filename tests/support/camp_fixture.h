@@ -9,10 +9,11 @@
 #include "battle/units/attribute_sources.h"
 #include "battle/units/unit_movement.h"
 #include "battle_fixture.h"
-#include "game/game_update.h"
 #include "platform/frame_driver.h"
-#include "progression/cards.h"
-#include "ui/camp/camp_input.h"
+
+// The field chain in the camp world, as the camp's screen builds it for the
+// current zoom (camp_fixture.cpp: the screen's header stays out of the tests).
+void build_camp_field_chain();
 
 struct CampFixture : BattleFixture {
     void SetUp() override {
@@ -25,7 +26,7 @@ struct CampFixture : BattleFixture {
         }
         reset_player_attribute_bases(game_state.player_attributes);
         game_state.camp_world = create_physics_world();
-        build_field_collision();
+        build_camp_field_chain();
         updates_per_frame = 0;
     }
     void TearDown() override {
@@ -40,8 +41,7 @@ struct CampFixture : BattleFixture {
     // A card of `row` and its camp unit: standing at (x, y) when `arrived`,
     // else queued in its building.
     static Unit& add_camp_unit(uint32_t row, float x, float y, bool placed, bool arrived = true) {
-        Card card;
-        init_card(card);
+        Card card{};
         card.definition = row;
         card.active = placed;
         card.placed = arrived;
@@ -56,7 +56,7 @@ struct CampFixture : BattleFixture {
     static void run_camp(double seconds) {
         for (int i = 0; i < int(std::lround(seconds * 60)); ++i) {
             update_base_camp(1 / 60.0);
-            battle_world_step(game_state.camp_world, 1 / 60.0f, 4);
+            b2World_Step(game_state.camp_world, 1 / 60.0f, 4);
         }
     }
 

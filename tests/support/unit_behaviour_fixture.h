@@ -7,10 +7,11 @@
 #include <deque>
 #include <functional>
 
+#include "battle/battle_clock.h"
 #include "battle/units/unit_movement.h"
 #include "content/game_content.h"
 #include "content/unit_definitions.h"
-#include "game/game_update.h"
+#include "platform/frame_driver.h"
 #include "platform/random.h"
 #include "state/game_state.h"
 
@@ -23,6 +24,9 @@ protected:
         // start-up's terrain maps would move the field's centre.
         game_content.terrain_maps.clear();
         game_mode = 0;
+        // Real-time frames, whatever ran before: fast simulation plays no
+        // sound, so a boss's throttled cry would leave no stamp.
+        updates_per_frame = 0;
         build_unit_definitions();
         init_game_state(game_state);
         game_state.battle_world = create_physics_world();

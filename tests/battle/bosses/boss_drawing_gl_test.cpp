@@ -7,33 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle_clock.h"
 #include "battle/bosses/boss_helpers.h"
 #include "battle/bosses/snake_boss.h"
 #include "battle/presentation/battle_effects.h"
-#include "battle/presentation/battlefield_view.h"
 #include "battle/units/targeting.h"
 #include "battle_gl_frame.h"
 #include "content/unit_definitions.h"
-#include "game/game_scene.h"
-#include "game/game_update.h"
-#include "platform/frame_driver.h"
-#include "platform/virtual_coords.h"
-#include "ui/ui_root.h"
 
 namespace {
 
 using battle_gl::Rgb;
 std::vector<uint8_t> terrain_frame, snake_frame, grub_frame, king_frame;
-float centre_x = 0, centre_y = 0;
+Vec2 centre;  // the view's centre in world pixels
 Unit snake_drawn;  // the snake as drawn, for the checks
 
 constexpr float pi = 3.14159265f;
 
-Rgb pixel(const std::vector<uint8_t>& frame, float x, float y) {
-    return battle_gl::pixel(frame, x - centre_x, y - centre_y);
-}
+Rgb pixel(const std::vector<uint8_t>& frame, float x, float y) { return battle_gl::world_pixel(frame, centre, x, y); }
 int difference(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
-bool in_view(b2Vec2 p) { return std::fabs(p.x - centre_x) < 470 && std::fabs(p.y - centre_y) < 260; }
+bool in_view(b2Vec2 p) { return std::fabs(p.x - centre.x) < 470 && std::fabs(p.y - centre.y) < 260; }
 // How many pixels within `radius` of the point differ from the terrain.
 int changed_near(const std::vector<uint8_t>& frame, b2Vec2 p, float radius) {
     int n = 0;
@@ -55,8 +48,8 @@ Unit boss(int32_t kind, int64_t id, float dx, float dy) {
     Unit unit;
     unit.id = id;
     unit.definition = row_of_kind(kind);
-    unit.x = unit.home_x = centre_x + dx;
-    unit.y = unit.home_y = centre_y + dy;
+    unit.x = unit.home_x = centre.x + dx;
+    unit.y = unit.home_y = centre.y + dy;
     unit.angle = unit.home_angle = pi;
     unit.attributes[attribute_health].value = 100;
     unit.health = 70;
@@ -67,15 +60,10 @@ Unit boss(int32_t kind, int64_t id, float dx, float dy) {
 class BossDrawingGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_NO_FATAL_FAILURE(battle_gl::open_window("boss drawing test"));
-        build_unit_definitions();
-        BattlefieldOrigin origin;
-        ASSERT_NO_FATAL_FAILURE(battle_gl::open_battlefield(origin));
-        centre_x = float(origin.x);
-        centre_y = float(origin.y);
+        ASSERT_NO_FATAL_FAILURE(battle_gl::open_battle_view("boss drawing test", centre));
         GameState& g = game_state;
         battle_seconds = 1.3;
-        terrain_frame = battle_gl::draw_frame(draw_game_scene, "boss_frame_terrain");
+        terrain_frame = battle_gl::draw_battle_frame("boss_frame_terrain");
 
         // The snake just out of the ground, sweeping with both eyes (pattern 1).
         Unit snake = boss(unit_kind_snake, 1, 300, -120);
@@ -95,7 +83,7 @@ protected:
         golem.attack_period = animation_seconds(boss_animation("boss-golem", "-attack-up"));
         golem.attack_timer = golem.attack_period / 2;
         g.battle_units[golem.id] = golem;
-        snake_frame = battle_gl::draw_frame(draw_game_scene, "boss_frame_snake_golem");
+        snake_frame = battle_gl::draw_battle_frame("boss_frame_snake_golem");
 
         g.battle_units.clear();
         Unit grub = boss(unit_kind_grub, 3, 150, -60);
@@ -103,13 +91,13 @@ protected:
         grub.attack_period = 1;
         grub.attack_timer = 0.5;
         g.battle_units[grub.id] = grub;
-        grub_frame = battle_gl::draw_frame(draw_game_scene, "boss_frame_grub");
+        grub_frame = battle_gl::draw_battle_frame("boss_frame_grub");
         g.battle_units.clear();
         // Where its level puts it: its home point 440 px right of the view's centre.
         Unit king = boss(unit_kind_skeleton_king, 4, 440, 150);
         king.king_idle_time = 0.4f;
         g.battle_units[king.id] = king;
-        king_frame = battle_gl::draw_frame(draw_game_scene, "boss_frame_king");
+        king_frame = battle_gl::draw_battle_frame("boss_frame_king");
         g.battle_units.clear();
     }
     void SetUp() override {
@@ -150,17 +138,17 @@ TEST_F(BossDrawingGl, SnakeHeadBodyAndBeamsShow) {
 }
 
 TEST_F(BossDrawingGl, GolemGrubAndKingShow) {
-    EXPECT_GT(changed_near(snake_frame, {centre_x - 300 - 30, centre_y - 60 - 30}, 10), 200);
-    EXPECT_GT(changed_near(grub_frame, {centre_x + 150 - 120, centre_y - 60 - 50}, 10), 200);  // its sprite lies behind the head
+    EXPECT_GT(changed_near(snake_frame, {centre.x - 300 - 30, centre.y - 60 - 30}, 10), 200);
+    EXPECT_GT(changed_near(grub_frame, {centre.x + 150 - 120, centre.y - 60 - 50}, 10), 200);  // its sprite lies behind the head
     // The king's sprite is a backdrop as large as the view, but the king
     // himself stands by his home near the right edge: the field in front of
     // him stays in sight.
-    EXPECT_GT(changed_near(king_frame, {centre_x + 380, centre_y + 150}, 20), 600);
+    EXPECT_GT(changed_near(king_frame, {centre.x + 380, centre.y + 150}, 20), 600);
     int covered = 0, samples = 0, covered_left = 0;
     for (float x = -440; x <= 440; x += 40)
         for (float y = -240; y <= 240; y += 40, ++samples) {
-            const bool changed = difference(pixel(king_frame, centre_x + x, centre_y + y),
-                                            pixel(terrain_frame, centre_x + x, centre_y + y)) > 30;
+            const bool changed = difference(pixel(king_frame, centre.x + x, centre.y + y),
+                                            pixel(terrain_frame, centre.x + x, centre.y + y)) > 30;
             covered += changed;
             covered_left += changed && x < 0;
         }

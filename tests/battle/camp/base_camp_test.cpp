@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/battle_hooks.h"
 #include "camp_fixture.h"
-#include "progression/cards.h"
-#include "progression/progression_services.h"
+#include "swapped_hook.h"
 
 namespace {
 
@@ -122,8 +122,7 @@ TEST_F(BaseCamp, TheTempleTakesAUnitOnlyWhileASlotIsFree) {
     for (const Case& c : cases) {
         game_state.warband.clear();
         for (int32_t slot : c.held) {
-            Card held;
-            init_card(held);
+            Card held{};
             held.sacrifice_slot = slot;
             add_warband_card(game_state.warband, held);
         }
@@ -162,8 +161,7 @@ TEST_F(BaseCamp, AUnitPushedOutOfTheFieldReappearsNearTheWaitingSpot) {
 }
 
 TEST_F(BaseCamp, BadSavedPositionsAndHeldCardsMakeNoBrokenUnits) {
-    Card held;
-    init_card(held);
+    Card held{};
     held.sacrifice_slot = 1;
     spawn_camp_unit(add_warband_card(game_state.warband, held));
     EXPECT_TRUE(game_state.camp_units.empty());
@@ -178,16 +176,18 @@ TEST_F(BaseCamp, BadSavedPositionsAndHeldCardsMakeNoBrokenUnits) {
 }
 
 TEST_F(BaseCamp, ADroppedUnitWalksOnItsOwnTimeAndOthersSettleBack) {
-    // A walk that ends saves the game once the unit stops.
+    // A walk that ends asks for the game to be saved once the unit stops.
+    static int saves = 0;
+    saves = 0;
+    const SwappedHook<void()> save{battle_hooks.save_current_game, [] { ++saves; }};
     Unit& walker = add_camp_unit(0, 600, 300, true);
     walker.destination[0] = 650;
     walker.destination[1] = 300;
     walker.has_destination = true;
     game_state.save_slot = 0;
-    const uint64_t before = newest_save_revision(0);
     run_camp(2);
     EXPECT_FALSE(walker.has_destination);
     EXPECT_NEAR(walker.x, 650, 2.5);
-    EXPECT_GT(saves_written_after(before, 0), 0u);
+    EXPECT_GT(saves, 0);
     EXPECT_EQ(b2Body_GetType(walker.body), b2_dynamicBody);
 }

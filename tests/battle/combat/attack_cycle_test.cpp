@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "abilities/totem_events.h"
 #include "battle/combat/chain_attacks.h"
 #include "battle/combat/hits.h"
 #include "battle/units/status_effects.h"

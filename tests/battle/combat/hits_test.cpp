@@ -2,30 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <vector>
 
-#include "achievement_store.h"
-#include "abilities/coins.h"
+#include "battle/battle_hooks.h"
 #include "battle_fixture.h"
 #include "platform/random.h"
-#include "progression/progression_services.h"
+#include "swapped_hook.h"
 
 namespace {
-
-// What the coins that fell are worth before the gold-gain multiplier: a drop
-// falls as coins and is credited only when they reach the counter.
-double coins_face_value() {
-    double sum = 0;
-    for (const auto& list : game_state.coin_lists)
-        for (const Coin& coin : list) sum += std::pow(10.0, coin.denomination);
-    return sum;
-}
 
 // Row 1 player-side fighters, row 2 enemies, row 3 enemy boss, row 4 the
 // chieftain (row 20 is the demon's and avoided).
 struct Hits : BattleFixture {
+    // The gold the deaths drop, as handed on to fall as coins (the coins'
+    // own tests follow it from there).
+    static inline double dropped_gold = 0;
+    SwappedHook<void(double, float, float)> gold_drops{battle_hooks.spawn_coins_for_gold,
+                                                       [](double amount, float, float) { dropped_gold += amount; }};
+
     void SetUp() override {
         BattleFixture::SetUp();
+        dropped_gold = 0;
         define_unit(1, unit_kind_orc_warrior, unit_tag_player_side | unit_tag_fighter);
         define_unit(2, unit_kind_peasant, unit_tag_enemy);
         define_unit(3, unit_kind_knight, unit_tag_enemy | unit_tag_boss);
@@ -199,7 +196,7 @@ TEST_F(Hits, BossDeathTakesItsGroupWithoutBonusGold) {
     EXPECT_FALSE(minion.alive);
     EXPECT_TRUE(other_group.alive);
     EXPECT_TRUE(ally.alive);
-    EXPECT_EQ(coins_face_value(), 10);  // only the boss's bounty
+    EXPECT_EQ(dropped_gold, 10);  // only the boss's bounty
 }
 
 TEST_F(Hits, ChieftainDeathTakesItsBoundUnitsAndTheDeadPayNothing) {
@@ -212,14 +209,14 @@ TEST_F(Hits, ChieftainDeathTakesItsBoundUnitsAndTheDeadPayNothing) {
     card(9);
     dead.attributes[attribute_gold_drop_amount_min].value = 5;
     handle_unit_death(dead, 0, 0, 0);
-    const double gold = coins_face_value();
+    const double gold = dropped_gold;
     const int32_t losses = game_state.level_ally_deaths;
     game_state.chieftain_bound_units = {bound.id, dead.id, 999};
     handle_unit_death(chieftain, 0, 0, 0);
     EXPECT_FALSE(bound.alive);
     EXPECT_EQ(game_state.warband[8].deaths, 1);
     EXPECT_EQ(game_state.warband[9].deaths, 1);
-    EXPECT_EQ(coins_face_value(), gold);
+    EXPECT_EQ(dropped_gold, gold);
     EXPECT_EQ(game_state.level_ally_deaths, losses + 2);  // the chieftain and the bound unit
 }
 
@@ -234,10 +231,10 @@ TEST_F(Hits, GoldDropsFromTheRangeAndCountsTheKill) {
         Unit& unit = spawn(2);
         unit.attributes[attribute_gold_drop_amount_min].value = c.min;
         unit.attributes[attribute_gold_drop_amount_max].value = c.max;
-        clear_all_coins();
+        dropped_gold = 0;
         handle_unit_death(unit, c.bonus, killer.id, 7);
-        EXPECT_GE(coins_face_value(), c.low);
-        EXPECT_LE(coins_face_value(), c.high);
+        EXPECT_GE(dropped_gold, c.low);
+        EXPECT_LE(dropped_gold, c.high);
         EXPECT_EQ(game_state.warband[7].kills, 1);
         EXPECT_EQ(unit.despawn_timers[1], 6.0f);
     }
@@ -277,15 +274,23 @@ TEST_F(Hits, RevivalRestoresTheUnitAndThreeInFiveSecondsUnlock) {
 }
 
 // Only the fireball's statistics slot tells the death's achievements that the
-// fireball made the kill.
-TEST_F(Hits, ABossKilledByTheFireballUnlocksItsAchievement) {
-    AchievementStore store;
+// fireball made the kill, once for the death.
+TEST_F(Hits, ABossKilledByTheFireballTellsTheAchievementsSo) {
+    struct HeardDeath {
+        int64_t id;
+        bool by_fireball;
+    };
+    static std::vector<HeardDeath> heard;
+    const SwappedHook<void(Unit&, bool)> deaths{battle_hooks.on_unit_death_achievements,
+                                                [](Unit& unit, bool by_fireball) { heard.push_back({unit.id, by_fireball}); }};
     for (int32_t slot : {1, fireball_statistics_slot}) {
-        store.clear();
+        heard.clear();
         Unit& boss = spawn(3);
         apply_hit_to_unit(boss, 1000, false, 0, 0, 0, false, 0, -1, true, 0, slot, false);
         EXPECT_FALSE(boss.alive);
-        EXPECT_EQ(store.achieved(achievement_boss_by_fireball), slot == fireball_statistics_slot) << slot;
+        ASSERT_EQ(heard.size(), 1u) << slot;
+        EXPECT_EQ(heard[0].id, boss.id);
+        EXPECT_EQ(heard[0].by_fireball, slot == fireball_statistics_slot) << slot;
     }
 }
 

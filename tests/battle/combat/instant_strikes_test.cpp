@@ -6,7 +6,7 @@
 
 #include "battle/combat/protection_beam.h"
 #include "battle/units/status_effects.h"
-#include "headless/headless.h"
+#include "state/run_mode.h"
 #include "unit_behaviour_fixture.h"
 
 namespace {

@@ -6,9 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/battle_clock.h"
 #include "battle/combat/projectiles.h"
 #include "battle_gl_frame.h"
-#include "game/game_update.h"
+#include "render/current_sprite.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "battle/waves/enemy_waves.h"
-#include "game/level_flow.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "platform/asset_pak.h"
 #include "reproducible_battle.h"
 
-namespace {
+namespace boss_levels_test {
 
 struct BossRun {
     std::string hash;
@@ -45,8 +45,6 @@ BossRun run_in_fresh_process(int32_t level) {
     EXPECT_EQ(pclose(pipe), 0) << "the run of level " << level << " failed";
     return run;
 }
-
-}  // namespace
 
 // Run by the test below in a child process; skipped on its own.
 TEST(BossBattle, FightsOneLevel) {
@@ -97,3 +95,5 @@ TEST(BossBattle, EachBossHurtsTheWarbandTheSameWayTwice) {
         EXPECT_TRUE(first.warband_hurt) << level;
     }
 }
+
+}  // namespace boss_levels_test

@@ -1,10 +1,11 @@
-// One battle frame through the real draw pass, sprite batch and renderer on
-// Mesa under Xvfb, from the generated archive: terrain, a dozen units of both
-// sides (one flying, one dead, one selected), health bars at several
-// fractions, a plain and a critical number, a heal line, a damage link that
-// has just carried a hit, a potion pool and the victory banner. The frame is
-// written as a PNG under the build folder for a look by eye; the checks
-// compare it with the same view holding terrain only.
+// One battle frame of the game's scene through the real draw pass, sprite
+// batch and renderer on Mesa under Xvfb, from the generated archive: terrain,
+// a dozen units of both sides (one flying, one dead, one selected), health
+// bars at several fractions, a plain and a critical number, a heal line, a
+// damage link that has just carried a hit, a potion pool, coins, a chest, a
+// gold collector and a bird, and the victory banner. The frame is written as
+// a PNG under the build folder for a look by eye; the checks compare it with
+// the same view holding terrain only.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -14,27 +15,19 @@
 #include "abilities/coins.h"
 #include "abilities/gold_collectors.h"
 #include "abilities/potion_areas.h"
-#include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/floating_texts.h"
 #include "battle/presentation/named_effects.h"
 #include "battle_gl_frame.h"
 #include "content/unit_definitions.h"
-#include "game/game_scene.h"
-#include "game/game_update.h"
-#include "platform/frame_driver.h"
-#include "platform/virtual_coords.h"
-#include "ui/ui_root.h"
 
-namespace {
+namespace battle_frame_gl_test {
 
 using battle_gl::Rgb;
 std::vector<uint8_t> battle_frame, terrain_frame;
-float centre_x = 0, centre_y = 0;  // the view's centre in world pixels
+Vec2 centre;  // the view's centre in world pixels
 
 // The pixel at a world point of the view.
-Rgb pixel(const std::vector<uint8_t>& frame, float x, float y) {
-    return battle_gl::pixel(frame, x - centre_x, y - centre_y);
-}
+Rgb pixel(const std::vector<uint8_t>& frame, float x, float y) { return battle_gl::world_pixel(frame, centre, x, y); }
 int difference(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 // How many pixels within `radius` of the point pass the test.
 template <typename Test>
@@ -78,21 +71,16 @@ constexpr Vec2 chest_at{400, 200}, collector_at{-420, -120}, bird_at{420, -130};
 class BattleFrameGl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_NO_FATAL_FAILURE(battle_gl::open_window("battle frame test"));
-        build_unit_definitions();
-        BattlefieldOrigin origin;
-        ASSERT_NO_FATAL_FAILURE(battle_gl::open_battlefield(origin));
-        centre_x = float(origin.x);
-        centre_y = float(origin.y);
+        ASSERT_NO_FATAL_FAILURE(battle_gl::open_battle_view("battle frame test", centre));
         GameState& g = game_state;
-        terrain_frame = battle_gl::draw_frame(draw_game_scene, "battle_frame_terrain");
+        terrain_frame = battle_gl::draw_battle_frame("battle_frame_terrain");
 
         for (size_t i = 0; i < std::size(placed); ++i) {
             Unit unit;
             unit.id = int64_t(i + 1);
             unit.definition = placed[i].definition;
-            unit.x = centre_x + placed[i].dx;
-            unit.y = centre_y + placed[i].dy;
+            unit.x = centre.x + placed[i].dx;
+            unit.y = centre.y + placed[i].dy;
             unit.angle = placed[i].dx < 0 ? 0.0f : 3.14159265f;
             unit.random_phase = float(i) * 0.37f;
             unit.attributes[attribute_health].value = 100;
@@ -110,56 +98,56 @@ protected:
             Coin coin;
             coin.state = coin_resting;
             coin.denomination = kind;
-            coin.position[0] = centre_x + first_coin_at.x + coin_gap * float(kind);
-            coin.position[1] = centre_y + first_coin_at.y;
+            coin.position[0] = centre.x + first_coin_at.x + coin_gap * float(kind);
+            coin.position[1] = centre.y + first_coin_at.y;
             g.coin_lists[size_t(kind)].push_back(coin);
         }
-        register_chest(10, centre_x + chest_at.x, centre_y + chest_at.y, centre_y + chest_at.y);
+        register_chest(10, centre.x + chest_at.x, centre.y + chest_at.y, centre.y + chest_at.y);
         g.chests[0].landed = g.chests[0].opened = true;
         g.chests[0].time_landed = 1.0f;
         Collector collector;
-        collector.position[0] = centre_x + collector_at.x;
-        collector.position[1] = centre_y + collector_at.y;
+        collector.position[0] = centre.x + collector_at.x;
+        collector.position[1] = centre.y + collector_at.y;
         g.collectors.push_back(collector);
         Bird bird;
-        bird.position[0] = centre_x + bird_at.x;
-        bird.position[1] = centre_y + bird_at.y;
+        bird.position[0] = centre.x + bird_at.x;
+        bird.position[1] = centre.y + bird_at.y;
         bird.heading = 1.2f;
         g.birds.push_back(bird);
         spawn_result_banner(true, false);
         update_effects(g.battle_effects, 0.5);  // past the banner's pop-in
-        spawn_line_effect(g.battle_effects, {centre_x - 180, centre_y - 40}, 0, {0, 0}, "vfx-heal-beam-action",
-                          {centre_x - 250, centre_y + 60}, {1, 1, 1, 1});
-        spawn_floating_text(12, centre_x + plain_text_at.x, centre_y + plain_text_at.y, 12, 0);
-        spawn_floating_text(12, centre_x + critical_text_at.x, centre_y + critical_text_at.y, 12, 1);
+        spawn_line_effect(g.battle_effects, {centre.x - 180, centre.y - 40}, 0, {0, 0}, "vfx-heal-beam-action",
+                          {centre.x - 250, centre.y + 60}, {1, 1, 1, 1});
+        spawn_floating_text(12, centre.x + plain_text_at.x, centre.y + plain_text_at.y, 12, 0);
+        spawn_floating_text(12, centre.x + critical_text_at.x, centre.y + critical_text_at.y, 12, 1);
         g.damage_links.push_back({int64_t(linked_first + 1), int64_t(linked_second + 1), 0.3f});
         PotionArea pool;
         pool.kind = potion_haste;
-        pool.x = centre_x + pool_at.x;
-        pool.y = centre_y + pool_at.y;
+        pool.x = centre.x + pool_at.x;
+        pool.y = centre.y + pool_at.y;
         std::copy(std::begin(pool_tint), std::end(pool_tint), pool.tint);
         pool.radius = 50;
         pool.duration = 5;
         pool.age = 1;
         g.potion_areas.push_back(pool);
-        battle_frame = battle_gl::draw_frame(draw_game_scene, "battle_frame");
+        battle_frame = battle_gl::draw_battle_frame("battle_frame");
     }
     void SetUp() override {
         ASSERT_EQ(battle_frame.size(), size_t(battle_gl::width) * battle_gl::height * 4) << "no frame was drawn";
         ASSERT_EQ(terrain_frame.size(), battle_frame.size());
     }
-    static Vec2 at(size_t i) { return {centre_x + placed[i].dx, centre_y + placed[i].dy}; }
+    static Vec2 at(size_t i) { return {centre.x + placed[i].dx, centre.y + placed[i].dy}; }
 };
 
 TEST_F(BattleFrameGl, TerrainFillsTheViewAndEveryBodyStandsOnIt) {
     // The terrain is no flat clear colour: its pixels vary across the view.
     int varied = 0;
-    for (float x = -400; x <= 400; x += 100) varied += difference(pixel(terrain_frame, centre_x + x, centre_y - 240),
-                                                                  pixel(terrain_frame, centre_x, centre_y - 240)) > 10;
+    for (float x = -400; x <= 400; x += 100) varied += difference(pixel(terrain_frame, centre.x + x, centre.y - 240),
+                                                                  pixel(terrain_frame, centre.x, centre.y - 240)) > 10;
     EXPECT_GE(varied, 3);
     // An empty spot of the battle shows the terrain unchanged.
-    EXPECT_LT(difference(pixel(battle_frame, centre_x + 420, centre_y - 250),
-                         pixel(terrain_frame, centre_x + 420, centre_y - 250)), 6);
+    EXPECT_LT(difference(pixel(battle_frame, centre.x + 420, centre.y - 250),
+                         pixel(terrain_frame, centre.x + 420, centre.y - 250)), 6);
     for (size_t i = 0; i < std::size(placed); ++i) {
         const Vec2 p = at(i);
         const int changed = count_near(battle_frame, p.x, p.y, 6, [&](Rgb c, float x, float y) {
@@ -206,10 +194,10 @@ TEST_F(BattleFrameGl, EachFillEndsAtItsHealthFractionAndTheDeadHaveNoBar) {
 }
 
 TEST_F(BattleFrameGl, TheCriticalNumberIsRedAndThePlainOneWhite) {
-    const int red = count_near(battle_frame, centre_x + critical_text_at.x, centre_y + critical_text_at.y, 12,
+    const int red = count_near(battle_frame, centre.x + critical_text_at.x, centre.y + critical_text_at.y, 12,
                                [](Rgb c, float, float) { return c.r > 200 && c.g < 90 && c.b < 90; });
     EXPECT_GT(red, 15);
-    const int white = count_near(battle_frame, centre_x + plain_text_at.x, centre_y + plain_text_at.y, 10,
+    const int white = count_near(battle_frame, centre.x + plain_text_at.x, centre.y + plain_text_at.y, 10,
                                  [](Rgb c, float, float) { return c.r > 220 && c.g > 220 && c.b > 220; });
     EXPECT_GT(white, 10);
 }
@@ -221,7 +209,7 @@ TEST_F(BattleFrameGl, AGlowingLinkIsRedAndAPoolTakesItsTint) {
                                [](Rgb c, float, float) { return is_red(c); });
     EXPECT_GT(red, 10);
     // The pool tints the ground around its centre toward violet.
-    const int violet = count_near(battle_frame, centre_x + pool_at.x, centre_y + pool_at.y, 30, [&](Rgb c, float x, float y) {
+    const int violet = count_near(battle_frame, centre.x + pool_at.x, centre.y + pool_at.y, 30, [&](Rgb c, float x, float y) {
         const Rgb t = pixel(terrain_frame, x, y);
         return c.b > t.b + 25 && c.b > c.g + 40;
     });
@@ -230,24 +218,24 @@ TEST_F(BattleFrameGl, AGlowingLinkIsRedAndAPoolTakesItsTint) {
 
 TEST_F(BattleFrameGl, CoinsAChestACollectorAndABirdShowWhereTheyLie) {
     auto changed_near = [](Vec2 at, float radius) {
-        const float x = centre_x + at.x, y = centre_y + at.y;
+        const float x = centre.x + at.x, y = centre.y + at.y;
         return count_near(battle_frame, x, y, radius,
                           [&](Rgb c, float px, float py) { return difference(c, pixel(terrain_frame, px, py)) > 40; });
     };
     for (int kind = 0; kind < 5; ++kind)
         EXPECT_GT(changed_near({first_coin_at.x + coin_gap * float(kind), first_coin_at.y}, 3), 10) << "coin " << kind;
     // The gold coin is yellow, the emerald green, the sapphire blue, the ruby red.
-    const Rgb gold = pixel(battle_frame, centre_x + first_coin_at.x, centre_y + first_coin_at.y);
+    const Rgb gold = pixel(battle_frame, centre.x + first_coin_at.x, centre.y + first_coin_at.y);
     EXPECT_TRUE(gold.r > gold.b + 40 && gold.g > gold.b + 20) << gold.r << " " << gold.g << " " << gold.b;
-    const Rgb emerald = pixel(battle_frame, centre_x + first_coin_at.x + coin_gap, centre_y + first_coin_at.y);
+    const Rgb emerald = pixel(battle_frame, centre.x + first_coin_at.x + coin_gap, centre.y + first_coin_at.y);
     EXPECT_TRUE(emerald.g > emerald.r + 30) << emerald.r << " " << emerald.g << " " << emerald.b;
-    const Rgb sapphire = pixel(battle_frame, centre_x + first_coin_at.x + 2 * coin_gap, centre_y + first_coin_at.y);
+    const Rgb sapphire = pixel(battle_frame, centre.x + first_coin_at.x + 2 * coin_gap, centre.y + first_coin_at.y);
     EXPECT_TRUE(sapphire.b > sapphire.r + 30) << sapphire.r << " " << sapphire.g << " " << sapphire.b;
-    const Rgb ruby = pixel(battle_frame, centre_x + first_coin_at.x + 3 * coin_gap, centre_y + first_coin_at.y);
+    const Rgb ruby = pixel(battle_frame, centre.x + first_coin_at.x + 3 * coin_gap, centre.y + first_coin_at.y);
     EXPECT_TRUE(ruby.r > ruby.g + 40 && ruby.r > ruby.b + 40) << ruby.r << " " << ruby.g << " " << ruby.b;
     EXPECT_GT(changed_near(chest_at, 12), 200);
     EXPECT_GT(changed_near(collector_at, 10), 100);
     EXPECT_GT(changed_near(bird_at, 6), 30);
 }
 
-}  // namespace
+}  // namespace battle_frame_gl_test

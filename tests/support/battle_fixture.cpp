@@ -1,0 +1,5 @@
+#include "battle_fixture.h"
+
+#include "autoplay/run_records.h"
+
+void forget_recorded_run() { current_run = RunRecord{}; }
