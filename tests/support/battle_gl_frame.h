@@ -24,9 +24,6 @@
 #include "render/renderer.h"
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
-// For the tests that hand draw_game_scene to draw_frame themselves; a test
-// of the game's own frame calls draw_battle_frame and needs it not.
-#include "game/game_scene.h"
 
 namespace battle_gl {
 

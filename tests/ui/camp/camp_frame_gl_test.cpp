@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/menus/title_screen_units.h"
+#include "battle/battle_clock.h"
 #include "battle/camp/base_camp.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/attribute_sources.h"
@@ -69,7 +70,7 @@ protected:
         g.camera_depth = -10;
         mouse_x = 20;  // over nothing
         mouse_y = 520;
-        empty_camp = battle_gl::draw_frame(draw_game_scene, "camp_frame_empty");
+        empty_camp = battle_gl::draw_battle_frame("camp_frame_empty");
 
         // The formation: two placed units that take the whole cap.
         CampFixture::add_camp_unit(0, 600, 260, true);
@@ -104,7 +105,7 @@ protected:
         g.building_queues[camp_building_den].elapsed = 1.2;
         g.building_queues[camp_building_den].duration = 2.0;
         g.ui.selected_building = 2;  // the temple
-        camp = battle_gl::draw_frame(draw_game_scene, "camp_frame");
+        camp = battle_gl::draw_battle_frame("camp_frame");
 
         // The title screen with its walkers.
         game_mode = 0;
@@ -113,7 +114,7 @@ protected:
         g.camera_position[0] = title_scroll_x;
         g.camera_position[1] = float(terrain_centre_y());
         g.camera_depth = -10;
-        empty_title = battle_gl::draw_frame(draw_game_scene, "title_frame_empty");
+        empty_title = battle_gl::draw_battle_frame("title_frame_empty");
         for (int i = 0; i < 40; ++i) update_title_screen_units(0.5);
         g.camera_position[0] = title_scroll_x;
         for (const auto& [id, unit] : title_units)
@@ -121,7 +122,7 @@ protected:
                 title_walker = {unit.x, unit.y};
                 break;
             }
-        title = battle_gl::draw_frame(draw_game_scene, "title_frame");
+        title = battle_gl::draw_battle_frame("title_frame");
     }
     static void TearDownTestSuite() {
         for (auto& [id, unit] : game_state.camp_units) destroy_unit_body(game_state.camp_world, unit);
