@@ -23,12 +23,21 @@ std::string ascii_lower(std::string text) {
     return text;
 }
 
+// The words a boolean option reads as true and as false, in lower case: the
+// reader and the command line's check must agree on them.
+constexpr std::string_view true_words[] = {"1", "true", "yes", "on"};
+constexpr std::string_view false_words[] = {"0", "false", "no", "off"};
+
+template <size_t n>
+bool is_one_of(const std::string& word, const std::string_view (&words)[n]) {
+    for (std::string_view w : words)
+        if (word == w) return true;
+    return false;
+}
+
 }  // namespace
 
-bool get_option_bool(const std::string& name) {
-    const std::string value = ascii_lower(get_option_string(name, ""));
-    return value == "1" || value == "true" || value == "yes" || value == "on";
-}
+bool get_option_bool(const std::string& name) { return is_one_of(ascii_lower(get_option_string(name, "")), true_words); }
 
 double get_option_double(const std::string& name, double fallback) {
     const std::string value = get_option_string(name, "");
@@ -133,9 +142,7 @@ bool value_reads(ValueKind kind, const std::string& value) {
         }
         case ValueKind::boolean: {
             const std::string lower = ascii_lower(value);
-            for (const char* word : {"1", "true", "yes", "on", "0", "false", "no", "off"})
-                if (lower == word) return true;
-            return false;
+            return is_one_of(lower, true_words) || is_one_of(lower, false_words);
         }
         case ValueKind::path: return true;
     }

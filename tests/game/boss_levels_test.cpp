@@ -76,10 +76,7 @@ TEST(BossBattle, FightsOneLevel) {
     }
     std::printf("boss-hash %s\n", simulation_hash(id_base).c_str());
     std::printf("boss-kind %d\nwarband-hurt %d\n", boss_kind, int(hurt));
-    reset_session_state();
-    destroy_physics_worlds();
-    headless_mode = false;
-    close_asset_paks();
+    end_reproducible_game();
 }
 
 TEST(BossBattle, EachBossHurtsTheWarbandTheSameWayTwice) {

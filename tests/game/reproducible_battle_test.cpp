@@ -42,10 +42,7 @@ TEST(ReproducibleBattle, LevelOneEndsAndTheFlowGoesOn) {
     } else {
         EXPECT_TRUE(outcome.restarted_at_once);
     }
-    reset_session_state();  // frees the unit bodies' records
-    destroy_physics_worlds();
-    headless_mode = false;
-    close_asset_paks();
+    end_reproducible_game();
 }
 
 TEST(ReproducibleBattle, FreshProcessesPrintOneHashPerSeed) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/units/unit_movement.h"
 #include "game/game_update.h"
 #include "game/session_flow.h"
 #include "game/start_up.h"
@@ -119,6 +120,16 @@ inline int64_t start_reproducible_game(uint32_t seed) {
     game_rng_state = seed;
     start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", seed, true);
     return id_base;
+}
+
+// Undoes what start_up_headless_from_archive and start_reproducible_game
+// made: the session's units and physics worlds freed, headless mode off and
+// the archive closed.
+inline void end_reproducible_game() {
+    reset_session_state();  // frees the unit bodies' records
+    destroy_physics_worlds();
+    headless_mode = false;
+    close_asset_paks();
 }
 
 // Runs the ticks (through the frame update when `through_frame_update`,

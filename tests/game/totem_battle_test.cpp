@@ -8,16 +8,16 @@
 #include <set>
 #include <string>
 
-#include "game_steps.h"
 #include "reproducible_battle.h"
 #include "abilities/totem_events.h"
 #include "battle/camp/base_camp.h"
 #include "battle/units/attribute_sources.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "game/level_flow.h"
 #include "state/game_state.h"
 
-namespace {
+namespace totem_battle_test {
 
 // A level whose enemies kill and die enough for some twenty kinds to fire.
 constexpr int32_t totem_battle_level = 38;
@@ -83,10 +83,12 @@ void deploy_families_and_every_totem_kind(int32_t level) {
             add_placed_card(1, totem_row, kind, x, y);
         }
     game_state.max_level = std::max(game_state.max_level, level);
-    start_game_level(level);
+    start_level(level);
 }
 
-}  // namespace
+}  // namespace totem_battle_test
+
+using namespace totem_battle_test;
 
 TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive());
@@ -103,7 +105,7 @@ TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     std::set<int32_t> active_kinds;
     bool finite = true;
     for (int i = 0; i < reproducible_battle_ticks && finite; ++i) {
-        run_battle_tick(reproducible_battle_dt);
+        battle_tick(reproducible_battle_dt);
         for (const AchievementEvent& activation : game_state.achievement_stats.totem_activations)
             active_kinds.insert(int32_t(activation.subject));
         for (const auto& [id, unit] : game_state.battle_units)
@@ -116,7 +118,7 @@ TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     EXPECT_GE(active_kinds.size(), 15u) << "the totems hardly ever fired";
     std::printf("battle-hash %s\n", simulation_hash(id_base).c_str());
 
-    leave_headless_game();
+    end_reproducible_game();
     // Later tests of this program build the tables they need on empty ones
     // and expect the mode they found.
     init_definition_tables();
