@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics_window.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
@@ -306,23 +307,7 @@ protected:
     static Pixels frame;
 
     static void SetUpTestSuite() {
-        set_message_sink([](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        main_window = SDL_CreateWindow("scene test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(main_window, nullptr) << SDL_GetError();
-        window_width = width;
-        window_height = height;
-        window_aspect = float(width) / float(height);
-        virtual_half_width = width / 2.0;
-        virtual_half_height = height / 2.0;
-        close_asset_paks();
-        ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-        asset_source_mode = 0;
-        ASSERT_TRUE(init_graphics());
-        load_graphics_assets();
-        create_batch_pipelines();
-
-        headless_mode = false;
+        ASSERT_NO_FATAL_FAILURE(open_graphics_window("scene test", width, height, width, height));
         // What the start-up gives the renderer: the atlas as a texture, its
         // white texel for plain fills, and the four faces drawing from it.
         ASSERT_TRUE(load_atlas_cache("atlas", atlas, true));

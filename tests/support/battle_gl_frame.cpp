@@ -1,5 +1,7 @@
 #include "battle_gl_frame.h"
 
+#include "graphics_window.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,23 +27,8 @@
 namespace battle_gl {
 
 void open_window(const char* title, int window_w, int window_h) {
-    set_message_sink([](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    main_window = SDL_CreateWindow(title, 0, 0, window_w, window_h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(main_window, nullptr) << SDL_GetError();
-    window_width = uint32_t(window_w);
-    window_height = uint32_t(window_h);
-    window_aspect = float(window_w) / float(window_h);
-    virtual_half_width = width / 2.0;
-    virtual_half_height = height / 2.0;
     game_state = GameState{};
-    close_asset_paks();
-    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
-    ASSERT_TRUE(init_graphics());
-    load_graphics_assets();
-    create_batch_pipelines();
-    headless_mode = false;
+    ASSERT_NO_FATAL_FAILURE(open_graphics_window(title, window_w, window_h, width, height));
     load_game_assets();
 }
 
