@@ -12,6 +12,7 @@
 #include "headless/headless.h"
 #include "headless/options.h"
 #include "headless/output_files.h"
+#include "headless/page_template.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
 #include "platform/json_parse.h"
@@ -357,24 +358,12 @@ bool write_report_html(const AnalysisReport& report, const std::string& json_tex
     summary += format_number_short(naive_historic_gold_limit, 2);
     summary += " historic gold";
     if (report.purchase_limit_reached) summary += " (purchase limit reached)";
-    const std::pair<std::string_view, std::string_view> slots[] = {
+    const PageSlot slots[] = {
         {"@@chart_library@@", chart_library},
         {"@@naive_purchase_summary@@", summary},
         {"@@report_data@@", json_text},
     };
-    page.clear();
-    page.reserve(page_template.size() + json_text.size() + chart_library.size() + summary.size());
-    // One pass over the page: text filled in is never searched for slots.
-    size_t at = 0;
-    for (const auto& [slot, text] : slots) {
-        const size_t found = page_template.find(slot, at);
-        if (found == std::string_view::npos) return false;
-        page.append(page_template, at, found - at);
-        page += text;
-        at = found + slot.size();
-    }
-    page.append(page_template, at);
-    return true;
+    return fill_page_slots(page, page_template, slots);
 }
 
 bool write_analysis_report(const std::string& html_path_in, const std::string& json_path, std::string* why) {

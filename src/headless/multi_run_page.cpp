@@ -10,6 +10,7 @@
 #include "game/session_flow.h"
 #include "headless/headless.h"
 #include "headless/output_files.h"
+#include "headless/page_template.h"
 #include "headless/run_report.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
@@ -143,8 +144,8 @@ void append_event(std::string& out, const Json& event) {
     out += '}';
 }
 
+// The elements of the page's `datasets` and `run_logs` arrays.
 void append_datasets(std::string& out, const Json* runs) {
-    out += "var datasets = [\n";
     for (rapidjson::SizeType i = 0; runs && i < runs->Size(); ++i) {
         const Json& run = (*runs)[i];
         if (i) out += ",";
@@ -164,11 +165,9 @@ void append_datasets(std::string& out, const Json* runs) {
         }
         out += "],\nfill: false,\ntension: 0.1,\npointRadius: 1,\npointHoverRadius: 2\n}\n";
     }
-    out += "];\n";
 }
 
 void append_run_logs(std::string& out, const Json* runs) {
-    out += "var run_logs = [\n";
     for (rapidjson::SizeType i = 0; runs && i < runs->Size(); ++i) {
         if (i) out += ",";
         out += '[';
@@ -188,144 +187,7 @@ void append_run_logs(std::string& out, const Json* runs) {
         }
         out += "]\n";
     }
-    out += "];\n";
 }
-
-const char* const page_style = R"(<style>
-body { background: #121212; color: #e0e0e0; font-family: sans-serif; padding: 20px; margin: 0; }
-.container { max-width: 1200px; margin: 0 auto; }
-#chart_container, #log_container { background: #1e1e1e; padding: 20px; border-radius: 8px; box-shadow: 0 2px 10px rgba(0, 0, 0, 0.6); }
-#log_container { margin-top: 20px; }
-#run_select { background: #121212; color: #e0e0e0; border: 1px solid #333333; padding: 4px; }
-#run_log { background: #121212; border: 1px solid #333333; padding: 12px; margin-top: 12px; font-family: monospace; white-space: pre-wrap; min-height: 120px; max-height: 400px; overflow-y: auto; }
-#run_log div { display: block; }
-#level_chart { display: block; margin: 0 auto; }
-</style>
-)";
-
-// The page's own script: shown before the data it reads.
-const char* const page_functions = R"(
-function format_time(seconds) {
-  var total = Math.floor(seconds);
-  var two = function (n) { return String(n).padStart(2, '0'); };
-  return two(Math.floor(total / 3600)) + ':' + two(Math.floor(total / 60) % 60) + ':' + two(total % 60);
-}
-
-function escape_html(text) {
-  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
-    .replace(/"/g, '&quot;').replace(/'/g, '&#39;');
-}
-
-function show_run_log(index) {
-  var box = document.getElementById('run_log');
-  box.innerHTML = '';
-  if (!(index >= 0 && index < run_logs.length)) {
-    box.textContent = 'No log available.';
-    return;
-  }
-  var log = run_logs[index];
-  if (log.length === 0) {
-    box.textContent = 'No log entries for this run.';
-    return;
-  }
-  for (var i = 0; i < log.length; ++i) {
-    var line = document.createElement('div');
-    line.style.color = log[i].color || '#ffffff';  // the browser drops a value that is no colour
-    line.innerHTML = '[' + format_time(log[i].time) + '] ' + escape_html(log[i].message);
-    box.appendChild(line);
-  }
-}
-
-function fill_run_select() {
-  var select = document.getElementById('run_select');
-  for (var i = 0; i < run_logs.length; ++i) {
-    var option = document.createElement('option');
-    option.value = String(i);
-    option.textContent = 'Run ' + i;
-    select.appendChild(option);
-  }
-  select.addEventListener('change', function () { show_run_log(Number(select.value)); });
-  show_run_log(run_logs.length > 0 ? 0 : -1);
-}
-
-function last_level(dataset) {
-  return dataset.data.length > 0 ? dataset.data[dataset.data.length - 1].y : null;
-}
-
-function tooltip_lines(context) {
-  var point = context.raw;
-  var lines = [context.dataset.label + ' - time: ' + point.x.toFixed(2) + ' h, level: ' + point.y +
-    ' historic_gold: ' + point.historic_gold + ' battles: ' + point.battles];
-  if (point.cards) {
-    lines.push('Cards:');
-    point.cards.forEach(function (card, c) {
-      var line = '  #' + (c + 1) + ' rarity=' + card.rarity;
-      if (card.type === 0) line += ', unit_subtype=' + card.unit_subtype;
-      else if (card.type === 1) line += ', totem_type=' + card.totem_type;
-      line += ', active=' + (card.active ? 'yes' : 'no');
-      if (card.position) line += ', pos=(' + card.position.x + ',' + card.position.y + ')';
-      lines.push(line);
-      card.unit_enchantments.forEach(function (enchantment, e) {
-        var text = '    - ench #' + (e + 1) + ' type=' + enchantment.type + ', rarity=' + enchantment.rarity;
-        if (enchantment.value_rolls.length > 0) text += ' rolls=[' + enchantment.value_rolls.join(',') + ']';
-        lines.push(text);
-      });
-    });
-  }
-  return lines;
-}
-
-// A click on a legend label shows that run alone; a click on the one run
-// still shown brings every run back.
-function legend_click(event, item, legend) {
-  var chart = legend.chart;
-  var shown = 0;
-  for (var i = 0; i < chart.data.datasets.length; ++i) if (chart.isDatasetVisible(i)) ++shown;
-  var alone = shown === 1 && chart.isDatasetVisible(item.datasetIndex);
-  for (var j = 0; j < chart.data.datasets.length; ++j) chart.setDatasetVisibility(j, alone || j === item.datasetIndex);
-  chart.update();
-}
-
-function legend_labels(chart) {
-  var items = Chart.defaults.plugins.legend.labels.generateLabels(chart);
-  items.forEach(function (item) { item.fontColor = item.hidden ? 'rgba(224,224,224,0.1)' : '#e0e0e0'; });
-  return items;
-}
-
-// Highest last level first; a run without points goes last.
-function legend_order(a, b, data) {
-  var ya = last_level(data.datasets[a.datasetIndex]);
-  var yb = last_level(data.datasets[b.datasetIndex]);
-  if (ya === null || yb === null) return (ya === null) - (yb === null);
-  return yb - ya;
-}
-)";
-
-const char* const page_chart = R"(
-var axis_colours = { color: '#e0e0e0' };
-var chart = new Chart(document.getElementById('level_chart'), {
-  type: 'line',
-  data: { datasets: datasets },
-  options: {
-    animation: false,
-    responsive: true,
-    layout: { padding: { bottom: 200 } },
-    elements: { line: { borderWidth: 0.5 } },
-    interaction: { mode: 'nearest', intersect: false },
-    scales: {
-      x: { type: 'linear', title: { display: true, text: 'Time (h)', color: '#e0e0e0' }, ticks: axis_colours,
-           grid: { color: '#333333' } },
-      y: { title: { display: true, text: 'Level', color: '#e0e0e0' }, ticks: { color: '#e0e0e0', stepSize: 20 },
-           grid: { color: '#333333' } }
-    },
-    plugins: {
-      legend: { labels: { color: '#e0e0e0', generateLabels: legend_labels, sort: legend_order }, onClick: legend_click },
-      tooltip: { yAlign: 'bottom', xAlign: 'center', callbacks: { title: function () { return ''; }, label: tooltip_lines } }
-    }
-  }
-});
-fill_run_select();
-)";
 
 bool run_limit_reached() {
     const HeadlessRunConfig& config = headless_run_config;
@@ -415,34 +277,29 @@ void append_js_string(std::string& out, std::string_view text) {
 }
 
 bool build_multi_run_page(std::string& page, std::string_view name, const std::string& json_text,
-                          std::string_view chart_library) {
+                          std::string_view chart_library, std::string_view page_template) {
+    page.clear();
     rapidjson::Document report;
     if (!parse_json(report, json_text) || !report.IsObject()) return false;
     const Json* runs = array_of(report, "simulations");
 
-    page.clear();
-    page.reserve(chart_library.size() + json_text.size() + 16384);
-    page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n<title>";
-    append_html_escaped(page, name);
-    page += " - Report</title>\n<script>\n";
-    page += chart_library;
-    page += "\n</script>\n";
-    page += page_style;
-    page += "</head>\n<body>\n<div class=\"container\">\n<h1>Multi simulation report: ";
-    append_html_escaped(page, name);
-    page += "</h1>\n<div id=\"chart_container\">\n<h2>Level over time (all runs)</h2>\n<p>Total runs: ";
-    page += std::to_string(integer_of(report, "total_runs"));
-    page += "&nbsp; &nbsp; &nbsp; &nbsp; Hours per run: ";
-    page += std::to_string(integer_of(report, "hours_per_run"));
-    page += "</p>\n<canvas id=\"level_chart\" width=\"1100\" height=\"800\"></canvas>\n</div>\n";
-    page += "<div id=\"log_container\">\n<h2>Run log</h2>\n<label for=\"run_select\">Selected run:</label>\n";
-    page += "<select id=\"run_select\"></select>\n<div id=\"run_log\"></div>\n</div>\n</div>\n<script>\n";
-    page += page_functions;
-    append_datasets(page, runs);
-    append_run_logs(page, runs);
-    page += page_chart;
-    page += "</script>\n</body>\n</html>\n";
-    return true;
+    std::string escaped_name, datasets, run_logs;
+    append_html_escaped(escaped_name, name);
+    const std::string total_runs = std::to_string(integer_of(report, "total_runs"));
+    const std::string hours_per_run = std::to_string(integer_of(report, "hours_per_run"));
+    datasets.reserve(json_text.size());
+    append_datasets(datasets, runs);
+    append_run_logs(run_logs, runs);
+    const PageSlot slots[] = {
+        {"@@name@@", escaped_name},
+        {"@@chart_library@@", chart_library},
+        {"@@name@@", escaped_name},
+        {"@@total_runs@@", total_runs},
+        {"@@hours_per_run@@", hours_per_run},
+        {"@@datasets@@", datasets},
+        {"@@run_logs@@", run_logs},
+    };
+    return fill_page_slots(page, page_template, slots);
 }
 
 void write_multi_run_html_report(const std::string& name) {
@@ -461,7 +318,12 @@ void write_multi_run_html_report(const std::string& name) {
         log_line("Multi-run page: the archive holds no chart.min.js");
         return;
     }
+    std::string page_template;
+    if (!read_pak_file("multi_run_report.html", page_template)) {
+        log_line("Multi-run page: the archive holds no multi_run_report.html");
+        return;
+    }
     std::string page;
-    if (!build_multi_run_page(page, name, json_text, chart_library)) return;
+    if (!build_multi_run_page(page, name, json_text, chart_library, page_template)) return;
     publish_output(page_path, page, nullptr);
 }

@@ -12,8 +12,9 @@
 // The page charts the level over time of every run of a batch and lists each
 // run's log, built from the batch's run report (name + ".json" in the
 // application-data folder) and written beside it as name + ".html". Like the
-// analysis page it carries its chart library inline (the archive entry
-// "chart.min.js"), so it opens offline.
+// analysis page it is a template in the archive ("multi_run_report.html")
+// and carries its chart library inline (the archive entry "chart.min.js"),
+// so it opens offline.
 //
 // Every text taken from the report goes into the page's script as a quoted
 // literal through append_js_string, and every number is checked to be finite:
@@ -34,14 +35,19 @@ extern void (*batch_save_game)();
 
 // Reads the run report of `name` and writes its page. No application-data
 // folder: nothing. An unreadable report: the line "Failed to open file for
-// reading: " and its path on the standard output. A report that does not
+// reading: " and its path on the standard output. An archive without the
+// chart library or the page template: a log line. A report that does not
 // parse, or whose root is not an object: nothing, silently.
 void write_multi_run_html_report(const std::string& name);
 
-// The page for the report text `json_text`, with `chart_library` inline.
-// False (and no page) when the text does not parse as a JSON object.
+// The page for the report text `json_text`, with `chart_library` inline:
+// `page_template` (the archive's "multi_run_report.html") with its slots
+// "@@name@@" (HTML-escaped), "@@chart_library@@", "@@name@@" again,
+// "@@total_runs@@", "@@hours_per_run@@", "@@datasets@@" and "@@run_logs@@"
+// (the elements of the script's two arrays) filled in that order. False (and
+// no page) when the text does not parse as a JSON object or a slot is missing.
 bool build_multi_run_page(std::string& page, std::string_view name, const std::string& json_text,
-                          std::string_view chart_library);
+                          std::string_view chart_library, std::string_view page_template);
 
 // Appends `text` as a single-quoted script literal. Backslash, single quote,
 // line feed and carriage return are escaped as in C; "<" becomes \x3c (so no

@@ -102,7 +102,9 @@ TEST(JsonParse, EveryReaderRefusesDeepNesting) {
         {"multi-run page",
          [](const std::string& text) {
              std::string page;
-             return build_multi_run_page(page, "deep", text, "");
+             return build_multi_run_page(page, "deep", text, "",
+                                         "@@name@@@@chart_library@@@@name@@@@total_runs@@@@hours_per_run@@"
+                                         "@@datasets@@@@run_logs@@");
          }},
         {"analysis data", [](const std::string& text) { return report_json_is_valid(text); }},
     };

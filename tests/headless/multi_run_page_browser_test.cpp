@@ -65,12 +65,13 @@ protected:
         fs::create_directories(folder);
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
         ASSERT_TRUE(read_pak_file("chart.min.js", chart_library));
+        ASSERT_TRUE(read_pak_file("multi_run_report.html", page_template));
         close_asset_paks();
     }
     // The probe's findings on the page of `report`.
     void open(const std::string& report, const std::string& shot_name) {
         std::string page;
-        ASSERT_TRUE(build_multi_run_page(page, "fixture batch", report, chart_library));
+        ASSERT_TRUE(build_multi_run_page(page, "fixture batch", report, chart_library, page_template));
         const std::string shot = (fs::path(QM_BUILD_DIR) / shot_name).string();
         const std::string text = probe_page(page, folder, shot, "1280,1500", multi_run_probe);
         ASSERT_FALSE(text.empty()) << "the browser returned no page";
@@ -85,7 +86,7 @@ protected:
         return out;
     }
     fs::path folder;
-    std::string chart_library;
+    std::string chart_library, page_template;
     rapidjson::Document result;
 };
 

@@ -28,10 +28,22 @@ std::string js_literal(std::string_view text) {
     return out;
 }
 
+// The archive's page template, read once.
+const std::string& page_template() {
+    static const std::string text = [] {
+        std::string read;
+        EXPECT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
+        EXPECT_TRUE(read_pak_file("multi_run_report.html", read));
+        close_asset_paks();
+        return read;
+    }();
+    return text;
+}
+
 // The page of a report, with a stand-in for the chart library.
 std::string page_of(const std::string& report, std::string_view name = "batch") {
     std::string page;
-    EXPECT_TRUE(build_multi_run_page(page, name, report, "/* chart library */")) << report;
+    EXPECT_TRUE(build_multi_run_page(page, name, report, "/* chart library */", page_template())) << report;
     return page;
 }
 
@@ -122,6 +134,27 @@ TEST(MultiRunPage, ReportTextsCannotLeaveTheirPlace) {
     EXPECT_EQ(ends, 2u);
     EXPECT_EQ(page.find("<!--"), std::string::npos);
     EXPECT_NE(page.find("message: '\\x3c/script>\\u2028\\'\\\\', color: 'red\\'; x=\\''"), std::string::npos);
+}
+
+// The template's slots are filled in order (the name twice), text filled in
+// is not searched for slots, and a template without one of them gives no page.
+TEST(MultiRunPage, TheTemplateFillsEachSlotOnceAndNeedsThemAll) {
+    const std::string report = R"({"total_runs": 2, "hours_per_run": 3, "simulations": [{"events": [], "log": []}]})";
+    const std::string all = "<t>@@name@@</t>@@chart_library@@<h>@@name@@</h>@@total_runs@@/@@hours_per_run@@"
+                            "[@@datasets@@][@@run_logs@@]";
+    std::string page;
+    ASSERT_TRUE(build_multi_run_page(page, "a<b", report, "@@name@@", all));
+    EXPECT_EQ(page, "<t>a&lt;b</t>@@name@@<h>a&lt;b</h>2/3[{\nlabel: 'Run 0',\nborderColor: '#ec273f',\n"
+                    "backgroundColor: '#ec273f',\npointBackgroundColor: '#ec273f',\ndata: [],\nfill: false,\n"
+                    "tension: 0.1,\npointRadius: 1,\npointHoverRadius: 2\n}\n][[]\n]");
+    for (const char* broken : {"@@name@@@@chart_library@@@@total_runs@@@@hours_per_run@@@@datasets@@@@run_logs@@",
+                               "@@name@@@@chart_library@@@@name@@@@total_runs@@@@hours_per_run@@@@run_logs@@"
+                               "@@datasets@@",
+                               ""}) {
+        page = "old";
+        EXPECT_FALSE(build_multi_run_page(page, "a", report, "", broken)) << broken;
+        EXPECT_EQ(page, "") << broken;
+    }
 }
 
 // The files: the report is read from and the page written to the

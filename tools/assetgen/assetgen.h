@@ -56,4 +56,4 @@ bool gen_atlas(AssetGenContext& ctx);  // packs atlas_pictures, the sprite list 
 bool gen_shaders(AssetGenContext& ctx);
 bool gen_sounds(AssetGenContext& ctx);  // every file of the sound bank
 bool gen_chartjs(AssetGenContext& ctx);  // "chart.min.js" for the report pages
-bool gen_report_pages(AssetGenContext& ctx);  // "analysis_report.html"
+bool gen_report_pages(AssetGenContext& ctx);  // "analysis_report.html", "multi_run_report.html"
