@@ -3,6 +3,7 @@
 // message boxes.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -30,9 +32,12 @@ inline std::function<float(long, int)> sine(double hz, int rate, float amplitude
     return [=](long i, int) { return amplitude * float(std::sin(2.0 * M_PI * hz * double(i) / rate)); };
 }
 
+// Each process its own files: ctest runs a test case on its own while the
+// whole program runs shuffled beside it, and the two must not write one file.
 inline std::string temp_file_path(const std::string& name) {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "qm_audio_" + info->test_suite_name() + "_" + info->name() + "_" + name;
+    return testing::TempDir() + "qm_audio_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" +
+           info->name() + "_" + name;
 }
 
 inline std::string write_temp_file(const std::string& name, const std::string& bytes) {
@@ -66,6 +71,11 @@ protected:
         clean();
         asset_source_mode = 0;
         set_message_sink({});
+        // The test's own temporary files, named by temp_file_path.
+        const std::string prefix = std::filesystem::path(temp_file_path("")).filename().string();
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(testing::TempDir(), error))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove_all(entry.path(), error);
     }
     static void clean() {
         shutdown_decode_thread();

@@ -306,6 +306,7 @@ TEST(BattleFrameView, OnlyTheVendorViewsOfTheBattleZoomAndOneTrialFlashes) {
     game_state.trial_index = 7;
     EXPECT_TRUE(battle_frame_view().trial_effect);
     game_mode = 0;
+    game_state = GameState{};
 }
 
 }  // namespace

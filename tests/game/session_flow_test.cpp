@@ -207,6 +207,9 @@ TEST_F(SessionFlow, ARebirthOffersOnlyChieftainsAndTheEnshrinedCardWaitsForThePa
 // Quitting happens inside a UI call: it must return to the caller and leave
 // the ending to the main loop, after the save.
 TEST_F(SessionFlow, QuitSavesAndAsksTheLoopToEnd) {
+    // A normal game's state, whatever an earlier test left (a trial's state
+    // saves to the trial's file).
+    init_game_state(game_state);
     game_state.save_slot = 2;
     const uint64_t before = newest_save_revision(2);
     quit_requested = false;
