@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "headless_session.h"
 #include "save_folder_fixture.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
@@ -23,25 +24,12 @@ namespace {
 // Sessions run headless over the real content tables, without terrain maps.
 struct SessionFlow : testing::Test {
     void SetUp() override {
-        headless_mode = true;
+        begin_headless_sessions();
         // A fast simulation saves nothing; these tests count saves, whatever
         // an earlier test left the frame's update count at.
         updates_per_frame = 0;
-        init_content_tables();
     }
-    void TearDown() override {
-        reset_session_state();
-        destroy_physics_worlds_for_tests();
-        game_mode = 0;
-        headless_mode = false;
-    }
-    static void destroy_physics_worlds_for_tests() {
-        for (b2WorldId* world : {&game_state.battle_world, &game_state.camp_world, &game_state.coin_world})
-            if (b2World_IsValid(*world)) {
-                b2DestroyWorld(*world);
-                *world = b2_nullWorldId;
-            }
-    }
+    void TearDown() override { end_headless_sessions(); }
     static MissionParameters mission_of(size_t cards) {
         MissionParameters mission;
         mission.active = true;
