@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "abilities/chests.h"
+#include "state/game_state.h"
 #include "battle_gl_frame.h"
 
 namespace {

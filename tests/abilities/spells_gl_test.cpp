@@ -10,6 +10,7 @@
 
 #include "abilities/player_fireball.h"
 #include "abilities/spells.h"
+#include "state/game_state.h"
 #include "battle_gl_frame.h"
 
 namespace {

@@ -8,7 +8,9 @@
 
 #include "abilities/totem_triggers.h"
 #include "battle_gl_frame.h"
+#include "content/game_content.h"
 #include "content/unit_definitions.h"
+#include "state/game_state.h"
 
 namespace {
 

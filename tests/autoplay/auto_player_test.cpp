@@ -12,7 +12,6 @@
 #include "autoplay/run_config.h"
 #include "autoplay/run_records.h"
 #include "battle/units/attribute_sources.h"
-#include "battle/units/unit_movement.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "headless_game.h"
@@ -309,8 +308,7 @@ struct AutoPlayerInGame : HeadlessGameSuite {
         updates_per_frame = 0;
         current_run = RunRecord{};
         headless_run_config = HeadlessRunConfig{};
-        reset_session_state();
-        destroy_physics_worlds();
+        end_reproducible_session();
         init_content_tables();
     }
 };

@@ -7,13 +7,13 @@
 #include <cmath>
 
 #include "autoplay/run_records.h"
-#include "battle/units/unit_movement.h"
 #include "content/game_content.h"
 #include "headless_game.h"
 #include "platform/frame_driver.h"
 #include "platform/strings.h"
 #include "progression/session_actions.h"
 #include "progression/upgrades.h"
+#include "state/game_state.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ struct RunRecords : HeadlessGameSuite {
     void TearDown() override {
         updates_per_frame = 0;
         current_run = RunRecord{};
-        reset_session_state();
-        destroy_physics_worlds();
+        end_reproducible_session();
     }
     // Enters `level` as the level being fought, as the run records' own
     // retreat does.

@@ -5,6 +5,7 @@
 
 #include "battle_gl_frame.h"
 #include "game/game_update.h"
+#include "state/game_state.h"
 
 namespace {
 

@@ -18,7 +18,9 @@
 #include "battle/presentation/floating_texts.h"
 #include "battle/presentation/named_effects.h"
 #include "battle_gl_frame.h"
+#include "content/game_content.h"
 #include "content/unit_definitions.h"
+#include "state/game_state.h"
 
 namespace battle_frame_gl_test {
 

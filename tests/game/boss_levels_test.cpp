@@ -12,6 +12,7 @@
 
 #include "battle/units/targeting.h"
 #include "battle/units/unit_movement.h"
+#include "game/game_update.h"
 #include "game/level_flow.h"
 #include "game/start_up.h"
 #include "platform/app.h"

@@ -8,6 +8,7 @@
 
 #include "reproducible_battle.h"
 #include "ui_driver.h"
+#include "state/game_state.h"
 
 namespace {
 

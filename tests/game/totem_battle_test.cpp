@@ -14,6 +14,7 @@
 #include "battle/units/attribute_sources.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "game/game_update.h"
 #include "game/level_flow.h"
 #include "state/game_state.h"
 

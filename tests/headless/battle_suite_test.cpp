@@ -16,9 +16,11 @@
 
 #include "battle/units/unit_movement.h"
 #include "content/game_content.h"
+#include "game/session_flow.h"
 #include "headless/battle_suite.h"
 #include "headless/headless.h"
 #include "headless_game.h"
+#include "platform/app.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/settings.h"

@@ -1,6 +1,7 @@
 // Trial and mission results carried into the main save while the side
 // session runs: the completion, the trial gold, the mission result; a main
 // save that cannot be read; writes that reach no folder or only one.
+#include "progression/achievements.h"
 #include "progression/result_merges.h"
 
 #include <gtest/gtest.h>

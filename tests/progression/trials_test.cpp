@@ -1,5 +1,6 @@
 // Trials: which trials count, the goal's progress, and how the trial calls
 // start, continue, ask for and leave trial sessions.
+#include "progression/save_slots.h"
 #include "progression/trials.h"
 
 #include <gtest/gtest.h>

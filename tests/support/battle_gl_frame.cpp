@@ -12,6 +12,7 @@
 
 #include "battle/presentation/battlefield_view.h"
 #include "content/game_assets.h"
+#include "content/game_content.h"
 #include "content/unit_definitions.h"
 #include "game/game_scene.h"
 #include "platform/app.h"
@@ -22,6 +23,7 @@
 #include "render/current_sprite.h"
 #include "render/renderer.h"
 #include "render/sprite_submit.h"
+#include "state/game_state.h"
 #include "ui/ui_root.h"
 
 namespace battle_gl {

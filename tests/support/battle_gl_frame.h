@@ -4,7 +4,9 @@
 // frame drawn through the real sprite batch and renderer, read back and
 // written as a PNG under the build folder for a look by eye. The frame the
 // game itself draws (its scene and the interface over it) is
-// draw_battle_frame; the game's headers stay in battle_gl_frame.cpp.
+// draw_battle_frame. Only the engine's headers are included here: the
+// content's, the game state's and the game's stay in battle_gl_frame.cpp, so
+// a drawing test of the engine sees its own layer.
 #pragma once
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "content/game_content.h"
 #include "platform/frame_driver.h"
 #include "platform/math.h"
 #include "platform/virtual_coords.h"
@@ -23,7 +24,6 @@
 #include "render/draw_types.h"
 #include "render/renderer.h"
 #include "render/sprite_batch.h"
-#include "state/game_state.h"
 
 namespace battle_gl {
 

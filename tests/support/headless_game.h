@@ -7,8 +7,5 @@
 
 struct HeadlessGameSuite : testing::Test {
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive()); }
-    static void TearDownTestSuite() {
-        headless_mode = false;
-        close_asset_paks();
-    }
+    static void TearDownTestSuite() { close_headless_start_up(); }
 };

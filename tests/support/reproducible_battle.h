@@ -1,25 +1,12 @@
 // A new game on slot 0 fought for a minute of battle time, reduced to one
 // hash of the simulation. Shared by the headless run (printed by a fresh
 // process) and the presenting run under Xvfb, which must give the same line.
+// The verbs start, fight and end the game through the game layer; its
+// headers stay in reproducible_battle.cpp, so a test of a lower layer (the
+// auto-player's, the run records') drives a real game without seeing them.
 #pragma once
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
-
-#include "battle/units/unit_movement.h"
-#include "game/game_update.h"
-#include "game/session_flow.h"
-#include "game/start_up.h"
-#include "platform/app.h"
-#include "platform/asset_pak.h"
-#include "platform/random.h"
-#include "state/game_state.h"
 
 inline constexpr int reproducible_battle_ticks = 3600;
 inline constexpr double reproducible_battle_dt = 1.0 / 60;
@@ -33,132 +20,43 @@ struct LevelOneOutcome {
     bool restarted_at_once = false;  // a loss started level 1 again in the same tick
 };
 
-// FNV-1a over raw bytes: the simulation's values exactly, bit for bit.
-struct SimulationHash {
-    uint64_t value = 1469598103934665603ull;
-    template <typename T>
-    void add(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes) value = (value ^ b) * 1099511628211ull;
-    }
-};
-
 // The seed of a printing run: QM_BATTLE_SEED when a parent process set it.
-inline uint32_t battle_seed() {
-    const char* text = std::getenv("QM_BATTLE_SEED");
-    return text ? uint32_t(std::strtoul(text, nullptr, 10)) : 1234u;
-}
+uint32_t battle_seed();
 
 // The "battle-hash" line that `test_name` of this test program prints when
 // run afresh with `seed`; empty when it printed none.
-inline std::string battle_hash_from_fresh_process(uint32_t seed, const std::string& test_name) {
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return "";
-    const std::string command =
-        "QM_BATTLE_SEED=" + std::to_string(seed) + " '" + self + "' --gtest_filter=" + test_name;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string hash;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        const std::string text = line;
-        if (text.rfind("battle-hash ", 0) == 0) hash = text.substr(12, 16);
-    }
-    const int status = pclose(pipe);
-    EXPECT_EQ(status, 0) << "the run of " << test_name << " with seed " << seed << " failed";
-    return hash;
-}
+std::string battle_hash_from_fresh_process(uint32_t seed, const std::string& test_name);
 
-// Ids are hashed relative to the last id before the session: a windowed
-// process may have made units (the title screen's) before the game started.
-inline std::string simulation_hash(int64_t id_base) {
-    const GameState& g = game_state;
-    SimulationHash h;
-    for (const auto& [id, unit] : g.battle_units) {
-        h.add(id - id_base);
-        h.add(unit.x);
-        h.add(unit.y);
-        b2Vec2 velocity = {0, 0};
-        if (b2Body_IsValid(unit.body)) velocity = b2Body_GetLinearVelocity(unit.body);
-        h.add(velocity.x);
-        h.add(velocity.y);
-        h.add(unit.health);
-        h.add(unit.alive);
-        h.add(unit.dying);
-        h.add(unit.visible);
-        h.add(unit.target_id == 0 ? int64_t(0) : unit.target_id - id_base);
-    }
-    h.add(g.current_level);
-    h.add(g.max_level);
-    h.add(g.gold);
-    h.add(g.battle_time);
-    h.add(game_rng_state);
-    char text[32];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h.value));
-    return text;
-}
+// FNV-1a over the units, the level, the gold, the battle time and the game's
+// generator: the simulation's values exactly, bit for bit. Ids are hashed
+// relative to `id_base`, the last id before the session: a windowed process
+// may have made units (the title screen's) before the game started.
+std::string simulation_hash(int64_t id_base);
 
 // Opens the generated archive and runs the start-up headless, as the
 // headless runner does before its first session. Call under
 // ASSERT_NO_FATAL_FAILURE.
-inline void start_up_headless_from_archive() {
-    close_asset_paks();
-    ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
-    headless_mode = true;
-    start_up_after_pak();
-}
+void start_up_headless_from_archive();
 
 // Starts the game the way the headless runner does: the game's generator
 // and the new game's seed both from `seed`, nothing carried in, a fresh
 // save folder. Returns the id base for simulation_hash.
-inline int64_t start_reproducible_game(uint32_t seed) {
-    const std::string appdata = std::string(QM_BUILD_DIR) + "/battle-appdata-" + std::to_string(getpid());
-    setenv("APPDATA", appdata.c_str(), 1);
-    const int64_t id_base = unit_id_counter;
-    game_rng_state = seed;
-    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", seed, true);
-    return id_base;
-}
+int64_t start_reproducible_game(uint32_t seed);
+
+// Undoes what start_reproducible_game made: the session's units and its
+// physics worlds freed. The archive stays open for the next game.
+void end_reproducible_session();
 
 // Undoes what start_up_headless_from_archive and start_reproducible_game
-// made: the session's units and physics worlds freed, headless mode off and
-// the archive closed.
-inline void end_reproducible_game() {
-    reset_session_state();  // frees the unit bodies' records
-    destroy_physics_worlds();
-    headless_mode = false;
-    close_asset_paks();
-}
+// made: the session as end_reproducible_session, headless mode off and the
+// archive closed.
+void end_reproducible_game();
+
+// Headless mode off and the archive closed, as after a headless start-up
+// without a game.
+void close_headless_start_up();
 
 // Runs the ticks (through the frame update when `through_frame_update`,
 // else the battle tick alone, as the headless runners do) and
 // notes what became of level 1.
-inline LevelOneOutcome run_reproducible_battle(bool through_frame_update) {
-    LevelOneOutcome outcome;
-    GameState& g = game_state;
-    for (int i = 0; i < reproducible_battle_ticks; ++i) {
-        const int32_t starts = g.level_start_count, level = g.current_level;
-        const float change_timer = g.level_change_timer;
-        if (through_frame_update) {
-            update_game_frame(reproducible_battle_dt);
-        } else {
-            battle_tick(reproducible_battle_dt);
-        }
-        if (outcome.ended_at < 0 && level == 1) {
-            if (change_timer <= 0 && g.level_change_timer > 0 && g.level_change_delta == 1) {
-                outcome.ended_at = g.battle_time;
-                outcome.won = true;
-            } else if (g.level_start_count != starts && g.current_level == 1) {
-                outcome.ended_at = g.battle_time;
-                outcome.restarted_at_once = true;
-            }
-        }
-        if (outcome.level_two_started_at < 0 && level == 1 && g.current_level == 2) {
-            outcome.level_two_started_at = g.battle_time;
-            outcome.max_level_at_level_two = g.max_level;
-        }
-    }
-    return outcome;
-}
+LevelOneOutcome run_reproducible_battle(bool through_frame_update);

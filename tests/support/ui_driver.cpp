@@ -22,6 +22,8 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
+#include "progression/game_save.h"
+#include "progression/session_actions.h"
 #include "render/renderer.h"
 #include "state/game_state.h"
 
@@ -229,6 +231,12 @@ void continue_game_on_slot(int32_t slot) { start_normal_session(slot, false); }
 void start_mission_on_slot(int32_t slot, const MissionParameters& mission, uint32_t seed) {
     start_session(slot, true, TrialParameters{}, mission, RewardCarry{}, "", seed, true);
 }
+
+SessionClockHeld::SessionClockHeld() : clock(session_clock_seconds) {
+    session_clock_seconds = [] { return int64_t(1'700'000'000); };
+}
+
+SessionClockHeld::~SessionClockHeld() { session_clock_seconds = clock; }
 
 namespace {
 

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "progression/game_save.h"
-#include "progression/session_actions.h"  // MissionParameters
+// The game's and progression's headers stay in ui_driver.cpp: a drawing test
+// of a lower layer that only writes its pictures here sees none of them.
+struct MissionParameters;
 
 struct UiDriverOptions {
     int width = 960, height = 540;  // window client pixels
@@ -113,7 +114,9 @@ int run_test_in_child(const std::string& filter, const std::string& tag);
 // saves and comes back (slowly, under the sanitizers), would now and then see
 // the clock move. At a held time nothing changes and nothing is due.
 struct SessionClockHeld {
-    int64_t (*const clock)() = session_clock_seconds;
-    SessionClockHeld() { session_clock_seconds = [] { return int64_t(1'700'000'000); }; }
-    ~SessionClockHeld() { session_clock_seconds = clock; }
+    int64_t (*const clock)();
+    SessionClockHeld();
+    ~SessionClockHeld();
+    SessionClockHeld(const SessionClockHeld&) = delete;
+    SessionClockHeld& operator=(const SessionClockHeld&) = delete;
 };

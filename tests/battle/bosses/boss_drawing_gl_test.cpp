@@ -13,6 +13,7 @@
 #include "battle/presentation/battle_effects.h"
 #include "battle/units/targeting.h"
 #include "battle_gl_frame.h"
+#include "content/game_content.h"
 #include "content/unit_definitions.h"
 
 namespace {

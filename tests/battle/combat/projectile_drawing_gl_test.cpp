@@ -9,7 +9,9 @@
 #include "battle/battle_clock.h"
 #include "battle/combat/projectiles.h"
 #include "battle_gl_frame.h"
+#include "content/game_content.h"
 #include "render/current_sprite.h"
+#include "state/game_state.h"
 
 namespace {
 

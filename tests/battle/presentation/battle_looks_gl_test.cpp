@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/presentation/battlefield_view.h"
+#include "state/game_state.h"
 #include "battle_gl_frame.h"
 
 namespace {

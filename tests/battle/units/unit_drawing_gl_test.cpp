@@ -6,6 +6,7 @@
 
 #include "battle/units/unit_update.h"
 #include "battle_gl_frame.h"
+#include "content/game_content.h"
 #include "content/unit_definitions.h"
 
 namespace {

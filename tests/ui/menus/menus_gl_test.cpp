@@ -17,6 +17,7 @@
 #include "platform/store.h"
 #include "platform/window.h"
 #include "progression/game_save.h"
+#include "progression/revision_store.h"
 #include "progression/save_slots.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"

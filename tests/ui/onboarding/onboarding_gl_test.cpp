@@ -8,6 +8,7 @@
 
 #include "content/game_content.h"
 #include "platform/settings.h"
+#include "progression/game_save.h"
 #include "progression/save_slots.h"
 #include "progression/upgrades.h"
 #include "render/rich_text.h"

@@ -1,3 +1,4 @@
+#include "progression/save_slots.h"
 #include "ui/onboarding/tips.h"
 
 #include <gtest/gtest.h>
