@@ -46,7 +46,8 @@ FILES = {
     "fuzz/fuzz_target.h": "",
     "bench/bench_main.cpp": "#include <benchmark/benchmark.h>\n",
     "tests/test_paths.h": "",
-    "tests/support/fixture.h": '#include "ui/hud/chieftain_screens.h"\n',
+    "tests/support/fixture.h": '#include "battle/units/units.h"\n',
+    "tests/support/fixture.cpp": '#include "fixture.h"\n#include "ui/hud/chieftain_screens.h"\n',
     "tests/battle/battle_helpers.h": "",
     "tests/ui/ui_helpers.h": "",
 }
@@ -108,6 +109,28 @@ ROWS = [
     ("tests/support/session.h", '#include "../battle/battle_helpers.h"', REFUSED),
     ("tests/support/speed.h", '#include "../../fuzz/fuzz_target.h"', REFUSED),
     ("tests/audio/sound_test.cpp", '#include "../../tools/assetgen/generate.h"', REFUSED),
+    # What a test sees through the support's headers, header to header, is
+    # checked as its own includes are; the support's .cpp files may reach
+    # any layer (fixture.cpp above).
+    ({"tests/support/saves.h": '#include "progression/upgrades.h"',
+      "tests/ui/screen_test.cpp": '#include "support/saves.h"'}, ACCEPTED),
+    ({"tests/support/saves.h": '#include "progression/upgrades.h"',
+      "tests/battle/units_test.cpp": '#include "support/saves.h"'}, REFUSED),
+    ({"tests/support/saves.h": '#include <progression/upgrades.h>',
+      "tests/battle/units_test.cpp": '#include <support/saves.h>'}, REFUSED),
+    ({"tests/support/saves.h": '#include "progression/upgrades.h"',
+      "tests/support/battle.h": '#include "saves.h"',
+      "tests/battle/units_test.cpp": '#include "support/battle.h"'}, REFUSED),
+    ({"tests/support/saves.h": '#include "progression/upgrades.h"',
+      "tests/battle/units/move_helpers.h": '#include "support/saves.h"'}, REFUSED),
+    ({"tests/support/sounds.h": '#include "../../tools/assetgen/generate.h"',
+      "tests/audio/sound_test.cpp": '#include "support/sounds.h"'}, REFUSED),
+    ({"tests/support/a.h": '#include "b.h"\n#include "platform/files.h"',
+      "tests/support/b.h": '#include "a.h"\n#include "render/draw.h"',
+      "tests/render/draw_test.cpp": '#include "support/a.h"'}, ACCEPTED),
+    ({"tests/support/a.h": '#include "b.h"\n#include "platform/files.h"',
+      "tests/support/b.h": '#include "a.h"\n#include "render/draw.h"',
+      "tests/platform/files_test.cpp": '#include "support/a.h"'}, REFUSED),
     # A name found in two include folders: which one the compiler takes
     # depends on the program.
     ({"tests/battle/units/units.h": "", "tests/ui/units_test.cpp": '#include "battle/units/units.h"'}, REFUSED),
