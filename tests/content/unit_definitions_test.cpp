@@ -1,19 +1,18 @@
-// The unit table against the tables it was transcribed from: column sums
-// computed from those tables, a few whole rows field by field, and the rules
-// that tie rarity variants to their base rows.
+// The unit table against the tables it was transcribed from: a digest of
+// each row computed from those tables, a few whole rows field by field, and
+// the rules that tie rarity variants to their base rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "content/game_content.h"
 #include "content/unit_definitions.h"
+#include "row_fields.h"
 
 namespace {
 
@@ -24,52 +23,65 @@ protected:
     static void SetUpTestSuite() { build_unit_definitions(); }
 };
 
-// Names every field in which two definitions differ, so a failed comparison
-// says where.
+// A definition's fields apart from its base values, and its base values,
+// each as named texts.
+RowFields unit_fields(const UnitDefinition& d) {
+    RowFields f;
+    f.add("tags", d.tags);
+    f.add("kind", d.kind);
+    f.add("rarity", d.rarity);
+    f.add("id", d.id);
+    f.add("base_key", d.base_key);
+    f.add("sprite_key", d.sprite_key);
+    f.add("death_effect", d.death_effect);
+    f.add("death_effect_scale", d.death_effect_scale);
+    f.add("skin_count", d.skin_count);
+    f.add("projectile_effect", d.projectile_effect);
+    f.add("projectile_tint", d.projectile_tint);
+    f.add("projectile_rotates", d.projectile_rotates);
+    f.add("beam_effect", d.beam_effect);
+    f.add("beam_origin", d.beam_origin);
+    f.add("impact_effect", d.impact_effect);
+    f.add("area_attack_effect", d.area_attack_effect);
+    f.add("area_effect_size", d.area_effect_size);
+    f.add("area_size", d.area_size);
+    f.add("flame_effect", d.flame_effect);
+    f.add("flame_length", d.flame_length);
+    f.add("attack_sounds", d.attack_sounds);
+    f.add("impact_sound", d.impact_sound);
+    f.add("own_behaviour", d.own_behaviour);
+    f.add("camera_anchor", d.camera_anchor);
+    f.add("camera_offset", d.camera_offset);
+    f.add("no_corpse", d.no_corpse);
+    f.add("hidden", d.hidden);
+    f.add("no_knockback", d.no_knockback);
+    f.add("body_shape", d.body_shape);
+    f.add("fixed_rotation", d.fixed_rotation);
+    f.add("body_radius", d.body_radius);
+    f.add("body_mass", d.body_mass);
+    f.add("capsule_centres", d.capsule_centres);
+    f.add("formation_position", d.formation_position);
+    f.add("projectile_passes_target", d.projectile_passes_target);
+    f.add("listed", d.listed);
+    f.add("card_attributes", d.card_attributes);
+    return f;
+}
+
+RowFields base_value_fields(const UnitDefinition& d) {
+    RowFields f;
+    for (int32_t kind = 0; kind < attribute_kind_count; ++kind) {
+        const std::string name = attribute_name(kind);
+        f.add("base_values[" + (name == "???" ? std::to_string(kind) : name) + "]", d.base_values[size_t(kind)]);
+    }
+    return f;
+}
+
+// Names every field in which `a` differs from `b`, with a's value, so a
+// failed comparison says where.
 std::string differences(const UnitDefinition& a, const UnitDefinition& b) {
-    std::ostringstream out;
-    auto field = [&](const char* name, bool same) {
-        if (!same) out << name << ' ';
-    };
-    field("tags", a.tags == b.tags);
-    field("kind", a.kind == b.kind);
-    field("rarity", a.rarity == b.rarity);
-    field("id", a.id == b.id);
-    field("base_key", a.base_key == b.base_key);
-    field("sprite_key", a.sprite_key == b.sprite_key);
-    field("death_effect", a.death_effect == b.death_effect);
-    field("death_effect_scale", a.death_effect_scale == b.death_effect_scale);
-    field("skin_count", a.skin_count == b.skin_count);
-    field("projectile_effect", a.projectile_effect == b.projectile_effect);
-    field("projectile_tint", a.projectile_tint == b.projectile_tint);
-    field("projectile_rotates", a.projectile_rotates == b.projectile_rotates);
-    field("beam_effect", a.beam_effect == b.beam_effect);
-    field("beam_origin", a.beam_origin == b.beam_origin);
-    field("impact_effect", a.impact_effect == b.impact_effect);
-    field("area_attack_effect", a.area_attack_effect == b.area_attack_effect);
-    field("area_effect_size", a.area_effect_size == b.area_effect_size);
-    field("area_size", a.area_size == b.area_size);
-    field("flame_effect", a.flame_effect == b.flame_effect);
-    field("flame_length", a.flame_length == b.flame_length);
-    field("attack_sounds", a.attack_sounds == b.attack_sounds);
-    field("impact_sound", a.impact_sound == b.impact_sound);
-    field("own_behaviour", a.own_behaviour == b.own_behaviour);
-    field("camera_anchor", a.camera_anchor == b.camera_anchor);
-    field("camera_offset", a.camera_offset == b.camera_offset);
-    field("no_corpse", a.no_corpse == b.no_corpse);
-    field("no_knockback", a.no_knockback == b.no_knockback);
-    field("body_shape", a.body_shape == b.body_shape);
-    field("fixed_rotation", a.fixed_rotation == b.fixed_rotation);
-    field("body_radius", a.body_radius == b.body_radius);
-    field("body_mass", a.body_mass == b.body_mass);
-    field("capsule_centres", a.capsule_centres == b.capsule_centres);
-    field("formation_position", a.formation_position == b.formation_position);
-    for (size_t k = 0; k < a.base_values.size(); ++k)
-        if (a.base_values[k] != b.base_values[k]) out << "base_values[" << k << "] ";
-    field("projectile_passes_target", a.projectile_passes_target == b.projectile_passes_target);
-    field("listed", a.listed == b.listed);
-    field("card_attributes", a.card_attributes == b.card_attributes);
-    return out.str();
+    const RowFields fields = unit_fields(b), base_values = base_value_fields(b);
+    const std::string apart = unit_fields(a).differing(&fields), values = base_value_fields(a).differing(&base_values);
+    return apart + (apart.empty() || values.empty() ? "" : " ") + values;
 }
 
 // A record as a base row starts: identity and the default base values.
@@ -87,154 +99,87 @@ UnitDefinition base_record(uint32_t tags, int32_t kind, const char* id, const ch
 
 }  // namespace
 
-TEST_F(UnitTable, BaseValueColumnSumsMatchTheTables) {
-    // Sum over all 56 rows of each base value, defaults included, worked out
-    // from the tables; kinds not listed sum to 0.
-    struct KindSum {
-        int32_t kind;
-        double sum;
+// One digest a row of its fields and one of its base values (defaults
+// included), worked out from the tables the rows were transcribed from: a
+// changed cell names its row and prints what the row now holds.
+TEST_F(UnitTable, EachRowMatchesTheTables) {
+    struct RowDigests {
+        const char* id;
+        uint64_t fields, base_values;
     };
-    const KindSum expected[] = {
-    {attribute_health, 213525.0},
-    {attribute_damage, 4835.0},
-    {attribute_damage_taken_multiplier, 53.9},
-    {attribute_attack_speed, 17179869220.542603},
-    {attribute_attack_range, 24156.0},
-    {attribute_battle_movement_speed, 4516.0},
-    {attribute_fleeing_speed, 10800.0},
-    {attribute_gold_drop_amount_min, 84195.0},
-    {attribute_gold_drop_amount_max, 110599.0},
-    {attribute_critical_chance, 3.079999999999999},
-    {attribute_critical_damage_multiplier, 108.0},
-    {attribute_rage_attack_speed_increase, 10.799999999999994},
-    {attribute_rage_movement_speed_increase, 10.799999999999994},
-    {attribute_damage_radius, 515.0},
-    {attribute_projectile_chain_count, 5.0},
-    {attribute_projectile_chain_damage_per_jump_multiplier, 35.099999999999966},
-    {attribute_projectile_sweep, 8.0},
-    {attribute_projectile_bounces, 4.0},
-    {attribute_goo_heal_per_tick, 610.0},
-    {attribute_flasks_effect_duration, 108.0},
-    {attribute_splash_radius, 2145.0},
-    {attribute_instant_blast_damage_factor, 53.5},
-    {attribute_knockback_chance, 3.6999999999999997},
-    {attribute_knockback_force, 6060.0},
-    {attribute_attack_speed_flask_increase, 1.04},
-    {attribute_frosty_flask_slow, 1.04},
-    {attribute_slow_flask_ground_duration, 54.0},
-    {attribute_midas_flask_chance, 0.16},
-    {attribute_training_time, 108.0},
-    {attribute_seek_range, 15004.0},
-    {attribute_scale, 54.0},
-    {attribute_boss_damage_multiplier, 62.0},
-    {attribute_power_cost, 65.0},
-    {attribute_damage_rupture_chance, 0.1},
-    {attribute_damage_dissipation_amount, 0.85},
-    {attribute_damage_dissipation_radius, 455.0},
-    {attribute_critical_on_first_attack_after_reveal_chance, 1.15},
-    {attribute_critical_splash_damage_multiplier, 2.75},
-    {attribute_critical_splash_radius, 720.0},
-    {attribute_area_attack_size_multiplier, 54.0},
-    {attribute_hook_cooldown, 7.0},
-    {attribute_hook_count, 7.0},
-    {attribute_hook_range, 1200.0},
+    const RowDigests expected[unit_definition_count] = {
+        {"orc-warrior", 0x765fa91bc7bbea79, 0x24a029bf45abde4b},
+        {"orc-warrior-rare", 0xdc9318fb4d1a4ca6, 0x405535631e4789ab},
+        {"orc-warrior-epic", 0x27b99ce13c988943, 0x641c090ca4b81c56},
+        {"orc-warrior-legendary", 0x00a82cec62c86b18, 0x0e6b6b0cdd33b3cf},
+        {"shaman", 0x52c9a6227905131b, 0x8746a015886f6fe5},
+        {"shaman-epic", 0xd743b6144a8eb1f6, 0xa3851c95e4b9d1ab},
+        {"shaman-legendary", 0xe5da142a4d5b6d8a, 0xf695a2d7f6a23eca},
+        {"shaman-rare", 0x455b26c4f13ec3fd, 0x95dc7d3d88911553},
+        {"witch-doctor", 0xb56254f987ddd837, 0xa4332f9262f23a43},
+        {"witch-doctor-rare", 0x1d94f58f36500968, 0xaf7a7eb672882831},
+        {"witch-doctor-legendary", 0x44f6579e22dbbc6b, 0xcbb42d8633d7ba34},
+        {"catapult", 0xdd31b8637ec57d68, 0x155a72c567f21ba6},
+        {"", 0xf32af199f6b5efab, 0xe5a0b24501bae161},  // 12: unused
+        {"peasant", 0xd933bf4091273daa, 0xb9a2dea2782064f3},
+        {"archer", 0xba9be60407a07d5b, 0x29b56267d7d48140},
+        {"priest", 0x48b36a4e92e4f5ad, 0x3a206ea5ba52e231},
+        {"knight", 0x731f5e416b3ff0c9, 0x993657e50413a08d},
+        {"trebuchet", 0x8678e5ef2cfae55b, 0xbd29a5e4bad3cefd},
+        {"wizard", 0x08adc04b9120ef69, 0x0ca4593860c93393},
+        {"dragon", 0x7d61d81e8a2bfc77, 0x2e59c00df884f529},
+        {"demon", 0x8b57c4a36dee36ec, 0x128497993f5853d5},
+        {"dragon-rare", 0x0c1d212e80f31f6a, 0x1e7df117eea433d6},
+        {"dragon-epic", 0x259f89d30142b0bb, 0x806851a25f83fb12},
+        {"dragon-legendary", 0xf5c1cf37bf910383, 0xd1a86fef1601cb7e},
+        {"witch-doctor-epic", 0x3987839da6cbc019, 0xa7af5e16c2410b32},
+        {"hero", 0x18c4b342f13598b8, 0x5163b338886630e1},
+        {"grub", 0xac50721d5694a6a4, 0xeff530b851ebdef8},
+        {"", 0x44be92bfe4dae530, 0xea2cdc84019e114b},  // 27: the totem row
+        {"grub", 0x822c0fa0dcea130e, 0x16f62016e2e7d079},
+        {"assassin", 0xe9a72cf50308d826, 0x4c43144707a9d688},
+        {"troll", 0x09ad94525073f763, 0xfe2450031337c2db},
+        {"warg-raider", 0x8362241bbe2ab99b, 0x6f503f174809e3f1},
+        {"juggernaut", 0xc8373cef0185d146, 0x0effdacc47fbb737},
+        {"chieftain", 0x3d76374083e388dc, 0x24a029bf45abde4b},
+        {"cryomancer", 0xd20fad2184d381c0, 0x057b02d71b07d289},
+        {"paladin", 0x3041ce88ef0da247, 0xf875c2bf807d56f1},
+        {"griffon", 0xbe704ba3b14d187f, 0x8acf07f13c478a42},
+        {"", 0xf32af199f6b5efab, 0xe5a0b24501bae161},  // 37: unused
+        {"snake", 0x5ec88163b6eb82db, 0xb108b2bea13bd2bd},
+        {"catapult-rare", 0xc30a61f9d8ef54d6, 0x11a298a4cbec9c83},
+        {"catapult-epic", 0xc36fef2e46209ec2, 0xeeed569a5af70597},
+        {"catapult-legendary", 0x5a745b9813875ef8, 0x1422649963fa549d},
+        {"assassin-rare", 0x8189e65a73e88a8b, 0x25f63dded134a739},
+        {"assassin-epic", 0x6097c967ba6aaa73, 0x1310449813b9695f},
+        {"assassin-legendary", 0x1aa6d5fdb7914248, 0xd37e4404d0ea25c6},
+        {"troll-rare", 0xc26fc8231f948c50, 0xf510f3a30ad9af6e},
+        {"troll-epic", 0x51eb1a5800ddc4c2, 0x144c469f36bee80d},
+        {"troll-legendary", 0x27d7f7c7e5aef7b6, 0x8396c58e6db6b1a1},
+        {"juggernaut-rare", 0x18c954085873ed4c, 0x9bb19897ebe14527},
+        {"juggernaut-epic", 0xeb65016dc9d58810, 0x257a213bf6fb99ea},
+        {"juggernaut-legendary", 0x5adb7a1a31d5584e, 0xd010a5e5ebb019b5},
+        {"warg-raider-rare", 0x45e6acab27c341f9, 0x0114099760b6d263},
+        {"warg-raider-epic", 0x2c317081d288eb43, 0x17b82a8f7a9a284d},
+        {"warg-raider-legendary", 0xd6bbbf204316536e, 0x2c5006936e2a041f},
+        {"skeleton-king", 0x00ac4a67712fe25a, 0x09987ba1bd079200},
+        {"golem", 0x87eecac063b2031a, 0x62fc502660a9d01c},
     };
-    std::set<int32_t> checked;
-    for (const KindSum& e : expected) {
-        double sum = 0;
-        for (int i = 0; i < unit_definition_count; ++i) sum += row(i).base_values[size_t(e.kind)];
-        EXPECT_NEAR(sum, e.sum, std::fabs(e.sum) * 1e-12) << attribute_name(e.kind);
-        checked.insert(e.kind);
+    UnitDefinition blank;
+    set_unit_definition_defaults(blank);
+    const RowFields blank_fields = unit_fields(blank), blank_base_values = base_value_fields(blank);
+    for (int i = 0; i < unit_definition_count; ++i) {
+        const RowDigests& want = expected[i];
+        const std::string name = "row " + std::to_string(i) + " (" + want.id + ")";
+        EXPECT_EQ(row(i).id, want.id) << name;
+        const RowFields fields = unit_fields(row(i)), base_values = base_value_fields(row(i));
+        EXPECT_EQ(hex_digest(fields.digest()), hex_digest(want.fields))
+            << name << ": its fields changed; apart from a blank row's it now holds: "
+            << fields.differing(&blank_fields);
+        EXPECT_EQ(hex_digest(base_values.digest()), hex_digest(want.base_values))
+            << name << ": its base values changed; apart from the defaults it now holds: "
+            << base_values.differing(&blank_base_values);
     }
-    for (int32_t kind = 0; kind < attribute_kind_count; ++kind) {
-        if (checked.count(kind)) continue;
-        for (int i = 0; i < unit_definition_count; ++i)
-            EXPECT_EQ(row(i).base_values[size_t(kind)], 0.0) << "row " << i << " kind " << kind;
-    }
-}
-
-TEST_F(UnitTable, OtherColumnSumsMatchTheTables) {
-    double kind = 0, rarity = 0, tags = 0, radius = 0, mass = 0, formation = 0, camera = 0;
-    double shape = 0, capsule = 0, capsule_abs = 0, skins = 0, attack_sounds = 0;
-    double card_count = 0, card_sum = 0, beam_origin = 0, tint = 0, area_sizes = 0;
-    int deaths = 0, projectiles = 0, beams = 0, impacts = 0, areas = 0;
-    int own = 0, anchors = 0, no_corpse = 0, no_knockback = 0, rotating = 0, unlisted = 0;
-    int passes = 0, unrotated = 0;
-    size_t sprite_chars = 0, id_chars = 0, base_key_chars = 0, effect_chars = 0;
-    for (const UnitDefinition& d : game_content.unit_definitions) {
-        kind += d.kind;
-        rarity += d.rarity;
-        tags += d.tags;
-        radius += d.body_radius;
-        mass += d.body_mass;
-        formation += d.formation_position;
-        camera += d.camera_offset;
-        shape += d.body_shape;
-        for (float c : d.capsule_centres) {
-            capsule += c;
-            capsule_abs += std::fabs(c);
-        }
-        skins += d.skin_count;
-        attack_sounds += double(d.attack_sounds.size());
-        card_count += double(d.card_attributes.size());
-        for (int32_t a : d.card_attributes) card_sum += a;
-        beam_origin += d.beam_origin[0] + d.beam_origin[1];
-        for (float t : d.projectile_tint) tint += t;
-        for (float s : d.area_effect_size) area_sizes += s;
-        for (float s : d.area_size) area_sizes += s;
-        deaths += !d.death_effect.empty();
-        projectiles += !d.projectile_effect.empty();
-        beams += !d.beam_effect.empty();
-        impacts += !d.impact_effect.empty();
-        areas += !d.area_attack_effect.empty();
-        own += d.own_behaviour;
-        anchors += d.camera_anchor;
-        no_corpse += d.no_corpse;
-        no_knockback += d.no_knockback;
-        rotating += d.fixed_rotation == 0;
-        unlisted += d.listed == 0;
-        passes += d.projectile_passes_target;
-        unrotated += d.projectile_rotates == 0;
-        sprite_chars += d.sprite_key.size();
-        id_chars += d.id.size();
-        base_key_chars += d.base_key.size();
-        effect_chars += d.death_effect.size() + d.projectile_effect.size() + d.beam_effect.size() +
-                        d.impact_effect.size() + d.area_attack_effect.size();
-    }
-    EXPECT_EQ(kind, 574);
-    EXPECT_EQ(rarity, 57);
-    EXPECT_EQ(tags, 513897);
-    EXPECT_NEAR(radius, 81.85, 1e-4);
-    EXPECT_EQ(mass, 612219);
-    EXPECT_NEAR(formation, 16.05, 1e-4);
-    EXPECT_EQ(camera, -1128);
-    EXPECT_EQ(shape, 60);
-    EXPECT_EQ(capsule, -800);
-    EXPECT_EQ(capsule_abs, 1980);
-    EXPECT_EQ(skins, 14);
-    EXPECT_EQ(attack_sounds, 21);
-    EXPECT_EQ(card_count, 177);
-    EXPECT_EQ(card_sum, 2446);
-    EXPECT_EQ(beam_origin, 142);
-    EXPECT_EQ(tint, 224);
-    EXPECT_EQ(area_sizes, 1344);
-    EXPECT_EQ(deaths, 13);
-    EXPECT_EQ(projectiles, 15);
-    EXPECT_EQ(beams, 6);
-    EXPECT_EQ(impacts, 11);
-    EXPECT_EQ(areas, 4);
-    EXPECT_EQ(own, 5);
-    EXPECT_EQ(anchors, 4);
-    EXPECT_EQ(no_corpse, 4);
-    EXPECT_EQ(no_knockback, 4);
-    EXPECT_EQ(rotating, 3);
-    EXPECT_EQ(unlisted, 6);
-    EXPECT_EQ(passes, 3);
-    EXPECT_EQ(unrotated, 1);
-    EXPECT_EQ(sprite_chars, 754u);
-    EXPECT_EQ(id_chars, 601u);
-    EXPECT_EQ(base_key_chars, 334u);
-    EXPECT_EQ(effect_chars, 1351u);
 }
 
 TEST_F(UnitTable, SampleRowsFieldByField) {

@@ -1,5 +1,5 @@
-// The upgrade table against the row tables it was transcribed from: figures
-// computed from those tables (per-vendor sums and counts), the grouping lists
+// The upgrade table against the row tables it was transcribed from: a digest
+// of each row computed from those tables, per-vendor counts, the grouping lists
 // stated beside them, a sample of whole rows, and the rules the rows carry
 // (per-level values, description texts). What the rows cost and what their
 // values become in a game are progression's (upgrades, blight_row_values).
@@ -15,6 +15,7 @@
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
 #include "platform/localisation.h"
+#include "row_fields.h"
 #include "shipped_languages.h"
 
 namespace {
@@ -38,6 +39,29 @@ std::set<int> rows_where(bool (*predicate)(const ContentDefinition&)) {
 
 const std::set<int> unit_unlock_rows = {168, 169, 170, 179, 180, 181, 182};
 const std::set<int> blank_rows = {13, 45, 58, 59, 67, 74};
+
+// What a row costs and what its modifiers do, as named texts (the
+// modifiers' transforms are functions, checked where they sit).
+RowFields cost_and_modifier_fields(const ContentDefinition& d) {
+    RowFields f;
+    f.add("gold_costs", d.gold_costs);
+    f.add("blight_costs", d.blight_costs);
+    f.add("max_level", d.max_level);
+    f.add("cost_growth", d.cost_growth);
+    for (size_t i = 0; i < d.modifiers.size(); ++i) {
+        const AttributeModifier& m = d.modifiers[i];
+        const std::string at = "modifiers[" + std::to_string(i) + "].";
+        f.add(at + "target_tags", m.target_tags);
+        f.add(at + "target_kind", m.target_kind);
+        f.add(at + "attribute", m.attribute);
+        f.add(at + "operation", m.operation);
+        f.add(at + "inverted", m.inverted);
+        f.add(at + "show_when_zero", m.show_when_zero);
+        f.add(at + "values", m.values);
+        f.add(at + "roll_offset", m.roll_offset);
+    }
+    return f;
+}
 
 class UpgradeTable : public ::testing::Test {
 protected:
@@ -68,67 +92,223 @@ TEST_F(UpgradeTable, EveryVendorHoldsExactlyItsRows) {
     }
 }
 
-// Figures summed straight from the row tables: a dropped or mistyped cell in
-// any row of a vendor changes one of them.
-TEST_F(UpgradeTable, PerVendorSumsMatchTheRowTables) {
-    struct Figures {
-        int vendor;
-        size_t gold_entries;
-        double gold_sum;
-        size_t blight_entries;
-        double blight_sum;
-        int max_level_sum;
-        double growth_sum;
-        size_t modifiers;
-        size_t value_entries;
-        double value_sum;
-        int attribute_sum;
-        int target_kind_sum;
-        uint32_t target_tag_sum;
-        int operation_sum;
+// One digest a row of what it costs and what its modifiers do, worked out
+// from the row tables: a dropped or mistyped cell names its row and prints
+// what the row now holds.
+TEST_F(UpgradeTable, EachRowsCostsAndModifiersMatchTheRowTables) {
+    struct RowDigest {
+        const char* key;
+        uint64_t costs_and_modifiers;
     };
-    const Figures figures[] = {
-        {0, 57, 1049201, 0, 0, 59, 75.0, 50, 94, 532.88, 1416, 199, 0x2007, 80},
-        {1, 33, 269100, 0, 0, 146, 52.6, 19, 23, 30.57, 451, 66, 0x8, 24},
-        {2, 34, 1310640, 0, 0, 32, 54.0, 33, 78, 72.05, 358, 183, 0x2015, 79},
-        {3, 28, 2011200, 0, 0, 77, 48.0, 17, 17, 16.15, 572, 66, 0x1a, 21},
-        {4, 17, 1310390, 0, 0, 41, 45.0, 16, 17, 403.5, 221, 108, 0x2004, 28},
-        {5, 0, 0, 128, 4794, 344, 232.4, 126, 129, 117.59, 6386, 265, 0x4201b, 195},
+    const RowDigest expected[upgrade_definition_count] = {
+        {"portal-plateau", 0x5747e8e20d8735b5},  // 0
+        {"demonic-exactors", 0xbc677634a5bcb670},
+        {"feral-resilience", 0x2ed2869e11bbffb2},
+        {"ravaging-shade", 0xa5b708a7c57af1fd},
+        {"feral-might", 0x8dde8faa348771ff},
+        {"berserk-wrath", 0x19b394990c99b8d7},
+        {"bloodspite", 0xa490bc4c8daacef7},
+        {"iron-will", 0x0b40811970085a8e},
+        {"vitality-infusion", 0x84f93ec42082f4a7},
+        {"glyph-of-fortitude", 0x59b99e5719f768e6},
+        {"unbound-fury", 0x85f1d86d6f799605},  // 10
+        {"skyfire-totem", 0x609e3eb7e628919f},
+        {"obsidian-arrowheads", 0x7100ab63611dd85d},
+        {"", 0x75dda528179b6963},
+        {"eternal-sorrow", 0xf47a1a00e8213b70},
+        {"meet-the-dealer", 0x68e31e8cb990ca15},
+        {"inferno", 0x764a8080775bc642},
+        {"enhanced-chow", 0xc69040b27813ac37},
+        {"gold-seeking-rods", 0x61c9a5eae6e02f28},
+        {"toxic-resilience", 0x42e193ee44493a9d},
+        {"toxic-might", 0x2b4773ff19370b67},  // 20
+        {"experimental-boosters", 0x158b4c5633edb88f},
+        {"road-rage-fuel", 0x8e829bdf2ff1ca87},
+        {"corrosive-brew", 0x47d080cf8a1b0896},
+        {"superconductive-staffs", 0x03461c55bb5d1dd5},
+        {"triton-juice", 0x53d7a9915d25286d},
+        {"age-of-metal", 0x4ed92ad6aa7bb45e},
+        {"celerity-flasks", 0xe2a0e3ba5412697f},
+        {"concentrated-essence", 0xb5f5eb3c8f06c0bd},
+        {"frosty-flasks", 0xdbaa78cd536e24a5},
+        {"manbreaker-bracers", 0xc11ed43125deffd8},  // 30
+        {"hellfire-payload", 0xc793d83900d89e7f},
+        {"reinforced-joints", 0x4416ec56f7664bbc},
+        {"dragonfire-furnaces", 0xde79b857a45a9699},
+        {"wyvernscale-bags", 0xbc69d0a1aea0c667},
+        {"fullmetal-resilience", 0x000a348ce30be4e7},
+        {"behemoth-ivory", 0x82e57a0665aa39eb},
+        {"mauling-plate-shoulders", 0xfe2ea2c4c691b213},
+        {"dominion-helms", 0x30ff8e3cc2e60c16},
+        {"vampiric-claws", 0x9d24a6b3c6635a2e},
+        {"fullmetal-might", 0x95d8c398c632d04c},  // 40
+        {"imbued-insignia", 0x97b2abdc66536a6a},
+        {"hardened-hides", 0x22b9b312c78a2218},
+        {"shady-referral", 0x64f35deb0cb5c2d6},
+        {"clandestine-might", 0x36f88cc34e6919f1},
+        {"", 0x75dda528179b6963},
+        {"clandestine-resilience", 0x764c89ef39dcc8f7},
+        {"buccaneering-contract", 0xf8cd0d194df93740},
+        {"alacrity", 0x410ec5e83ea599d9},
+        {"abyssal-runes", 0xa59c7cd82012546b},
+        {"binding-oath", 0x176153dff3d6926d},  // 50
+        {"frostspire-extract", 0x11970837ef09ecf8},
+        {"unholy-might", 0x96fc8a9c2eb93bb6},
+        {"zealous-fervor", 0xb7de5257fdcb79c2},
+        {"unholy-resilience", 0x4996b5153907e385},
+        {"iconoclasm", 0x8eec24a23be4f4c8},
+        {"astral-projection", 0x2c0b85f94eebb245},
+        {"blizzard", 0x202c4bf063f2a26c},
+        {"", 0x75dda528179b6963},
+        {"", 0x75dda528179b6963},
+        {"blighted-lotus", 0x56195257a46c1d67},  // 60
+        {"blighted-might", 0xc21bf8d63cbd9f0a},
+        {"jackpot", 0xbcca31fd9fe10d2c},
+        {"legendary-greed", 0x5522a5f649b9c415},
+        {"goldcaller", 0x45bbd9b7a0253b9e},
+        {"blighted-resilience", 0x880bfbaa01184cf6},
+        {"crimson-singularity", 0xd41d8b44e5443781},
+        {"", 0x75dda528179b6963},
+        {"amber-singularity", 0x1101242bea55c19d},
+        {"plunder-advance", 0xa40be64e70db374d},
+        {"superposition", 0x6ed2629d96598b16},  // 70
+        {"continuum", 0xe61002d74aba8d91},
+        {"memento-of-power", 0x5e6d30e6e890491e},
+        {"lucky-pull", 0x56068d69abf6c69d},
+        {"", 0x75dda528179b6963},
+        {"ae-unlock-trials", 0xced50e7fd75d87db},
+        {"chemical-flurry", 0x677e1e21f07e40fb},
+        {"side-effects", 0xa7e3de49d4b7df6a},
+        {"way-of-the-iron", 0x397109e9417f3b8c},
+        {"tyrants-life-force", 0x931e11a24bf488cb},
+        {"offering", 0xbfc5b7f8426cf8ca},  // 80
+        {"hateful-worship", 0x448558c51772805a},
+        {"thorny-bonds", 0xc89c3e2836f913b1},
+        {"time-walker", 0x71007cf8f1972531},
+        {"fortunate-soul", 0x336bd6efbc9f8976},
+        {"deal-master", 0xf3e2ee29137bd77c},
+        {"frigid-core", 0x4efcbc7ffbe69fbf},
+        {"well-of-despair", 0x1340416d083b9de3},
+        {"indigo-singularity", 0xba9d54a475e80050},
+        {"fireball-bounce", 0xc9670585a380c5fc},
+        {"fireball-pierce", 0xcd0d368013e35da0},  // 90
+        {"temple", 0x6316eb6bab1afa8f},
+        {"scorched-amulet", 0x0d20d132787534af},
+        {"moonrock-anvils", 0xdcdffd5a6c41cc90},
+        {"warpath", 0x50da021fb51afbba},
+        {"cursor-gold-pickup-range", 0xc321ae3fe5de39f8},
+        {"missions", 0x0ef52de928bb8fa6},
+        {"rage-stacking", 0xc9501990802e5dd3},
+        {"troll-abyssal-runes", 0xef0ea58d2722ac9d},
+        {"projection", 0xf930400110b07fad},
+        {"ae-tree-rarities", 0x393095dc57a6d7e2},  // 100
+        {"ae-player-projectile-damage-25", 0x6870df68be8f2ce9},
+        {"ae-player-projectile-damage-10", 0xae39663fbd79a858},
+        {"ae-player-projectile-firerate-10", 0x31eba54fc13f309f},
+        {"ae-card-draw-cost-discount-efficiency-5", 0x58405b1a0e6636ec},
+        {"ae-card-draw-cost-discount-efficiency-15", 0x8d86404764d4bbae},
+        {"ae-card-draw-cost-discount-efficiency-25", 0x02736c546b8418c8},
+        {"ae-each-kill-card-draw-discount", 0x8d4ea6f57c293a65},
+        {"ae-global-gold-drop-25", 0x167a1598a4d44511},
+        {"ae-global-gold-drop-50", 0x6420f32a4937ac1e},
+        {"ae-enemy-gold-drop-10", 0x2436d01c8c7d7cd8},  // 110
+        {"ae-chest-gold-drop-10", 0x623b084ebfa3ec3a},
+        {"ae-bird-gold-drop-20", 0xc356b5d329388769},
+        {"ae-bird-spawn-frequency-10", 0x8027224cd6bb3bb3},
+        {"ae-warpath-gold-gain-10", 0x2701d1d674719ca1},
+        {"ae-warpath-gold-gain-50", 0x0da290d668a8a720},
+        {"ae-warpath-unit-move-speed-10", 0x90a98cf1a548cfb4},
+        {"ae-warpath-gold-catcher-speed-15", 0xb2d9067d0e197381},
+        {"ae-warpath-gold-catcher-pickup-15", 0x599e6336fa933f93},
+        {"ae-orc-warrior-damage-10", 0x2123c41d68a5dbe6},
+        {"ae-orc-warrior-health-10", 0xf286a2fb569eece3},  // 120
+        {"ae-orc-warrior-attack-speed-5", 0x9838d149806eaed8},
+        {"ae-orc-warrior-damage-reduction-10", 0xf97a8f58d2c7cf8b},
+        {"ae-shaman-damage-10", 0xdea63b7ecc928287},
+        {"ae-shaman-health-10", 0x3bee843c2b2cc343},
+        {"ae-shaman-attack-speed-5", 0x1e7d4621dcaafd60},
+        {"ae-shaman-range-5", 0x796e4b059dd53eae},
+        {"ae-shaman-elite", 0x76a6a026f68e187c},
+        {"ae-witch-doctor-damage-healing-10", 0xee30a7d9b86bd5e5},
+        {"ae-witch-doctor-health-10", 0xd74b7e8d52166faf},
+        {"ae-witch-doctor-attack-speed-5", 0x0c94294ad111eed9},  // 130
+        {"ae-witch-doctor-area-5", 0xe4729616c5ac864f},
+        {"ae-witch-doctor-elite", 0x68f87d52afbc69af},
+        {"ae-catapult-damage-10", 0x490b30face397b1b},
+        {"ae-catapult-health-10", 0x28ce426df858ec00},
+        {"ae-catapult-attack-speed-5", 0x66eda417ab0a8b0a},
+        {"ae-catapult-area-5", 0xaeeebe8b03f9a94d},
+        {"ae-catapult-elite", 0x468e8f1906090032},
+        {"ae-assassin-damage-10", 0x9483fdc2f3700f88},
+        {"ae-assassin-health-10", 0x8149aed418a245ea},
+        {"ae-assassin-attack-speed-5", 0xbb0c3487a22fc69d},  // 140
+        {"ae-assassin-crit-chance-10", 0x06d2be31eefe58df},
+        {"ae-assassin-crit-damage-10", 0x41de982af575dd83},
+        {"ae-assassin-critical-gold-drop-50", 0xaf1a2afd47cb4021},
+        {"ae-creatures-damage-10", 0x2df3b14447403838},
+        {"ae-creatures-health-10", 0xeb7cab876f061003},
+        {"ae-spellcasters-damage-10", 0x1907952d1c7ce86e},
+        {"ae-spellcasters-health-10", 0xa8d595aceb141909},
+        {"ae-spellcasters-elite", 0x77f9ea6006773938},
+        {"ae-machine-of-war-damage-10", 0xeb4174b07994b595},
+        {"ae-machine-of-war-health-10", 0x19730167062ab19a},  // 150
+        {"ae-inferno-firerate-10", 0xa010ed62763cbb53},
+        {"ae-totem-cooldown-efficiency-5", 0x874578c73c8c5447},
+        {"ae-totem-radius-range-5", 0x2b40417f0bf8726d},
+        {"ae-unit-crit-chance-10", 0x736473015992f93d},
+        {"ae-unit-crit-damage-10", 0x07cb43db72ce818e},
+        {"ae-player-projectile-crit-chance-15", 0xd484b72c8d5eb8c4},
+        {"ae-player-projectile-last-hit-gold-25", 0x371e72d96439a648},
+        {"ae-player-projectile-last-hit-gold-100", 0x675cc64a3e3f8639},
+        {"ae-player-spell-cooldown-efficiency-10", 0x05c6d0b22503b51a},
+        {"ae-player-spell-duration-10", 0x99d911ef4c17ee38},  // 160
+        {"ae-chieftain-perk-power-20", 0x2a30abf822802366},
+        {"ae-chieftain-perk-power-50", 0xc762fb118186bb83},
+        {"ae-chieftain-second-perk", 0xf677e5a4e6812d64},
+        {"ae-blight-gain-10", 0x7f6f3a7f54deae2d},
+        {"ae-blight-gain-25", 0xa352526355f97b86},
+        {"ae-all-units-health-20", 0x1a42b7df9891d340},
+        {"ae-all-units-health-25", 0xec9171a4c163d6e3},
+        {"witch-doctor", 0x0a4e76cf4165c876},
+        {"catapult", 0x072d024c933072cd},
+        {"dragon", 0x342550eb6b962d78},  // 170
+        {"first-blood", 0xee49bf2bb6fd341f},
+        {"collateral", 0xc6f426f7aa785a15},
+        {"maligned-mantle", 0xde0e47b4f83faf3c},
+        {"wyvernscale-saddles", 0x135236951e2ce0d2},
+        {"comet-stone", 0x11efd93d1ae89b08},
+        {"demolition", 0x313b5a26472ec67c},
+        {"refined-powder", 0xa313513a2d9727dd},
+        {"trollish-vigor", 0x9817a0e8d618c3bc},
+        {"warg-raider", 0xd6144863f5f807a6},
+        {"assassin", 0x95f428faa499ffdb},  // 180
+        {"troll", 0x86112a77dcb4d3f4},
+        {"juggernaut", 0xe218f4c4d392fa79},
+        {"wildfire", 0xb4042603536a3371},
+        {"dragonrage-essence", 0xdbefcd2ab3206e0b},
+        {"battering-flames", 0x31b5624e72662609},
+        {"stonehide", 0xf4aceecf01a56d34},
+        {"clubstorm", 0xb495c94aab9d496c},
+        {"metallurgical-research", 0xbe458cb958703a6a},
+        {"advanced-hooking", 0xc806c273b02036c1},
+        {"longshot", 0x3caae63400414857},  // 190
+        {"expedited-delivery", 0x582cc2c6a97fa6cc},
+        {"lucky-boom", 0x774f734479e0bf71},
+        {"juggernaut-hellfire-payload", 0x15928b133a4397df},
+        {"card-reroll-add", 0x1fd1f0fada99d229},
+        {"ae-fighters-damage-10", 0xfe5b7799cc89bd8f},
+        {"ae-fighters-health-10", 0x7d8f36c1dc17c848},
+        {"ae-chieftain-perk-power-10", 0xce3e6aac8558216f},
+        {"wayback-elixir", 0x53bfada26ff3e083},
+        {"deployment-ritual", 0x05cdd60db9b432a6},
+        {"oversurge", 0x31fb7a1dff204506},  // 200
     };
-    for (const Figures& want : figures) {
-        Figures got{want.vendor, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        for (int row : vendor_rows(want.vendor)) {
-            const ContentDefinition& d = rows()[row];
-            got.gold_entries += d.gold_costs.size();
-            for (double cost : d.gold_costs) got.gold_sum += cost;
-            got.blight_entries += d.blight_costs.size();
-            for (double cost : d.blight_costs) got.blight_sum += cost;
-            got.max_level_sum += d.max_level;
-            got.growth_sum += d.cost_growth;
-            got.modifiers += d.modifiers.size();
-            for (const AttributeModifier& m : d.modifiers) {
-                got.value_entries += m.values.size();
-                for (double v : m.values) got.value_sum += v;
-                got.attribute_sum += m.attribute;
-                got.target_kind_sum += m.target_kind;
-                got.target_tag_sum += m.target_tags;
-                got.operation_sum += m.operation;
-            }
-        }
-        SCOPED_TRACE("vendor " + std::to_string(want.vendor));
-        EXPECT_EQ(got.gold_entries, want.gold_entries);
-        EXPECT_DOUBLE_EQ(got.gold_sum, want.gold_sum);
-        EXPECT_EQ(got.blight_entries, want.blight_entries);
-        EXPECT_DOUBLE_EQ(got.blight_sum, want.blight_sum);
-        EXPECT_EQ(got.max_level_sum, want.max_level_sum);
-        EXPECT_NEAR(got.growth_sum, want.growth_sum, 1e-9);
-        EXPECT_EQ(got.modifiers, want.modifiers);
-        EXPECT_EQ(got.value_entries, want.value_entries);
-        EXPECT_NEAR(got.value_sum, want.value_sum, 1e-9);
-        EXPECT_EQ(got.attribute_sum, want.attribute_sum);
-        EXPECT_EQ(got.target_kind_sum, want.target_kind_sum);
-        EXPECT_EQ(got.target_tag_sum, want.target_tag_sum);
-        EXPECT_EQ(got.operation_sum, want.operation_sum);
+    for (int r = 0; r < upgrade_definition_count; ++r) {
+        const std::string name = "row " + std::to_string(r) + " (" + expected[r].key + ")";
+        EXPECT_EQ(rows()[r].key, expected[r].key) << name;
+        const RowFields fields = cost_and_modifier_fields(rows()[r]);
+        EXPECT_EQ(hex_digest(fields.digest()), hex_digest(expected[r].costs_and_modifiers))
+            << name << ": its costs or modifiers changed; it now holds: " << fields.differing();
     }
 }
 

@@ -17,19 +17,36 @@ const std::vector<PrestigeTreeNode>& nodes() { return game_content.prestige_tree
 TEST_F(PrestigeTree, LayoutCountsLinksAndCosts) {
     ASSERT_EQ(nodes().size(), 275u);
     ASSERT_EQ(game_content.prestige_tree_links.size(), 288u);
-    int per_tier[6] = {}, per_size[4] = {};
+    // Each node's tier and size, a digit a node in node-number order, fifty
+    // to a line: a node that moved names itself.
+    const std::string tiers =
+        "00000000111111111111111111111111122222222222222222"
+        "22222222222222222222222222222233333333333333333444"
+        "44444444444444444444444444444444444444444444444444"
+        "44444444455555555555555555555555555555555555555555"
+        "55555555555555555555555555555555555555555555555555"
+        "5225555555555555555555111";
+    const std::string sizes =
+        "21001100200000000001100000100000020010011000000000"
+        "02020000000000000003311100101020020203001000000200"
+        "00000022000000000010100000000000000000010000000010"
+        "00000000020000000000101010000100000000000010001000"
+        "00001001000000000212110010000000000000330000000000"
+        "1001000000000000000000222";
+    ASSERT_EQ(tiers.size(), nodes().size());
+    ASSERT_EQ(sizes.size(), nodes().size());
     double total = 0;
-    for (const PrestigeTreeNode& n : nodes()) {
-        ASSERT_TRUE(n.tier >= 0 && n.tier <= 5 && n.size >= 0 && n.size <= 3);
-        ++per_tier[n.tier];
-        ++per_size[n.size];
-        total += prestige_node_cost(n);
-        EXPECT_LE(n.links.size(), 6u);
+    for (uint32_t i = 0; i < nodes().size(); ++i) {
+        const PrestigeTreeNode& n = nodes()[i];
         ASSERT_LT(n.upgrade_row, game_content.upgrade_definitions.size());
-        EXPECT_EQ(game_content.upgrade_definitions[n.upgrade_row].vendor, 5) << n.upgrade_row;
+        const std::string name =
+            "node " + std::to_string(i) + " (" + game_content.upgrade_definitions[n.upgrade_row].key + ")";
+        EXPECT_EQ(n.tier, tiers[i] - '0') << name;
+        EXPECT_EQ(n.size, sizes[i] - '0') << name;
+        total += prestige_node_cost(n);
+        EXPECT_LE(n.links.size(), 6u) << name;
+        EXPECT_EQ(game_content.upgrade_definitions[n.upgrade_row].vendor, 5) << name;
     }
-    EXPECT_EQ(std::vector<int>(per_tier, per_tier + 6), (std::vector<int>{8, 28, 49, 17, 62, 111}));
-    EXPECT_EQ(std::vector<int>(per_size, per_size + 4), (std::vector<int>{220, 33, 17, 5}));
     EXPECT_EQ(total, 87640.0);
 
     std::set<std::pair<uint32_t, uint32_t>> pairs;
@@ -155,3 +172,4 @@ TEST_F(PrestigeTree, RefusedPurchasesChangeAndSaveNothing) {
 }
 
 }  // namespace
+
