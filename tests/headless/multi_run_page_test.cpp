@@ -11,10 +11,8 @@
 #include "reproducible_battle.h"
 #include "battle/units/unit_movement.h"
 #include "game/game_update.h"
-#include "game/session_flow.h"
 #include "headless/headless.h"
 #include "headless/multi_run_page.h"
-#include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
@@ -229,10 +227,7 @@ struct BatchRollover : testing::Test {
         save_current_game();
     }
     static void SetUpTestSuite() { ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive()); }
-    static void TearDownTestSuite() {
-        headless_mode = false;
-        close_asset_paks();
-    }
+    static void TearDownTestSuite() { close_headless_start_up(); }
     void SetUp() override {
         folder = fs::path(QM_BUILD_DIR) / "batch-rollover-test" /
                  (::testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
@@ -253,8 +248,7 @@ struct BatchRollover : testing::Test {
         updates_per_frame = 0;
         current_run = RunRecord{};
         game_mode = 0;
-        reset_session_state();
-        destroy_physics_worlds();
+        end_reproducible_session();
         if (old_appdata.empty()) unsetenv("APPDATA");
         else setenv("APPDATA", old_appdata.c_str(), 1);
     }
