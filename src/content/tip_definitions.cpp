@@ -48,7 +48,10 @@ void build_tip_definitions() {
         {"card-power-cost", 2, 250, -268, {{-438, 220, 35}, {-114, 220, 35}}, tip_hooks.card_offer_open, nullptr, nullptr,
          nullptr},
         {"warband-power", 1, 250, -158, {}, tip_hooks.warband_power_tip, nullptr, nullptr, nullptr},
-        {"duplicate-totem", 2, 250, -158, {}, tip_hooks.duplicate_totem_offered, nullptr, nullptr, nullptr},
+        // Over an open offer only the strip under the cards is free for a
+        // note's text (the parchment lies behind the cards): the offer's two
+        // tips stand there, one after the other.
+        {"duplicate-totem", 2, 250, -268, {}, tip_hooks.duplicate_totem_offered, nullptr, nullptr, nullptr},
     };
     for (int i = 0; i < tip_definition_count; ++i) {
         const TipRow& row = rows[i];

@@ -20,7 +20,10 @@ struct OnboardingMessage {
     std::vector<OnboardingArrow> arrows;
     bool opening_sound_played = false;
     bool closing_sound_played = false;
-    TipPredicate trigger = nullptr;  // the tip's own trigger, kept with it
+    TipPredicate trigger = nullptr;  // the tip's own trigger: while it fails the message waits unseen
     TipPredicate dismiss = nullptr;  // "got-it" shows only while this holds (always when absent)
     int32_t tip = 0;  // 1 a contextual tip
+    // Above 0 while it rolls up because its trigger stopped holding: the
+    // lifetime it gets back to wait with for its next showing.
+    double withdrawn_lifetime = 0;
 };

@@ -99,9 +99,9 @@ bool enemy_in_view(Vec2& where) {
 
 // Rolls up the tip on show, as a player reads it and presses "got-it".
 void press_got_it() {
-    const std::vector<OnboardingMessage>& queue = game_state.ui.onboarding_queues[current_onboarding_context()];
-    if (queue.empty() || (queue.front().dismiss && !queue.front().dismiss())) return;
-    const Vec2 corner = onboarding_parchment_corner(queue.front());
+    const OnboardingMessage* shown = shown_onboarding_message();
+    if (!shown || (shown->dismiss && !shown->dismiss())) return;
+    const Vec2 corner = onboarding_parchment_corner(*shown);
     click(corner.x + onboarding_button_offset.x, corner.y + onboarding_button_offset.y);
 }
 

@@ -106,7 +106,33 @@ void draw_toggle_banner(float vhh) {
                              true, false, 2);
 }
 
-void draw_warpath_label(float left, float top) {
+// Where the warpath label's pieces stand, scaled by s and raised by d
+// (lowered when negative) from their resting place under the panel's left
+// edge: the plate, on it the icon, then the text.
+struct WarpathLabelPlace {
+    Vec2 icon;  // centre
+    Vec3 text;  // pen position on the baseline
+    float text_size = 10;
+    Rect plate;  // lower-left corner and size
+};
+WarpathLabelPlace warpath_label_place(float s, float d) {
+    const SpriteAnimation& background = ui_sprite("level-background");
+    const SpriteAnimation& icon = ui_sprite("warpath");
+    const float left = float(virtual_half_width) - float(background.width) - 11;
+    const float y = float(virtual_half_height) - float(background.height) - 19 + d;
+    const float w = icon.frames.empty() ? 0 : float(icon.width) * 0.5f * s;  // the icon as drawn
+    const float icon_h = icon.frames.empty() ? 0 : float(icon.height) * 0.5f * s;
+    WarpathLabelPlace place;
+    place.icon = {left + w, y - 5};
+    place.text = {icon.frames.empty() ? left + 6 * s : left + 2 * w + 4, y - 8, z};
+    place.text_size = 10 * s;
+    const float right = place.text.x + plain_text_advance(translate("warpath-raid"), place.text_size, 1) + 6 * s;
+    const float h = std::max(icon_h, 14 * s) + 6 * s;
+    place.plate = {left, y - 5 - h / 2, right - left, h};
+    return place;
+}
+
+void draw_warpath_label() {
     const GameState& g = game_state;
     if (g.warpath_active != label_warpath) {
         label_warpath = g.warpath_active;
@@ -128,20 +154,32 @@ void draw_warpath_label(float left, float top) {
         s = std::max(0.0f, 1 - 0.35f * ease_in_back(u));
         d = -4 * u * u * u;
     }
-    const float y = top + d;
-    float text_x = left;
+    const WarpathLabelPlace place = warpath_label_place(s, d);
+
+    // The label stands on the panel's own dark plate, as the panel's texts
+    // do: a raid's enemies run their health bars along the field's top, and
+    // the gold ink read on neither them nor the frost terrain's near-white.
+    // Under it a ground of the plate's own fill, so nothing of the field
+    // shows through the plate's slight translucency.
+    const Rect& p = place.plate;
+    fill_box({p.x + 1, p.y + 1, z}, {p.w - 2, p.h - 2}, {26 / 255.0f, 22 / 255.0f, 30 / 255.0f, a});
+    reset_current_sprite();
+    set_sprite_frame_scaled(ui_sprite("level-background"), 0.1f);
+    current_sprite.size = {p.w, p.h};
+    current_sprite.position = {p.x + p.w / 2, p.y + p.h / 2, z};
+    current_sprite.colour = {1, 1, 1, a};
+    draw_sprite();
+
     const SpriteAnimation& icon = ui_sprite("warpath");
     if (!icon.frames.empty()) {
         reset_current_sprite();
         set_sprite_first_frame(icon);
         scale_sprite_about_centre(0.5f * s, 0.5f * s);
         current_sprite.colour = {1, 1, 1, a};
-        const float w = float(icon.width) * 0.5f * s;
-        current_sprite.position = {left + w, y - 5, z};
+        current_sprite.position = {place.icon.x, place.icon.y, z};
         draw_sprite();
-        text_x = left + 2 * w + 4;
     }
-    draw_plain_text_shadowed({text_x, y - 8, z}, 10 * s, {1, 0.85f, 0.55f, 0.95f * a}, translate("warpath-raid"), 1,
+    draw_plain_text_shadowed(place.text, place.text_size, {1, 0.85f, 0.55f, 0.95f * a}, translate("warpath-raid"), 1,
                              -1, {16 / 255.0f, 0, 0, 0.66f * a}, false, false, 1);
 }
 
@@ -162,6 +200,8 @@ bool parse_level_number(std::string_view text, int32_t& level) {
     level = int32_t(value);
     return true;
 }
+
+Rect warpath_label_plate() { return warpath_label_place(1, 0).plate; }
 
 void level_tooltip_values(int32_t level, int32_t& value1, int32_t& value2) {
     const int64_t l = level;
@@ -263,6 +303,6 @@ bool draw_level_panel(int32_t event) {
     }
     draw_plain_text({vhw - bw - 91, vhh - bh - 6, z}, size, colour, text, true, false, nullptr, 0, 1);
 
-    draw_warpath_label(vhw - gw - 11, vhh - gh - 19);
+    draw_warpath_label();
     return pressed_on_panel;
 }

@@ -35,7 +35,28 @@ void draw_corner_sprite(const SpriteAnimation& animation, size_t frame, Vec3 cor
     draw_sprite_top_left();
 }
 
+bool still_holds(const OnboardingMessage& m) { return !m.trigger || m.trigger(); }
+
+// One that has begun to show keeps the parchment until it is rolled up (only
+// the shown message ages, so there is at most one); otherwise the first that
+// still holds.
+OnboardingMessage* shown_message(std::vector<OnboardingMessage>& queue) {
+    for (OnboardingMessage& m : queue)
+        if (m.elapsed > 0) return &m;
+    for (OnboardingMessage& m : queue)
+        if (still_holds(m)) return &m;
+    return nullptr;
+}
+
+// Rolls up from where it is over 0.3 s; a message already rolling up keeps its time.
+void start_roll_up(OnboardingMessage& m) {
+    m.lifetime = std::min(m.lifetime, m.elapsed + 0.3);
+    m.elapsed = std::max(m.elapsed, m.lifetime - 0.3);
+}
+
 }  // namespace
+
+OnboardingMessage* shown_onboarding_message() { return shown_message(current_queue()); }
 
 std::string onboarding_key_text(const OnboardingMessage& m) {
     if (m.placeholders.empty()) return translate(m.text_key);
@@ -106,8 +127,15 @@ void clear_onboarding_messages() {
 
 void advance_onboarding_message(double dt) {
     std::vector<OnboardingMessage>& queue = current_queue();
-    if (queue.empty()) return;
-    OnboardingMessage& message = queue.front();
+    OnboardingMessage* shown = shown_message(queue);
+    if (!shown) return;
+    OnboardingMessage& message = *shown;
+    // A tip that is no longer true (the card it offered was drawn, the lost
+    // streak ended) rolls up; it waits for its trigger to hold again.
+    if (message.withdrawn_lifetime == 0 && message.lifetime - message.elapsed > 0.3 && !still_holds(message)) {
+        message.withdrawn_lifetime = message.lifetime;
+        start_roll_up(message);
+    }
     const int32_t parchment = sound_id_of("parchment_sound", 0);
     if (message.elapsed == 0 && !message.opening_sound_played) {
         play_sound(parchment, sound_group_interface, 1.0, 0.0);
@@ -118,7 +146,16 @@ void advance_onboarding_message(double dt) {
         play_sound(parchment, sound_group_interface, 1.0, 0.0);
         message.closing_sound_played = true;
     }
-    if (message.elapsed >= message.lifetime) erase_onboarding_message(queue, 0);
+    if (message.elapsed < message.lifetime) return;
+    if (message.withdrawn_lifetime > 0) {
+        // Rolled up: it waits unseen and unrolls afresh, with its sound, when it holds again.
+        message.lifetime = message.withdrawn_lifetime;
+        message.withdrawn_lifetime = 0;
+        message.elapsed = 0;
+        message.opening_sound_played = message.closing_sound_played = false;
+        return;
+    }
+    erase_onboarding_message(queue, size_t(shown - queue.data()));
 }
 
 float onboarding_unroll(double elapsed, double lifetime) {
@@ -151,9 +188,9 @@ void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double e
 }
 
 bool draw_onboarding_parchment(int32_t event) {
-    std::vector<OnboardingMessage>& queue = current_queue();
-    if (queue.empty() || overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_PAUSE_MENU)) return false;
-    OnboardingMessage& m = queue.front();
+    OnboardingMessage* shown = shown_onboarding_message();
+    if (!shown || overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_PAUSE_MENU)) return false;
+    OnboardingMessage& m = *shown;
     draw_onboarding_arrows(m.arrows, m.elapsed, m.lifetime);
 
     const SpriteAnimation& parchment = ui_sprite("parchment");
@@ -200,9 +237,8 @@ bool draw_onboarding_parchment(int32_t event) {
             current_sprite.colour = {1, 1, 1, 1};
             if (event == ui_left_down) {
                 play_click_sound();
-                // Roll up from where it is; a message already rolling up keeps its time.
-                m.lifetime = std::min(m.lifetime, m.elapsed + 0.3);
-                m.elapsed = std::max(m.elapsed, m.lifetime - 0.3);
+                start_roll_up(m);
+                m.withdrawn_lifetime = 0;  // dismissed: it goes for good, even while withdrawing
                 consumed = true;
             }
         }

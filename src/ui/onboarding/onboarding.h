@@ -1,9 +1,11 @@
 // Onboarding messages: notes on a parchment that the high shaman hands the
 // player in battle (the contextual tips and the offline-gold note). One
 // queue per context (0 the other views, 1 the cards view, 2 an open card
-// offer, 3 the prestige view); the front message of the current context's
-// queue is shown, unrolls, may point with bobbing arrows and rolls up again
-// when dismissed or when its lifetime runs out. Only the battle tick ages it.
+// offer, 3 the prestige view); one message of the current context's queue
+// is shown at a time, in queue order, unrolls, may point with bobbing arrows
+// and rolls up again when dismissed or when its lifetime runs out. A tip
+// whose trigger stops holding rolls up too and waits unseen until it holds
+// again. Only the battle tick ages a message.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,16 +30,22 @@ void queue_onboarding_message(const std::string& text, const std::string& text_k
                               const std::map<std::string, TipTextCallback>& placeholders, double lifetime, float x,
                               float y, const std::vector<OnboardingArrow>& arrows, TipPredicate trigger,
                               TipPredicate dismiss, int32_t tip);
+// The message the current context shows, or null: one that has begun to
+// show keeps the parchment until it is rolled up; otherwise the first whose
+// trigger holds (or that has none). Others wait.
+OnboardingMessage* shown_onboarding_message();
 // Removes message `index` of `queue`, moving the later ones forward.
 void erase_onboarding_message(std::vector<OnboardingMessage>& queue, size_t index);
 // Removes every queued tip from the four queues; other messages stay in order.
 void clear_onboarding_messages();
-// The tick's step: the front message of the current context ages by dt, with
+// The tick's step: the shown message of the current context ages by dt, with
 // the parchment sound as it opens and as it starts to close, and goes at the
-// end of its lifetime. Messages of other contexts wait.
+// end of its lifetime. A shown tip whose trigger no longer holds starts to
+// roll up and, rolled up, waits unseen from the start again. Messages of
+// other contexts wait.
 void advance_onboarding_message(double dt);
 
-// The front message of the current context, unrolling or rolling up; hidden
+// The shown message of the current context, unrolling or rolling up; hidden
 // (and consuming nothing) under the pause menu. A press on "got-it" starts
 // the roll-up and is consumed. Returns true when it consumed the event.
 bool draw_onboarding_parchment(int32_t event);

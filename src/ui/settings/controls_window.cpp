@@ -108,9 +108,12 @@ bool draw_player_attributes_tab(int32_t event) {
     const size_t end = std::min(changed.size(), first + attributes_per_page);
     for (size_t i = first; i < end; ++i)
         add_paragraph(block, format_stat_change(changed[i].kind, changed[i].before, changed[i].after, 1.0f), 12, 0, 0);
+    // A fresh game has changed nothing: a title over an empty page read as broken.
+    if (changed.empty()) add_paragraph(block, translate("player-attributes-unchanged"), 12, 0, 0, {1, 1, 1, 0.7f});
     draw_rich_text_from_top(block, {-170, 100, window_z});
 
-    return draw_pager(event, {-100, -100, window_z}, window_on_top(), page_count, &page);
+    // Low enough that the page number stands clear of a full page's last line.
+    return draw_pager(event, {-100, -110, window_z}, window_on_top(), page_count, &page);
 }
 
 void select_controls_window_controls_tab(void*) { game_state.ui.controls_tab = 0; }

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "battle/presentation/battlefield_view.h"
+#include "battle/units/targeting.h"
 #include "content/attributes.h"
 #include "content/game_content.h"
 #include "platform/settings.h"
+#include "progression/session_actions.h"
 #include "render/current_sprite.h"
 #include "state/game_state.h"
 #include "ui/hud/hud.h"
 #include "ui/hud/chrome.h"
+#include "ui/hud/level_panel.h"
 #include "ui/ui_root.h"
 #include "ui_driver.h"
 
@@ -284,6 +288,69 @@ TEST(HudLevelPanel, TheToggleStopsAWarpathAndTheBannerSaysOff) {
     const Screenshot banner = screenshot("toggle-banner");
     EXPECT_GT(difference(raid, banner, -80, 222, 160, 16), 5);  // the banner under the currency bar
     EXPECT_GT(difference(raid, banner, 290, 200, 100, 20), 5);  // the warpath label is going
+}
+
+// How far a text's ink stands off its ground over a virtual rectangle: the
+// mean luminance of its brightest tenth of pixels less that of its darker half.
+double ink_contrast(const Screenshot& shot, const Rect& r) {
+    std::vector<double> lum;
+    for (int py = virtual_to_window_y(r.y + r.h); py < virtual_to_window_y(r.y); ++py)
+        for (int px = virtual_to_window_x(r.x); px < virtual_to_window_x(r.x + r.w); ++px) {
+            const uint8_t* p = &shot.rgba[(size_t(py) * size_t(shot.width) + size_t(px)) * 4];
+            lum.push_back(0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]);
+        }
+    std::sort(lum.begin(), lum.end());
+    const size_t n = lum.size();
+    double bright = 0, dark = 0;
+    for (size_t i = n - n / 10; i < n; ++i) bright += lum[i];
+    for (size_t i = 0; i < n / 2; ++i) dark += lum[i];
+    return n < 10 ? 0 : bright / double(n / 10) - dark / double(n / 2);
+}
+
+// A raid on the frost terrain, its enemies' health bars run along the
+// field's top right through where the label stands: the label keeps its own
+// dark plate in front of them and reads as clearly as the panel's level.
+TEST(HudLevelPanel, TheWarpathRaidLabelStandsInFrontOfTheBarsOnTheSnow) {
+    UiDriverOptions options;
+    options.width = 854;
+    options.height = 480;
+    ASSERT_TRUE(start_new_battle(1, options));
+    game_state.max_level = 45;
+    session_actions.go_to_level(41);
+    run_frames(300);
+    game_state.unlock_notices.clear();
+    ASSERT_EQ(game_state.terrain_key, "om-terrain-frostlands");
+    game_state.warpath_active = true;
+    game_state.warpath_start_level = 41;
+    run_frames(30);
+
+    const Rect plate = warpath_label_plate();
+    const BattlefieldOrigin origin = battlefield_origin(false);
+    const float zoom = game_state.zoom > 0 ? game_state.zoom : 1.0f;
+    std::vector<Unit*> enemies;
+    for (auto& [id, unit] : game_state.battle_units)
+        if (unit_is_live(unit) && side_of_tags(unit_tags(unit)) == 2) enemies.push_back(&unit);
+    ASSERT_GE(enemies.size(), 8u);
+    // The bars (30 scaled units over a unit's centre) in rows across the plate.
+    for (size_t k = 0; k < enemies.size(); ++k) {
+        Unit& unit = *enemies[k];
+        const float scale = float(unit.attributes[attribute_scale].value);
+        const float x = plate.x + float(k % 5) * plate.w / 4;
+        const float y = plate.y + 3 + float((k / 5) % 3) * (plate.h - 6) / 3;
+        unit.x = float(origin.x) + x * zoom;
+        unit.y = float(origin.y) + y * zoom - 30 * scale;
+    }
+    const Screenshot raid = screenshot("warpath-raid-label");
+    for (Unit* unit : enemies) unit->x -= 3000;  // off the field
+    const Screenshot clear = capture_frame();
+    EXPECT_GT(difference(raid, clear, plate.x - 40, plate.y - 10, 30, plate.h + 20), 20) << "no bars beside it";
+    // Inside the plate's rim the bars change nothing, and the gold ink stands
+    // off the plate nearly as far as the level's does off the panel.
+    const Rect inside{plate.x + 3, plate.y + 3, plate.w - 6, plate.h - 6};
+    EXPECT_LT(difference(raid, clear, inside.x, inside.y, inside.w, inside.h), 3);
+    const Rect level{330, 238, 70, 14};  // "Levels 41-41"'s middle
+    EXPECT_GT(ink_contrast(raid, inside), 0.8 * ink_contrast(raid, level));
+    EXPECT_GT(ink_contrast(clear, inside), 0.8 * ink_contrast(clear, level));
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // Onboarding parchments played through the real window over a new game, the
-// tutorial's own tips switched off so that only the queued messages show.
+// tutorial's own tips switched off so that only the queued messages show;
+// then the tips themselves, switched on, as a new game meets them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "content/game_content.h"
 #include "platform/settings.h"
+#include "progression/card_price.h"
+#include "progression/cards.h"
 #include "progression/game_save.h"
 #include "progression/save_slots.h"
 #include "progression/upgrades.h"
@@ -361,6 +366,172 @@ TEST(OnboardingLayers, TheCardPowerCostTipPointsAtTheCostMedallions) {
     const Vec3 first = offer_card_position(0, n, 0, 0, nullptr);
     move_to(first.x + 12 * 1.8f, first.y + 160 * 1.8f);
     screenshot("power-cost-tooltip-leftmost");
+}
+
+}  // namespace
+
+// The tutorial's own tips, played as they come in a new game at the default
+// 854 x 480 window.
+namespace {
+
+bool start_game_with_tips() {
+    UiDriverOptions options;
+    options.width = 854;
+    options.height = 480;
+    if (!start_ui_driver(options)) return false;
+    start_new_game_on_slot(0);
+    settings_options.disable_tutorial = 0;
+    for (auto& q : game_state.ui.onboarding_queues) q.clear();
+    return true;
+}
+
+Vec2 card_size() {
+    const SpriteAnimation& frame = game_content.sprite_atlas.sprite_animations.at("card-unit-common");
+    return {1.8f * float(frame.width), 1.8f * float(frame.height)};
+}
+
+// Offered card i of the open offer where it rests: lower-left corner and size.
+Rect offered_card(int32_t i) {
+    const Vec3 at = offer_card_position(i, int32_t(game_state.offered_cards.size()), 0, 0, nullptr);
+    return {at.x, at.y, card_size().x, card_size().y};
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The shown note's text as laid out on its parchment: lower-left corner and size.
+Rect note_text(const OnboardingMessage& m) {
+    RichTextBlock block;
+    block.max_width = 200;
+    add_paragraph(block, onboarding_key_text(m), 11);
+    measure_rich_text(block);
+    const Vec2 corner = onboarding_parchment_corner(m);
+    const float top = corner.y + onboarding_text_top;
+    return {corner.x + 35, top - block.height, block.width, block.height};
+}
+
+std::string shown_key() {
+    const OnboardingMessage* m = shown_onboarding_message();
+    return m ? m->text_key : std::string();
+}
+
+// A totem card of kind 1, as an enshrined one comes back in a later offer.
+Card queued_totem() {
+    Card card;
+    init_card(card);
+    card.kind = 1;
+    card.definition = 27;  // the totem pseudo-unit
+    card.variant = 1;
+    return card;
+}
+
+void press_shown_got_it() {
+    const Vec2 button = got_it(*shown_onboarding_message());
+    click(button.x, button.y);
+}
+
+// An offer that would give the player a second copy of a totem already in
+// the warband: its tip stands with its text under the cards, which it leaves
+// whole, as does every tip of an open offer.
+TEST(TipsPlayed, TheDuplicateTotemTipReadsWholeUnderTheOfferedCards) {
+    ASSERT_TRUE(start_game_with_tips());
+    game_state.gold = 1e6;
+    buy_upgrade(0);  // the portal
+    game_state.card_queue = {queued_totem()};
+    key(SDLK_1);
+    ASSERT_EQ(game_state.ui.hud_view, 0);
+    click(415, -220);  // the first draw: the power-cost tip comes with it
+    run_frames(40);
+    ASSERT_EQ(shown_key(), "tip-card-power-cost");
+    press_shown_got_it();
+    run_frames(30);
+    int32_t totem = -1;
+    for (size_t i = 0; i < game_state.offered_cards.size(); ++i)
+        if (game_state.offered_cards[i].kind == 1 && game_state.offered_cards[i].variant == 1) totem = int32_t(i);
+    ASSERT_GE(totem, 0);
+    const Rect first = offered_card(totem);
+    click(first.x + first.w / 2, first.y + first.h / 2);
+    ASSERT_TRUE(game_state.ui.overlay_stack.empty());
+    run_frames(60);
+
+    game_state.card_queue = {queued_totem()};
+    click(415, -220);
+    ASSERT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
+    move_to(0, 250);
+    run_frames(40);
+    ASSERT_EQ(shown_key(), "tip-duplicate-totem");
+    screenshot("duplicate-totem-tip");
+
+    // Then each tip of an open offer in turn, over the same cards.
+    std::vector<int32_t> offer_rows;
+    for (int32_t row = 0; row < tip_definition_count; ++row)
+        if (game_content.tip_definitions[size_t(row)].context == tip_context_card_offer) offer_rows.push_back(row);
+    ASSERT_FALSE(offer_rows.empty());
+    for (int32_t row : offer_rows) {
+        queue(2).clear();
+        show_tip(row);
+        run_frames(40);
+        const Screenshot tip = capture_frame();
+        const OnboardingMessage message = *shown_onboarding_message();
+        queue(2).clear();
+        const Screenshot bare = capture_frame();
+        const Rect text = note_text(message);
+        const int32_t n = int32_t(game_state.offered_cards.size());
+        for (int32_t i = 0; i < n; ++i) {
+            const Rect card = offered_card(i);
+            EXPECT_FALSE(overlaps(text, card)) << message.text_key << " under card " << i;
+            // The lower half, inside the frame's rounded corners (arrows may point at the upper corners).
+            EXPECT_LT(channel_difference(bare, tip, card.x + 10, card.y + 10, card.w - 20, card.h / 2 - 10), 0.5)
+                << message.text_key << " over card " << i;
+        }
+        // Its text shows there: nothing of the offer lies over it.
+        EXPECT_GT(channel_difference(bare, tip, text.x, text.y, text.w, text.h), 20) << message.text_key;
+    }
+}
+
+// "You can afford a new card" goes once a draw leaves too little gold for
+// the next one (9 gold against 14), and comes back when the gold is there.
+TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
+    ASSERT_TRUE(start_game_with_tips());
+    game_state.gold = 20 + 19;
+    buy_upgrade(0);  // the portal, for 20
+    key(SDLK_1);
+    ASSERT_EQ(game_state.ui.hud_view, 0);
+    run_frames(60);
+    ASSERT_EQ(shown_key(), "tip-drawing");
+    const OnboardingMessage drawing = *shown_onboarding_message();
+    const Vec2 corner = onboarding_parchment_corner(drawing);
+    const SpriteAnimation& parchment = game_content.sprite_atlas.sprite_animations.at("parchment");
+    const Rect note{corner.x, corner.y, 1.5f * float(parchment.width), 1.5f * float(parchment.height)};
+    move_to(-300, 200);
+    const Screenshot before = screenshot("affordable-card-tip");
+
+    click(415, -220);  // 10 gold: the offer opens
+    ASSERT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
+    run_frames(40);
+    const Rect first = offered_card(0);
+    click(first.x + first.w / 2, first.y + first.h / 2);
+    ASSERT_TRUE(game_state.ui.overlay_stack.empty());
+    ASSERT_EQ(game_state.gold, 9);
+    ASSERT_EQ(card_draw_price(next_card_draw_number()), 14);
+    move_to(-300, 200);
+    run_frames(30);  // the roll-up takes 0.3 s
+    const Screenshot after = screenshot("affordable-card-tip-after-a-draw");
+    EXPECT_EQ(shown_onboarding_message(), nullptr);
+    ASSERT_EQ(queue(1).size(), 1u);  // it waits, unseen
+    // Nothing of it is drawn: the frame is the one without it.
+    std::vector<OnboardingMessage> waiting = queue(1);
+    queue(1).clear();
+    EXPECT_LT(channel_difference(capture_frame(), after, note.x, note.y, note.w, note.h), 0.5);
+    EXPECT_GT(channel_difference(before, after, note.x, note.y, note.w, note.h), 20);
+    queue(1) = std::move(waiting);
+
+    game_state.gold = 14;
+    run_frames(40);
+    EXPECT_EQ(shown_key(), "tip-drawing");
+    const Rect text = note_text(drawing);
+    EXPECT_LT(channel_difference(before, screenshot("affordable-card-tip-back"), text.x, text.y, text.w, text.h), 3);
 }
 
 }  // namespace

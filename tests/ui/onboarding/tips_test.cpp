@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "save_folder_fixture.h"
@@ -141,6 +142,42 @@ TEST_F(Tips, ClearingRemovesTheTipsAndKeepsOtherNotes) {
     ASSERT_EQ(queue(0).size(), 1u);
     EXPECT_EQ(queue(0).front().text, "gold");
     EXPECT_TRUE(queue(3).empty());
+}
+
+// A shown tip that stops being true rolls up and waits unseen, the next
+// message shows meanwhile, and the tip unrolls afresh when it holds again.
+TEST_F(Tips, ATipThatNoLongerHoldsRollsUpAndWaitsForItsTrigger) {
+    auto run = [](double seconds) {
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) advance_onboarding_message(1.0 / 60);
+    };
+    game_state.losses_in_row = 1;
+    update_tips();  // "upgrades"
+    queue_onboarding_message("gold", "", {}, 2.0, 250, -158, {}, nullptr, nullptr, 0);
+    run(1);
+    ASSERT_NE(shown_onboarding_message(), nullptr);
+    EXPECT_EQ(shown_onboarding_message()->text_key, "tip-upgrades");
+
+    game_state.losses_in_row = 0;  // a level won
+    run(1.0 / 60);
+    ASSERT_EQ(shown_onboarding_message(), &queue(0).front());  // rolling up
+    EXPECT_LE(queue(0).front().lifetime - queue(0).front().elapsed, 0.3);
+    run(0.3);
+    ASSERT_EQ(queue(0).size(), 2u);
+    EXPECT_EQ(queue(0).front().elapsed, 0.0);
+    EXPECT_EQ(queue(0).front().lifetime, std::numeric_limits<double>::max());
+    EXPECT_FALSE(queue(0).front().opening_sound_played);
+    ASSERT_NE(shown_onboarding_message(), nullptr);
+    EXPECT_EQ(shown_onboarding_message()->text, "gold");
+    run(2.1);
+    EXPECT_EQ(shown_onboarding_message(), nullptr);
+    ASSERT_EQ(queue(0).size(), 1u);
+    run(1);
+    EXPECT_EQ(queue(0).front().elapsed, 0.0);  // waited without ageing
+
+    game_state.losses_in_row = 1;
+    run(0.3);
+    ASSERT_EQ(shown_onboarding_message(), &queue(0).front());
+    EXPECT_NEAR(onboarding_unroll(queue(0).front().elapsed, queue(0).front().lifetime), 0.5, 0.05);
 }
 
 }  // namespace

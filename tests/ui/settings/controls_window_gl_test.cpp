@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/units/attribute_sources.h"
 #include "content/attributes.h"
 #include "platform/input.h"
+#include "platform/localisation.h"
+#include "render/fonts.h"
 #include "state/game_state.h"
 #include "ui/settings/controls_window.h"
 #include "ui/ui_root.h"
@@ -18,7 +22,7 @@ namespace controls_window_test {
 namespace {
 
 constexpr Vec2 controls_tab{-266, 35}, attributes_tab{-266, 0}, close_button{180, -98};
-constexpr Vec2 next_page{-60, -100};
+constexpr Vec2 next_page{-60, -110};
 
 bool start_new_game(const UiDriverOptions& options = {}) {
     if (!start_ui_driver(options)) return false;
@@ -69,6 +73,29 @@ double mean_blue_over_red(const Screenshot& shot, float x, float y, float w, flo
             sum += double(p[2]) - double(p[0]);
         }
     return count ? sum / count : 0;
+}
+
+// Rows of window pixels without text between the pager's page number and
+// the list's last line above it, over the number's width.
+int blank_rows_above_page_number(const Screenshot& shot) {
+    auto inked = [&](int py) {
+        for (int px = virtual_to_window_x(-115); px < virtual_to_window_x(-85); ++px)
+            if (shot.rgba[(size_t(py) * size_t(shot.width) + size_t(px)) * 4] > 150) return true;
+        return false;
+    };
+    int py = virtual_to_window_y(-110);  // the arrows' middle, under the number
+    const int top = virtual_to_window_y(-40);
+    while (py > top && !inked(py)) --py;  // up to the number's ink
+    while (py > top && inked(py)) --py;   // through it
+    int blank = 0;
+    while (py > top && !inked(py)) --py, ++blank;
+    return blank;
+}
+
+std::vector<std::string> drawn_texts;
+void record_drawn_text(std::string_view text) { drawn_texts.emplace_back(text); }
+bool drawn(const std::string& text) {
+    return std::find(drawn_texts.begin(), drawn_texts.end(), text) != drawn_texts.end();
 }
 
 bool window_shown() {
@@ -149,7 +176,10 @@ TEST(ControlsWindow, AbsentItNeitherDrawsNorConsumes) {
 }
 
 TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverListed) {
-    ASSERT_TRUE(start_new_game());
+    UiDriverOptions small;  // the default window, where lines lie closest
+    small.width = 854;
+    small.height = 480;
+    ASSERT_TRUE(start_new_game(small));
     game_state.ui.overlay_stack.push_back(OVERLAY_CONTROLS);
     move_to(300, 200);
     screenshot("help");
@@ -173,6 +203,9 @@ TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverLi
     move_to(300, 200);
     const Screenshot first = screenshot("attributes-page-1");
     for (int n : {1, 2, 11}) EXPECT_GT(line_pixels(first, n), 0) << "line " << n;
+    // The page number ("1 / 2", over the pager's arrows) stands clear of the
+    // last line's descenders: blank rows part their ink.
+    EXPECT_GE(blank_rows_above_page_number(first), 8);
 
     click(next_page.x, next_page.y);
     ASSERT_EQ(game_state.ui.controls_page, 2);
@@ -184,14 +217,20 @@ TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverLi
     EXPECT_EQ(game_state.ui.controls_page, 2);
 
     // A page beyond the list is brought back when the tab is drawn; with
-    // nothing changed the one empty page is page 1.
+    // nothing changed the one page is page 1, and says that nothing has.
     game_state.ui.controls_page = 9;
     run_frames(1);
     EXPECT_EQ(game_state.ui.controls_page, 2);
     reset_player_attribute_bases(game_state.player_attributes);
+    drawn_text_observer = record_drawn_text;
     run_frames(1);
+    drawn_text_observer = nullptr;
     EXPECT_EQ(game_state.ui.controls_page, 1);
-    EXPECT_EQ(line_pixels(capture_frame(), 1), 0);
+    EXPECT_GT(line_pixels(capture_frame(), 1), 0);
+    EXPECT_EQ(line_pixels(capture_frame(), 2), 0);
+    const std::string unchanged = translate("player-attributes-unchanged");
+    EXPECT_NE(unchanged, "player-attributes-unchanged");  // a text of the language file, not its key
+    EXPECT_TRUE(drawn(unchanged));
 
     click(controls_tab.x, controls_tab.y);
     EXPECT_EQ(game_state.ui.controls_tab, 0);
