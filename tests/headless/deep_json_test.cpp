@@ -123,7 +123,7 @@ std::map<std::string, JsonReader> every_json_reader(const std::string& language_
          {[](const std::string& text) {
               std::string page;
               return build_multi_run_page(page, "deep", text, "",
-                                          "@@name@@@@chart_library@@@@name@@@@total_runs@@@@hours_per_run@@"
+                                          "@@name@@@@chart_library@@@@name@@@@notice@@@@total_runs@@@@hours_per_run@@"
                                           "@@datasets@@@@run_logs@@");
           },
           R"({"simulations": [{"log": [{"message": "ok"}]}]})"}},
