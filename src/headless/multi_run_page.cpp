@@ -2,7 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "autoplay/auto_player.h"
@@ -162,6 +164,9 @@ constexpr size_t entry_max_values = 1 << 16;
 
 class EntryTree {
 public:
+    EntryTree() = default;
+    EntryTree(const EntryTree&) = delete;  // the pool lives in its own first chunk
+    EntryTree& operator=(const EntryTree&) = delete;
     void start() {
         open_.clear();
         keys_.clear();
@@ -218,7 +223,7 @@ private:
             open_.back().PushBack(value, pool_);
         }
     }
-    char first_chunk_[16384];  // most entries fit here: no allocation for them
+    alignas(std::max_align_t) char first_chunk_[16384];  // most entries fit here: no allocation for them
     rapidjson::MemoryPoolAllocator<> pool_{first_chunk_, sizeof first_chunk_};
     std::vector<Json> open_, keys_;  // the containers being filled, outermost first, and their current keys
     Json root_;
@@ -233,12 +238,6 @@ private:
 // another type reads as its fallback.
 class ReportScript final : public JsonEvents {
 public:
-    ReportScript() {
-        // Reserved whole: the arrays never move while they grow, and pages
-        // never touched take no memory.
-        datasets.reserve(multi_run_page_max_chart_bytes);
-        run_logs.reserve(multi_run_page_max_log_bytes);
-    }
     std::string datasets, run_logs;
     int64_t total_runs = 0, hours_per_run = 0;
     bool root_is_object = false;
@@ -271,6 +270,7 @@ private:
         return true;
     }
     void push(Kind kind) { frames_.push_back({kind, {}, 0, 0}); }
+    static int64_t whole_number(const Json* scalar) { return scalar && scalar->IsInt64() ? scalar->GetInt64() : 0; }
 
     void start_value(bool container, bool object, const Json* scalar) {
         if (frames_.empty()) {
@@ -292,8 +292,8 @@ private:
                 }
                 return;
             case Kind::root:
-                if (first_member("total_runs", 1)) total_runs = scalar && scalar->IsInt64() ? scalar->GetInt64() : 0;
-                else if (first_member("hours_per_run", 2)) hours_per_run = scalar && scalar->IsInt64() ? scalar->GetInt64() : 0;
+                if (first_member("total_runs", 1)) total_runs = whole_number(scalar);
+                else if (first_member("hours_per_run", 2)) hours_per_run = whole_number(scalar);
                 else if (first_member("simulations", 4) && container && !object) return push(Kind::simulations);
                 break;
             case Kind::simulations:
@@ -349,6 +349,7 @@ private:
         const size_t bound = list == Kind::events ? multi_run_page_max_chart_bytes : multi_run_page_max_log_bytes;
         if (out.size() + piece_.size() + run_closing_room > bound) return left_out(list);
         bool& first = list == Kind::events ? first_event_ : first_log_entry_;
+        make_room(out, piece_.size() + 2, bound);
         if (!first) out += ", ";
         first = false;
         out += piece_;
@@ -363,6 +364,8 @@ private:
             return false;
         }
         const size_t i = runs_++;
+        make_room(datasets, run_closing_room, multi_run_page_max_chart_bytes);
+        make_room(run_logs, run_closing_room, multi_run_page_max_log_bytes);
         if (i) {
             datasets += ",";
             run_logs += ",";
@@ -378,11 +381,19 @@ private:
         return true;
     }
     void close_run() {
+        make_room(datasets, run_closing_room, multi_run_page_max_chart_bytes);
+        make_room(run_logs, run_closing_room, multi_run_page_max_log_bytes);
         datasets += "],\nfill: false,\ntension: 0.1,\npointRadius: 1,\npointHoverRadius: 2\n}\n";
         run_logs += "]\n";
     }
     // Room kept below each bound for the run's own opening and closing.
     static constexpr size_t run_closing_room = 256;
+    // Lets `out` take `extra` more bytes without growing past `bound`, which
+    // the string's own doubling would (to twice what it holds).
+    static void make_room(std::string& out, size_t extra, size_t bound) {
+        const size_t needed = out.size() + extra;
+        if (needed > out.capacity()) out.reserve(std::max(needed, std::min(bound, 2 * out.capacity())));
+    }
 
     std::vector<Frame> frames_;
     EntryTree entry_;
