@@ -1,5 +1,6 @@
 // Writes the entries of a generated archive into per-reader seed folders, so
-// every fuzz target starts from real game files: extract_seeds PAK OUTDIR.
+// every fuzz target starts from real game files, and a few crafted inputs
+// too large to keep in fuzz/seeds: extract_seeds PAK OUTDIR.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ int main(int argc, char** argv) {
         ensure_directory(dir);
         write_whole_file(path_join(dir, "seed-" + std::to_string(n++)), bytes);
     }
+    // Inputs too large to keep beside the sources: a run report of four
+    // million log entries (12 MB), which a page must not turn into gigabytes.
+    std::string report = R"({"simulations": [{"events": [{"level": 1}], "log": [)";
+    for (int i = 0; i < 4'000'000; ++i) report += i ? ",{}" : "{}";
+    report += "]}]}";
+    ensure_directory(path_join(out, "run_report"));
+    write_whole_file(path_join(path_join(out, "run_report"), "many-log-entries.json"), report);
     // A small archive of a few real entries seeds the archive reader.
     std::vector<PakFile> small;
     for (const std::string& name : names) {

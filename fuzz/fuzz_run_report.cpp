@@ -5,6 +5,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string page;
     build_multi_run_page(page, "fuzz", std::string(fuzz_bytes(data, size)), "",
-                         "@@name@@@@chart_library@@@@name@@@@total_runs@@@@hours_per_run@@@@datasets@@@@run_logs@@");
+                         "@@name@@@@chart_library@@@@name@@@@notice@@@@total_runs@@@@hours_per_run@@@@datasets@@@@run_logs@@");
     return 0;
 }

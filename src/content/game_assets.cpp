@@ -1,6 +1,7 @@
 #include "content/game_assets.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -54,8 +55,11 @@ const char* parse_terrain_maps(const TerrainFiles& files, std::map<std::string, 
     const size_t n = terrain_keys.size();
     for (size_t i = 0; i < n; ++i) {
         if (!files.read[i]) return "Error 76804W00 Loading game assets.";
-        if (!load_tileset_tsj(files.text[i], terrain_file_path(i), tilesets[terrain_keys[i]]))
+        if (!load_tileset_tsj(files.text[i], terrain_file_path(i), tilesets[terrain_keys[i]])) {
+            // The reader's own lines say what is wrong; this one says where.
+            std::fprintf(stderr, "The tileset %s cannot be used.\n", terrain_file_path(i).c_str());
             return "Error 76804W01 Loading game assets.";
+        }
     }
     // The maps are independent (each decodes its own tile images), so each
     // builds on its own thread; failures are still reported in loading order.
@@ -75,6 +79,7 @@ const char* parse_terrain_maps(const TerrainFiles& files, std::map<std::string, 
                               : !ok[i]           ? "Error 7680433H Loading game assets."
                                                  : nullptr;
         if (!failure) continue;
+        if (files.read[n + i]) std::fprintf(stderr, "The map %s cannot be used.\n", terrain_file_path(n + i).c_str());
         for (size_t j = i + 1; j < n; ++j) maps.erase(terrain_keys[j]);  // only what came before the failure
         return failure;
     }

@@ -156,8 +156,9 @@ bool read_objects(TiledMap& map, const rapidjson::Value& json, const TiledLayer&
     return true;
 }
 
-// Reads one layer; false ends the whole read. `keep` is false for "!ignore".
-bool read_layer(TiledMap& map, const rapidjson::Value& json) {
+// Reads one layer; false ends the whole read. `cells` counts the cells of the
+// tile layers read so far.
+bool read_layer(TiledMap& map, const rapidjson::Value& json, int64_t& cells) {
     TiledLayer layer;
     json_get_string_member(json, "name", layer.name);
     size_t start = 0;
@@ -187,6 +188,15 @@ bool read_layer(TiledMap& map, const rapidjson::Value& json) {
         if (layer.width != map.width || layer.height != map.height) {
             std::fprintf(stderr, "Layer '%s': size %d x %d differs from the map's %d x %d.\n", layer.name.c_str(),
                          layer.width, layer.height, map.width, map.height);
+            return false;
+        }
+        // Bounded before the layer's cells are made: a short file of many
+        // layers would otherwise take gigabytes.
+        cells += int64_t(layer.width) * layer.height;
+        if (cells > tiled_max_cells) {
+            std::fprintf(stderr, "Layer '%s': the map's tile layers would hold %lld cells together, more than the %lld "
+                                 "a map may have.\n",
+                         layer.name.c_str(), static_cast<long long>(cells), static_cast<long long>(tiled_max_cells));
             return false;
         }
         if (!read_tile_data(map, json, layer)) return false;
@@ -255,8 +265,9 @@ bool load_map_tmj(std::string_view text, const std::map<std::string, TiledTilese
         }
     }
     if (auto layers = root.FindMember("layers"); layers != root.MemberEnd() && layers->value.IsArray()) {
+        int64_t cells = 0;
         for (const rapidjson::Value& layer : layers->value.GetArray())
-            if (layer.IsObject() && !read_layer(out, layer)) return false;
+            if (layer.IsObject() && !read_layer(out, layer, cells)) return false;
     }
     if (!compute_map_tile_opacity(out)) return false;
     merge_tile_layers(out);

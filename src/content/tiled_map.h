@@ -13,7 +13,11 @@
 #include "render/sprite_atlas.h"
 
 // Cells are bounded so a hostile file cannot make the reader allocate more
-// than a real terrain could ever need (a few hundred by a few dozen cells).
+// than a real terrain could ever need: the bound holds for a map's size and
+// for the cells of all its tile layers together (each layer covers the whole
+// map, and a cell takes some 150 bytes: at most about 40 MB a map). The
+// game's own maps have 7 tile layers of 160 x 24 cells, 26,880 in all, so
+// the bound leaves them ten times the room.
 inline constexpr int64_t tiled_max_cells = 1 << 18;
 
 struct TiledCell {

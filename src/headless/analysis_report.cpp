@@ -446,6 +446,7 @@ int run_headless_report() {
             return check == OutputCheck::refused ? 2 : 4;
         }
     }
+    if (headless_start_up) headless_start_up();
     if (!write_analysis_report(html_path, json_path, &why)) {
         std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", html_path.c_str(), why.c_str());
         return 4;

@@ -34,7 +34,10 @@ namespace {
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
+// The refusals' first lines, word for word as scripts may look for them;
+// the line after each says what is wrong.
 constexpr const char* structure_message = "Invalid fixture structure (upgrade count must be %u)\n";
+constexpr const char* needs_fixtures_message = "battle suite requires a nonempty JSON array and --output\n";
 
 // The first row of unit_definitions whose id is `key`; -1 when none is.
 int32_t find_definition(const std::string& key) {
@@ -44,21 +47,62 @@ int32_t find_definition(const std::string& key) {
     return -1;
 }
 
+// A text in quotes for a message, its start only when it is long.
+std::string quoted(std::string_view text) {
+    constexpr size_t shown = 40;
+    if (text.size() <= shown) return "\"" + std::string(text) + "\"";
+    size_t cut = shown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return "\"" + std::string(text.substr(0, cut)) + "...\"";
+}
+
+// A value as a message shows it: a number or word as written, a text quoted,
+// an array or object by what it is.
+std::string describe(const rapidjson::Value& v) {
+    char number[64];
+    if (v.IsNull()) return "null";
+    if (v.IsBool()) return v.GetBool() ? "true" : "false";
+    if (v.IsInt64()) return std::to_string(v.GetInt64());
+    if (v.IsUint64()) return std::to_string(v.GetUint64());
+    if (v.IsNumber()) {
+        std::snprintf(number, sizeof number, "%.17g", v.GetDouble());
+        return number;
+    }
+    if (v.IsString()) return "the text " + quoted({v.GetString(), v.GetStringLength()});
+    if (v.IsArray()) return "an array of " + std::to_string(v.Size()) + " entries";
+    return "an object";
+}
+
 bool is_u32(const rapidjson::Value& v) { return v.IsUint(); }
 
-// The members a fixture must have, of the right types and in range.
-bool has_fixture_structure(const rapidjson::Value& f) {
-    if (!f.IsObject()) return false;
-    const auto member = [&](const char* name) -> const rapidjson::Value* {
-        const auto found = f.FindMember(name);
-        return found == f.MemberEnd() ? nullptr : &found->value;
+// What is wrong with the members a fixture must have, naming the member and
+// what it takes; empty when each is there, of its type and in range.
+std::string fixture_structure_problem(const rapidjson::Value& f) {
+    if (!f.IsObject()) return "must be an object, not " + describe(f);
+    struct Rule {
+        const char* name;
+        bool (*holds)(const rapidjson::Value&);
+        const char* takes;
     };
-    const rapidjson::Value *id = member("id"), *seed = member("seed"), *level = member("level"),
-                           *allies = member("allies"), *levels = member("upgrade_levels"), *seconds = member("seconds");
-    return id && id->IsString() && seed && is_u32(*seed) && level && level->IsInt() && level->GetInt() >= 1 &&
-           allies && allies->IsArray() && !allies->Empty() && levels && levels->IsArray() &&
-           levels->Size() == uint32_t(upgrade_definition_count) && seconds && seconds->IsNumber() &&
-           seconds->GetDouble() > 0 && seconds->GetDouble() <= suite_max_seconds;
+    static const Rule rules[] = {
+        {"id", [](const rapidjson::Value& v) { return v.IsString(); }, "a text"},
+        {"seed", is_u32, "a whole number from 0 to 4294967295"},
+        {"level", [](const rapidjson::Value& v) { return v.IsInt() && v.GetInt() >= 1; },
+         "a whole number from 1 to 2147483647"},
+        {"allies", [](const rapidjson::Value& v) { return v.IsArray() && !v.Empty(); }, "a nonempty array of allies"},
+        {"upgrade_levels", [](const rapidjson::Value& v) { return v.IsArray() && v.Size() == uint32_t(upgrade_definition_count); },
+         "an array of one level for each of the 201 upgrades"},
+        {"seconds",
+         [](const rapidjson::Value& v) { return v.IsNumber() && v.GetDouble() > 0 && v.GetDouble() <= suite_max_seconds; },
+         "a number of seconds above 0 and at most 600"},
+    };
+    for (const Rule& rule : rules) {
+        const auto found = f.FindMember(rule.name);
+        if (found == f.MemberEnd()) return std::string("\"") + rule.name + "\" is missing; it takes " + rule.takes;
+        if (!rule.holds(found->value))
+            return std::string("\"") + rule.name + "\" takes " + rule.takes + ", not " + describe(found->value);
+    }
+    return {};
 }
 
 int check_upgrade_levels(const rapidjson::Value& levels, SuiteFixture& fixture) {
@@ -185,21 +229,27 @@ bool suite_fight_over(int32_t allies, int32_t enemies, float level_end_delay) {
 
 float suite_level_zoom(int32_t level) { return zoom_for_max_level(level); }
 
-int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures) {
+int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures, std::string_view source) {
     fixtures.clear();
     rapidjson::Document document;
     const rapidjson::ParseResult parsed = parse_json(document, text);
     if (!parsed || !document.IsArray() || document.Empty()) {
-        std::fprintf(stderr, "battle suite requires a nonempty JSON array and --output\n");
-        // What is wrong with a file that is there but does not parse.
-        if (!parsed && !text.empty())
-            std::fprintf(stderr, "battle suite: the fixtures are no JSON: %s (offset %zu)\n",
-                         json_parse_error_text(parsed), parsed.Offset());
+        std::fputs(needs_fixtures_message, stderr);
+        const std::string name(source);
+        if (!parsed)
+            std::fprintf(stderr, "battle suite: %s is not valid JSON: %s\n", name.c_str(), json_parse_problem(parsed).c_str());
+        else
+            std::fprintf(stderr, "battle suite: %s holds %s, not a nonempty array of fixtures\n", name.c_str(),
+                         describe(document).c_str());
         return 2;
     }
-    for (const rapidjson::Value& f : document.GetArray()) {
-        if (!has_fixture_structure(f)) {
+    for (rapidjson::SizeType entry = 0; entry < document.Size(); ++entry) {
+        const rapidjson::Value& f = document[entry];
+        if (const std::string problem = fixture_structure_problem(f); !problem.empty()) {
             std::fprintf(stderr, structure_message, unsigned(upgrade_definition_count));
+            const bool named = f.IsObject() && f.HasMember("id") && f["id"].IsString();
+            const std::string id = named ? " (id " + quoted({f["id"].GetString(), f["id"].GetStringLength()}) + ")" : "";
+            std::fprintf(stderr, "battle suite: fixture %u%s: %s\n", unsigned(entry + 1), id.c_str(), problem.c_str());
             return 2;
         }
         SuiteFixture fixture;
@@ -327,19 +377,29 @@ std::string run_suite_fixture(const SuiteFixture& fixture) {
 int run_battle_suite(const std::string& path) {
     init_content_tables();
     const std::string output = get_option_string("--output", "");
-    if (!is_valid_utf8(path) || !is_valid_utf8(output)) {
-        std::fprintf(stderr, "battle suite paths must be valid UTF-8\n");
+    if (!is_valid_utf8(path)) {
+        std::fprintf(stderr, "battle suite: the fixture file's path %s is not valid UTF-8\n", path.c_str());
         return 2;
     }
     std::string text;
-    // An unreadable file leaves the text empty, which does not parse.
-    if (!read_whole_file(path, text, suite_max_file_bytes) && errno == EFBIG) {
-        std::fprintf(stderr, "battle suite: the fixture file %s is larger than %llu MiB, the most a fixture file may be\n",
-                     path.c_str(), static_cast<unsigned long long>(suite_max_file_bytes >> 20));
+    if (!read_whole_file(path, text, suite_max_file_bytes)) {
+        const int error = errno;
+        std::fputs(needs_fixtures_message, stderr);
+        if (error == EFBIG)
+            std::fprintf(stderr, "battle suite: the fixture file %s is larger than %llu MiB, the most a fixture file may be\n",
+                         path.c_str(), static_cast<unsigned long long>(suite_max_file_bytes >> 20));
+        else
+            std::fprintf(stderr, "battle suite: cannot read the fixture file %s: %s\n", path.c_str(),
+                         read_failure_reason(path, error).c_str());
+        return 2;
+    }
+    if (text.empty()) {
+        std::fputs(needs_fixtures_message, stderr);
+        std::fprintf(stderr, "battle suite: the fixture file %s is empty\n", path.c_str());
         return 2;
     }
     if (output.empty()) {
-        std::fprintf(stderr, "battle suite requires a nonempty JSON array and --output\n");
+        std::fputs(needs_fixtures_message, stderr);
         return 2;
     }
     // Results written over the fixtures would lose them.
@@ -348,11 +408,19 @@ int run_battle_suite(const std::string& path) {
         return 2;
     }
     std::vector<SuiteFixture> fixtures;
-    if (const int refused = parse_suite_fixtures(text, fixtures); refused != 0) return refused;
+    if (const int refused = parse_suite_fixtures(text, fixtures, "the fixture file " + path); refused != 0)
+        return refused;
     std::string why;
     if (const OutputCheck check = check_output(output, why); check != OutputCheck::ok) {
         std::fprintf(stderr, "battle suite: cannot write the results to %s (%s)\n", output.c_str(), why.c_str());
         return check == OutputCheck::refused ? 2 : 3;
+    }
+    // Only now that nothing is left to refuse: the archive and the assets. The
+    // start-up blanks the rows "-hidewip" names; the fights start from the
+    // tables the fixtures were checked against.
+    if (headless_start_up) {
+        headless_start_up();
+        init_content_tables();
     }
 
     sim_fixed_dt = suite_step;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr double suite_step = 1.0 / 30;
@@ -42,14 +43,19 @@ struct SuiteFixture {
 };
 
 // Reads and checks the fixture file's text. Returns 0 with the fixtures, or
-// 2 after writing why to the standard error. Needs the content tables.
-int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures);
+// 2 after writing why to the standard error, naming `source` (what the text
+// is: "the fixture file <path>"), the fixture and its member. Needs the
+// content tables.
+int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures,
+                         std::string_view source = "the fixture text");
 // Plays one fixture from a fresh game and returns its compact JSON result
 // object. Needs battle_suite_active set.
 std::string run_suite_fixture(const SuiteFixture& fixture);
 // The whole suite: reads the fixtures at `path` and "--output", runs every
 // fixture in order and writes the results. 0 written, 2 bad or missing
-// input, 3 results not written.
+// input (the file named with the system's reason: missing, a folder, a
+// FIFO or device, empty, unreadable), 3 results not written. Everything is
+// checked before headless_start_up.
 int run_battle_suite(const std::string& path);
 
 // A fight is over when no ally lives, or when no enemy lives and the level

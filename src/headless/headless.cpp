@@ -24,6 +24,7 @@
 #include "state/game_state.h"
 
 uint64_t (*headless_clock_ns)() = now_ns;
+void (*headless_start_up)() = nullptr;
 
 namespace {
 
@@ -64,6 +65,7 @@ int run_headless_simulation(const volatile int& stop) {
     if (!suite.empty()) return run_battle_suite(suite);
     SimulationOptions options;
     if (const int refused = read_simulation_options(options); refused != 0) return refused;
+    if (headless_start_up) headless_start_up();
 
     set_up_run(options);
     HeadlessRunConfig& config = headless_run_config;

@@ -18,6 +18,13 @@ int run_headless_simulation(const volatile int& stop);
 // Exit code: 0, 2 or 4 (report failed).
 int run_headless_report();
 
+// The shared start-up of a headless process (the archive, the languages, the
+// content tables and assets), set by the program's entry. Each mode runs it
+// once its own inputs are checked, so that a refused run has opened nothing
+// and written nothing, not even a log line. Null in tests that run a mode in
+// their own process, set up as they need it.
+extern void (*headless_start_up)();
+
 // The seed a run index derives when no seed is given.
 uint32_t default_run_seed(int32_t run_index);
 // Wall-clock nanoseconds for the runner's checkpoints; tests replace it.

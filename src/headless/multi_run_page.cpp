@@ -2,7 +2,9 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "autoplay/auto_player.h"
@@ -144,49 +146,279 @@ void append_event(std::string& out, const Json& event) {
     out += '}';
 }
 
-// The elements of the page's `datasets` and `run_logs` arrays.
-void append_datasets(std::string& out, const Json* runs) {
-    for (rapidjson::SizeType i = 0; runs && i < runs->Size(); ++i) {
-        const Json& run = (*runs)[i];
-        if (i) out += ",";
-        const std::string colour = std::string("'") + multi_run_colour(i) + "'";
-        out += "{\nlabel: 'Run " + std::to_string(i) + "',\n";
-        out += "borderColor: " + colour + ",\n";
-        out += "backgroundColor: " + colour + ",\n";
-        out += "pointBackgroundColor: " + colour + ",\n";
-        out += "data: [";
-        if (const Json* events = array_of(run, "events")) {
-            bool first = true;
-            for (const Json& event : events->GetArray()) {
-                if (!first) out += ", ";
-                first = false;
-                append_event(out, event);
-            }
-        }
-        out += "],\nfill: false,\ntension: 0.1,\npointRadius: 1,\npointHoverRadius: 2\n}\n";
-    }
+void append_log_entry(std::string& out, const Json& entry) {
+    out += "{time: ";
+    append_number(out, number_of(entry, "time"));
+    out += ", message: ";
+    append_js_string(out, string_of(entry, "message"));
+    out += ", color: ";
+    append_js_string(out, string_of(entry, "color", "#ffffff"));
+    out += '}';
 }
 
-void append_run_logs(std::string& out, const Json* runs) {
-    for (rapidjson::SizeType i = 0; runs && i < runs->Size(); ++i) {
-        if (i) out += ",";
-        out += '[';
-        if (const Json* log = array_of((*runs)[i], "log")) {
-            bool first = true;
-            for (const Json& entry : log->GetArray()) {
-                if (!first) out += ", ";
-                first = false;
-                out += "{time: ";
-                append_number(out, number_of(entry, "time"));
-                out += ", message: ";
-                append_js_string(out, string_of(entry, "message"));
-                out += ", color: ";
-                append_js_string(out, string_of(entry, "color", "#ffffff"));
-                out += '}';
-            }
-        }
-        out += "]\n";
+// One event or log entry of a report as a tree, built from the parse's
+// events, so that the page reads it with the same fallbacks as the rest:
+// only one is held at a time. One of more than entry_max_values values (a
+// real event has some hundreds) is dropped whole.
+constexpr size_t entry_max_values = 1 << 16;
+
+class EntryTree {
+public:
+    EntryTree() = default;
+    EntryTree(const EntryTree&) = delete;  // the pool lives in its own first chunk
+    EntryTree& operator=(const EntryTree&) = delete;
+    void start() {
+        open_.clear();
+        keys_.clear();
+        values_ = 0;
+        dropped_ = false;
+        root_.SetNull();
+        pool_.Clear();
     }
+    void start_container(bool object) {
+        count();
+        open_.emplace_back(object ? rapidjson::kObjectType : rapidjson::kArrayType);
+        keys_.emplace_back();
+    }
+    void key(std::string_view name) {
+        if (!dropped_) keys_.back().SetString(name.data(), rapidjson::SizeType(name.size()), pool_);
+    }
+    void scalar(const Json& value) {
+        count();
+        Json copy;
+        if (!dropped_ && value.IsString()) copy.SetString(value.GetString(), value.GetStringLength(), pool_);
+        else if (!dropped_) copy.CopyFrom(value, pool_);
+        add(copy);
+    }
+    // True when the entry is whole: root() is it, unless dropped().
+    bool end_container() {
+        Json done;
+        done.Swap(open_.back());
+        open_.pop_back();
+        keys_.pop_back();
+        add(done);
+        return open_.empty();
+    }
+    const Json& root() const { return root_; }
+    bool dropped() const { return dropped_; }
+
+private:
+    void count() {
+        if (++values_ > entry_max_values && !dropped_) {
+            dropped_ = true;
+            // What was built goes: nothing more is added to it.
+            for (Json& container : open_) container.SetNull();
+            for (Json& name : keys_) name.SetNull();
+            root_.SetNull();
+            pool_.Clear();
+        }
+    }
+    void add(Json& value) {
+        if (dropped_) return;
+        if (open_.empty()) {
+            root_.Swap(value);
+        } else if (open_.back().IsObject()) {
+            open_.back().AddMember(keys_.back(), value, pool_);
+        } else {
+            open_.back().PushBack(value, pool_);
+        }
+    }
+    alignas(std::max_align_t) char first_chunk_[16384];  // most entries fit here: no allocation for them
+    rapidjson::MemoryPoolAllocator<> pool_{first_chunk_, sizeof first_chunk_};
+    std::vector<Json> open_, keys_;  // the containers being filled, outermost first, and their current keys
+    Json root_;
+    size_t values_ = 0;
+    bool dropped_ = false;
+};
+
+// The page's script arrays, `datasets` and `run_logs`, built from a report's
+// parse events one run, event and log entry at a time: the report is never
+// held as a tree, and each array stops growing at its bound. Members are
+// read as the tree would be read: the first of a name counts, and one of
+// another type reads as its fallback.
+class ReportScript final : public JsonEvents {
+public:
+    std::string datasets, run_logs;
+    int64_t total_runs = 0, hours_per_run = 0;
+    bool root_is_object = false;
+    uint64_t runs_left_out = 0, points_left_out = 0, log_entries_left_out = 0;
+
+    void start_object() override { start_value(true, true, nullptr); }
+    void start_array() override { start_value(true, false, nullptr); }
+    void scalar(const Json& value) override { start_value(false, value.IsObject(), &value); }
+    void key(std::string_view name) override {
+        Frame& frame = frames_.back();
+        if (frame.kind == Kind::entry) entry_.key(name);
+        else if (frame.kind != Kind::skip) frame.key.assign(name);
+    }
+    void end_object() override { end_container(); }
+    void end_array() override { end_container(); }
+
+private:
+    enum class Kind { root, simulations, run, events, log, entry, skip };
+    struct Frame {
+        Kind kind;
+        std::string key;        // an object's member being read
+        unsigned seen = 0;      // which of its members were read (the first counts)
+        unsigned depth = 0;     // skip and entry: containers open inside
+    };
+    // A member of the object on top that this value is, read only the first time.
+    bool first_member(const char* name, unsigned bit) {
+        Frame& frame = frames_.back();
+        if (frame.key != name || (frame.seen & bit)) return false;
+        frame.seen |= bit;
+        return true;
+    }
+    void push(Kind kind) { frames_.push_back({kind, {}, 0, 0}); }
+    static int64_t whole_number(const Json* scalar) { return scalar && scalar->IsInt64() ? scalar->GetInt64() : 0; }
+
+    void start_value(bool container, bool object, const Json* scalar) {
+        if (frames_.empty()) {
+            root_is_object = container && object;
+            if (container) frames_.push_back({root_is_object ? Kind::root : Kind::skip, {}, 0, 1});
+            return;
+        }
+        Frame& top = frames_.back();
+        switch (top.kind) {
+            case Kind::skip:
+                if (container) ++top.depth;
+                return;
+            case Kind::entry:
+                if (container) {
+                    ++top.depth;
+                    entry_.start_container(object);
+                } else {
+                    entry_.scalar(*scalar);
+                }
+                return;
+            case Kind::root:
+                if (first_member("total_runs", 1)) total_runs = whole_number(scalar);
+                else if (first_member("hours_per_run", 2)) hours_per_run = whole_number(scalar);
+                else if (first_member("simulations", 4) && container && !object) return push(Kind::simulations);
+                break;
+            case Kind::simulations:
+                if (!open_run()) break;
+                if (container && object) return push(Kind::run);
+                close_run();  // a run that is no object has no events and no log
+                break;
+            case Kind::run:
+                if (first_member("events", 1) && container && !object) return push(Kind::events);
+                if (first_member("log", 2) && container && !object) return push(Kind::log);
+                break;
+            case Kind::events:
+            case Kind::log:
+                if (container) {
+                    entry_.start();
+                    entry_.start_container(object);
+                    frames_.push_back({Kind::entry, {}, 0, 1});
+                    return;
+                }
+                add_entry(*scalar);
+                return;
+        }
+        if (container) frames_.push_back({Kind::skip, {}, 0, 1});
+    }
+
+    void end_container() {
+        Frame& top = frames_.back();
+        if (top.kind == Kind::skip || top.kind == Kind::entry) {
+            const bool entry = top.kind == Kind::entry;
+            const bool whole = entry ? entry_.end_container() : false;
+            if (--top.depth > 0) return;
+            frames_.pop_back();
+            if (entry && whole) {
+                if (entry_.dropped()) left_out(frames_.back().kind);
+                else add_entry(entry_.root());
+            }
+            return;
+        }
+        const Kind kind = top.kind;
+        frames_.pop_back();
+        if (kind == Kind::run) close_run();
+    }
+
+    void left_out(Kind list) { ++(list == Kind::events ? points_left_out : log_entries_left_out); }
+
+    // An event or log entry of the run that is open, when its array has room.
+    void add_entry(const Json& entry) {
+        const Kind list = frames_.back().kind;
+        std::string& out = list == Kind::events ? datasets : run_logs;
+        piece_.clear();
+        if (list == Kind::events) append_event(piece_, entry);
+        else append_log_entry(piece_, entry);
+        const size_t bound = list == Kind::events ? multi_run_page_max_chart_bytes : multi_run_page_max_log_bytes;
+        if (out.size() + piece_.size() + run_closing_room > bound) return left_out(list);
+        bool& first = list == Kind::events ? first_event_ : first_log_entry_;
+        make_room(out, piece_.size() + 2, bound);
+        if (!first) out += ", ";
+        first = false;
+        out += piece_;
+    }
+
+    // The openings of run `runs_` in both arrays; false (the run left out)
+    // when either has no room for a run.
+    bool open_run() {
+        if (datasets.size() + run_closing_room > multi_run_page_max_chart_bytes ||
+            run_logs.size() + run_closing_room > multi_run_page_max_log_bytes) {
+            ++runs_left_out;
+            return false;
+        }
+        const size_t i = runs_++;
+        make_room(datasets, run_closing_room, multi_run_page_max_chart_bytes);
+        make_room(run_logs, run_closing_room, multi_run_page_max_log_bytes);
+        if (i) {
+            datasets += ",";
+            run_logs += ",";
+        }
+        const std::string colour = std::string("'") + multi_run_colour(i) + "'";
+        datasets += "{\nlabel: 'Run " + std::to_string(i) + "',\n";
+        datasets += "borderColor: " + colour + ",\n";
+        datasets += "backgroundColor: " + colour + ",\n";
+        datasets += "pointBackgroundColor: " + colour + ",\n";
+        datasets += "data: [";
+        run_logs += '[';
+        first_event_ = first_log_entry_ = true;
+        return true;
+    }
+    void close_run() {
+        make_room(datasets, run_closing_room, multi_run_page_max_chart_bytes);
+        make_room(run_logs, run_closing_room, multi_run_page_max_log_bytes);
+        datasets += "],\nfill: false,\ntension: 0.1,\npointRadius: 1,\npointHoverRadius: 2\n}\n";
+        run_logs += "]\n";
+    }
+    // Room kept below each bound for the run's own opening and closing.
+    static constexpr size_t run_closing_room = 256;
+    // Lets `out` take `extra` more bytes without growing past `bound`, which
+    // the string's own doubling would (to twice what it holds).
+    static void make_room(std::string& out, size_t extra, size_t bound) {
+        const size_t needed = out.size() + extra;
+        if (needed > out.capacity()) out.reserve(std::max(needed, std::min(bound, 2 * out.capacity())));
+    }
+
+    std::vector<Frame> frames_;
+    EntryTree entry_;
+    std::string piece_;
+    size_t runs_ = 0;
+    bool first_event_ = true, first_log_entry_ = true;
+};
+
+// What the page leaves out, said on the page; empty when it carries all.
+std::string left_out_notice(const ReportScript& script) {
+    if (script.runs_left_out + script.points_left_out + script.log_entries_left_out == 0) return {};
+    std::string parts;
+    const auto add = [&](uint64_t count, const char* one, const char* more) {
+        if (count == 0) return;
+        parts += parts.empty() ? "" : ", ";
+        parts += std::to_string(count) + " " + (count == 1 ? one : more);
+    };
+    add(script.runs_left_out, "run", "runs");
+    add(script.points_left_out, "chart point", "chart points");
+    add(script.log_entries_left_out, "log entry", "log entries");
+    return "<p class=\"notice\">This page leaves out " + parts + " of the report: a page carries at most " +
+           std::to_string(multi_run_page_max_chart_bytes >> 20) + " MiB of chart points and " +
+           std::to_string(multi_run_page_max_log_bytes >> 20) +
+           " MiB of run logs, and no point or entry of more than " + std::to_string(entry_max_values) +
+           " values. The report itself holds them all.</p>";
 }
 
 bool run_limit_reached() {
@@ -277,29 +509,32 @@ void append_js_string(std::string& out, std::string_view text) {
 }
 
 bool build_multi_run_page(std::string& page, std::string_view name, const std::string& json_text,
-                          std::string_view chart_library, std::string_view page_template) {
+                          std::string_view chart_library, std::string_view page_template, std::string* why) {
     page.clear();
-    rapidjson::Document report;
-    if (!parse_json(report, json_text) || !report.IsObject()) return false;
-    const Json* runs = array_of(report, "simulations");
-
-    std::string escaped_name, datasets, run_logs;
+    ReportScript script;
+    const auto refuse = [&](const std::string& problem) {
+        if (why) *why = problem;
+        return false;
+    };
+    if (const rapidjson::ParseResult parsed = parse_json_events(json_text, script); !parsed)
+        return refuse("no JSON: " + json_parse_problem(parsed));
+    if (!script.root_is_object) return refuse("its root is not an object");
+    std::string escaped_name;
     append_html_escaped(escaped_name, name);
-    const std::string total_runs = std::to_string(integer_of(report, "total_runs"));
-    const std::string hours_per_run = std::to_string(integer_of(report, "hours_per_run"));
-    datasets.reserve(json_text.size());
-    append_datasets(datasets, runs);
-    append_run_logs(run_logs, runs);
+    const std::string notice = left_out_notice(script);
+    const std::string total_runs = std::to_string(script.total_runs);
+    const std::string hours_per_run = std::to_string(script.hours_per_run);
     const PageSlot slots[] = {
         {"@@name@@", escaped_name},
         {"@@chart_library@@", chart_library},
         {"@@name@@", escaped_name},
+        {"@@notice@@", notice},
         {"@@total_runs@@", total_runs},
         {"@@hours_per_run@@", hours_per_run},
-        {"@@datasets@@", datasets},
-        {"@@run_logs@@", run_logs},
+        {"@@datasets@@", script.datasets},
+        {"@@run_logs@@", script.run_logs},
     };
-    return fill_page_slots(page, page_template, slots);
+    return fill_page_slots(page, page_template, slots) || refuse("the page template lacks one of its slots");
 }
 
 void write_multi_run_html_report(const std::string& name) {
@@ -324,6 +559,9 @@ void write_multi_run_html_report(const std::string& name) {
         return;
     }
     std::string page;
-    if (!build_multi_run_page(page, name, json_text, chart_library, page_template)) return;
+    if (std::string why; !build_multi_run_page(page, name, json_text, chart_library, page_template, &why)) {
+        log_line("Multi-run page: no page from " + data_path + ": " + why);
+        return;
+    }
     publish_output(page_path, page, nullptr);
 }

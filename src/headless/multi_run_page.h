@@ -20,6 +20,7 @@
 // literal through append_js_string, and every number is checked to be finite:
 // a quote, a line break or "</script>" in a report cannot break the page.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,17 +38,30 @@ extern void (*batch_save_game)();
 // folder: nothing. An unreadable report: the line "Failed to open file for
 // reading: " and its path on the standard output. An archive without the
 // chart library or the page template: a log line. A report that does not
-// parse, or whose root is not an object: nothing, silently.
+// parse, or whose root is not an object: a log line naming the file and why
+// (for a parse error, where), and no page.
 void write_multi_run_html_report(const std::string& name);
+
+// What one page carries of a report's runs: the chart's points and the run
+// logs each stop at a bound (a 10-hour run gives some 0.8 MB of points and
+// 20 KB of log), and a point or entry of more than 65,536 values is left
+// out; the page then says what it leaves out. So a page takes about the
+// report's own size plus twice these bounds in memory, whatever the report
+// holds (the report is read event by event, never as a whole tree).
+inline constexpr size_t multi_run_page_max_chart_bytes = 24u << 20;
+inline constexpr size_t multi_run_page_max_log_bytes = 8u << 20;
 
 // The page for the report text `json_text`, with `chart_library` inline:
 // `page_template` (the archive's "multi_run_report.html") with its slots
 // "@@name@@" (HTML-escaped), "@@chart_library@@", "@@name@@" again,
+// "@@notice@@" (what the page leaves out, when it leaves out anything),
 // "@@total_runs@@", "@@hours_per_run@@", "@@datasets@@" and "@@run_logs@@"
 // (the elements of the script's two arrays) filled in that order. False (and
-// no page) when the text does not parse as a JSON object or a slot is missing.
+// no page, and `why` when given) when the text does not parse as a JSON
+// object or a slot is missing.
 bool build_multi_run_page(std::string& page, std::string_view name, const std::string& json_text,
-                          std::string_view chart_library, std::string_view page_template);
+                          std::string_view chart_library, std::string_view page_template,
+                          std::string* why = nullptr);
 
 // Appends `text` as a single-quoted script literal. Backslash, single quote,
 // line feed and carriage return are escaped as in C; "<" becomes \x3c (so no

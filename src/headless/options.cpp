@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
-#include <set>
+#include <map>
 #include <string_view>
 
 #include "platform/app.h"
@@ -37,22 +37,28 @@ bool is_one_of(const std::string& word, const std::string_view (&words)[n]) {
 
 }  // namespace
 
+bool is_plain_decimal(std::string_view text, bool whole) {
+    if (text.starts_with('-')) text.remove_prefix(1);
+    const size_t point = whole ? std::string_view::npos : text.find('.');
+    const std::string_view integer = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "0" : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return digits(integer) && digits(fraction);
+}
+
 bool get_option_bool(const std::string& name) { return is_one_of(ascii_lower(get_option_string(name, "")), true_words); }
 
 double get_option_double(const std::string& name, double fallback) {
     const std::string value = get_option_string(name, "");
-    if (value.empty()) return fallback;
-    char* end = nullptr;
-    const double parsed = std::strtod(value.c_str(), &end);
-    return end == value.c_str() + value.size() ? parsed : fallback;
+    return is_plain_decimal(value, false) ? std::strtod(value.c_str(), nullptr) : fallback;
 }
 
 int32_t get_option_int(const std::string& name) {
     const std::string value = get_option_string(name, "");
-    if (value.empty()) return 0;
-    char* end = nullptr;
-    const long long parsed = std::strtoll(value.c_str(), &end, 10);
-    if (end != value.c_str() + value.size()) return 0;
+    if (!is_plain_decimal(value, true)) return 0;
+    const long long parsed = std::strtoll(value.c_str(), nullptr, 10);  // saturates at its own limits
     constexpr long long lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
     return int32_t(parsed < lowest ? lowest : parsed > highest ? highest : parsed);
 }
@@ -81,13 +87,14 @@ struct KnownOption {
     std::string_view name;
     ValueKind kind;
     bool simulation, battle_suite, report;  // the modes that read it
+    std::string_view same_as = {};          // another spelling of this option
 };
 
 // Every option of the headless modes, with the flags that choose a mode and
 // the two that the shared start-up reads.
 constexpr KnownOption known_options[] = {
     {"--headless_sim", ValueKind::none, true, true, true},
-    {"-headless_sim", ValueKind::none, true, true, true},
+    {"-headless_sim", ValueKind::none, true, true, true, "--headless_sim"},
     // An analysis request wins over a simulation's.
     {"--headless_report", ValueKind::none, false, false, true},
     {"-enable_logging", ValueKind::none, true, true, true},
@@ -131,11 +138,10 @@ const char* expected_value(ValueKind kind) {
 
 bool value_reads(ValueKind kind, const std::string& value) {
     if (value.empty()) return kind == ValueKind::none;
-    char* end = nullptr;
     switch (kind) {
         case ValueKind::none: return false;
-        case ValueKind::number: std::strtod(value.c_str(), &end); break;
-        case ValueKind::integer: std::strtoll(value.c_str(), &end, 10); break;
+        case ValueKind::number: return is_plain_decimal(value, false);
+        case ValueKind::integer: return is_plain_decimal(value, true);
         case ValueKind::seed: {
             if (value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos) return false;
             return std::stoull(value) <= 0xFFFFFFFFull;
@@ -146,7 +152,17 @@ bool value_reads(ValueKind kind, const std::string& value) {
         }
         case ValueKind::path: return true;
     }
-    return end == value.c_str() + value.size();
+    return false;
+}
+
+// The name of an argument: all of it up to its "=".
+std::string_view name_of(const std::string& argument) {
+    return std::string_view(argument).substr(0, argument.find('='));
+}
+
+bool names_a_mode_flag(const std::string& argument) {
+    const std::string_view name = name_of(argument);
+    return name == "--headless_sim" || name == "-headless_sim" || name == "--headless_report";
 }
 
 std::string options_of(HeadlessMode mode) {
@@ -161,8 +177,15 @@ std::string options_of(HeadlessMode mode) {
 
 }  // namespace
 
+bool command_line_asks_for_headless() {
+    for (const std::string& argument : command_line_args)
+        if (names_a_mode_flag(argument)) return true;
+    return false;
+}
+
 HeadlessMode headless_mode_of_command_line() {
-    if (has_command_line_option("--headless_report")) return HeadlessMode::report;
+    for (const std::string& argument : command_line_args)
+        if (name_of(argument) == "--headless_report") return HeadlessMode::report;
     for (const std::string& argument : command_line_args)
         if (argument.starts_with("--battle_suite=")) return HeadlessMode::battle_suite;
     return HeadlessMode::simulation;
@@ -170,21 +193,27 @@ HeadlessMode headless_mode_of_command_line() {
 
 std::string headless_command_line_problem(HeadlessMode mode) {
     const std::string prefix = std::string(mode_name(mode)) + ": ";
-    std::set<std::string_view> seen;
+    // Each option's first spelling, by its own name.
+    std::map<std::string_view, std::string_view> seen;
     for (const std::string& argument : command_line_args) {
         const size_t equals = argument.find('=');
-        const std::string_view name = std::string_view(argument).substr(0, equals);
+        const std::string_view name = name_of(argument);
         const KnownOption* option = nullptr;
         for (const KnownOption& candidate : known_options)
             if (candidate.name == name) option = &candidate;
         if (!option || !read_by(*option, mode))
             return prefix + "unknown option " + argument + " (its options: " + options_of(mode) + ")";
-        if (!seen.insert(option->name).second) return prefix + std::string(name) + " is given more than once";
+        const std::string_view own = option->same_as.empty() ? option->name : option->same_as;
+        if (const auto [first, added] = seen.emplace(own, name); !added)
+            return prefix + std::string(own) + " is given more than once" +
+                   (first->second == name ? "" : " (as " + std::string(first->second) + " and " + std::string(name) +
+                                                     ", two spellings of one option)");
         const std::string value = equals == std::string::npos ? "" : argument.substr(equals + 1);
         const bool has_value = equals != std::string::npos;
         if ((option->kind == ValueKind::none) == has_value || !value_reads(option->kind, value))
             return prefix + std::string(name) + " expects " + expected_value(option->kind) +
-                   (option->kind == ValueKind::none ? "" : " after \"=\"") + ", not \"" + argument + "\"";
+                   (option->kind == ValueKind::none ? "" : " after \"=\"") + ", not \"" + argument + "\"" +
+                   (option->kind == ValueKind::number ? " (digits with an optional fraction, as 600 or 0.5)" : "");
     }
     return {};
 }

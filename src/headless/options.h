@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The value of the first argument that begins with `name` + "=" (byte for
 // byte, case-sensitive), possibly empty; `fallback` when none does. A bare
@@ -10,15 +11,22 @@
 std::string get_option_string(const std::string& name, const std::string& fallback);
 
 // The typed readers read the value as above with an empty fallback. A number
-// is taken only when the whole value parses; otherwise the fallback applies.
+// is taken only when the whole value is a plain decimal (below); otherwise the
+// fallback applies.
+
+// A number as a person types one on a command line: decimal digits, with a
+// "-" in front for a value below 0 and, unless `whole`, a "." and more digits
+// ("600", "0.5", "-3"). No blank, "+", exponent, hexadecimal, "inf" or "nan":
+// "0x10" or "1e9" seconds are typing errors, not requests.
+bool is_plain_decimal(std::string_view text, bool whole);
 
 // True exactly for "1", "true", "yes" or "on", in any letter case.
 bool get_option_bool(const std::string& name);
-// Decimal floating point as strtod reads it ("inf" and "nan" included);
-// `fallback` when absent, empty or not wholly a number.
+// A plain decimal; `fallback` when absent, empty or not one. Past the range
+// of a double it reads as an infinity.
 double get_option_double(const std::string& name, double fallback);
-// Decimal, saturating at the 32-bit limits; 0 when absent, empty or not
-// wholly a number (there is no other fallback).
+// A plain whole decimal, saturating at the 32-bit limits; 0 when absent,
+// empty or not one (there is no other fallback).
 int32_t get_option_int(const std::string& name);
 // Decimal as strtoul reads it, saturating at 4294967295. False, with `out`
 // untouched, unless the whole non-empty text parses.
@@ -26,11 +34,15 @@ bool parse_option_u32(const std::string& text, uint32_t& out);
 
 // The headless modes a command line can ask for.
 enum class HeadlessMode { simulation, battle_suite, report };
+// True when an argument names a flag that chooses a headless mode, with or
+// without a value: "--headless_sim=1" is a headless command line that its
+// check refuses, never a windowed game started on the player's saves.
+bool command_line_asks_for_headless();
 HeadlessMode headless_mode_of_command_line();
 // Checks the whole command line before anything starts: every argument is an
-// option of `mode` (or one the start-up reads in every mode), given once, a
-// flag bare and any other as name=value whose value reads whole as what the
-// option expects. Empty when it holds; otherwise the reason, naming the
+// option of `mode` (or one the start-up reads in every mode), given once (in
+// either spelling, for "-headless_sim" and "--headless_sim"), a flag bare and
+// any other as name=value whose value reads whole as what the option expects. Empty when it holds; otherwise the reason, naming the
 // argument and what was expected. A typing error must not quietly run the
 // default: a simulation of hours, or a different one.
 std::string headless_command_line_problem(HeadlessMode mode);

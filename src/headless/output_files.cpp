@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/strings.h"
 #include "progression/revision_store.h"
 
 namespace {
@@ -45,6 +46,12 @@ bool write_held_fifo(int fd, std::string_view text) {
 
 OutputCheck check_output(const std::string& path, std::string& why, std::string_view temporary_suffix) {
     why.clear();
+    // The file layer makes no folder whose name is not UTF-8: every mode
+    // refuses such a path at once, by name, rather than fail on it later.
+    if (!is_valid_utf8(path)) {
+        why = "is not valid UTF-8, which every path the game writes must be";
+        return OutputCheck::refused;
+    }
     const OutputTarget target = output_target(path);
     if (target.kind == OutputKind::refused) {
         why = target.problem;

@@ -9,7 +9,7 @@
 
 enum class OutputCheck {
     ok,
-    refused,     // the path names a folder or a socket: a mistyped option
+    refused,     // the path names a folder or a socket, or is not UTF-8: a mistyped option
     unwritable,  // no file can be made there, or a FIFO has no reader
 };
 // The start-up check of an output path; `why` says what is wrong, with the

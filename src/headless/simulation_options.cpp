@@ -1,6 +1,5 @@
 #include "headless/simulation_options.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -13,12 +12,35 @@
 
 namespace {
 
-// A negative or endless duration is a typing error, not a request: it is
-// refused rather than quietly turned into 0 or a run without end.
-bool duration_is_valid(const char* name, double value) {
-    if (std::isfinite(value) && value >= 0) return true;
-    std::fprintf(stderr, "headless simulation: %s must be a finite number of 0 or more\n", name);
+const char* const prefix = "headless simulation: ";
+
+// The argument as given, for messages.
+std::string argument_of(const char* name) { return std::string(name) + "=" + get_option_string(name, ""); }
+
+// A value past what the option takes is refused, naming the range. Below 0
+// is within it where the run clamps a negative value to 0.
+bool within(const char* name, double value, double highest, bool negative_is_zero, const char* what) {
+    if (value <= highest && (negative_is_zero || value >= 0)) return true;
+    std::fprintf(stderr, "%s%s is out of range: it takes 0 to %.0f (%s%s)\n", prefix, argument_of(name).c_str(),
+                 highest, what, negative_is_zero ? "; a negative value is 0" : "");
     return false;
+}
+
+// A value the run clamps is taken; the run says what it uses instead.
+void say_clamped(const char* name, const char* bound, const std::string& used) {
+    std::fprintf(stderr, "%s%s is %s; the run uses %s\n", prefix, argument_of(name).c_str(), bound, used.c_str());
+}
+
+// The level limit and the run index: a negative value is 0, a value past the
+// 32-bit range is refused (its reader would saturate it).
+bool read_count(const char* name, int32_t& out, const char* what) {
+    if (!within(name, get_option_double(name, 0), 2147483647.0, true, what)) return false;
+    out = get_option_int(name);
+    if (out < 0) {
+        say_clamped(name, "below 0", "0");
+        out = 0;
+    }
+    return true;
 }
 
 // A run may last hours: every reason its report could not be written that
@@ -63,17 +85,27 @@ int check_output_paths(const SimulationOptions& options) {
 int read_simulation_options(SimulationOptions& options) {
     options = SimulationOptions{};
     options.hours = get_option_double("--hours_per_run", 4);
-    if (!duration_is_valid("--hours_per_run", options.hours)) return 2;
-    const double hours_in_seconds = std::fmin(options.hours * 3600, DBL_MAX);
-    options.duration_seconds = get_option_double("--duration_seconds", hours_in_seconds);
-    if (!duration_is_valid("--duration_seconds", options.duration_seconds)) return 2;
-    options.max_level = std::max(get_option_int("--max_level"), 0);
-    options.run_index = std::max(get_option_int("--run_index"), 0);
+    if (!within("--hours_per_run", options.hours, max_run_hours, true, "hours of simulated time")) return 2;
+    if (options.hours < 0) {
+        say_clamped("--hours_per_run", "below 0", "0 hours");
+        options.hours = 0;
+    }
+    options.duration_seconds = get_option_double("--duration_seconds", options.hours * 3600);
+    if (!within("--duration_seconds", options.duration_seconds, max_run_seconds, false, "seconds of simulated time"))
+        return 2;
+    if (!read_count("--max_level", options.max_level, "a level, 0 for no limit")) return 2;
+    if (!read_count("--run_index", options.run_index, "a run number")) return 2;
     options.seed = default_run_seed(options.run_index);
     parse_option_u32(get_option_string("--seed", ""), options.seed);
     options.auto_prestige = get_option_bool("--auto_prestige");
-    const double dt = get_option_double("--dt", 1.0 / 30);
-    options.dt = std::isnan(dt) ? 1.0 / 15 : std::clamp(dt, 1.0 / 240, 1.0 / 15);
+    options.dt = get_option_double("--dt", 1.0 / 30);
+    if (options.dt < 1.0 / 240) {
+        say_clamped("--dt", "below 1/240", "a step of 1/240 s");
+        options.dt = 1.0 / 240;
+    } else if (options.dt > 1.0 / 15) {
+        say_clamped("--dt", "above 1/15", "a step of 1/15 s");
+        options.dt = 1.0 / 15;
+    }
     options.progress = get_option_string("--progress", "");
 
     if (options.duration_seconds <= 0) {
@@ -84,8 +116,7 @@ int read_simulation_options(SimulationOptions& options) {
         options.duration_seconds = DBL_MAX;
         options.hours_per_run = 0;
     } else {
-        const double hours = std::ceil(options.duration_seconds / 3600);
-        options.hours_per_run = hours >= 2147483647.0 ? 2147483647 : int32_t(hours);
+        options.hours_per_run = int32_t(std::ceil(options.duration_seconds / 3600));  // within max_run_hours
     }
     options.output = get_option_string("--output", "");
     if (options.output.empty())

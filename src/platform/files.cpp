@@ -203,6 +203,17 @@ bool read_whole_file(const std::string& path, std::string& out, uint64_t max_siz
     return ok;
 }
 
+std::string read_failure_reason(const std::string& path, int error) {
+    struct stat st;
+    if (error == EINVAL && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return S_ISDIR(st.st_mode)    ? "is a folder"
+               : S_ISFIFO(st.st_mode) ? "is a FIFO"
+               : S_ISSOCK(st.st_mode) ? "is a socket"
+                                      : "is a device";
+    }
+    return std::strerror(error);
+}
+
 static bool write_all(int fd, const char* data, uint64_t size) {
     int64_t fault = take_write_fault();
     uint64_t limit = fault >= 0 ? std::min<uint64_t>(size, uint64_t(fault)) : size;

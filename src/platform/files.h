@@ -38,6 +38,10 @@ bool read_whole_file(const std::string& path, std::string& out);
 // As above, but a file larger than max_size is refused before any of it is
 // read (false, errno EFBIG).
 bool read_whole_file(const std::string& path, std::string& out, uint64_t max_size);
+// Why read_whole_file failed on `path` with `error` (the errno it left), in
+// words: what stands there when it is no regular file ("is a folder", "is a
+// FIFO", "is a device"), else the system's reason ("No such file or directory").
+std::string read_failure_reason(const std::string& path, int error);
 // Writes to a temporary file in the same folder, fsyncs it and renames it over
 // the target, so a failure leaves the old content and no partial file. A
 // target that exists but is not a regular file is never replaced (false).

@@ -47,13 +47,20 @@ static bool read_language_groups(const rapidjson::Value& root, LanguageTable& ta
     return true;
 }
 
-bool read_language_file(const std::string& path, const std::string& code, std::string& display_name) {
+bool read_language_file(const std::string& path, const std::string& code, std::string& display_name,
+                        std::string* why) {
+    const auto refuse = [&](const std::string& problem) {
+        if (why) *why = problem;
+        return false;
+    };
     std::string content;
-    if (!read_asset_text(content, path)) return false;
+    if (!read_asset_text(content, path)) return refuse("cannot be read");
     rapidjson::Document doc;
-    if (!parse_json(doc, content, json_comments) || !doc.IsObject()) return false;
+    if (const rapidjson::ParseResult parsed = parse_json(doc, content, json_comments); !parsed)
+        return refuse(json_parse_problem(parsed));
+    if (!doc.IsObject()) return refuse("its root is not an object");
     LanguageTable table;
-    if (!read_language_groups(doc, table)) return false;
+    if (!read_language_groups(doc, table)) return refuse("an entry breaks the format");
     display_name.clear();
     if (auto it = table.find(std::string_view("language-name")); it != table.end()) display_name = it->second;
     language_tables[code] = std::move(table);
@@ -133,9 +140,9 @@ void load_languages() {
     for (const std::string& name : names) {
         const std::string code = code_from_asset_name(name);
         std::string display_name;
-        if (!read_language_file(name, code, display_name)) {
+        if (std::string why; !read_language_file(name, code, display_name, &why)) {
             // Read the rest first so every bad file is in the log, then stop.
-            log_line("Malformed language file: " + name);
+            log_line("Malformed language file: " + name + ": " + why);
             any_malformed = true;
             continue;
         }

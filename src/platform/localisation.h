@@ -33,8 +33,10 @@ extern LanguageTable active_language_table;
 // then the program stops with "Error VC391 (Malformed language file)".
 void load_languages();
 // Reads one file and stores its table under code (replacing an earlier one);
-// display_name gets its "language-name" text (empty when it has none).
-bool read_language_file(const std::string& path, const std::string& code, std::string& display_name);
+// display_name gets its "language-name" text (empty when it has none). On
+// failure `why` (when given) says what is wrong (for a parse error, where).
+bool read_language_file(const std::string& path, const std::string& code, std::string& display_name,
+                        std::string* why = nullptr);
 // Rebuilds active_language_table from current_language_code's fallback chain.
 void set_language();
 

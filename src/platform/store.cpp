@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -175,27 +176,32 @@ static bool is_stat_name(std::string_view name) {
 }
 
 bool parse_store_stats(std::string_view text, std::map<std::string, int32_t>& stats,
-                       std::set<std::string>& achievements) {
+                       std::set<std::string>& achievements, std::string* why) {
     stats.clear();
     achievements.clear();
+    const auto refuse = [&](const std::string& problem) {
+        if (why) *why = problem;
+        return false;
+    };
     rapidjson::Document doc;
-    if (!parse_json(doc, text) || !doc.IsObject()) return false;
+    if (const rapidjson::ParseResult parsed = parse_json(doc, text); !parsed) return refuse(json_parse_problem(parsed));
+    if (!doc.IsObject()) return refuse("its root is not an object");
     std::map<std::string, int32_t> read_stats;
     std::set<std::string> read_achievements;
     if (const rapidjson::Value* list = find_member(doc, "stats")) {
-        if (!list->IsObject()) return false;
+        if (!list->IsObject()) return refuse("\"stats\" is not an object");
         for (auto& m : list->GetObject()) {
             std::string_view name(m.name.GetString(), m.name.GetStringLength());
-            if (!is_stat_name(name) || !m.value.IsInt()) return false;
+            if (!is_stat_name(name) || !m.value.IsInt()) return refuse("a statistic is not a name and a whole number");
             read_stats[std::string(name)] = m.value.GetInt();
         }
     }
     if (const rapidjson::Value* list = find_member(doc, "achievements")) {
-        if (!list->IsArray()) return false;
+        if (!list->IsArray()) return refuse("\"achievements\" is not an array");
         for (auto& v : list->GetArray()) {
-            if (!v.IsString()) return false;
+            if (!v.IsString()) return refuse("an achievement is not a name");
             std::string_view name(v.GetString(), v.GetStringLength());
-            if (!is_stat_name(name)) return false;
+            if (!is_stat_name(name)) return refuse("an achievement is not a name");
             read_achievements.emplace(name);
         }
     }
@@ -206,15 +212,24 @@ bool parse_store_stats(std::string_view text, std::map<std::string, int32_t>& st
 
 // Reads the statistics file into the store. A missing file is a first run; a
 // file we cannot understand fails, so it is never overwritten with less.
-static bool read_stats_file() {
+static bool read_stats_file(std::string& why) {
     store.stats.clear();
     store.achievements.clear();
     struct stat st;
-    if (stat(store.stats_path.c_str(), &st) != 0) return errno == ENOENT;
-    if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > stats_file_limit) return false;
+    if (stat(store.stats_path.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+        return errno == ENOENT;
+    }
+    if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > stats_file_limit) {
+        why = S_ISREG(st.st_mode) ? "too large" : "not a regular file";
+        return false;
+    }
     std::string text;
-    if (!read_whole_file(store.stats_path, text)) return false;
-    return parse_store_stats(text, store.stats, store.achievements);
+    if (!read_whole_file(store.stats_path, text)) {
+        why = read_failure_reason(store.stats_path, errno);
+        return false;
+    }
+    return parse_store_stats(text, store.stats, store.achievements, &why);
 }
 
 static bool write_stats_file() {
@@ -305,8 +320,9 @@ void init_steam() {
         steam_locale = locale_for_game_language(game_language_for_locale(user_locale), user_locale, steam_locale);
         // Asking for the statistics: the answer arrives through the pump, as
         // the store client's would.
-        bool read = read_stats_file();
-        if (!read) log_line("Failed to read store statistics: " + store.stats_path);
+        std::string why;
+        const bool read = read_stats_file(why);
+        if (!read) log_line("Failed to read store statistics: " + store.stats_path + ": " + why);
         store.pending_stats_callback = UserStatsReceived{own_store_app_id, read ? 1 : 2};
     }
     if (!exit_handler_registered) {

@@ -94,9 +94,10 @@ bool store_indicate_achievement_progress(std::string_view name, uint32_t current
 // Writes the statistics file (atomically); false when it could not be written.
 bool store_store_stats();
 // The text of "store_stats.json": {"stats": {name: int}, "achievements": [name]}.
-// False (and both outputs empty) for anything else.
+// False (and both outputs empty) for anything else, with `why` (when given)
+// saying what is wrong.
 bool parse_store_stats(std::string_view text, std::map<std::string, int32_t>& stats,
-                       std::set<std::string>& achievements);
+                       std::set<std::string>& achievements, std::string* why = nullptr);
 // True while statistics or achievements changed since they were last written.
 bool store_stats_unsaved();
 

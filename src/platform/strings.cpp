@@ -200,18 +200,22 @@ uint32_t utf8_next_code_point(std::string_view text, size_t& position) {
     return 0xFFFD;
 }
 
-bool is_valid_utf8(std::string_view text) {
+size_t invalid_utf8_offset(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t before = pos;
-        uint32_t cp = utf8_next_code_point(text, pos);
-        if (cp == 0xFFFD) {
-            // A literal U+FFFD (EF BF BD) is valid; anything else that decodes to it is not.
-            if (!(pos - before == 3 && (unsigned char)text[before] == 0xEF)) return false;
+        if ((unsigned char)text[pos] < 0x80) {
+            ++pos;
+            continue;
         }
+        const size_t before = pos;
+        const uint32_t cp = utf8_next_code_point(text, pos);
+        // A literal U+FFFD (EF BF BD) is valid; anything else that decodes to it is not.
+        if (cp == 0xFFFD && !(pos - before == 3 && (unsigned char)text[before] == 0xEF)) return before;
     }
-    return true;
+    return std::string_view::npos;
 }
+
+bool is_valid_utf8(std::string_view text) { return invalid_utf8_offset(text) == std::string_view::npos; }
 
 std::string prefix_string(const char* prefix, std::string_view text) {
     std::string out = prefix ? prefix : "";

@@ -28,3 +28,6 @@ std::string prefix_string(const char* prefix, std::string_view text);
 void append_utf8(std::string& out, uint32_t code_point);
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool is_valid_utf8(std::string_view text);
+// The offset of the first byte that starts no well-formed UTF-8 sequence;
+// npos when there is none.
+size_t invalid_utf8_offset(std::string_view text);

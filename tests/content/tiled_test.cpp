@@ -2,6 +2,7 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
+#include "child_peak_memory.h"
 #include "content/tiled_map.h"
 #include "content/tiled_tileset.h"
 #include "logged_lines.h"
@@ -270,6 +271,51 @@ TEST_F(Tiled, MalformedMapsFailWithTheirMessages) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(load_map_tmj(R"({"tilesets":[{"firstgid":1,"source":"../dir/other.tsj"}]})", none, map));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tileset 'other' missing!\n");
+}
+
+// Each layer covers the whole map, so a short file of many layers would make
+// the reader hold gigabytes of cells: the cells of all tile layers together
+// are bounded, and a map past the bound is refused before its cells are made.
+TEST_F(Tiled, TheCellsOfAllLayersTogetherAreBounded) {
+    const auto layers = [](int count, int side) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += std::string(i ? "," : "") + "{\"type\":\"tilelayer\",\"name\":\"l" + std::to_string(i) +
+                    "\",\"width\":" + std::to_string(side) + ",\"height\":" + std::to_string(side) + ",\"data\":[]}";
+        return text;
+    };
+    // At the bound: four layers of 256 x 256 cells.
+    TiledMap map;
+    ASSERT_TRUE(load(256, 256, layers(4, 256), map));
+    // One layer more, and the short file of the hundred 512 x 512 layers.
+    const struct {
+        int count, side;
+        const char* message;
+    } cases[] = {
+        {5, 256,
+         "Layer 'l4': the map's tile layers would hold 327680 cells together, more than the 262144 a map may have.\n"},
+        {100, 512,
+         "Layer 'l1': the map's tile layers would hold 524288 cells together, more than the 262144 a map may have.\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = layers(c.count, c.side);
+        SCOPED_TRACE(std::to_string(c.count) + " layers, " + std::to_string(text.size()) + " bytes");
+        const ChildRun run = run_in_child([&] {
+            TiledMap many;
+            testing::internal::CaptureStderr();
+            const bool loaded = load(c.side, c.side, text, many);
+            testing::internal::GetCapturedStderr();
+            return !loaded;
+        });
+        std::printf("%d layers of %d x %d cells (%zu bytes): refused: %s, peak %ld KB\n", c.count, c.side, c.side,
+                    text.size(), run.done ? "yes" : "no", run.peak_kb);
+        EXPECT_TRUE(run.done);
+        EXPECT_LT(run.peak_kb, reader_peak_bound_kb);
+        TiledMap many;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(load(c.side, c.side, text, many));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
 }
 
 TEST_F(Tiled, RemapMovesTextureCoordinatesIntoTheAtlas) {

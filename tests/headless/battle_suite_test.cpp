@@ -118,7 +118,10 @@ std::vector<SuiteFixture> shipped_fixtures() {
 }  // namespace
 
 TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
-    const std::string structure = "Invalid fixture structure (upgrade count must be 201)\n";
+    // The first line as scripts know it; the second names the fixture, the
+    // member and what it takes.
+    const std::string structure = "Invalid fixture structure (upgrade count must be 201)\nbattle suite: fixture ";
+    const std::string needs = "battle suite requires a nonempty JSON array and --output\nbattle suite: the fixture text ";
     const struct {
         std::string text;
         int code;
@@ -126,13 +129,27 @@ TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
     } cases[] = {
         {"[" + fixture_text() + "]", 0, ""},
         {"[" + fixture_text("\"seconds\":600,") + "]", 0, ""},
-        {"[" + fixture_text("\"seconds\":0,") + "]", 2, structure},
-        {"[" + fixture_text("\"seconds\":600.5,") + "]", 2, structure},
-        {"[" + fixture_text("\"level\":0,") + "]", 2, structure},
-        {"[" + fixture_text("\"seed\":-1,") + "]", 2, structure},
-        {"[" + fixture_text("\"seed\":1.5,") + "]", 2, structure},
-        {"[" + fixture_text("\"allies\":[],") + "]", 2, structure},
-        {"[" + fixture_text() + ",3]", 2, structure},
+        {"[" + fixture_text("\"seconds\":0,") + "]", 2,
+         structure + "1 (id \"f\"): \"seconds\" takes a number of seconds above 0 and at most 600, not 0\n"},
+        {"[" + fixture_text("\"seconds\":600.5,") + "]", 2,
+         structure + "1 (id \"f\"): \"seconds\" takes a number of seconds above 0 and at most 600, not 600.5\n"},
+        {"[" + fixture_text("\"level\":0,") + "]", 2,
+         structure + "1 (id \"f\"): \"level\" takes a whole number from 1 to 2147483647, not 0\n"},
+        {"[" + fixture_text("\"seed\":-1,") + "]", 2,
+         structure + "1 (id \"f\"): \"seed\" takes a whole number from 0 to 4294967295, not -1\n"},
+        {"[" + fixture_text("\"seed\":1.5,") + "]", 2,
+         structure + "1 (id \"f\"): \"seed\" takes a whole number from 0 to 4294967295, not 1.5\n"},
+        {"[" + fixture_text("\"seed\":\"11\",") + "]", 2,
+         structure + "1 (id \"f\"): \"seed\" takes a whole number from 0 to 4294967295, not the text \"11\"\n"},
+        {"[" + fixture_text("\"allies\":[],") + "]", 2,
+         structure + "1 (id \"f\"): \"allies\" takes a nonempty array of allies, not an array of 0 entries\n"},
+        {"[" + fixture_text("\"upgrade_levels\":{},") + "]", 2,
+         structure + "1 (id \"f\"): \"upgrade_levels\" takes an array of one level for each of the 201 upgrades, "
+                     "not an object\n"},
+        {"[{\"id\":7}]", 2, structure + "1: \"id\" takes a text, not 7\n"},
+        {"[{\"id\":\"f\"}]", 2, structure + "1 (id \"f\"): \"seed\" is missing; it takes a whole number from 0 to "
+                                              "4294967295\n"},
+        {"[" + fixture_text() + ",3]", 2, structure + "2: must be an object, not 3\n"},
         // Row 123 is capped at 5; row 2 has no cap.
         {"[" + with_level(123, "6") + "]", 2, "Invalid upgrade rank: fixture f index 123 cap 5\n"},
         {"[" + with_level(123, "5") + "]", 0, ""},
@@ -149,9 +166,12 @@ TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
         {"[" + fixture_text("\"unit_overrides\":[{\"subtype\":\"nobody\",\"attribute\":1,\"value\":1}],") + "]", 2,
          "Invalid unit override in fixture f: needs a unit \"subtype\", an \"attribute\" below 121 and a finite "
          "\"value\"\n"},
-        {"[]", 2, "battle suite requires a nonempty JSON array and --output\n"},
-        {"{}", 2, "battle suite requires a nonempty JSON array and --output\n"},
-        {"", 2, "battle suite requires a nonempty JSON array and --output\n"},
+        {"[]", 2, needs + "holds an array of 0 entries, not a nonempty array of fixtures\n"},
+        {"{}", 2, needs + "holds an object, not a nonempty array of fixtures\n"},
+        {"", 2, needs + "is not valid JSON: The document is empty. (offset 0)\n"},
+        // Text that is not UTF-8 never reaches the results.
+        {"[{\"id\":\"\xc3\"}]", 2, needs + "is not valid JSON: not valid UTF-8 (offset 8)\n"},
+        {"[{\"id\":\"\\udc00\"}]", 2, needs + "is not valid JSON: The surrogate pair in string is invalid. (offset 15)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));
@@ -173,13 +193,20 @@ TEST_F(BattleSuite, RefusedRunsWriteNoResults) {
     const struct {
         std::string path, output, error;
     } cases[] = {
-        {(folder / "missing.json").string(), results, needs},
+        {(folder / "missing.json").string(), results,
+         needs + "battle suite: cannot read the fixture file " + (folder / "missing.json").string() +
+             ": No such file or directory\n"},
         {good, "", needs},
-        {bad, results, "Invalid fixture structure (upgrade count must be 201)\n"},  // the first was fine
+        {bad, results,  // the first was fine
+         "Invalid fixture structure (upgrade count must be 201)\nbattle suite: fixture 2 (id \"f\"): \"level\" takes a "
+         "whole number from 1 to 2147483647, not 0\n"},
         // Results written over the fixtures would lose them.
         {good, good, "battle suite output must not be the fixture file\n"},
         {good, (folder / "." / "good.json").string(), "battle suite output must not be the fixture file\n"},
-        {good, results + "\xff", "battle suite paths must be valid UTF-8\n"},
+        {good, results + "\xff",
+         "battle suite: cannot write the results to " + results + "\xff (is not valid UTF-8, which every path the game "
+         "writes must be)\n"},
+        {good + "\xff", results, "battle suite: the fixture file's path " + good + "\xff is not valid UTF-8\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " -> " + c.output);

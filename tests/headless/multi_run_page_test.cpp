@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "child_peak_memory.h"
 #include "reproducible_battle.h"
 #include "battle/units/unit_movement.h"
 #include "game/game_update.h"
@@ -140,20 +141,82 @@ TEST(MultiRunPage, ReportTextsCannotLeaveTheirPlace) {
 // is not searched for slots, and a template without one of them gives no page.
 TEST(MultiRunPage, TheTemplateFillsEachSlotOnceAndNeedsThemAll) {
     const std::string report = R"({"total_runs": 2, "hours_per_run": 3, "simulations": [{"events": [], "log": []}]})";
-    const std::string all = "<t>@@name@@</t>@@chart_library@@<h>@@name@@</h>@@total_runs@@/@@hours_per_run@@"
+    const std::string all = "<t>@@name@@</t>@@chart_library@@<h>@@name@@</h>@@notice@@@@total_runs@@/@@hours_per_run@@"
                             "[@@datasets@@][@@run_logs@@]";
     std::string page;
     ASSERT_TRUE(build_multi_run_page(page, "a<b", report, "@@name@@", all));
     EXPECT_EQ(page, "<t>a&lt;b</t>@@name@@<h>a&lt;b</h>2/3[{\nlabel: 'Run 0',\nborderColor: '#ec273f',\n"
                     "backgroundColor: '#ec273f',\npointBackgroundColor: '#ec273f',\ndata: [],\nfill: false,\n"
                     "tension: 0.1,\npointRadius: 1,\npointHoverRadius: 2\n}\n][[]\n]");
-    for (const char* broken : {"@@name@@@@chart_library@@@@total_runs@@@@hours_per_run@@@@datasets@@@@run_logs@@",
-                               "@@name@@@@chart_library@@@@name@@@@total_runs@@@@hours_per_run@@@@run_logs@@"
+    for (const char* broken : {"@@name@@@@chart_library@@@@notice@@@@total_runs@@@@hours_per_run@@@@datasets@@"
+                               "@@run_logs@@",
+                               "@@name@@@@chart_library@@@@name@@@@notice@@@@total_runs@@@@hours_per_run@@@@run_logs@@"
                                "@@datasets@@",
+                               "@@name@@@@chart_library@@@@name@@@@total_runs@@@@hours_per_run@@@@datasets@@@@run_logs@@",
                                ""}) {
         page = "old";
         EXPECT_FALSE(build_multi_run_page(page, "a", report, "", broken)) << broken;
         EXPECT_EQ(page, "") << broken;
+    }
+}
+
+// Members are read as a tree would read them: the first of a name counts,
+// one of another type reads as its fallback, and what the page does not show
+// is passed over, however it nests.
+TEST(MultiRunPage, TheFirstMemberOfANameCountsWhereverItStands) {
+    const std::string page = page_of(R"({"balance_points": [[1, {"events": [9]}]], "total_runs": 3,
+        "simulations": [{"log": [{"message": "first", "message": "second"}], "log": [{"message": "later"}],
+                         "events": {"x": 1}, "events": [{"level": 9}]},
+                        7,
+                        [{"level": 8}]],
+        "total_runs": 4, "simulations": [{}]})");
+    EXPECT_NE(page.find("Total runs: 3&nbsp;"), std::string::npos);
+    EXPECT_NE(page.find("var run_logs = [\n[{time: 0.000000, message: 'first', color: '#ffffff'}]\n,[]\n,[]\n];"),
+              std::string::npos);
+    EXPECT_NE(dataset_text(page, 0).find("data: [],"), std::string::npos);  // the first "events" is no array
+    EXPECT_NE(dataset_text(page, 1).find("data: [],"), std::string::npos);
+    EXPECT_NE(dataset_text(page, 2).find("data: [],"), std::string::npos);
+    EXPECT_EQ(dataset_text(page, 3), "");
+    EXPECT_EQ(page.find("class=\"notice\""), std::string::npos);
+}
+
+// A report of millions of log entries, or of one event with a million
+// cards, makes a page of bounded size in bounded memory: what does not fit
+// is left out, and the page says so.
+TEST(MultiRunPage, APageStaysWithinItsBoundsAndSaysWhatItLeavesOut) {
+    std::string many_entries = R"({"simulations": [{"events": [{"level": 1}], "log": [)";
+    for (int i = 0; i < 4'000'000; ++i) many_entries += i ? ",{}" : "{}";
+    many_entries += "]}]}";
+    std::string many_cards = R"({"simulations": [{"events": [{"level": 1}, {"level": 2, "cards": [)";
+    for (int i = 0; i < 1'000'000; ++i) many_cards += i ? ",{}" : "{}";
+    many_cards += "]}], \"log\": [{\"message\": \"kept\"}]}]}";
+    const struct {
+        const std::string* report;
+        const char* name;
+        std::string notice;
+    } cases[] = {
+        {&many_entries, "4,000,000 log entries",
+         "This page leaves out 3828810 log entries of the report: a page carries at most 24 MiB of chart points and "
+         "8 MiB of run logs, and no point or entry of more than 65536 values. The report itself holds them all."},
+        {&many_cards, "an event of 1,000,000 cards", "This page leaves out 1 chart point of the report"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page;
+        const ChildRun run = run_in_child([&] {
+            std::string built;
+            return build_multi_run_page(built, "big", *c.report, "/* chart library */", page_template()) &&
+                   built.size() < 40u << 20;
+        });
+        std::printf("a report of %s (%zu bytes): page built: %s, peak %ld KB\n", c.name, c.report->size(),
+                    run.done ? "yes" : "no", run.peak_kb);
+        EXPECT_TRUE(run.done);
+        EXPECT_LT(run.peak_kb, reader_peak_bound_kb);
+        page = page_of(*c.report);
+        EXPECT_NE(page.find("<p class=\"notice\">" + c.notice), std::string::npos) << page.substr(0, 2000);
+        // What the page carries: the first point, and the first entries of the log.
+        EXPECT_NE(page.find("data: [{x: 0.000000, y: 1, historic_gold: '0', battles: 'N/A'}"), std::string::npos);
+        EXPECT_NE(page.find("var run_logs = [\n[{time: 0.000000, message: '"), std::string::npos);
     }
 }
 

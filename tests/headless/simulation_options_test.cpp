@@ -42,6 +42,7 @@ TEST(SimulationOptions, ValuesFallBackClampAndDerive) {
         uint32_t seed;
         double duration;
         int32_t hours_per_run;
+        std::string says = "";  // what the run uses instead of a value it clamps
     };
     const double hour = 3600, four = 4 * hour;
     const Case cases[] = {
@@ -51,27 +52,37 @@ TEST(SimulationOptions, ValuesFallBackClampAndDerive) {
         {{"--auto_prestige"}, false, 1.0 / 30, 0, 2654435769u, four, 4},
         {{"--auto_prestige=YES"}, true, 1.0 / 30, 0, 2654435769u, four, 4},
         {{"--auto_prestige=2"}, false, 1.0 / 30, 0, 2654435769u, four, 4},
-        // The step: clamped into 1/240 .. 1/15; not a number is 1/15; unreadable keeps 1/30.
-        {{"--dt=1"}, false, 1.0 / 15, 0, 2654435769u, four, 4},
-        {{"--dt=0.001"}, false, 1.0 / 240, 0, 2654435769u, four, 4},
+        // The step: clamped into 1/240 .. 1/15, saying so; unreadable keeps 1/30.
+        {{"--dt=1"}, false, 1.0 / 15, 0, 2654435769u, four, 4,
+         "headless simulation: --dt=1 is above 1/15; the run uses a step of 1/15 s\n"},
+        {{"--dt=0.001"}, false, 1.0 / 240, 0, 2654435769u, four, 4,
+         "headless simulation: --dt=0.001 is below 1/240; the run uses a step of 1/240 s\n"},
+        {{"--dt=0"}, false, 1.0 / 240, 0, 2654435769u, four, 4,
+         "headless simulation: --dt=0 is below 1/240; the run uses a step of 1/240 s\n"},
+        {{"--dt=0.05"}, false, 0.05, 0, 2654435769u, four, 4},
         {{"--dt=abc"}, false, 1.0 / 30, 0, 2654435769u, four, 4},
-        {{"--dt=nan"}, false, 1.0 / 15, 0, 2654435769u, four, 4},
+        {{"--dt=nan"}, false, 1.0 / 30, 0, 2654435769u, four, 4},
         // A number must be the whole value; an unreadable integer is 0, not a default.
         {{"--max_level=12x", "--duration_seconds=60"}, false, 1.0 / 30, 0, 2654435769u, 60, 1},
-        {{"--max_level=99999999999"}, false, 1.0 / 30, 2147483647, 2654435769u, four, 4},
-        {{"--max_level=-4"}, false, 1.0 / 30, 0, 2654435769u, four, 4},
+        {{"--max_level=2147483647"}, false, 1.0 / 30, 2147483647, 2654435769u, four, 4},
+        {{"--max_level=-4"}, false, 1.0 / 30, 0, 2654435769u, four, 4,
+         "headless simulation: --max_level=-4 is below 0; the run uses 0\n"},
         // Seeds: derived from the run index unless a whole decimal value is given.
         {{"--run_index=1"}, false, 1.0 / 30, 0, 3402232174u, four, 4},
-        {{"--run_index=-7"}, false, 1.0 / 30, 0, 2654435769u, four, 4},
+        {{"--run_index=-7"}, false, 1.0 / 30, 0, 2654435769u, four, 4,
+         "headless simulation: --run_index=-7 is below 0; the run uses 0\n"},
         {{"--seed=abc", "--run_index=1"}, false, 1.0 / 30, 0, 3402232174u, four, 4},
         {{"--seed=5"}, false, 1.0 / 30, 0, 5u, four, 4},
         {{"--seed=99999999999"}, false, 1.0 / 30, 0, 4294967295u, four, 4},
         // Durations: hours rounded up; a duration given wins over the hours.
         {{"--duration_seconds=90"}, false, 1.0 / 30, 0, 2654435769u, 90, 1},
         {{"--hours_per_run=0.5"}, false, 1.0 / 30, 0, 2654435769u, 1800, 1},
-        {{"--duration_seconds=1e300"}, false, 1.0 / 30, 0, 2654435769u, 1e300, 2147483647},
+        {{"--duration_seconds=360000000"}, false, 1.0 / 30, 0, 2654435769u, 360000000, 100000},
+        {{"--hours_per_run=100000"}, false, 1.0 / 30, 0, 2654435769u, 360000000, 100000},
         // No duration and a level limit: the run is unlimited in time.
         {{"--duration_seconds=0", "--max_level=50"}, false, 1.0 / 30, 50, 2654435769u, DBL_MAX, 0},
+        {{"--hours_per_run=-3", "--max_level=50"}, false, 1.0 / 30, 50, 2654435769u, DBL_MAX, 0,
+         "headless simulation: --hours_per_run=-3 is below 0; the run uses 0 hours\n"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -85,7 +96,7 @@ TEST(SimulationOptions, ValuesFallBackClampAndDerive) {
         EXPECT_EQ(read.options.seed, c.seed);
         EXPECT_EQ(read.options.duration_seconds, c.duration);
         EXPECT_EQ(read.options.hours_per_run, c.hours_per_run);
-        EXPECT_EQ(read.error, "");
+        EXPECT_EQ(read.error, c.says);
     }
 }
 
@@ -96,24 +107,32 @@ TEST(SimulationOptions, FirstOutputWinsAndTheDefaultNamesTheRunIndex) {
     EXPECT_TRUE(read.options.output.ends_with("/headless-run-3.json")) << read.options.output;
 }
 
-TEST(SimulationOptions, BadDurationsAndNoStopConditionAreRefused) {
+TEST(SimulationOptions, ValuesOutOfRangeAndNoStopConditionAreRefused) {
     const std::string requires_stop =
         "headless simulation requires --hours_per_run, --duration_seconds, or --max_level\n";
-    const std::string hours = "headless simulation: --hours_per_run must be a finite number of 0 or more\n";
-    const std::string duration = "headless simulation: --duration_seconds must be a finite number of 0 or more\n";
+    const std::string prefix = "headless simulation: ";
     const struct {
         std::vector<std::string> args;
         std::string error;
     } cases[] = {
         {{"--hours_per_run=0"}, requires_stop},
         {{"--duration_seconds=0"}, requires_stop},
-        {{"--hours_per_run=-3"}, hours},
-        {{"--hours_per_run=nan"}, hours},
-        {{"--hours_per_run=inf", "--max_level=5"}, hours},
-        {{"--duration_seconds=-3"}, duration},
-        {{"--duration_seconds=nan", "--max_level=5"}, duration},
-        {{"--duration_seconds=inf"}, duration},
-        {{"--duration_seconds=-inf"}, duration},
+        {{"--hours_per_run=-3"},
+         prefix + "--hours_per_run=-3 is below 0; the run uses 0 hours\n" + requires_stop},
+        {{"--hours_per_run=100000.5"}, prefix + "--hours_per_run=100000.5 is out of range: it takes 0 to 100000 "
+                                                "(hours of simulated time; a negative value is 0)\n"},
+        {{"--duration_seconds=-3"},
+         prefix + "--duration_seconds=-3 is out of range: it takes 0 to 360000000 (seconds of simulated time)\n"},
+        {{"--duration_seconds=99999999999999999999"},
+         prefix + "--duration_seconds=99999999999999999999 is out of range: it takes 0 to 360000000 (seconds of "
+                  "simulated time)\n"},
+        {{"--duration_seconds=" + std::string(400, '9')}, prefix + "--duration_seconds=" + std::string(400, '9') +
+                                                              " is out of range: it takes 0 to 360000000 (seconds of "
+                                                              "simulated time)\n"},
+        {{"--max_level=2147483648"}, prefix + "--max_level=2147483648 is out of range: it takes 0 to 2147483647 (a "
+                                              "level, 0 for no limit; a negative value is 0)\n"},
+        {{"--run_index=99999999999999999999"}, prefix + "--run_index=99999999999999999999 is out of range: it takes 0 "
+                                                        "to 2147483647 (a run number; a negative value is 0)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -123,16 +142,35 @@ TEST(SimulationOptions, BadDurationsAndNoStopConditionAreRefused) {
     }
 }
 
+TEST(SimulationOptions, NumbersArePlainDecimals) {
+    const struct {
+        const char* text;
+        bool number, whole;
+    } cases[] = {
+        {"600", true, true},   {"0.5", true, false},  {"-3", true, true},   {"007", true, true},
+        {"-0.25", true, false}, {"", false, false},    {"-", false, false},  {".5", false, false},
+        {"5.", false, false},  {"+1", false, false},  {" 60", false, false}, {"60 ", false, false},
+        {"1e9", false, false}, {"0x10", false, false}, {"nan", false, false}, {"inf", false, false},
+        {"1.2.3", false, false}, {"--1", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_plain_decimal(c.text, false), c.number) << c.text;
+        EXPECT_EQ(is_plain_decimal(c.text, true), c.whole) << c.text;
+    }
+}
+
 TEST(SimulationOptions, TypedReaders) {
-    command_line_args = {"--a=On", "--b=  12", "--c=1e3", "--d=", "--e=-99999999999", "--f=0x10"};
+    command_line_args = {"--a=On", "--b=  12", "--c=1e3", "--d=", "--e=-99999999999", "--f=0x10", "--g=2.5"};
     EXPECT_TRUE(get_option_bool("--a"));
     EXPECT_FALSE(get_option_bool("--d"));
     EXPECT_FALSE(get_option_bool("--missing"));
-    EXPECT_EQ(get_option_int("--b"), 12);  // leading blanks are part of the C rules
+    EXPECT_EQ(get_option_int("--b"), 0);  // no blanks
     EXPECT_EQ(get_option_int("--c"), 0);
     EXPECT_EQ(get_option_int("--e"), -2147483647 - 1);
     EXPECT_EQ(get_option_int("--f"), 0);
-    EXPECT_EQ(get_option_double("--c", 7), 1000);
+    EXPECT_EQ(get_option_int("--g"), 0);
+    EXPECT_EQ(get_option_double("--g", 7), 2.5);
+    EXPECT_EQ(get_option_double("--c", 7), 7);  // no exponent
     EXPECT_EQ(get_option_double("--d", 7), 7);
     EXPECT_EQ(get_option_double("--missing", 7), 7);
     command_line_args.clear();

@@ -2,6 +2,7 @@
 // processes, its exit codes, messages, report, progress file and stop signal.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <rapidjson/document.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -54,7 +56,8 @@ struct SimulationRunner : testing::Test {
         started = std::chrono::steady_clock::now();
         const std::string out = (folder / (name + ".out")).string(), err = (folder / (name + ".err")).string();
         const std::string appdata = (folder / "appdata").string();
-        std::vector<std::string> args = {std::string(QM_BUILD_DIR) + "/quillmarsh", "--headless_sim"};
+        std::vector<std::string> args = {std::string(QM_BUILD_DIR) + "/quillmarsh"};
+        if (with_mode_flag) args.push_back("--headless_sim");
         args.insert(args.end(), options.begin(), options.end());
         const pid_t pid = fork();
         if (pid == 0) {
@@ -68,6 +71,10 @@ struct SimulationRunner : testing::Test {
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
             dup2(e, 2);
+            // Root reads any file whatever its mode: as root the child runs as
+            // "nobody" where a test needs a file it cannot read.
+            if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(122);
             std::vector<char*> argv;
             for (std::string& arg : args) argv.push_back(arg.data());
             argv.push_back(nullptr);
@@ -102,6 +109,8 @@ struct SimulationRunner : testing::Test {
     }
     std::chrono::steady_clock::time_point started;
     long file_size_limit = -1;  // bytes a child may write to one file (ulimit -f); -1: no limit
+    bool with_mode_flag = true;  // "--headless_sim" before the options
+    bool unprivileged = false;   // the child never runs as root
     // Two fresh processes side by side, "a" and "b", each with the options
     // `with` gives for its name.
     std::pair<Outcome, Outcome> run_side_by_side(
@@ -389,11 +398,12 @@ TEST_F(SimulationRunner, OptionsThatDoNotReadStopTheRunAtOnce) {
         EXPECT_FALSE(fs::exists(folder / "r.json"));
     }
     // Every kind of value that does read, and the flags every mode takes.
-    const Outcome r = run({"--hours_per_run=0", "--duration_seconds=1e0", "--max_level=-2", "--run_index=+1",
+    const Outcome r = run({"--hours_per_run=0", "--duration_seconds=1.0", "--max_level=-2", "--run_index=1",
                            "--seed=007", "--auto_prestige=Off", "--dt=0.05", "-enable_logging", "-hidewip", out},
                           "reads", stops_at_once);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("headless run 1: seed=7 sim_seconds=1."), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "headless simulation: --max_level=-2 is below 0; the run uses 0\n");
 }
 
 // One battle-suite fixture whose `allies` all stand at one point.
@@ -446,6 +456,128 @@ TEST_F(SimulationRunner, FixturesPastTheirBoundsAreRefusedAtOnce) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
+// Every file and folder under `root`, with the bytes of each file.
+std::map<std::string, std::string> tree_of(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        tree[fs::relative(entry.path(), root).string()] = entry.is_directory() ? "(folder)" : read_text(entry.path());
+    return tree;
+}
+
+// Values, flags, fixture files and output paths a run cannot take: each is
+// refused at once, saying what and why, and the application-data folder,
+// with a game's saves, settings, logs and crash folder in it, is byte for
+// byte as it was (no log line, no crash folder text, nothing).
+TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
+    const fs::path app = folder / "appdata" / "Quillmarsh";
+    fs::create_directories(app / "CloudSave");
+    fs::create_directories(app / "CrashDumps");
+    ASSERT_TRUE(write_whole_file((app / "log.txt").string(), "[game] its log\n"));
+    ASSERT_TRUE(write_whole_file((app / "headless-log.txt").string(), "[earlier] run\n"));
+    ASSERT_TRUE(write_whole_file((app / "Settings.txt").string(), "volume_master 0.5\r\n"));
+    ASSERT_TRUE(write_whole_file((app / "CloudSave" / "save0-T1000.gamesave").string(), "slot 0"));
+    ASSERT_TRUE(write_whole_file((app / "CrashDumps" / "README.txt").string(), "an older text"));
+    const auto before = tree_of(folder / "appdata");
+
+    // Fixture files: none, a folder, a FIFO, a device, empty, unreadable,
+    // fields of the wrong type, an id that is not UTF-8.
+    fs::create_directories(folder / "a-folder.json");
+    ASSERT_EQ(mkfifo(at("fifo.json").c_str(), 0644), 0);
+    ASSERT_TRUE(write_whole_file(at("empty.json"), ""));
+    ASSERT_TRUE(write_whole_file(at("unreadable.json"), "[" + crowded_fixture(1) + "]"));
+    fs::permissions(at("unreadable.json"), fs::perms::none);
+    const auto fixture_with = [&](const std::string& name, const std::string& from, const std::string& to) {
+        std::string text = "[" + crowded_fixture(1) + "]";
+        text.replace(text.find(from), from.size(), to);
+        EXPECT_TRUE(write_whole_file(at(name), text));
+        return "--battle_suite=" + at(name);
+    };
+    const std::string seed_text = fixture_with("seed.json", "\"seed\":1", "\"seed\":\"11\"");
+    const std::string half_level = fixture_with("level.json", "\"level\":3", "\"level\":1.5");
+    const std::string endless = fixture_with("seconds.json", "\"seconds\":5", "\"seconds\":1e308");
+    const std::string not_utf8 = fixture_with("id.json", "\"crowd\"", "\"cr\xffowd\"");
+    // A folder whose name is not UTF-8, with a fixture file to run.
+    const std::string odd = at("odd-\xff");
+    fs::create_directories(odd);
+    ASSERT_TRUE(write_whole_file(at("good.json"), "[" + crowded_fixture(1) + "]"));
+
+    const std::string out = "--output=" + at("r.json");
+    const std::string suite = "suite: cannot read the fixture file ";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string says;
+        bool unprivileged = false;
+    } cases[] = {
+        // 1: numbers are plain decimals, and a run has an end.
+        {{"--headless_sim", "--duration_seconds=0x10", out}, 2,
+         "--duration_seconds expects a decimal number after \"=\", not \"--duration_seconds=0x10\" (digits with an "
+         "optional fraction, as 600 or 0.5)"},
+        {{"--headless_sim", "--duration_seconds= 60", out}, 2, "not \"--duration_seconds= 60\""},
+        {{"--headless_sim", "--duration_seconds=1e9", out}, 2, "not \"--duration_seconds=1e9\""},
+        {{"--headless_sim", "--duration_seconds=99999999999999999999", out}, 2,
+         "--duration_seconds=99999999999999999999 is out of range: it takes 0 to 360000000"},
+        {{"--headless_sim", "--hours_per_run=100001", out}, 2,
+         "--hours_per_run=100001 is out of range: it takes 0 to 100000"},
+        // 2: values past what the run takes.
+        {{"--headless_sim", "--max_level=99999999999999999999", out}, 2,
+         "--max_level=99999999999999999999 is out of range: it takes 0 to 2147483647"},
+        {{"--headless_sim", "--duration_seconds=60", "--run_index=2147483648", out}, 2,
+         "--run_index=2147483648 is out of range: it takes 0 to 2147483647"},
+        {{"--headless_sim", "--duration_seconds=60", "--dt=nan", out}, 2, "--dt expects a decimal number"},
+        // 3: a headless flag with a value is no windowed game.
+        {{"--headless_sim=1"}, 2, "--headless_sim expects no value, not \"--headless_sim=1\""},
+        {{"-headless_sim=yes", "--duration_seconds=60", out}, 2, "-headless_sim expects no value"},
+        {{"--headless_report=1", "--output=" + at("r.html")}, 2, "--headless_report expects no value"},
+        // 4: one option in two spellings.
+        {{"-headless_sim", "--headless_sim", "--duration_seconds=60", out}, 2,
+         "--headless_sim is given more than once (as -headless_sim and --headless_sim"},
+        // 5: fixture files that cannot be read, with the system's reason.
+        {{"--headless_sim", "--battle_suite=" + at("missing.json"), out}, 2,
+         suite + at("missing.json") + ": No such file or directory"},
+        {{"--headless_sim", "--battle_suite=" + at("a-folder.json"), out}, 2, suite + at("a-folder.json") + ": is a folder"},
+        {{"--headless_sim", "--battle_suite=" + at("fifo.json"), out}, 2, suite + at("fifo.json") + ": is a FIFO"},
+        {{"--headless_sim", "--battle_suite=/dev/zero", out}, 2, suite + "/dev/zero: is a device"},
+        {{"--headless_sim", "--battle_suite=" + at("empty.json"), out}, 2,
+         "suite: the fixture file " + at("empty.json") + " is empty"},
+        {{"--headless_sim", "--battle_suite=" + at("unreadable.json"), out}, 2,
+         suite + at("unreadable.json") + ": Permission denied", true},
+        // 6: fields of the wrong type, by fixture, field and what it takes.
+        {{"--headless_sim", seed_text, out}, 2,
+         "fixture 1 (id \"crowd\"): \"seed\" takes a whole number from 0 to 4294967295, not the text \"11\""},
+        {{"--headless_sim", half_level, out}, 2,
+         "fixture 1 (id \"crowd\"): \"level\" takes a whole number from 1 to 2147483647, not 1.5"},
+        {{"--headless_sim", endless, out}, 2,
+         "fixture 1 (id \"crowd\"): \"seconds\" takes a number of seconds above 0 and at most 600, not 1e+308"},
+        // 7: text that is not UTF-8, by file and offset.
+        {{"--headless_sim", not_utf8, out}, 2,
+         "the fixture file " + at("id.json") + " is not valid JSON: not valid UTF-8 (offset 10)"},
+        // 8: an output in a folder whose name is not UTF-8, in every mode.
+        {{"--headless_sim", "--duration_seconds=60", "--output=" + odd + "/r.json"}, 2,
+         "the output " + odd + "/r.json is not valid UTF-8"},
+        {{"--headless_sim", "--duration_seconds=60", out, "--progress=" + odd + "/p.json"}, 2,
+         "the progress file " + odd + "/p.json is not valid UTF-8"},
+        {{"--headless_sim", "--battle_suite=" + at("good.json"), "--output=" + odd + "/r.json"}, 2,
+         "cannot write the results to " + odd + "/r.json (is not valid UTF-8"},
+        {{"--headless_report", "--output=" + odd + "/r.html"}, 2, odd + "/r.html (is not valid UTF-8"},
+    };
+    with_mode_flag = false;
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& option : c.args) line += option + " ";
+        SCOPED_TRACE(line);
+        unprivileged = c.unprivileged;
+        const Outcome r = run(c.args, "refused", stops_at_once);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_LT(r.seconds, stops_at_once);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(tree_of(folder / "appdata"), before);
+        EXPECT_FALSE(fs::exists(folder / "r.json"));
+    }
+    fs::permissions(at("unreadable.json"), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // A game playing on the same application-data folder keeps its log whole: a
 // headless run appends to a log of its own, which every run adds to.
 TEST_F(SimulationRunner, HeadlessRunsLeaveTheGamesLogAlone) {
@@ -494,7 +626,7 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
         {&run_mode, long_name, "", 3, "File name too long"},
         {&suite_mode, long_name, "", 3, "File name too long"},
         {&report_mode, long_name, "", 4, "File name too long"},
-        {&run_mode, at("\xff\xfe/r.json"), "", 3, std::strerror(EILSEQ)},
+        {&run_mode, at("\xff\xfe/r.json"), "", 2, at("\xff\xfe/r.json") + " is not valid UTF-8"},
         {&run_mode, "/sys/qm-output-test/r.json", "", 3, "cannot write the report /sys/qm-output-test/r.json (/sys"},
         {&run_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},
         {&suite_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},

@@ -103,15 +103,21 @@ TEST_F(LocalisationTest, TablesHoldKeysByMemberNameAndCutAtZero) {
     EXPECT_EQ(t.at("cut"), "before");
 }
 
-// Refused like any malformed file, and without exhausting the stack.
-TEST_F(LocalisationTest, DeeplyNestedFileIsRefused) {
+// Refused like any malformed file, and without exhausting the stack; text
+// that is not UTF-8 with where it is.
+TEST_F(LocalisationTest, DeeplyNestedOrNotUtf8FileIsRefused) {
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "{\"g\":";
     deep += "{}";
     for (int i = 0; i < 100000; ++i) deep += "}";
     write("deep.json", deep);
-    std::string name;
-    EXPECT_FALSE(read_language_file("languages/deep.json", "deep", name));
+    std::string name, why;
+    EXPECT_FALSE(read_language_file("languages/deep.json", "deep", name, &why));
+    EXPECT_EQ(why, "nested deeper than 64 levels (offset 320)");
+    write("bad.json", "{\"hello\": {\"text\": \"caf\xe9\"}}");
+    EXPECT_FALSE(read_language_file("languages/bad.json", "bad", name, &why));
+    EXPECT_EQ(why, "not valid UTF-8 (offset 23)");
+    EXPECT_FALSE(language_tables.contains("bad"));
 }
 
 TEST_F(LocalisationTest, LoadsListsSharesAndFallsBack) {

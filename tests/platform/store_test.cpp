@@ -203,6 +203,7 @@ TEST_F(StoreTest, AStatisticsFileWeCannotReadIsNeverOverwritten) {
         "{\"stats\": {\"birds_killed\": 4294967296}}",     // does not fit
         "{\"achievements\": [\"ACH A\"]}",                 // not a name
         "{\"achievements\": \"ACH_A\"}",                   // not a list
+        "{\"stats\": {}, \"note\": \"caf\xe9\"}",             // not UTF-8
     };
     for (const char* text : bad_files) {
         SCOPED_TRACE(text);
@@ -220,6 +221,8 @@ TEST_F(StoreTest, AStatisticsFileWeCannotReadIsNeverOverwritten) {
     std::string log;
     ASSERT_TRUE(read_whole_file(app_dir() + "/log.txt", log));
     EXPECT_NE(log.find("Failed to read store statistics: " + app_dir() + "/store_stats.json"), std::string::npos);
+    // With the reason: for the last file, a parse error at its offset.
+    EXPECT_NE(log.find("/store_stats.json: not valid UTF-8 (offset 26)"), std::string::npos) << log;
 }
 
 TEST_F(StoreTest, WithoutAnApplicationDataFolderTheLayerDoesNotStart) {
