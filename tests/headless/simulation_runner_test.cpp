@@ -326,7 +326,23 @@ TEST_F(SimulationRunner, AStopSignalEndsTheRunAndPublishes) {
     const pid_t pid = start({"--max_level=100000", "--duration_seconds=0", "--output=" + at("r.json"),
                              "--progress=" + at("p.json")},
                             "stopped");
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The signal goes once the run has simulated something: its progress file
+    // shows steps. A fixed wait could signal a start-up still under way on a
+    // loaded machine, before the run's handler is there.
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    for (;;) {
+        rapidjson::Document progress;
+        progress.Parse(read_text(at("p.json")).c_str());
+        if (!progress.HasParseError() && progress.IsObject() && progress.HasMember("steps") &&
+            progress["steps"].IsUint64() && progress["steps"].GetUint64() > 0)
+            break;
+        if (std::chrono::steady_clock::now() > patience) {
+            kill(pid, SIGKILL);
+            const Outcome r = finish(pid, "stopped");
+            FAIL() << "the run showed no progress in 180 s: " << r.err;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_EQ(kill(pid, SIGINT), 0);
     const auto signalled = std::chrono::steady_clock::now();
     const Outcome r = finish(pid, "stopped");
