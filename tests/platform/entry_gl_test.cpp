@@ -218,6 +218,18 @@ namespace {
 // player who started the game from a terminal reads it there.
 std::string printed_fatal_error(const std::string& code) { return "Error: " + fatal_error_text(0, code); }
 
+// The environment of a game whose fatal error brings up the box: the dialog
+// stand-in in `stand_in` first on the PATH, and no sound device. SDL draws
+// its X11 box in a process it forks; where a sound server answers, its
+// client's threads allocate all the time, and under the sanitizers a fork
+// taken while one of them holds the allocator's lock leaves the box's process
+// waiting on it for ever (GCC 12's AddressSanitizer does not take its locks
+// around a fork). Without a device the game starts as on a machine without
+// a sound server, whatever this one has.
+std::vector<std::string> box_environment(const fs::path& stand_in) {
+    return {"PATH=" + path_with_dialog_stand_in(stand_in), "SDL_AUDIODRIVER=no_sound_device_here"};
+}
+
 // Waits for the box of `game` and closes it, as a player pressing OK would;
 // which box it was. A game still running with no box to close is killed.
 ErrorBox close_the_box_that_came(const Child& game, const fs::path& stand_in, double seconds) {
@@ -240,7 +252,7 @@ TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
     const fs::path cloud = appdata / "Quillmarsh" / "CloudSave";
     fs::create_directories(cloud);
     std::ofstream(cloud / "save0-T1700000000000.gamesave", std::ios::binary) << "the player's save";
-    std::vector<std::string> extra = {"PATH=" + path_with_dialog_stand_in(appdata / "box")};
+    std::vector<std::string> extra = box_environment(appdata / "box");
     if (const char* authority = std::getenv("XAUTHORITY")) {
         // The display's key, readable by the user the game runs as.
         fs::copy_file(authority, appdata / "Xauthority");
@@ -262,7 +274,7 @@ TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
         fs::remove_all(appdata);
         GTEST_SKIP() << "the game cannot run as user " << user << " here (exit " << code << ")";
     }
-    std::printf("Closed the fatal error's box: %s\n", error_box_kind_name(box.kind));
+    std::printf("Fatal error box, closed as it came: %s\n", error_box_kind_name(box.kind));
     EXPECT_NE(box.kind, ErrorBoxKind::none) << "no box came up";
     EXPECT_EQ(code, 1) << slurp(game.stderr_path);
     const std::string code_text = "Error CW03 while testing access to the saves folder. Directory: " + cloud.string() +
@@ -297,10 +309,10 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     fs::path appdata = fresh_dir("term-at-box");
     put_a_file_where_the_saves_folder_goes(appdata);
     const fs::path stand_in = appdata / "box";
-    Child game = start_game(QM_BUILD_DIR, appdata, {}, true, {"PATH=" + path_with_dialog_stand_in(stand_in)});
+    Child game = start_game(QM_BUILD_DIR, appdata, {}, true, box_environment(stand_in));
     ASSERT_GT(game.pid, 0);
     const ErrorBox box = wait_for_error_box(game.pid, stand_in, 180.0);
-    std::printf("The fatal error's box that stays up: %s\n", error_box_kind_name(box.kind));
+    std::printf("Fatal error box, left up for the TERM: %s\n", error_box_kind_name(box.kind));
     const bool up = box.kind == ErrorBoxKind::x11_window || box.kind == ErrorBoxKind::dialog_program;
     if (!up) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
     ASSERT_TRUE(up) << "no box came up\n" << slurp(game.stderr_path);
@@ -344,11 +356,12 @@ TEST(Entry, AFatalErrorAtStartEndsWithExitOneEveryTime) {
     for (int i = 0; i < 20; ++i) {
         const fs::path appdata = dir / std::to_string(i);
         put_a_file_where_the_saves_folder_goes(appdata);
-        games.push_back(
-            start_game(QM_BUILD_DIR, appdata, {}, true, {"PATH=" + path_with_dialog_stand_in(appdata / "box")}));
+        games.push_back(start_game(QM_BUILD_DIR, appdata, {}, true, box_environment(appdata / "box")));
         ASSERT_GT(games.back().pid, 0);
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    // Only a game that hangs runs out this time: twenty sanitized games
+    // starting beside a loaded ctest run have taken three minutes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     const auto left = [&] {
         return std::max(std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count(), 0.1);
     };
@@ -359,15 +372,17 @@ TEST(Entry, AFatalErrorAtStartEndsWithExitOneEveryTime) {
         boxes.push_back(close_the_box_that_came(games[i], dir / std::to_string(i) / "box", left()));
         ++closed[error_box_kind_name(boxes.back().kind)];
     }
+    // A game whose box was closed ends in seconds, even after another game
+    // used up the time: its own failure is not put on the others.
     for (size_t i = 0; i < games.size(); ++i) {
-        const int code = wait_for_exit(games[i].pid, left());
+        const int code = wait_for_exit(games[i].pid, std::max(left(), 60.0));
         if (code == -1) kill(games[i].pid, SIGKILL), wait_for_exit(games[i].pid, 10.0);
         const std::string printed = slurp(games[i].stderr_path);
         EXPECT_NE(boxes[i].kind, ErrorBoxKind::none) << "start " << i << ": no box came up\n" << printed;
-        EXPECT_EQ(code, 1) << "start " << i << " (-1: still running after five minutes)\n" << printed;
+        EXPECT_EQ(code, 1) << "start " << i << " (-1: still running)\n" << printed;
         EXPECT_NE(printed.find(printed_fatal_error("Error CW02")), std::string::npos) << "start " << i << "\n" << printed;
     }
-    std::printf("Closed the fatal error's box of %zu starts:", games.size());
+    std::printf("Fatal error boxes of %zu starts, closed as they came:", games.size());
     for (const auto& [kind, count] : closed) std::printf(" %s %d", kind.c_str(), count);
     std::printf("\n");
     fs::remove_all(dir);

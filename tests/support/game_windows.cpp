@@ -204,15 +204,17 @@ ErrorBox wait_for_error_box(pid_t game, const fs::path& stand_in_dir, double sec
     XConnection x;
     const auto until = after_seconds(seconds);
     do {
-        if (x.display) {
-            if (const Window w = find_window(x.display, DefaultRootWindow(x.display), "Error", game))
-                return {ErrorBoxKind::x11_window, window_maker(x.display, w), w};
-        }
         pid_t stand_in = -1;
         if (std::ifstream(stand_in_dir / "box.pid") >> stand_in) return {ErrorBoxKind::dialog_program, stand_in, 0};
         // Both boxes stay up until closed: a game that ended showed neither.
         if (has_ended(game)) return {ErrorBoxKind::standard_error, -1, 0};
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The walk asks the X server about every window; the display is
+        // shared with the other tests' games, so it is not asked too often.
+        if (x.display) {
+            if (const Window w = find_window(x.display, DefaultRootWindow(x.display), "Error", game))
+                return {ErrorBoxKind::x11_window, window_maker(x.display, w), w};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (before(until));
     return {};
 }
