@@ -230,6 +230,12 @@ std::vector<std::string> box_environment(const fs::path& stand_in) {
     return {"PATH=" + path_with_dialog_stand_in(stand_in), "SDL_AUDIODRIVER=no_sound_device_here"};
 }
 
+// With a display and the stand-in on the PATH one of the two boxes always
+// comes: a game that ended with its text on standard error alone showed none.
+bool a_box_came(const ErrorBox& box) {
+    return box.kind == ErrorBoxKind::x11_window || box.kind == ErrorBoxKind::dialog_program;
+}
+
 // Waits for the box of `game` and closes it, as a player pressing OK would;
 // which box it was. A game still running with no box to close is killed.
 ErrorBox close_the_box_that_came(const Child& game, const fs::path& stand_in, double seconds) {
@@ -275,7 +281,7 @@ TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
         GTEST_SKIP() << "the game cannot run as user " << user << " here (exit " << code << ")";
     }
     std::printf("Fatal error box, closed as it came: %s\n", error_box_kind_name(box.kind));
-    EXPECT_NE(box.kind, ErrorBoxKind::none) << "no box came up";
+    EXPECT_TRUE(a_box_came(box)) << "no box came up: " << error_box_kind_name(box.kind);
     EXPECT_EQ(code, 1) << slurp(game.stderr_path);
     const std::string code_text = "Error CW03 while testing access to the saves folder. Directory: " + cloud.string() +
                                   ": Permission denied";
@@ -313,7 +319,7 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     ASSERT_GT(game.pid, 0);
     const ErrorBox box = wait_for_error_box(game.pid, stand_in, 180.0);
     std::printf("Fatal error box, left up for the TERM: %s\n", error_box_kind_name(box.kind));
-    const bool up = box.kind == ErrorBoxKind::x11_window || box.kind == ErrorBoxKind::dialog_program;
+    const bool up = a_box_came(box);
     if (!up) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
     ASSERT_TRUE(up) << "no box came up\n" << slurp(game.stderr_path);
     const std::string log = slurp((appdata / "Quillmarsh" / "log.txt").string());
@@ -378,7 +384,9 @@ TEST(Entry, AFatalErrorAtStartEndsWithExitOneEveryTime) {
         const int code = wait_for_exit(games[i].pid, std::max(left(), 60.0));
         if (code == -1) kill(games[i].pid, SIGKILL), wait_for_exit(games[i].pid, 10.0);
         const std::string printed = slurp(games[i].stderr_path);
-        EXPECT_NE(boxes[i].kind, ErrorBoxKind::none) << "start " << i << ": no box came up\n" << printed;
+        EXPECT_TRUE(a_box_came(boxes[i])) << "start " << i << ": no box came up (" << error_box_kind_name(boxes[i].kind)
+                                          << ")\n"
+                                          << printed;
         EXPECT_EQ(code, 1) << "start " << i << " (-1: still running)\n" << printed;
         EXPECT_NE(printed.find(printed_fatal_error("Error CW02")), std::string::npos) << "start " << i << "\n" << printed;
     }
