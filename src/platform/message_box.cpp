@@ -31,21 +31,23 @@ static void end_box_child_with_parent() {
     if (getppid() != parent) _exit(1);
 }
 
-static bool show_box(const std::string& caption, const std::string& text) {
+static void show_box(const std::string& caption, const std::string& text) {
     static std::once_flag registered;
     std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, end_box_child_with_parent); });
     box_parent = getpid();
-    const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(),
-                                                wrap_message_text(text, message_box_line_chars).c_str(), nullptr) == 0;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), wrap_message_text(text, message_box_line_chars).c_str(),
+                             nullptr);
     box_parent = 0;
-    return shown;
 }
 
+// The text goes to standard error before any box comes up: a player who
+// started the game from a terminal reads it there while the box waits, and
+// where no box can be shown that is the only place it goes.
 static void default_sink(const std::string& caption, const std::string& text) {
-    bool has_display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!headless_mode && has_display && show_box(caption, text)) return;
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
+    bool has_display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!headless_mode && has_display) show_box(caption, text);
 }
 
 void show_message_box(const std::string& caption, const std::string& text) {

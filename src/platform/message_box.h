@@ -1,5 +1,5 @@
-// The one place a message is shown to the player. Windowed runs with a display
-// get a box; headless runs and runs without a display write to standard error.
+// The one place a message is shown to the player. Every message is written to
+// standard error; windowed runs with a display show it in a box as well.
 // Tests swap the sink to capture what would have been shown.
 #pragma once
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "platform/fatal_error.h"
 #include "platform/message_box.h"
 #include "platform/virtual_coords.h"
+#include "game_windows.h"
 
 namespace {
 
@@ -147,27 +149,22 @@ TEST(MessageBox, LongTextsAreWrappedWithTheirCodeWhole) {
 // The box is a process of its own: SDL runs a dialog program for it (here a
 // stand-in that notes its arguments and waits). It gets the text wrapped, the
 // error code whole, and it ends with the game: a game killed while its box is
-// up leaves no orphan behind.
+// up leaves no orphan behind. The text is on standard error while the box is
+// up, for a player who started the game from a terminal.
 TEST(MessageBox, TheBoxProcessGetsWrappedTextAndEndsWithTheGame) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("qm-box-" + std::to_string(getpid()));
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    {
-        std::ofstream script(dir / "zenity");
-        script << "#!/bin/sh\n"
-               << "for a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" << (dir / "args").string() << "'\n"
-               << "echo $$ > '" << (dir / "box.tmp").string() << "' && mv '" << (dir / "box.tmp").string() << "' '"
-               << (dir / "box.pid").string() << "'\n"
-               << "exec sleep 60\n";
-    }
-    fs::permissions(dir / "zenity", fs::perms::owner_all);
+    const std::string path = path_with_dialog_stand_in(dir);
+    const std::string printed = (dir / "stderr.txt").string();
     const std::string code = "Error S78 while loading a save file. Cannot read the save "
                              "folder /home/player/.local/share/Quillmarsh/CloudSave: Permission denied";
     pid_t game = fork();
     ASSERT_GE(game, 0);
     if (game == 0) {
-        setenv("PATH", (dir.string() + ":" + std::getenv("PATH")).c_str(), 1);
+        const int fd = open(printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) _exit(3);
+        setenv("PATH", path.c_str(), 1);
         setenv("DISPLAY", ":55", 1);  // no X server: the stand-in is the only box there is
         unsetenv("WAYLAND_DISPLAY");
         headless_mode = false;
@@ -191,6 +188,8 @@ TEST(MessageBox, TheBoxProcessGetsWrappedTextAndEndsWithTheGame) {
     const std::string text = args.substr(start, args.find("\n--\n", start) - start);
     EXPECT_EQ(text, wrap_message_text(fatal_error_text(0, code), message_box_line_chars));
     EXPECT_NE(text.find('\n'), std::string::npos);
+    std::ifstream on_terminal(printed);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(on_terminal), {}), "Error: " + fatal_error_text(0, code) + "\n");
 
     kill(game, SIGKILL);
     waitpid(game, nullptr, 0);

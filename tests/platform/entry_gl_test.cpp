@@ -1,8 +1,5 @@
 // The real executable, started as a player would start it.
 #include <gtest/gtest.h>
-// After gtest: Xlib defines macros (None, Bool) that clash with its names.
-#include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <signal.h>
 #include <grp.h>
 #include <spawn.h>
@@ -17,9 +14,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "game_windows.h"
+#include "platform/fatal_error.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -32,8 +33,11 @@ struct Child {
 };
 
 // Starts quillmarsh in `cwd` with APPDATA and the `extra` variables (each
-// "NAME=value") set; `display` false removes DISPLAY. With a `user` (a user
-// id) other than this process's, the game runs as that user.
+// "NAME=value") set; `display` false removes DISPLAY. WAYLAND_DISPLAY is
+// always removed: the tests watch the X server at DISPLAY, and a game run from
+// a desktop session would open its window (or box) on the desktop instead.
+// With a `user` (a user id) other than this process's, the game runs as that
+// user.
 Child start_game(const fs::path& cwd, const fs::path& appdata, std::vector<std::string> args, bool display,
                  std::vector<std::string> extra = {}, uid_t user = geteuid()) {
     // Each child its own file: two games writing one file at their own offsets
@@ -44,6 +48,7 @@ Child start_game(const fs::path& cwd, const fs::path& appdata, std::vector<std::
     extra.push_back("APPDATA=" + appdata.string());
     auto replaced = [&](const std::string& s) {
         if (!display && s.rfind("DISPLAY=", 0) == 0) return true;
+        if (s.rfind("WAYLAND_DISPLAY=", 0) == 0) return true;
         for (const std::string& x : extra)
             if (s.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) return true;
         return false;
@@ -118,59 +123,6 @@ bool wait_for_exit_to_begin(pid_t pid, double seconds) {
     return false;
 }
 
-// The process that made a window, from the _NET_WM_PID property SDL sets:
-// ctest runs several games on one display, so a title alone proves nothing.
-pid_t window_pid(Display* display, Window w) {
-    Atom property = XInternAtom(display, "_NET_WM_PID", True);
-    if (property == 0) return -1;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    pid_t pid = -1;
-    if (XGetWindowProperty(display, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success && data && format == 32 && count == 1)
-        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    return pid;
-}
-
-bool window_of(Display* display, Window w, const char* title, pid_t pid, int depth = 0) {
-    char* name = nullptr;
-    if (XFetchName(display, w, &name) && name) {
-        bool match = std::string(name) == title && window_pid(display, w) == pid;
-        XFree(name);
-        if (match) return true;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (depth > 4 || !XQueryTree(display, w, &root, &parent, &children, &count)) return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) found = window_of(display, children[i], title, pid, depth + 1);
-    if (children) XFree(children);
-    return found;
-}
-
-// Other tests' windows come and go while the tree is walked; Xlib's default
-// handler would end this process on the BadWindow that a vanished window gives.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
-
-// Waits for a window titled `title` that process `pid` made.
-bool wait_for_window(const char* title, pid_t pid, double seconds) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XErrorHandler previous = XSetErrorHandler(ignore_x_error);
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    bool found = false;
-    while (!found && std::chrono::steady_clock::now() < until) {
-        found = window_of(display, DefaultRootWindow(display), title, pid);
-        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    XCloseDisplay(display);
-    XSetErrorHandler(previous);
-    return found;
-}
-
 std::string slurp(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -190,7 +142,7 @@ TEST(Entry, WindowedRunOpensItsWindowAndEndsCleanlyOnSigterm) {
     fs::path appdata = fresh_dir("window");
     Child game = start_game(QM_BUILD_DIR, appdata, {}, true);
     ASSERT_GT(game.pid, 0);
-    EXPECT_TRUE(wait_for_window("Quillmarsh", game.pid, 180.0)) << slurp(game.stderr_path);
+    EXPECT_TRUE(wait_for_game_window("Quillmarsh", game.pid, 180.0)) << slurp(game.stderr_path);
     EXPECT_EQ(wait_for_exit(game.pid, 0.5), -1) << "the game should keep running";
     kill(game.pid, SIGTERM);
     EXPECT_EQ(wait_for_exit(game.pid, 180.0), 0) << slurp(game.stderr_path);
@@ -206,7 +158,7 @@ TEST(Entry, ASecondGameOnTheSameSavesStopsAndSaysWhy) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     fs::path appdata = fresh_dir("two-games");
     Child first = start_game(QM_BUILD_DIR, appdata, {}, true);
-    ASSERT_TRUE(wait_for_window("Quillmarsh", first.pid, 180.0)) << slurp(first.stderr_path);
+    ASSERT_TRUE(wait_for_game_window("Quillmarsh", first.pid, 180.0)) << slurp(first.stderr_path);
     const std::string log_before = slurp((appdata / "Quillmarsh" / "log.txt").string());
 
     // Without a display the message goes to standard error, where it can be read.
@@ -245,7 +197,7 @@ TEST(Entry, WindowedRunRestartsInPlaceWithHugePageMalloc) {
     ASSERT_GT(game.pid, 0);
     // The window belongs to the spawned process id: the restart replaced the
     // program in place rather than starting another.
-    EXPECT_TRUE(wait_for_window("Quillmarsh", game.pid, 180.0)) << slurp(game.stderr_path);
+    EXPECT_TRUE(wait_for_game_window("Quillmarsh", game.pid, 180.0)) << slurp(game.stderr_path);
     std::string environment = slurp("/proc/" + std::to_string(game.pid) + "/environ");
     std::vector<std::string> tunables;
     for (size_t at = 0; at < environment.size();) {
@@ -260,14 +212,40 @@ TEST(Entry, WindowedRunRestartsInPlaceWithHugePageMalloc) {
     fs::remove_all(appdata);
 }
 
-// Waits until the game's log holds `text`; the log's text then.
-std::string wait_for_log(const fs::path& appdata, const std::string& text, double seconds) {
-    const std::string log = (appdata / "Quillmarsh" / "log.txt").string();
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (slurp(log).find(text) == std::string::npos && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return slurp(log);
+namespace {
+
+// What a fatal error with `code` puts on standard error, box or no box: the
+// player who started the game from a terminal reads it there.
+std::string printed_fatal_error(const std::string& code) { return "Error: " + fatal_error_text(0, code); }
+
+// The environment of a game whose fatal error brings up the box: the dialog
+// stand-in in `stand_in` first on the PATH, and no sound device. SDL draws
+// its X11 box in a process it forks; where a sound server answers, its
+// client's threads allocate all the time, and under the sanitizers a fork
+// taken while one of them holds the allocator's lock leaves the box's process
+// waiting on it for ever (GCC 12's AddressSanitizer does not take its locks
+// around a fork). Without a device the game starts as on a machine without
+// a sound server, whatever this one has.
+std::vector<std::string> box_environment(const fs::path& stand_in) {
+    return {"PATH=" + path_with_dialog_stand_in(stand_in), "SDL_AUDIODRIVER=no_sound_device_here"};
 }
+
+// With a display and the stand-in on the PATH one of the two boxes always
+// comes: a game that ended with its text on standard error alone showed none.
+bool a_box_came(const ErrorBox& box) {
+    return box.kind == ErrorBoxKind::x11_window || box.kind == ErrorBoxKind::dialog_program;
+}
+
+// Waits for the box of `game` and closes it, as a player pressing OK would;
+// which box it was. A game still running with no box to close is killed.
+ErrorBox close_the_box_that_came(const Child& game, const fs::path& stand_in, double seconds) {
+    const ErrorBox box = wait_for_error_box(game.pid, stand_in, seconds);
+    if (box.kind == ErrorBoxKind::none) kill(game.pid, SIGKILL);
+    close_error_box(box, stand_in);
+    return box;
+}
+
+}  // namespace
 
 // A saves folder its owner may not enter (mode 000), as a player who copied
 // it from elsewhere might have: the start stops with CW03 and the system's
@@ -280,7 +258,7 @@ TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
     const fs::path cloud = appdata / "Quillmarsh" / "CloudSave";
     fs::create_directories(cloud);
     std::ofstream(cloud / "save0-T1700000000000.gamesave", std::ios::binary) << "the player's save";
-    std::vector<std::string> extra;
+    std::vector<std::string> extra = box_environment(appdata / "box");
     if (const char* authority = std::getenv("XAUTHORITY")) {
         // The display's key, readable by the user the game runs as.
         fs::copy_file(authority, appdata / "Xauthority");
@@ -292,11 +270,8 @@ TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
 
     Child game = start_game(QM_BUILD_DIR, appdata, {}, true, extra, user);
     ASSERT_GT(game.pid, 0);
-    const std::string log_path = (appdata / "Quillmarsh" / "log.txt").string();
-    int code = -1;
-    for (int i = 0; i < 1200 && code == -1 && slurp(log_path).find("Fatal error:") == std::string::npos; ++i)
-        code = wait_for_exit(game.pid, 0.05);
-    const std::string log = slurp(log_path);
+    const ErrorBox box = close_the_box_that_came(game, appdata / "box", 180.0);
+    const int code = wait_for_exit(game.pid, 180.0);
     if (code == -1) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
     fs::permissions(cloud, fs::perms::owner_all);
     // Where that user may not run this build or use this display, the test
@@ -305,10 +280,15 @@ TEST(Entry, ASavesFolderWithoutRightsStopsWithTheSystemsReason) {
         fs::remove_all(appdata);
         GTEST_SKIP() << "the game cannot run as user " << user << " here (exit " << code << ")";
     }
-    EXPECT_NE(log.find("Fatal error: Error CW03 while testing access to the saves folder. Directory: " +
-                       cloud.string() + ": Permission denied\n"),
-              std::string::npos)
-        << log << slurp(game.stderr_path);
+    std::printf("Fatal error box, closed as it came: %s\n", error_box_kind_name(box.kind));
+    EXPECT_TRUE(a_box_came(box)) << "no box came up: " << error_box_kind_name(box.kind);
+    EXPECT_EQ(code, 1) << slurp(game.stderr_path);
+    const std::string code_text = "Error CW03 while testing access to the saves folder. Directory: " + cloud.string() +
+                                  ": Permission denied";
+    const std::string log = slurp((appdata / "Quillmarsh" / "log.txt").string());
+    EXPECT_NE(log.find("Fatal error: " + code_text + "\n"), std::string::npos) << log << slurp(game.stderr_path);
+    EXPECT_NE(slurp(game.stderr_path).find(printed_fatal_error(code_text)), std::string::npos)
+        << slurp(game.stderr_path);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(cloud)) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"save0-T1700000000000.gamesave"});
@@ -324,41 +304,30 @@ void put_a_file_where_the_saves_folder_goes(const fs::path& appdata) {
     std::ofstream(appdata / "Quillmarsh" / "CloudSave") << "a file where the saves folder should be";
 }
 
-// SDL shows its box through a dialog program; a stand-in for it, first on the
-// PATH that this returns ("PATH=..."), runs `script` instead.
-std::string path_with_box_stand_in(const fs::path& bin, const std::string& script) {
-    fs::create_directories(bin);
-    std::ofstream(bin / "zenity") << "#!/bin/sh\n" << script;
-    fs::permissions(bin / "zenity", fs::perms::owner_all);
-    return "PATH=" + bin.string() + ":" + std::getenv("PATH");
-}
-
 }  // namespace
 
 // A stop asked for while the fatal error box is up (a logout, `timeout`) ends
 // the game at once: the box holds the main loop that would otherwise act on
-// it. SDL shows the box through a dialog program; a stand-in for it notes
-// that it runs and waits as a player reading the box would.
+// it. Whichever box came stays up, as for a player still reading it; its text
+// is on standard error already.
 TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     fs::path appdata = fresh_dir("term-at-box");
     put_a_file_where_the_saves_folder_goes(appdata);
-    const std::string box_pid = (appdata / "box.pid").string();
-    const std::string path = path_with_box_stand_in(
-        appdata / "bin", "echo $$ > '" + box_pid + ".tmp' && mv '" + box_pid + ".tmp' '" + box_pid + "'\nexec sleep 60\n");
-    Child game = start_game(QM_BUILD_DIR, appdata, {}, true, {path});
+    const fs::path stand_in = appdata / "box";
+    Child game = start_game(QM_BUILD_DIR, appdata, {}, true, box_environment(stand_in));
     ASSERT_GT(game.pid, 0);
-    const std::string log = wait_for_log(appdata, "Fatal error: Error CW02", 180.0);
-    ASSERT_NE(log.find("Fatal error: Error CW02"), std::string::npos) << log << slurp(game.stderr_path);
-    // The stand-in notes that it runs; an SDL that draws its own box instead
-    // shows it just as well: the game still waits after a second and a half.
-    pid_t box = -1;
-    for (int i = 0; i < 75 && box < 0; ++i) {
-        std::ifstream in(box_pid);
-        if (!(in >> box)) box = -1;
-        if (box < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_EQ(wait_for_exit(game.pid, 0.5), -1) << "no box came up\n" << slurp(game.stderr_path);
+    const ErrorBox box = wait_for_error_box(game.pid, stand_in, 180.0);
+    std::printf("Fatal error box, left up for the TERM: %s\n", error_box_kind_name(box.kind));
+    const bool up = a_box_came(box);
+    if (!up) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
+    ASSERT_TRUE(up) << "no box came up\n" << slurp(game.stderr_path);
+    const std::string log = slurp((appdata / "Quillmarsh" / "log.txt").string());
+    EXPECT_NE(log.find("Fatal error: Error CW02"), std::string::npos) << log;
+    EXPECT_NE(slurp(game.stderr_path).find(printed_fatal_error("Error CW02")), std::string::npos)
+        << "the text is on standard error while the box is up\n"
+        << slurp(game.stderr_path);
+    EXPECT_EQ(wait_for_exit(game.pid, 0.5), -1) << "the box holds the game";
     kill(game.pid, SIGTERM);
     EXPECT_TRUE(wait_for_exit_to_begin(game.pid, 10.0)) << "the first TERM ends the game at once";
     // Tearing down the sanitizers' shadow memory can take many seconds on a
@@ -367,15 +336,15 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     if (code == -1) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
     EXPECT_EQ(code, 128 + SIGTERM) << "the TERM, and nothing else, ends the game";
     // The box's process ends with the game (or waits, a zombie, to be reaped).
-    bool box_gone = box < 0;
+    bool box_gone = false;
     for (int i = 0; i < 250 && !box_gone; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(box) + "/stat");
+        std::ifstream stat("/proc/" + std::to_string(box.process) + "/stat");
         std::string line;
         box_gone = !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
         if (!box_gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(box_gone);
-    if (!box_gone) kill(box, SIGKILL);
+    if (!box_gone) kill(box.process, SIGKILL);
     EXPECT_EQ(slurp((appdata / "Quillmarsh" / "CloudSave").string()), "a file where the saves folder should be");
     fs::remove_all(appdata);
 }
@@ -384,27 +353,46 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
 // atlas decode, the memory warm-up it starts and the texture upload on the
 // second GL context. The exit ends them in order, every time, rather than
 // freeing what they use under them (a crash) or joining one worker twice (a
-// hang). One start shows a fault only now and then: many run at once. The box
-// closes at once, as for a player who presses OK at once.
+// hang). One start shows a fault only now and then: many run at once. Each
+// box closes as soon as it comes, as for a player who presses OK at once.
 TEST(Entry, AFatalErrorAtStartEndsWithExitOneEveryTime) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     const fs::path dir = fresh_dir("early-fatal");
-    const std::string path = path_with_box_stand_in(dir / "bin", "exit 0\n");
     std::vector<Child> games;
     for (int i = 0; i < 20; ++i) {
         const fs::path appdata = dir / std::to_string(i);
         put_a_file_where_the_saves_folder_goes(appdata);
-        games.push_back(start_game(QM_BUILD_DIR, appdata, {}, true, {path}));
+        games.push_back(start_game(QM_BUILD_DIR, appdata, {}, true, box_environment(appdata / "box")));
         ASSERT_GT(games.back().pid, 0);
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    // Only a game that hangs runs out this time: twenty sanitized games
+    // starting beside a loaded ctest run have taken three minutes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+    const auto left = [&] {
+        return std::max(std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count(), 0.1);
+    };
+    // Every box first, as it comes, so that the games end side by side.
+    std::vector<ErrorBox> boxes;
+    std::map<std::string, int> closed;
     for (size_t i = 0; i < games.size(); ++i) {
-        const double left = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
-        const int code = wait_for_exit(games[i].pid, std::max(left, 0.1));
-        if (code == -1) kill(games[i].pid, SIGKILL), wait_for_exit(games[i].pid, 10.0);
-        EXPECT_EQ(code, 1) << "start " << i << " (-1: still running after two minutes)\n"
-                           << slurp(games[i].stderr_path);
+        boxes.push_back(close_the_box_that_came(games[i], dir / std::to_string(i) / "box", left()));
+        ++closed[error_box_kind_name(boxes.back().kind)];
     }
+    // A game whose box was closed ends in seconds, even after another game
+    // used up the time: its own failure is not put on the others.
+    for (size_t i = 0; i < games.size(); ++i) {
+        const int code = wait_for_exit(games[i].pid, std::max(left(), 60.0));
+        if (code == -1) kill(games[i].pid, SIGKILL), wait_for_exit(games[i].pid, 10.0);
+        const std::string printed = slurp(games[i].stderr_path);
+        EXPECT_TRUE(a_box_came(boxes[i])) << "start " << i << ": no box came up (" << error_box_kind_name(boxes[i].kind)
+                                          << ")\n"
+                                          << printed;
+        EXPECT_EQ(code, 1) << "start " << i << " (-1: still running)\n" << printed;
+        EXPECT_NE(printed.find(printed_fatal_error("Error CW02")), std::string::npos) << "start " << i << "\n" << printed;
+    }
+    std::printf("Fatal error boxes of %zu starts, closed as they came:", games.size());
+    for (const auto& [kind, count] : closed) std::printf(" %s %d", kind.c_str(), count);
+    std::printf("\n");
     fs::remove_all(dir);
 }
 
