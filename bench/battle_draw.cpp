@@ -34,7 +34,7 @@ bool prepare() {
     visible_virtual_area = {-480, -270, 960, 540};
 
     GameState& g = game_state;
-    game_mode = 1;
+    game_mode = GameMode::battle;
     g.ui.hud_view = 1;
     g.current_level = 1;
     g.terrain_key = "om-terrain-wastelands";

@@ -90,7 +90,7 @@ void prepare() {
         content_ready = true;
     }
     headless_mode = true;
-    game_mode = 1;
+    game_mode = GameMode::battle;
     last_update_of_frame = true;
     battle_world_step = timed_world_step;
 }

@@ -73,7 +73,7 @@ void start_field() {
     GameState& g = game_state;
     destroy_physics_worlds();
     init_game_state(g);
-    game_mode = 1;
+    game_mode = GameMode::battle;
     g.ui.hud_view = 1;
     g.current_level = 1;
     g.terrain_key = "om-terrain-wastelands";

@@ -63,7 +63,7 @@ bool prepare() {
     mouse_in_client = true;
 
     GameState& g = game_state;
-    game_mode = 1;
+    game_mode = GameMode::battle;
     g.ui.hud_view = 1;
     g.ui.overlay_stack.clear();
     g.current_level = 1;

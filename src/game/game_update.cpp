@@ -314,16 +314,16 @@ void step_physics(double dt) {
 
 void update_camera() {
     GameState& g = game_state;
-    if (game_mode == 0) {
+    if (game_mode == GameMode::title) {
         g.camera_position[0] = float(title_scroll_x);
         g.camera_position[1] = float(terrain_centre_y());
-    } else if (game_mode == 1 && g.ui.hud_view != 0) {
+    } else if (game_mode == GameMode::battle && g.ui.hud_view != 0) {
         const BattlefieldOrigin origin = battlefield_origin(false);
         const Vec2 shake = update_camera_shake(g.ui.camera_shake, 0);
         g.camera_position[0] = float(origin.x + shake.x);
         g.camera_position[1] = float(origin.y + shake.y);
         g.camera_depth = float(origin.depth);
-    } else if (game_mode == 1) {
+    } else if (game_mode == GameMode::battle) {
         // The cards view shows the base camp.
         g.camera_position[0] = 480;
         g.camera_position[1] = 270;
@@ -484,7 +484,7 @@ void update_game_frame(double dt) {
     // The battle, the title and the intro each decide whether the screen
     // transitions move this update: they stand still under the pause menu.
     bool advance_transitions = false;
-    if (game_mode == 1) {
+    if (game_mode == GameMode::battle) {
         if (!holds_pause_menu(g.ui.overlay_stack)) {
             battle_tick(dt);
             if (presenting) {
@@ -493,10 +493,10 @@ void update_game_frame(double dt) {
                 advance_transitions = true;
             }
         }
-    } else if (game_mode == 0) {
+    } else if (game_mode == GameMode::title) {
         update_title_screen_units(dt);
         advance_transitions = presenting;
-    } else if (game_mode == 2) {
+    } else if (game_mode == GameMode::intro) {
         if (!holds_pause_menu(intro_overlay_stack)) {
             update_intro_timer(dt);
             advance_transitions = presenting;
@@ -509,8 +509,8 @@ void update_game_frame(double dt) {
 
     update_camera();
     advance_music();
-    const bool muted = (game_mode == 1 && holds_pause_menu(g.ui.overlay_stack)) ||
-                       (game_mode == 2 && holds_pause_menu(intro_overlay_stack));
+    const bool muted = (game_mode == GameMode::battle && holds_pause_menu(g.ui.overlay_stack)) ||
+                       (game_mode == GameMode::intro && holds_pause_menu(intro_overlay_stack));
     if (muted != sound_groups_paused) {
         for (int32_t group : {sound_group_battlefield, sound_group_camp, sound_group_ambient, sound_group_intro})
             pause_sound_group(group, muted);

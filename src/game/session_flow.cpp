@@ -235,7 +235,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     if (mode == 1) std::copy(std::begin(trial.rules), std::end(trial.rules), g.ui.session_rules);
     if (mode == 2) std::copy(std::begin(mission.rules), std::end(mission.rules), g.ui.session_rules);
 
-    game_mode = 1;
+    game_mode = GameMode::battle;
     if (!headless_mode) switch_music_playlist(2);
 
     if (reward.apply) {
@@ -285,7 +285,7 @@ void return_to_main_menu() {
     stop_sound_group(sound_group_camp);
     stop_sound_group(sound_group_intro);
     save_current_game();
-    game_mode = 0;
+    game_mode = GameMode::title;
     title_state = TitleState{};
     switch_to_title_music();
     reset_session_state();

@@ -297,5 +297,7 @@ void destroy_game_state(GameState& record);
 // Member-wise deep copy: lists and maps copy their elements.
 void copy_game_state(GameState& target, const GameState& source);
 
-// Top-level mode: 0 title, 1 battle, 2 intro.
-extern int32_t game_mode;
+// The program's top-level mode: which screens run and what the scene shows.
+// `none` is no mode of the game: a test's bare board, under no game screen.
+enum class GameMode : int32_t { title = 0, battle = 1, intro = 2, none = 3 };
+extern GameMode game_mode;

@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         build_unit_definitions();
         game_state = GameState{};
-        game_mode = 1;
+        game_mode = GameMode::battle;
         battle_seconds = 0;
         virtual_half_width = 480;
         virtual_half_height = 270;
@@ -79,7 +79,7 @@ protected:
         current_batch = nullptr;
         game_content.sprite_atlas.sprite_animations.clear();
         game_content.terrain_maps.clear();
-        game_mode = 0;
+        game_mode = GameMode::title;
     }
     Unit unit_of(uint32_t definition, float x = 0, float y = 0) {
         Unit u;
@@ -107,14 +107,14 @@ TEST_F(GameScene, ThePrestigeViewAndTheIntroShowNoTerrainOrUnits) {
     };
     game_state.ui.hud_view = 6;
     EXPECT_EQ(scene_quads(), std::pair(0, 0));
-    game_mode = 2;
+    game_mode = GameMode::intro;
     EXPECT_EQ(scene_quads(), std::pair(0, 0));
-    game_mode = 1;
+    game_mode = GameMode::battle;
     game_state.ui.hud_view = 1;
     auto [terrain, units] = scene_quads();
     EXPECT_GT(terrain, 0);
     EXPECT_EQ(units, 1);
-    game_mode = 0;  // the title: terrain, no battle units
+    game_mode = GameMode::title;  // the title: terrain, no battle units
     std::tie(terrain, units) = scene_quads();
     EXPECT_GT(terrain, 0);
     EXPECT_EQ(units, 0);
@@ -288,24 +288,26 @@ TEST(BattleFrameView, OnlyTheVendorViewsOfTheBattleZoomAndOneTrialFlashes) {
     game_state.camera_position[0] = 300;
     game_state.camera_depth = -12;
     struct Case {
-        int32_t mode, hud_view;
+        GameMode mode;
+        int32_t hud_view;
         float zoom;
     };
-    for (Case c : {Case{1, 3, 1.2f}, Case{1, 0, 1}, Case{0, 3, 1}, Case{1, 6, 1}}) {
+    using enum GameMode;
+    for (Case c : {Case{battle, 3, 1.2f}, Case{battle, 0, 1}, Case{title, 3, 1}, Case{battle, 6, 1}}) {
         game_mode = c.mode;
         game_state.ui.hud_view = c.hud_view;
         const FrameView view = battle_frame_view();
-        EXPECT_FLOAT_EQ(view.zoom, c.zoom) << c.mode << " " << c.hud_view;
+        EXPECT_FLOAT_EQ(view.zoom, c.zoom) << int32_t(c.mode) << " " << c.hud_view;
         EXPECT_FLOAT_EQ(view.eye[0], 300);
         EXPECT_FLOAT_EQ(view.eye[2], -12);
     }
-    game_mode = 1;
+    game_mode = GameMode::battle;
     game_state.session_mode = 1;
     game_state.trial_index = 6;
     EXPECT_FALSE(battle_frame_view().trial_effect);
     game_state.trial_index = 7;
     EXPECT_TRUE(battle_frame_view().trial_effect);
-    game_mode = 0;
+    game_mode = GameMode::title;
     game_state = GameState{};
 }
 

@@ -48,7 +48,7 @@ struct GameUpdate : BattleFixture {
         TiledMap& map = game_content.terrain_maps["om-terrain-wastelands"];
         map.height = 18;
         map.tileheight = 30;
-        game_mode = 1;
+        game_mode = GameMode::battle;
         headless_mode = true;
         updates_per_frame = 0;
         last_update_of_frame = true;
@@ -76,7 +76,7 @@ struct GameUpdate : BattleFixture {
         b2DestroyWorld(game_state.coin_world);
         game_content.terrain_maps.clear();
         headless_mode = false;
-        game_mode = 0;
+        game_mode = GameMode::title;
         reset_sound_play();
         BattleFixture::TearDown();
     }
@@ -191,7 +191,7 @@ TEST_F(GameUpdate, CameraByModeAndView) {
     update_game_frame(1.0 / 60);
     EXPECT_FLOAT_EQ(game_state.camera_position[0], 480);
     EXPECT_FLOAT_EQ(game_state.camera_position[1], 270);
-    game_mode = 2;
+    game_mode = GameMode::intro;
     game_state.camera_position[0] = 7;
     update_game_frame(1.0 / 60);
     EXPECT_FLOAT_EQ(game_state.camera_position[0], 7);

@@ -73,7 +73,7 @@ TEST_F(SessionFlow, AMissionDealsAtLeastTwelveCardsInTurn) {
 TEST_F(SessionFlow, ANewGameStartsLevelOneWithItsStartingCardAndSeed) {
     const uint64_t before = newest_save_revision(1);
     start_normal_session(1, true);
-    EXPECT_EQ(game_mode, 1);
+    EXPECT_EQ(game_mode, GameMode::battle);
     EXPECT_EQ(game_state.save_slot, 1);
     EXPECT_EQ(game_state.current_level, 1);
     ASSERT_EQ(game_state.warband.size(), 1u);

@@ -93,7 +93,7 @@ using namespace totem_battle_test;
 TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive());
 
-    const int32_t mode_before = game_mode;
+    const GameMode mode_before = game_mode;
     const int64_t id_base = start_reproducible_game(battle_seed());
     deploy_families_and_every_totem_kind(totem_battle_level);
     size_t placed_kinds = 0;

@@ -23,7 +23,7 @@ protected:
         // No terrain and the launch's title view, whatever ran before: a
         // start-up's terrain maps would move the field's centre.
         game_content.terrain_maps.clear();
-        game_mode = 0;
+        game_mode = GameMode::title;
         // Real-time frames, whatever ran before: fast simulation plays no
         // sound, so a boss's throttled cry would leave no stamp.
         updates_per_frame = 0;

@@ -141,9 +141,9 @@ bool fight_for_gold(double target, int max_frames) {
 void play_new_game(int slot) {
     click(menu_play.x, menu_play.y);
     click(slot_x(slot), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     for (int i = 0; i < 20 && !intro_state.finish_queued; ++i) key(SDLK_SPACE);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     run_frames(60);
 }
 
@@ -191,7 +191,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     ASSERT_TRUE(start_ui_driver({960, 540, road_folder().string()}));
     screenshot("01-title");
     play_new_game(0);
-    ASSERT_EQ(game_mode, 1);
+    ASSERT_EQ(game_mode, GameMode::battle);
     // A new game starts with its one card and no offer.
     EXPECT_EQ(game_state.warband.size(), 1u);
     EXPECT_FALSE(overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CARD_OFFER));
@@ -311,7 +311,7 @@ TEST(MainRoad, Run2ContinueAndRebirth) {
     EXPECT_EQ(std::to_string(slot_summaries[0].level), note.at("max_level"));
     screenshot("01-slots");
     click(slot_x(0), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     std::ostringstream gold;
     gold << game_state.gold;
     EXPECT_EQ(gold.str(), note.at("gold"));
@@ -325,10 +325,10 @@ TEST(MainRoad, Run2ContinueAndRebirth) {
     click(0, pause_item_y[3]);
     const Vec2 leave = confirm_button("leave-to-menu-confirmation");
     click(leave.x, leave.y);
-    ASSERT_GE(run_until([] { return game_mode == 0 && !title_state.transition_running; }, 120), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::title && !title_state.transition_running; }, 120), 0);
     click(menu_play.x, menu_play.y);
     click(slot_x(1), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     run_frames(10);
     EXPECT_EQ(game_state.gold, 150);
     // The level reached unlocks new units: the notices come first.

@@ -105,7 +105,8 @@ MovementPass movement_pass;
 // The field centre as the pass found it, and what it depends on.
 struct FieldCentre {
     std::string terrain_key;
-    int32_t game_mode = 0, hud_view = 0;
+    GameMode game_mode = GameMode::title;
+    int32_t hud_view = 0;
     float y = 0;
 } pass_field_centre;
 

@@ -31,7 +31,7 @@ namespace {
 
 float player_attribute(AttributeKind kind) { return float(game_state.player_attributes[kind].value); }
 
-bool in_battle_view() { return game_mode == 1 && game_state.ui.overlay_stack.empty(); }
+bool in_battle_view() { return game_mode == GameMode::battle && game_state.ui.overlay_stack.empty(); }
 bool in_cards_view() { return in_battle_view() && game_state.ui.hud_view == 0; }
 bool in_vendor_view() { return in_battle_view() && game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5; }
 
@@ -46,11 +46,11 @@ SwallowedRelease swallowed_release;
 // A press while the controls tab waits for one becomes that binding before
 // anything else sees it (so Escape can be bound like any key).
 bool binding_capture_applies(int32_t kind, int32_t code) {
-    bool settings_shown = (game_mode == 1 && !game_state.ui.overlay_stack.empty() &&
+    bool settings_shown = (game_mode == GameMode::battle && !game_state.ui.overlay_stack.empty() &&
                            game_state.ui.overlay_stack.back() == OVERLAY_SETTINGS) ||
-                          (game_mode == 2 && !intro_overlay_stack.empty() &&
+                          (game_mode == GameMode::intro && !intro_overlay_stack.empty() &&
                            intro_overlay_stack.back() == OVERLAY_SETTINGS) ||
-                          (game_mode == 0 && title_state.settings_open);
+                          (game_mode == GameMode::title && title_state.settings_open);
     if (!settings_shown || title_state.settings_tab != 1 || !title_state.binding_capture_active) return false;
     set_key_binding(title_state.binding_capture_action, title_state.binding_capture_slot, kind, code);
     store_key_bindings();
@@ -111,7 +111,7 @@ void release_held_game_input() {
 }
 
 void escape_pressed() {
-    if (game_mode == 1) {
+    if (game_mode == GameMode::battle) {
         auto& stack = game_state.ui.overlay_stack;
         if (stack.empty()) {
             stack.push_back(OVERLAY_PAUSE_MENU);
@@ -129,13 +129,13 @@ void escape_pressed() {
                 break;
             }
         }
-    } else if (game_mode == 0) {
+    } else if (game_mode == GameMode::title) {
         if (title_state.transition_running) return;
         if (title_state.delete_confirm_open) title_state.delete_confirm_open = false;
         else if (title_state.credits_open) title_state.credits_open = false;
         else if (title_state.settings_open) title_state.settings_open = false;
         else if (title_state.save_slots_open) title_state.save_slots_open = false;
-    } else if (game_mode == 2) {
+    } else if (game_mode == GameMode::intro) {
         advance_intro();
     }
 }
@@ -204,11 +204,11 @@ void game_key_event(uint8_t code, bool pressed, int32_t action, int32_t slot) {
     if (pressed && code == 27) {
         escape_pressed();
     } else if (pressed && code == 32) {
-        if (game_mode == 2) advance_intro();
+        if (game_mode == GameMode::intro) advance_intro();
     } else {
         if (code == 16) game_state.shift_held = pressed;
         if (code == 18) alt_key_held = pressed;
-        if (pressed && code == 13 && game_mode == 2) advance_intro();
+        if (pressed && code == 13 && game_mode == GameMode::intro) advance_intro();
         // F1 is the help key unless the player has bound it to an action.
         if (pressed && code == VK_F1 && action < 0) toggle_controls_window();
     }
@@ -222,14 +222,14 @@ void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32
         case 0:
             if (pressed) {
                 if (ui_root(1)) return;
-                if (game_mode == 2) advance_intro();
+                if (game_mode == GameMode::intro) advance_intro();
                 if (is_battle_screen_active() && game_state.ui.hud_view == 0) peek_select_unit();
                 if (in_cards_view()) select_nearest_unit();
                 handle_action(true, action, slot);
             } else {
                 if (in_cards_view() && game_state.camp_drag_active && game_state.camp_drag_time >= 0.1f)
                     drop_dragged_camp_units();
-                if (game_state.session_mode == 2 && game_mode == 1) play_hand_card();
+                if (game_state.session_mode == 2 && game_mode == GameMode::battle) play_hand_card();
                 // The release of a dragged slider ends the drag and is not the interface's.
                 bool slider_was_dragged = held_slider.id != slider_none;
                 bool entry_was_active = game_state.ui.level_entry_active;

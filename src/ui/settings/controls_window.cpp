@@ -122,7 +122,7 @@ void close_controls_window(void*) {
 }
 
 void toggle_controls_window() {
-    if (game_mode != 1) return;
+    if (game_mode != GameMode::battle) return;
     auto& stack = game_state.ui.overlay_stack;
     if (stack.empty())
         stack.push_back(OVERLAY_CONTROLS);

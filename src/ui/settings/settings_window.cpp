@@ -25,8 +25,8 @@ constexpr float window_z = 8;
 constexpr Vec2 binding_cell_size{80, 20};
 
 std::vector<OverlayId>* settings_stack() {
-    if (game_mode == 1) return &game_state.ui.overlay_stack;
-    if (game_mode == 2) return &intro_overlay_stack;
+    if (game_mode == GameMode::battle) return &game_state.ui.overlay_stack;
+    if (game_mode == GameMode::intro) return &intro_overlay_stack;
     return nullptr;
 }
 
@@ -47,16 +47,16 @@ std::string frame_rate_label(int32_t limit) {
 void open_settings() {
     build_resolution_list();
     switch (game_mode) {
-        case 0: title_state.settings_open = true; break;
-        case 1: game_state.ui.overlay_stack.push_back(OVERLAY_SETTINGS); break;
-        case 2: intro_overlay_stack.push_back(OVERLAY_SETTINGS); break;
+        case GameMode::title: title_state.settings_open = true; break;
+        case GameMode::battle: game_state.ui.overlay_stack.push_back(OVERLAY_SETTINGS); break;
+        case GameMode::intro: intro_overlay_stack.push_back(OVERLAY_SETTINGS); break;
         default: break;
     }
     title_state.settings_tab = 0;
 }
 
 void on_close_settings() {
-    if (game_mode == 0) title_state.settings_open = false;
+    if (game_mode == GameMode::title) title_state.settings_open = false;
     if (std::vector<OverlayId>* stack = settings_stack(); stack && !stack->empty()) stack->pop_back();
     title_state.settings_tab = 0;
     settings_options.screen_mode = window_mode;

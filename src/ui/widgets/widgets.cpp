@@ -237,7 +237,7 @@ Vec2 tooltip_box_corner(Vec2 anchor, Vec2 box, int32_t placement, bool unplaced)
 
 float tooltip_top_limit(float left, float right, float margin) {
     const float top = float(virtual_half_height) - margin;
-    if (game_mode != 1) return top;
+    if (game_mode != GameMode::battle) return top;
     // The bar hangs from the top edge, centred (its art is drawn by the HUD).
     const SpriteAnimation& bar = ui_sprite("currency-bar");
     const float half = float(bar.width) / 2;

@@ -15,7 +15,7 @@ struct BattlefieldView : testing::Test {
     void SetUp() override {
         init_definition_tables();
         init_game_state(game_state);
-        game_mode = 1;
+        game_mode = GameMode::battle;
         game_state.ui.hud_view = 1;
         game_state.terrain_key = "om-terrain-springlands";
         TiledMap& map = game_content.terrain_maps["om-terrain-springlands"];
@@ -31,7 +31,7 @@ struct BattlefieldView : testing::Test {
         destroy_game_state(game_state);
         init_definition_tables();
         game_content.terrain_maps.clear();
-        game_mode = 0;
+        game_mode = GameMode::title;
     }
     static UnitDefinition& define(uint32_t row, int32_t kind, uint32_t tags) {
         UnitDefinition& d = game_content.unit_definitions[row];
@@ -117,14 +117,15 @@ TEST_F(BattlefieldView, StereoPanIsTheOffsetInViewWidths) {
 TEST_F(BattlefieldView, TerrainOfTheCardsViewAndTitleIsTheFirstZone) {
     game_content.terrain_maps["om-terrain-wastelands"].height = 7;
     struct Case {
-        int32_t mode, hud_view, height;
-    } cases[] = {{1, 1, 30}, {2, 3, 30}, {1, 0, 7}, {0, 1, 7}};
+        GameMode mode;
+        int32_t hud_view, height;
+    } cases[] = {{GameMode::battle, 1, 30}, {GameMode::intro, 3, 30}, {GameMode::battle, 0, 7}, {GameMode::title, 1, 7}};
     for (const Case& c : cases) {
         game_mode = c.mode;
         game_state.ui.hud_view = c.hud_view;
-        EXPECT_EQ(current_terrain_map().height, c.height) << c.mode << " " << c.hud_view;
+        EXPECT_EQ(current_terrain_map().height, c.height) << int32_t(c.mode) << " " << c.hud_view;
     }
-    game_mode = 1;
+    game_mode = GameMode::battle;
     game_state.ui.hud_view = 1;
     game_state.terrain_key = "no-such-terrain";
     EXPECT_EQ(current_terrain_map().height, 0);

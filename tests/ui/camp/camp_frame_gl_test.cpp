@@ -63,7 +63,7 @@ protected:
         build_field_collision();
         battle_seconds = 0.5;
 
-        game_mode = 1;
+        game_mode = GameMode::battle;
         g.ui.hud_view = 0;
         g.camera_position[0] = 480;
         g.camera_position[1] = 270;
@@ -108,7 +108,7 @@ protected:
         camp = battle_gl::draw_battle_frame("camp_frame");
 
         // The title screen with its walkers.
-        game_mode = 0;
+        game_mode = GameMode::title;
         g.ui.hud_view = 1;
         title_scroll_x = 200;
         g.camera_position[0] = title_scroll_x;

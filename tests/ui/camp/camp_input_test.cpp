@@ -22,13 +22,13 @@ struct CampInput : CampFixture {
         window_aspect = 960.0f / 540.0f;
         virtual_half_width = 480;
         virtual_half_height = 270;
-        game_mode = 1;
+        game_mode = GameMode::battle;
         game_state.ui.hud_view = 0;
         install_game_input();
     }
     void TearDown() override {
         input_callbacks = InputCallbacks{};
-        game_mode = 0;
+        game_mode = GameMode::title;
         CampFixture::TearDown();
     }
 

@@ -37,7 +37,7 @@ protected:
         g.spell_cooldown_timers[2] = 30;  // of 120 s
         cooling_frame = battle_gl::draw_battle_frame("spell_bar_cooling");
         game_state = GameState{};
-        game_mode = 0;
+        game_mode = GameMode::title;
     }
     void SetUp() override {
         ASSERT_EQ(cooling_frame.size(), size_t(battle_gl::width) * battle_gl::height * 4) << "no frame was drawn";
@@ -65,7 +65,7 @@ TEST_F(SpellBarGl, TheCoolingSlotIsShadedOutsideItsElapsedSector) {
 TEST_F(SpellBarGl, APressOnAReadySlotIsTakenAndItsReleaseCastsIt) {
     SpriteBatch batch;
     current_batch = &batch;
-    game_mode = 1;
+    game_mode = GameMode::battle;
     game_state.ui.hud_view = 1;
     game_state.player_attributes[attribute_inferno_spell].value = 1;
     mouse_in_client = true;
@@ -93,7 +93,7 @@ TEST_F(SpellBarGl, APressOnAReadySlotIsTakenAndItsReleaseCastsIt) {
     mouse_in_client = false;
     current_batch = nullptr;
     game_state = GameState{};
-    game_mode = 0;
+    game_mode = GameMode::title;
 }
 
 }  // namespace spell_bar_gl_test

@@ -12,13 +12,13 @@ class GameInput : public testing::Test {
 protected:
     void SetUp() override {
         game_state = GameState{};
-        game_mode = 1;
+        game_mode = GameMode::battle;
         set_default_key_bindings();
         install_game_input();
     }
     void TearDown() override {
         game_state = GameState{};
-        game_mode = 0;
+        game_mode = GameMode::title;
         title_state = TitleState{};
         input_callbacks = InputCallbacks{};
     }
@@ -67,7 +67,7 @@ TEST_F(GameInput, EscapeClosesTheTopOverlayOrOpensThePauseMenu) {
 }
 
 TEST_F(GameInput, EscapeInTheTitleClosesTheFirstOpenSubScreen) {
-    game_mode = 0;
+    game_mode = GameMode::title;
     title_state.save_slots_open = true;
     title_state.delete_confirm_open = true;
     title_state.transition_running = true;

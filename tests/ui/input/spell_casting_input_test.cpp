@@ -11,13 +11,13 @@ namespace {
 
 struct SpellCastingInput : SpellFixture {
     void TearDown() override {
-        game_mode = 0;
+        game_mode = GameMode::title;
         SpellFixture::TearDown();
     }
 };
 
 TEST_F(SpellCastingInput, ATargetedSpellArmsOnItsKeyAndItsCooldownStartsWithThePlacingClick) {
-    game_mode = 1;
+    game_mode = GameMode::battle;
     game_state.ui.hud_view = 1;
     handle_action(true, 10, 0);  // "spell_2"
     EXPECT_EQ(game_state.pending_spell_slot, 1);

@@ -11,7 +11,7 @@
 
 TEST(GameInputFromTheWindow, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     game_state = GameState{};
-    game_mode = 1;
+    game_mode = GameMode::battle;
     game_state.ui.hud_view = 1;
     set_default_key_bindings();
     install_game_input();
@@ -28,7 +28,7 @@ TEST(GameInputFromTheWindow, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     handle_window_event(sdl_key_event(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LALT));
     EXPECT_EQ(game_state.pending_spell_slot, 3);
     game_state = GameState{};
-    game_mode = 0;
+    game_mode = GameMode::title;
     input_callbacks = InputCallbacks{};
     window_callbacks = WindowCallbacks{};
 }

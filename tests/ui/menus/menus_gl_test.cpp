@@ -97,9 +97,9 @@ void write_slot_save(uint64_t slot, int32_t level, int32_t rebirths, const std::
 void play_new_game(int slot) {
     click(0, title_item_y[0]);
     click(slot_x(slot), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     for (int i = 0; i < 20 && !intro_state.finish_queued; ++i) key(SDLK_SPACE);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     run_frames(60);
 }
 
@@ -234,7 +234,7 @@ TEST(SaveSlots, EmptySlotsStartANewGameThroughTheIntro) {
     EXPECT_TRUE(session_text_block.texts[0].empty());
     EXPECT_FALSE(session_text_flag);
 
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     run_frames(70);  // the fade in is over, the first caption shows
     screenshot("intro");
     const int32_t slide = intro_state.slide_index;
@@ -246,7 +246,7 @@ TEST(SaveSlots, EmptySlotsStartANewGameThroughTheIntro) {
     screenshot("intro-next-slide");
 
     for (int i = 0; i < 20 && !intro_state.finish_queued; ++i) key(SDLK_SPACE);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     EXPECT_EQ(game_state.save_slot, 1u);
     run_frames(120);
     screenshot("battle");
@@ -258,7 +258,7 @@ TEST(Intro, EachCaptionedSlideHasAPictureOfItsOwn) {
     ASSERT_TRUE(start_ui_driver({854, 480}));
     click(0, title_item_y[0]);
     click(slot_x(0), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     run_frames(70);  // the fade in is over
     std::vector<Screenshot> shots;  // slides 1 to 4: the last has no caption
     for (int32_t slide = 1; slide < 5; ++slide) {
@@ -342,7 +342,7 @@ TEST(SaveSlots, PlayQueuesOneFastFadeAndStartsTheSlot) {
     EXPECT_EQ(screen_transitions[0].rate, 3.0f);
     EXPECT_EQ(screen_transitions[0].callback, start_slot_session);
     // Black a third of a second (20 frames) after the first click; the second took 3 of them.
-    EXPECT_NEAR(run_until([] { return game_mode == 1; }, 40), 16, 1);
+    EXPECT_NEAR(run_until([] { return game_mode == GameMode::battle; }, 40), 16, 1);
     EXPECT_EQ(game_state.save_slot, 2u);
     EXPECT_EQ(game_state.max_level, 7);  // the slot's save, not a new game
     EXPECT_EQ(game_state.prestige_count, 2);
@@ -362,9 +362,9 @@ TEST(SaveSlots, AnUnreadableSaveShowsAsEmptyAndANewGameThereKeepsItsRevisions) {
     EXPECT_LT(brightness(slots, {slot_x(1), slot_delete_y}, {150, 30}), 50) << "no delete item";
 
     click(slot_x(1), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     for (int i = 0; i < 20 && !intro_state.finish_queued; ++i) key(SDLK_SPACE);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     EXPECT_EQ(game_state.save_slot, 1u);
     for (const RevisionEntry& e : unreadable) EXPECT_TRUE(fs::exists(e.path)) << e.path;
     EXPECT_GT(saves_written_after(unreadable[0].number, 1), 0u) << "the new game saves beside it";
@@ -394,7 +394,7 @@ TEST(SaveSlots, ANewerVersionsSaveCanOnlyBeDeletedThroughTheConfirmation) {
     click(slot_x(1), slot_main_y);
     run_frames(30);
     EXPECT_TRUE(screen_transitions.empty());
-    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(game_mode, GameMode::title);
     EXPECT_EQ(newest_save_revision(1), newest);
     click(slot_x(1), slot_delete_y);
     EXPECT_TRUE(title_state.delete_confirm_open);
@@ -439,7 +439,7 @@ TEST(SaveSlots, ASlotWhoseSavesCannotBeReadSaysWhyAndOffersNothing) {
     run_frames(30);
     EXPECT_TRUE(screen_transitions.empty());
     EXPECT_FALSE(title_state.delete_confirm_open);
-    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(game_mode, GameMode::title);
 
     // A save folder that cannot be listed: every slot.
     click(0, -170);  // back
@@ -455,7 +455,7 @@ TEST(SaveSlots, ASlotWhoseSavesCannotBeReadSaysWhyAndOffersNothing) {
     click(slot_x(2), slot_main_y);
     run_frames(30);
     EXPECT_TRUE(screen_transitions.empty());
-    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(game_mode, GameMode::title);
     make_readable(local);
     for (const RevisionEntry& e : slot1) make_readable(e.path);
     EXPECT_EQ(save_files(), before);
@@ -507,13 +507,13 @@ TEST(PauseMenu, QuitAndLeaveGoThroughTheirConfirmationsAndASecondGameStarts) {
               (std::vector<OverlayId>{OVERLAY_PAUSE_MENU, OVERLAY_LEAVE_TO_TITLE_CONFIRM}));
     screenshot("leave-confirmation");
     click(leave.confirm.x, leave.confirm.y);
-    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(game_mode, GameMode::title);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
     EXPECT_FALSE(title_state.save_slots_open || title_state.transition_running || title_state.credits_open);
     screenshot("back-at-title");
 
     play_new_game(2);
-    EXPECT_EQ(game_mode, 1);
+    EXPECT_EQ(game_mode, GameMode::battle);
     EXPECT_EQ(game_state.save_slot, 2u);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
     screenshot("second-battle");

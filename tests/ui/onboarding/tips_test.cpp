@@ -22,7 +22,7 @@ struct Tips : testing::Test {
     void SetUp() override {
         init_content_tables();
         init_game_state(game_state);
-        game_mode = 1;
+        game_mode = GameMode::battle;
         updates_per_frame = 0;
         settings_options.disable_tutorial = 0;
         game_state.ui.hud_view = 1;
@@ -32,7 +32,7 @@ struct Tips : testing::Test {
     void TearDown() override {
         destroy_game_state(game_state);
         init_definition_tables();
-        game_mode = 0;
+        game_mode = GameMode::title;
     }
     static const std::vector<OnboardingMessage>& queue(int context) {
         return game_state.ui.onboarding_queues[context];

@@ -90,7 +90,7 @@ void start_board() {
     // The board's pixel checks want the plain background, not the title's terrain.
     game_content.terrain_maps.clear();
     // No mode of the game: none of its screens lies under the board or takes its clicks.
-    game_mode = 3;
+    game_mode = GameMode::none;
     board = Board{};
     ui_test_screen = draw_board;
     run_frames(1);
