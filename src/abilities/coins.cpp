@@ -194,7 +194,7 @@ void credit_gold(double amount) {
     g.ui.last_gold_time = battle_seconds;
     g.gold += amount;
     g.run_gold += amount;
-    if (g.session_mode == 1) {
+    if (g.session_mode == SessionMode::trial) {
         g.trial_gold += amount;
         if (g.ui.trial_flags[1]) g.trial_reward_gold += amount;
     }

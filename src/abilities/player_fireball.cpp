@@ -246,7 +246,7 @@ void spawn_player_fireball(bool aim_at_lock) {
     } else {
         aim = world_to_screen();
     }
-    if (g.session_mode == 1 && g.trial_index == 7) {
+    if (g.session_mode == SessionMode::trial && g.trial_index == 7) {
         // The drunken master's aim wanders anywhere within 150 px.
         const double s1 = next_raw_draw(), s2 = next_raw_draw();
         const double a = two_pi * s1 / 4294967295.0, r = std::sqrt(22500.0 * s2 / 4294967295.0);

@@ -125,7 +125,7 @@ BestUpgrades auto_best_upgrades() {
         if (!d.enabled || !vendor_open(d.vendor, 4)) continue;  // vendor 5 sells through the prestige tree
         const uint32_t level = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
         if (d.max_level != 0 && level >= uint32_t(d.max_level)) continue;
-        if (g.session_mode == 1 && d.excluded_in_trials) continue;
+        if (g.session_mode == SessionMode::trial && d.excluded_in_trials) continue;
         if (!prerequisites_met(d, g.upgrade_levels)) continue;
         double gold = 0, blight = 0;
         upgrade_cost(int32_t(row), int32_t(level), gold, blight);

@@ -131,7 +131,7 @@ FrameView battle_frame_view() {
     view.eye[2] = g.camera_depth;
     // The eased zoom, so a warpath zoom-up glides instead of snapping.
     view.zoom = game_mode == GameMode::battle && g.ui.hud_view >= 1 && g.ui.hud_view <= 5 ? g.smoothed_zoom : 1.0f;
-    view.trial_effect = game_mode == GameMode::battle && g.session_mode == 1 && g.trial_index == 7;
+    view.trial_effect = game_mode == GameMode::battle && g.session_mode == SessionMode::trial && g.trial_index == 7;
     view.battle_time = float(battle_seconds);
     view.trial_flash = g.trial_flash.intensity;
     return view;

@@ -174,7 +174,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
             update_unit_movement(unit, dt, units, well_counter);
         }
 
-        if (g.session_mode == 2 && unit.face_target) {
+        if (g.session_mode == SessionMode::mission && unit.face_target) {
             const auto target = units.find(unit.target_id);
             if (target != units.end())
                 unit.angle = std::atan2(target->second.y - unit.y, target->second.x - unit.x);
@@ -368,7 +368,7 @@ void battle_tick(double dt) {
     if (std::any_of(well_counter.begin(), well_counter.end(), [](int32_t n) { return n > 9; }))
         unlock_achievement(10);
 
-    if (g.session_mode != 2 && !g.warband_deployed && (g.chieftain.present || g.prestige_count == 0))
+    if (g.session_mode != SessionMode::mission && !g.warband_deployed && (g.chieftain.present || g.prestige_count == 0))
         deploy_warband(g.current_level);
     grant_milestone_unlocks(g.current_level - 1);
     update_chieftain_ability(dt);
@@ -403,7 +403,7 @@ void battle_tick(double dt) {
 
     if (presenting) {
         age_floating_texts(dt);
-        if (g.session_mode == 1 && g.trial_index == 7) update_trial_flash(dt);
+        if (g.session_mode == SessionMode::trial && g.trial_index == 7) update_trial_flash(dt);
     }
 
     drain_spawn_queue();

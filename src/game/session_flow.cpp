@@ -166,14 +166,14 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     GameState& g = game_state;
     g.save_slot = slot;
 
-    int32_t mode = 0;
+    SessionMode mode = SessionMode::normal;
     if (trial.active) {
-        mode = 1;
+        mode = SessionMode::trial;
         g.trial_index = trial.trial_index;
         g.ui.trial_flags[0] = trial.flags[0];
         g.ui.trial_flags[1] = trial.flags[1];
     } else if (mission.active) {
-        mode = 2;
+        mode = SessionMode::mission;
         g.mission_id = mission.mission_id;
     }
     g.session_mode = mode;
@@ -196,7 +196,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         g.mod_title.clear();
         g.session_seed = int32_t(seed_given ? seed : new_game_seed());
         init_content_tables();
-        if (mode == 2 && !mission.cards.empty()) {
+        if (mode == SessionMode::mission && !mission.cards.empty()) {
             const size_t n = mission.cards.size();
             g.mission_card_pool.clear();
             for (size_t i = 0; i < std::max<size_t>(12, n); ++i) g.mission_card_pool.push_back(mission.cards[i % n]);
@@ -232,8 +232,8 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         init_content_tables();
     }
 
-    if (mode == 1) std::copy(std::begin(trial.rules), std::end(trial.rules), g.ui.session_rules);
-    if (mode == 2) std::copy(std::begin(mission.rules), std::end(mission.rules), g.ui.session_rules);
+    if (mode == SessionMode::trial) std::copy(std::begin(trial.rules), std::end(trial.rules), g.ui.session_rules);
+    if (mode == SessionMode::mission) std::copy(std::begin(mission.rules), std::end(mission.rules), g.ui.session_rules);
 
     game_mode = GameMode::battle;
     if (!headless_mode) switch_music_playlist(2);

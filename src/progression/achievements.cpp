@@ -84,7 +84,7 @@ void check_progress_achievements(double dt) {
         stats.boss_seen = true;
         stats.boss_seen_time = stats.battle_time;
     }
-    if (g.session_mode != 0) return;
+    if (g.session_mode != SessionMode::normal) return;
 
     const int32_t level = g.max_level;
     const bool conditions[] = {

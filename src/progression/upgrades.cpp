@@ -92,7 +92,7 @@ bool is_unit_kind_unlocked(int32_t unit_kind) {
 
 void grant_milestone_unlocks(int32_t level) {
     GameState& g = game_state;
-    if (g.session_mode == 2) return;
+    if (g.session_mode == SessionMode::mission) return;
     bool granted = false;
     const auto& milestones = game_content.level_unlock_milestones;
     for (size_t i = 0; i < milestones.size(); ++i) {

@@ -29,6 +29,10 @@
 #include "state/unit.h"
 
 // Screens opened over the battle, last on top.
+// What a session plays: the main game, a trial or a mission; each keeps its
+// own save file.
+enum class SessionMode : int32_t { normal = 0, trial = 1, mission = 2 };
+
 enum OverlayId : int32_t {
     OVERLAY_PAUSE_MENU = 0,
     OVERLAY_SETTINGS = 1,
@@ -186,7 +190,7 @@ struct GameState {
     int32_t mission_id = 0;
     bool mission_in_progress = false;  // kept as saved; the mission result merge clears it
     double mission_rewards[2] = {0, 0};
-    int32_t session_mode = 0;  // 0 normal, 1 trial, 2 mission
+    SessionMode session_mode = SessionMode::normal;
     int32_t mission_phase = 0;
     std::vector<Card> mission_card_pool;  // the cards the mission picker offers
     std::set<int64_t> mission_card_ids;

@@ -143,7 +143,7 @@ TEST_F(Coins, CoinValuesAreRoundedDoublesAndCreditsRefuseNonNumbers) {
         EXPECT_EQ(coin_value(c.denomination), c.value) << c.gain << " " << c.denomination;
     }
 
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.ui.trial_flags[1] = true;
     credit_gold(5);
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),

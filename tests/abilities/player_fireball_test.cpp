@@ -312,7 +312,7 @@ TEST_F(Fireball, AimScattersInTheDrunkenMastersTrialAndFastSimulationAimsAtTheNe
     EXPECT_FLOAT_EQ(game_state.player_fireballs.back().heading, straight);
     EXPECT_TRUE(game_state.achievement_stats.fireball_used);
 
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 7;
     const double within = std::asin(150.0 / std::hypot(480.0, 58.0));
     int scattered = 0;

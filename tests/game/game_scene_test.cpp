@@ -302,7 +302,7 @@ TEST(BattleFrameView, OnlyTheVendorViewsOfTheBattleZoomAndOneTrialFlashes) {
         EXPECT_FLOAT_EQ(view.eye[2], -12);
     }
     game_mode = GameMode::battle;
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 6;
     EXPECT_FALSE(battle_frame_view().trial_effect);
     game_state.trial_index = 7;

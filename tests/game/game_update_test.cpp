@@ -229,7 +229,7 @@ TEST_F(GameUpdate, ZoomIncreaseInTheWarpathIsFollowedSmoothly) {
 
 TEST_F(GameUpdate, TrialFlashDrawsFromItsOwnGenerator) {
     present();
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 7;
     game_rng_state = 1234;
     bool flashed = false;
@@ -366,7 +366,7 @@ TEST_F(GameUpdate, HeadlessAndPresentingFightTheSameBattle) {
         game_state.battle_world = b2CreateWorld(&def);
         game_state.warband_deployed = true;
         game_state.terrain_key = "om-terrain-wastelands";
-        game_state.session_mode = 1;
+        game_state.session_mode = SessionMode::trial;
         game_state.trial_index = 7;
         headless_mode = !presenting;
         game_rng_state = 77;

@@ -58,7 +58,7 @@ TEST_F(LevelFlow, TerrainChangesEveryTwentyLevelsAndMissionsShiftItSafely) {
 
     // Missions: (zone mod 3 + seed + 7384502) reduced into 0..2, without
     // overflow at the top of the seed range (this runs under UBSan too).
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     struct Case {
         int32_t seed, level, index;
     } cases[] = {{INT_MAX, 1, 0}, {INT_MAX, 21, 1}, {-7384600, 1, 1}, {INT_MIN, 1, 0}, {0, 1, 2}};

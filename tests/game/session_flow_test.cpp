@@ -61,7 +61,7 @@ TEST_F(SessionFlow, PrestigeBlightBase) {
 TEST_F(SessionFlow, AMissionDealsAtLeastTwelveCardsInTurn) {
     for (size_t count : {size_t(3), size_t(15)}) {
         start_session(0, true, TrialParameters{}, mission_of(count), RewardCarry{}, "", 5, true);
-        EXPECT_EQ(game_state.session_mode, 2);
+        EXPECT_EQ(game_state.session_mode, SessionMode::mission);
         EXPECT_EQ(game_state.mission_id, 3);
         ASSERT_EQ(game_state.mission_card_pool.size(), std::max<size_t>(12, count));
         for (size_t i = 0; i < game_state.mission_card_pool.size(); ++i)

@@ -84,15 +84,15 @@ TEST_F(Achievements, TheProgressSetUnlocksOnTheNextTickOfANormalSessionOnly) {
         {"one enabled trial short", [](GameState& g) { for (int i : {0, 1, 2, 3, 5}) g.trial_marks[i] = true; }, {}},
     };
     for (const Case& c : cases) {
-        for (int32_t session : {0, 1, 2}) {
-            SCOPED_TRACE(std::string(c.name) + ", session " + std::to_string(session));
+        for (SessionMode session : {SessionMode::normal, SessionMode::trial, SessionMode::mission}) {
+            SCOPED_TRACE(std::string(c.name) + ", session " + std::to_string(int32_t(session)));
             store.clear();
             init_game_state(game_state);
             game_state.session_mode = session;
             c.set_up(game_state);
             EXPECT_TRUE(store.unlocked().empty());
             check_progress_achievements(0.1);
-            EXPECT_EQ(store.unlocked(), session == 0 ? c.unlocked : std::vector<uint32_t>{});
+            EXPECT_EQ(store.unlocked(), session == SessionMode::normal ? c.unlocked : std::vector<uint32_t>{});
         }
     }
 }

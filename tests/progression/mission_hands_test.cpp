@@ -22,7 +22,7 @@ struct MissionHands : testing::Test {
         init_game_state(game_state);
         reset_player_attribute_bases(game_state.player_attributes);
         recompute_player_attributes();
-        game_state.session_mode = 2;
+        game_state.session_mode = SessionMode::mission;
         b2WorldDef def = b2DefaultWorldDef();
         def.gravity = {0, 0};
         game_state.battle_world = b2CreateWorld(&def);

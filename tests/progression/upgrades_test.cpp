@@ -194,7 +194,7 @@ TEST_F(Upgrades, MilestonesCatchUpInOrderUnderTheOpenScreensAndSaveOnce) {
 }
 
 TEST_F(Upgrades, MissionsGrantNoMilestone) {
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     grant_milestone_unlocks(1000);
     for (const LevelUnlockMilestone& m : game_content.level_unlock_milestones)
         EXPECT_EQ(game_state.upgrade_levels[size_t(m.upgrade_row)], 0u);

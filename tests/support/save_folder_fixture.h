@@ -12,6 +12,7 @@
 
 #include "progression/revision_store.h"
 #include "progression/save_slots.h"
+#include "state/game_state.h"
 
 inline std::string private_save_root() {
     return std::string(QM_BUILD_DIR) + "/test-appdata/" + std::to_string(getpid());
@@ -46,9 +47,9 @@ inline const bool empty_save_folder_per_test =
     (testing::UnitTest::GetInstance()->listeners().Append(new EmptySaveFolderPerTest), true);
 
 // The newest revision number of a slot's save file in either folder, 0 for none.
-inline uint64_t newest_save_revision(uint64_t slot, int32_t kind = 0) {
+inline uint64_t newest_save_revision(uint64_t slot, SessionMode mode = SessionMode::normal) {
     std::vector<RevisionEntry> entries;
-    collect_revisions(entries, save_file_name(slot, kind, ""), save_folders(""), false);
+    collect_revisions(entries, save_file_name(slot, mode, ""), save_folders(""), false);
     uint64_t newest = 0;
     for (const RevisionEntry& e : entries) newest = std::max(newest, e.number);
     return newest;
@@ -57,9 +58,9 @@ inline uint64_t newest_save_revision(uint64_t slot, int32_t kind = 0) {
 // How many saves of a slot's file were written after the revision `after`:
 // the revisions numbered above it in the cloud folder (each save writes one
 // there; the store keeps the 10 newest).
-inline size_t saves_written_after(uint64_t after, uint64_t slot, int32_t kind = 0) {
+inline size_t saves_written_after(uint64_t after, uint64_t slot, SessionMode mode = SessionMode::normal) {
     std::vector<RevisionEntry> entries;
-    collect_revisions(entries, save_file_name(slot, kind, ""), save_folders(""), false);
+    collect_revisions(entries, save_file_name(slot, mode, ""), save_folders(""), false);
     size_t count = 0;
     for (const RevisionEntry& e : entries) count += e.folder == 0 && e.number > after;
     return count;

@@ -137,7 +137,7 @@ TargetChoice choose_healer_target(const Unit& unit, const UnitMap& units, int64_
 }
 
 void update_drunken_wander(Unit& unit, const UnitMap& units, double& interval) {
-    if (game_state.session_mode != 1 || game_state.trial_index != drunken_master_trial || !is_player_side_tags(unit_tags(unit)))
+    if (game_state.session_mode != SessionMode::trial || game_state.trial_index != drunken_master_trial || !is_player_side_tags(unit_tags(unit)))
         return;
     if (game_random_unit() < 0.06) {
         const int64_t friend_id = nearest_unit({unit.x, unit.y}, unit.id, units, unit_tag_player_side);

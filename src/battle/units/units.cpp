@@ -189,7 +189,7 @@ void create_unit_body(b2WorldId world, Unit& unit) {
     }
     // init_unit sets the home point only afterwards, so a new unit starts
     // along the facing its home point had so far (+x for a fresh unit).
-    if (game_state.session_mode != 2) {
+    if (game_state.session_mode != SessionMode::mission) {
         const float speed = std::clamp(float(unit.attributes[attribute_battle_movement_speed].value) / 20.0f,
                                        -max_body_speed, max_body_speed);
         b2Body_SetLinearVelocity(unit.body, {speed * std::cos(unit.home_angle), speed * std::sin(unit.home_angle)});

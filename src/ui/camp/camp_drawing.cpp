@@ -281,7 +281,7 @@ CampTooltip building_tooltip(int32_t building) {
     CampTooltip text{translate(key), {}};
     if (!unlocked) text.title += " (" + translate("locked") + ")";
     const std::string tooltip_key = key + (unlocked ? "" : "-locked") + "-tooltip";
-    if (hut && game_state.session_mode == 1)
+    if (hut && game_state.session_mode == SessionMode::trial)
         text.body = translate("hut-tooltip-trial");
     else if (hut)
         text.body = format_named(
@@ -297,7 +297,7 @@ void draw_building_tooltips() {
     const GameState& g = game_state;
     if (!g.ui.overlay_stack.empty()) return;
     const Vec2 mouse = camp_mouse_point();
-    const bool trial_session = g.session_mode == 1;
+    const bool trial_session = g.session_mode == SessionMode::trial;
     for (int32_t i = 0; i < camp_building_count; ++i) {
         const CampBuildingGeometry& b = camp_buildings[i];
         const bool hovered = point_in_building(mouse, i);

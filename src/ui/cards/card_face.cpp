@@ -277,7 +277,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 
     // 4. Power cost; in a dealt mission hand it must fit the power left.
     const int64_t cost = card_power_cost(card, unit);
-    const bool affordable = !(g.session_mode == 2 && g.mission_phase != 0) || cost <= g.mission_power;
+    const bool affordable = !(g.session_mode == SessionMode::mission && g.mission_phase != 0) || cost <= g.mission_power;
 
     // 10. and 11. The picture window, the art and the frame come first, back to
     // front: a text or icon drawn before them would blend its soft edges with
@@ -427,7 +427,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     if (hovered && !tooltip_open) card_keyword_box(card, chieftain, {x, y, z}, s);
 
     // 15. The mission hero's health.
-    if (g.session_mode == 2 && card.kind == 0 && definition && definition->kind == unit_kind_hero) {
+    if (g.session_mode == SessionMode::mission && card.kind == 0 && definition && definition->kind == unit_kind_hero) {
         const float f = float(std::clamp(g.hero_health_fraction, 0.0, 1.0));
         const float left = x + s * (W - 90) / 2, bottom = y + 99 * s - 2 * s;
         solid_box({left, bottom, z}, {90 * s * f, 4 * s}, {37 / 255.0f, 72 / 255.0f, 202 / 255.0f, 1});

@@ -145,7 +145,7 @@ bool draw_hud(int32_t event) {
     const bool no_overlay = stack.empty();
     const int32_t view = ui.hud_view;
     const bool vendor_view = view >= 1 && view <= 5;
-    const bool mission = g.session_mode == 2;
+    const bool mission = g.session_mode == SessionMode::mission;
     const float vhw = float(virtual_half_width), vhh = float(virtual_half_height);
 
     // The level-change fade covers the battlefield, not the other views.

@@ -222,7 +222,7 @@ void build_trial_completed_text(RichTextBlock& block) {
 
 bool draw_trial_completed_dialog(int32_t event) {
     GameState& g = game_state;
-    if (g.session_mode != 1 || !is_trial(g.trial_index) ||
+    if (g.session_mode != SessionMode::trial || !is_trial(g.trial_index) ||
         !overlay_stack_contains(g.ui.overlay_stack, OVERLAY_TRIAL_COMPLETED))
         return false;
     RichTextBlock block;
@@ -237,7 +237,7 @@ bool draw_trial_completed_dialog(int32_t event) {
 
 bool draw_trial_panel(int32_t event) {
     const GameState& g = game_state;
-    if (g.session_mode != 1 || !is_trial(g.trial_index)) return false;
+    if (g.session_mode != SessionMode::trial || !is_trial(g.trial_index)) return false;
     const int32_t trial = g.trial_index;
     const TrialDefinition& definition = definition_of(trial);
     TrialProgress progress;

@@ -42,7 +42,7 @@ ButtonState button_state(uint32_t row, int32_t node) {
     const GameState& g = game_state;
     const ContentDefinition& definition = game_content.upgrade_definitions[row];
     ButtonState s;
-    const bool allowed = !(g.session_mode == 1 && definition.excluded_in_trials);
+    const bool allowed = !(g.session_mode == SessionMode::trial && definition.excluded_in_trials);
     s.available = allowed && prerequisites_met(definition, g.upgrade_levels);
     const uint32_t level = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
     if (node < 0) {

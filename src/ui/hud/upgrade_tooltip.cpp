@@ -135,7 +135,7 @@ void fill_upgrade_tooltip_text(UpgradeTooltipText& out, uint32_t row, int32_t no
     paragraphs.push_back(run("", rgb(255, 255, 255), 10, 0, 2));
 
     std::string requirement;
-    if (game_state.session_mode == 1 && definition->excluded_in_trials) {
+    if (game_state.session_mode == SessionMode::trial && definition->excluded_in_trials) {
         requirement = translate("unavailable-in-trials");
     } else if (!prerequisites_met(*definition, game_state.upgrade_levels)) {
         requirement = format_prerequisites(definition->prerequisites);

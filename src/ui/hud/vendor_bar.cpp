@@ -92,7 +92,7 @@ bool can_afford_purchase(uint32_t row, int32_t node, uint32_t level, double gold
         const uint32_t current = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
         if (definition.max_level != 0 && int64_t(current) >= int64_t(definition.max_level)) return false;
     }
-    if (g.session_mode == 1 && definition.excluded_in_trials) return false;
+    if (g.session_mode == SessionMode::trial && definition.excluded_in_trials) return false;
     if (!prerequisites_met(definition, g.upgrade_levels)) return false;
     return gold >= gold_price && blight >= blight_price;
 }

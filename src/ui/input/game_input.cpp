@@ -141,7 +141,7 @@ void escape_pressed() {
 }
 
 void dispatch_shot_action(uint32_t bits) {
-    if (game_state.session_mode == 2 && game_state.mission_phase != 2) return;
+    if (game_state.session_mode == SessionMode::mission && game_state.mission_phase != 2) return;
     if (game_state.pending_spell_slot != spell_slot_none) {
         cast_pending_spell(world_to_screen());
         return;
@@ -229,7 +229,7 @@ void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32
             } else {
                 if (in_cards_view() && game_state.camp_drag_active && game_state.camp_drag_time >= 0.1f)
                     drop_dragged_camp_units();
-                if (game_state.session_mode == 2 && game_mode == GameMode::battle) play_hand_card();
+                if (game_state.session_mode == SessionMode::mission && game_mode == GameMode::battle) play_hand_card();
                 // The release of a dragged slider ends the drag and is not the interface's.
                 bool slider_was_dragged = held_slider.id != slider_none;
                 bool entry_was_active = game_state.ui.level_entry_active;

@@ -21,13 +21,13 @@ void merge_tip_flags_into_main_save() {
     if (slot >= save_slot_count) return;  // such a game is never saved
     GameState main_game;
     init_game_state(main_game);
-    if (read_newest_game_save(save_file_name(slot, 0, ""), save_folders(""), main_game) != SaveLookup::loaded) {
+    if (read_newest_game_save(save_file_name(slot, SessionMode::normal, ""), save_folders(""), main_game) != SaveLookup::loaded) {
         log_line("read_save failed POWIJ520FJ33");
         return;
     }
     for (int32_t row = 0; row < tip_definition_count; ++row)
         if (game_state.ui.session_rules[row] != 0) main_game.ui.session_rules[row] = 1;
-    main_game.session_mode = 0;
+    main_game.session_mode = SessionMode::normal;
     write_game_save(slot, "", main_game);
 }
 
@@ -53,7 +53,7 @@ void update_tips() {
         show_tip(row);
         shown[row] = 1;
         save_current_game();
-        if (game_state.session_mode != 0) merge_tip_flags_into_main_save();
+        if (game_state.session_mode != SessionMode::normal) merge_tip_flags_into_main_save();
         return;
     }
 }

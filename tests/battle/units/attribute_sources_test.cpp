@@ -124,7 +124,7 @@ TEST_F(AttributeSources, TrialsChieftainAndTotemCards) {
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].value, 0.5);
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].contributions[0].source, source_trial);
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 2;
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].value, 0);  // the reward waits
@@ -132,7 +132,7 @@ TEST_F(AttributeSources, TrialsChieftainAndTotemCards) {
     game_state.trial_index = INT_MAX;
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_power].value, 5);
-    game_state.session_mode = 0;
+    game_state.session_mode = SessionMode::normal;
 
     // value 20, spread -10: quality 1 gives 20, 0.5 gives 15, 0 gives 10.
     game_content.enchantment_definitions[3].modifiers = {

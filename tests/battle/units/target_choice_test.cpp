@@ -76,7 +76,7 @@ TEST_F(TargetChoiceTest, AssassinDangerScanPassesOverFartherThreats) {
 }
 
 TEST_F(TargetChoiceTest, DrunkenMasterRetargetTakesThreeToEightDraws) {
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 7;
     Unit& drunk = add_unit(player_melee(), 0, 0, false);
     add_unit(player_melee(), 40, 0, false);

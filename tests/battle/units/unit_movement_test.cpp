@@ -153,7 +153,7 @@ TEST_F(UnitMovement, ActionStarHoldingLeavesHookedAndWalkingUnitsMoving) {
     } cases[] = {{fighting, false}, {hooked, true}, {wandering, true}, {retreating, true}};
     for (const Case& c : cases) {
         SetUp();
-        game_state.session_mode = 1;
+        game_state.session_mode = SessionMode::trial;
         game_state.trial_index = 6;
         add_unit(player_melee(), 0, 100).in_attack_range = true;
         Unit& u = add_unit(player_melee(), 0, 0);

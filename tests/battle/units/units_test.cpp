@@ -92,7 +92,7 @@ TEST_F(Units, BodyFilterMassAndStartVelocity) {
         EXPECT_FLOAT_EQ(b2Body_GetLinearVelocity(unit.body).y, 0.0f);
         EXPECT_FLOAT_EQ(unit.home_angle, std::numbers::pi_v<float>);
     }
-    game_state.session_mode = 2;  // missions start still
+    game_state.session_mode = SessionMode::mission;  // missions start still
     EXPECT_EQ(b2Body_GetLinearVelocity(spawn_battle_unit(1, 0, 0, 0, 1).body).x, 0.0f);
 }
 

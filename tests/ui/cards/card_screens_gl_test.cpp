@@ -357,7 +357,7 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
     const Unit unit = card_face_unit(face_board.card);
     const int64_t cost = card_power_cost(face_board.card, unit);
     ASSERT_GT(cost, 0);
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     game_state.mission_power = int32_t(cost) - 1;
     const Vec2 number = face_point(12, 164);
     struct Case {
@@ -378,7 +378,7 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
         EXPECT_GT(c.red ? red : white, 5) << c.phase;
         EXPECT_EQ(c.red ? white : red, 0) << c.phase;
     }
-    game_state.session_mode = 0;
+    game_state.session_mode = SessionMode::normal;
     ui_test_screen = nullptr;
 }
 

@@ -149,7 +149,7 @@ TEST(HudMission, AMissionShowsNoChromeVendorsOrLevelPanel) {
     open_every_vendor();
     run_frames(1);
     const Screenshot normal = capture_frame();
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     run_frames(1);
     const Screenshot mission = screenshot("mission");
     EXPECT_GT(difference(normal, mission, -74, -254, 80, 80), 10);  // the portrait in its frame

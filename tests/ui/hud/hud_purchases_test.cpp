@@ -74,9 +74,9 @@ TEST_F(HudPurchases, AnUpgradeIsAffordableWhenOpenAvailableAndCoveredToTheCoin) 
         return d.enabled && d.excluded_in_trials && d.prerequisites.empty() && d.vendor == 0;
     });
     EXPECT_TRUE(affordable(trial_row));
-    g.session_mode = 1;
+    g.session_mode = SessionMode::trial;
     EXPECT_FALSE(affordable(trial_row)) << "not in trials";
-    g.session_mode = 0;
+    g.session_mode = SessionMode::normal;
 
     const uint32_t needy = find_row([](const ContentDefinition& d) {
         return d.enabled && d.vendor == 0 && !d.excluded_in_trials && d.prerequisites.size() == 1;

@@ -52,10 +52,10 @@ TEST(PrestigePanel, BelowThePriceOrInATrialItIsDimAndLetsPressesThrough) {
     const double lit = capture_frame().mean(panel_x - 60, panel_y - 20, 120, 40)[0];
     struct Case {
         double gold;
-        int32_t session_mode;
+        SessionMode session_mode;
         const char* name;
     };
-    for (const Case c : {Case{99.9, 0, "short-of-gold"}, Case{1e6, 1, "trial"}}) {
+    for (const Case c : {Case{99.9, SessionMode::normal, "short-of-gold"}, Case{1e6, SessionMode::trial, "trial"}}) {
         game_state.gold = c.gold;
         game_state.session_mode = c.session_mode;
         move_to(panel_x, panel_y);

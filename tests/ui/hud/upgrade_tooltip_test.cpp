@@ -128,10 +128,10 @@ TEST_F(UpgradeTooltip, TheRequirementIsTheTrialBanFirstThenTheUnmetPrerequisites
 
     fill_upgrade_tooltip_text(text, banned, -1, 0, false, false);
     EXPECT_NE(last().find(prerequisites_text), std::string::npos);
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     fill_upgrade_tooltip_text(text, banned, -1, 0, false, false);
     EXPECT_EQ(last(), "unavailable-in-trials");
-    game_state.session_mode = 0;
+    game_state.session_mode = SessionMode::normal;
     for (const UpgradePrerequisite& p : game_content.upgrade_definitions[banned].prerequisites)
         game_state.upgrade_levels[size_t(p.upgrade_row)] = uint32_t(p.level);
     fill_upgrade_tooltip_text(text, banned, -1, 0, false, false);

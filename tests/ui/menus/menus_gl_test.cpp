@@ -350,9 +350,9 @@ TEST(SaveSlots, PlayQueuesOneFastFadeAndStartsTheSlot) {
 
 TEST(SaveSlots, AnUnreadableSaveShowsAsEmptyAndANewGameThereKeepsItsRevisions) {
     ASSERT_TRUE(start_ui_driver());
-    ASSERT_TRUE(write_revision("not a game save", save_file_name(1, 0, ""), save_folders("")));
+    ASSERT_TRUE(write_revision("not a game save", save_file_name(1, SessionMode::normal, ""), save_folders("")));
     std::vector<RevisionEntry> unreadable;
-    ASSERT_TRUE(collect_revisions(unreadable, save_file_name(1, 0, ""), save_folders(""), true));
+    ASSERT_TRUE(collect_revisions(unreadable, save_file_name(1, SessionMode::normal, ""), save_folders(""), true));
     ASSERT_EQ(unreadable.size(), 2u);  // the cloud folder and the local copies
 
     click(0, title_item_y[0]);
@@ -379,7 +379,7 @@ TEST(SaveSlots, ANewerVersionsSaveCanOnlyBeDeletedThroughTheConfirmation) {
     newer.max_level = 60;
     std::string payload = build_game_save(newer);
     payload[40] = char(game_save_version + 1);  // the version's low byte
-    ASSERT_TRUE(write_revision(payload, save_file_name(1, 0, ""), save_folders("")));
+    ASSERT_TRUE(write_revision(payload, save_file_name(1, SessionMode::normal, ""), save_folders("")));
     const uint64_t newest = newest_save_revision(1);
 
     click(0, title_item_y[0]);
@@ -420,7 +420,7 @@ TEST(SaveSlots, ASlotWhoseSavesCannotBeReadSaysWhyAndOffersNothing) {
     write_slot_save(0, 12, 3, "", "");
     write_slot_save(1, 30, 0, "", "");
     std::vector<RevisionEntry> slot1;
-    ASSERT_TRUE(collect_revisions(slot1, save_file_name(1, 0, ""), save_folders(""), true));
+    ASSERT_TRUE(collect_revisions(slot1, save_file_name(1, SessionMode::normal, ""), save_folders(""), true));
     ASSERT_EQ(slot1.size(), 2u);  // the cloud folder and the local copies
     for (const RevisionEntry& e : slot1) make_unreadable(e.path, EIO);
     const std::map<std::string, std::string> before = save_files();

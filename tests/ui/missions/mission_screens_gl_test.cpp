@@ -335,14 +335,14 @@ TEST(MissionRewards, EachRewardIsTakenInTurnAndCarriedIntoTheNormalGame) {
     screenshot("preview");
     // While the preview is on top the rewards screen's leave button is off.
     click(300, -150);
-    EXPECT_EQ(game_state.session_mode, 2);
+    EXPECT_EQ(game_state.session_mode, SessionMode::mission);
     const auto [first_id, first_card] = *game_state.warband.begin();
     click(-375, -100);  // the preview's first card
     EXPECT_EQ(game_state.ui.mission_reward_value, first_id);
     EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_MISSION_REWARDS}));
 
     click(300, -150);  // "return-to-battlefront"
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
     EXPECT_EQ(game_state.gold, 1500);
     EXPECT_EQ(game_state.blight, 45);
     ASSERT_EQ(game_state.enshrined_cards.size(), 1u);
@@ -360,7 +360,7 @@ TEST(MissionRewards, SkippingGrantsNothingAndAVanishedPreviewCardGrantsNoCard) {
     EXPECT_EQ(game_state.ui.mission_reward_choice, 0);
     EXPECT_EQ(game_state.ui.overlay_stack.size(), 1u);
     click(300, -150);  // "skip-reward"
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
     EXPECT_EQ(game_state.gold, 1000);
     EXPECT_EQ(game_state.blight, 5);
     EXPECT_TRUE(game_state.enshrined_cards.empty());
@@ -369,7 +369,7 @@ TEST(MissionRewards, SkippingGrantsNothingAndAVanishedPreviewCardGrantsNoCard) {
     click(0, 0);
     game_state.ui.mission_reward_value = 987654;  // names no warband card
     click(300, -150);
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
     EXPECT_EQ(game_state.gold, 1000);
     EXPECT_EQ(game_state.blight, 45);
     EXPECT_TRUE(game_state.enshrined_cards.empty());

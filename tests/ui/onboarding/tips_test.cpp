@@ -110,13 +110,13 @@ TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
 TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
     game_state.ui.session_rules[2] = game_state.ui.session_rules[5] = 1;
     save_current_game();  // the main game's save
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     std::fill(shown(), shown() + 16, 0);  // a mission starts with every flag clear
     game_state.losses_in_row = 1;
     update_tips();
     GameState main_game;
     init_game_state(main_game);
-    ASSERT_EQ(read_newest_game_save(save_file_name(0, 0, ""), save_folders(""), main_game), SaveLookup::loaded);
+    ASSERT_EQ(read_newest_game_save(save_file_name(0, SessionMode::normal, ""), save_folders(""), main_game), SaveLookup::loaded);
     std::vector<int32_t> flags(main_game.ui.session_rules, main_game.ui.session_rules + 16);
     EXPECT_EQ(flags, (std::vector<int32_t>{0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
@@ -124,7 +124,7 @@ TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
     game_state.save_slot = 1;
     reset_log_for_tests();
     update_tips();  // "lose-first-battle"
-    EXPECT_EQ(newest_save_revision(1, 0), 0u);
+    EXPECT_EQ(newest_save_revision(1, SessionMode::normal), 0u);
     std::ifstream log(app_data_dir_path() + "/log.txt");
     std::stringstream text;
     text << log.rdbuf();
