@@ -20,7 +20,7 @@ void rebuild_totem_lists() {
     GameState& g = game_state;
     for (std::vector<int64_t>& list : g.placed_totems) list.clear();
     for (const auto& [id, unit] : g.battle_units)
-        if (unit.kind == 1 && unit.alive && !unit.dying && unit.variant >= 0 && unit.variant < totem_kind_count)
+        if (unit.kind == UnitOrTotem::totem && unit.alive && !unit.dying && unit.variant >= 0 && unit.variant < totem_kind_count)
             g.placed_totems[size_t(unit.variant)].push_back(id);
 }
 

@@ -94,7 +94,7 @@ void count_farming_purchase() {
 
 int32_t unit_card_count() {
     int32_t count = 0;
-    for (const auto& [id, card] : game_state.warband) count += card.kind == 0;
+    for (const auto& [id, card] : game_state.warband) count += card.kind == UnitOrTotem::unit;
     return count;
 }
 
@@ -164,8 +164,8 @@ double auto_card_score(const Card& card) {
         return score;
     }
     double score = 100;  // a card of neither kind
-    if (card.kind == 0) score = rarity_value(card.definition < units.size() ? units[card.definition].rarity : -1);
-    if (card.kind == 1) {
+    if (card.kind == UnitOrTotem::unit) score = rarity_value(card.definition < units.size() ? units[card.definition].rarity : -1);
+    if (card.kind == UnitOrTotem::totem) {
         const auto& totems = game_content.totem_definitions;
         score = rarity_value(card.variant >= 0 && size_t(card.variant) < totems.size()
                                  ? totems[size_t(card.variant)].tier
@@ -176,7 +176,7 @@ double auto_card_score(const Card& card) {
         for (double q : entry.qualities) rolls += q;
         score += 0.22 * rarity_value(entry.tier) + 12 * rolls;
     }
-    if (card.kind == 0 && card.definition < units.size()) {
+    if (card.kind == UnitOrTotem::unit && card.definition < units.size()) {
         const UnitDefinition& d = units[card.definition];
         const double damage = std::max(0.0, d.base_values[attribute_damage]);
         const double health = std::max(0.0, d.base_values[attribute_health]);
@@ -188,7 +188,7 @@ double auto_card_score(const Card& card) {
         if (d.tags & unit_tag_area_attack) score += 55;
         if (d.tags & unit_tag_ranged) score += 20;
     }
-    if (card.kind == 1) score += 75;
+    if (card.kind == UnitOrTotem::totem) score += 75;
     return score;
 }
 
@@ -197,14 +197,14 @@ int32_t auto_best_card() {
     const auto& units = game_content.unit_definitions;
     std::map<int32_t, int32_t> owned;  // unit cards without a chieftain, by UnitKind
     for (const auto& [id, card] : g.warband)
-        if (card.kind == 0 && !card.chieftain.present && card.definition < units.size())
+        if (card.kind == UnitOrTotem::unit && !card.chieftain.present && card.definition < units.size())
             ++owned[units[card.definition].kind];
     int32_t best = 0;
     double best_score = -1.7976931348623157e308;
     for (size_t i = 0; i < g.offered_cards.size(); ++i) {
         const Card& card = g.offered_cards[i];
         double score = auto_card_score(card);
-        if (card.kind == 0 && !card.chieftain.present && card.definition < units.size())
+        if (card.kind == UnitOrTotem::unit && !card.chieftain.present && card.definition < units.size())
             score += 180.0 / double(owned[units[card.definition].kind] + 1);
         if (score > best_score) {
             best = int32_t(i);

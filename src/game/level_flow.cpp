@@ -335,7 +335,7 @@ void retreat_units_at_level_end(bool won, bool show) {
         set_body_collision_filter(unit.body, 0);
         remove_status_effects(unit, {1u, 2u}, 0);
         const UnitDefinition* d = find_unit_definition(unit.definition);
-        if (unit.kind == 1) {
+        if (unit.kind == UnitOrTotem::totem) {
             unit.despawn_timers[2] = 0.5f;
             unit.alive = false;
         } else if (d && d->hidden) {

@@ -110,7 +110,7 @@ void give_starting_card() {
     }
     Card card;
     init_card(card);
-    card.kind = 0;
+    card.kind = UnitOrTotem::unit;
     card.definition = 0;
     card.active = true;
     card.placed = true;
@@ -126,13 +126,13 @@ void setup_level_entities() {
 
     const bool has_chieftain_card = std::any_of(g.warband.begin(), g.warband.end(), [](const auto& entry) {
         const Card& card = entry.second;
-        const UnitDefinition* d = card.kind == 0 ? find_unit_definition(card.definition) : nullptr;
+        const UnitDefinition* d = card.kind == UnitOrTotem::unit ? find_unit_definition(card.definition) : nullptr;
         return d && d->kind == unit_kind_chieftain;
     });
     if (!has_chieftain_card && g.chieftain.present && !g.chieftain.enchantments_active) {
         Card card;
         init_card(card);
-        card.kind = 0;
+        card.kind = UnitOrTotem::unit;
         card.definition = chieftain_card_definition;
         add_warband_card(g.warband, card);
         g.chieftain.ability = ((g.chieftain.seed % 9) + 9) % 9;

@@ -132,7 +132,7 @@ void number(JsonWriter& w, double value) {
         w.Null();
 }
 
-bool live_fighter(const Unit& unit) { return unit.kind == 0 && unit.alive && !unit.dying; }
+bool live_fighter(const Unit& unit) { return unit.kind == UnitOrTotem::unit && unit.alive && !unit.dying; }
 
 // The fresh game of a fixture: its seed, its base values, its upgrades, its
 // allies in the column, and its level entered.
@@ -161,7 +161,7 @@ void set_up_fixture(const SuiteFixture& fixture) {
     for (const SuiteAlly& ally : fixture.allies) {
         Card card;
         init_card(card);
-        card.kind = 0;
+        card.kind = UnitOrTotem::unit;
         card.definition = ally.definition;
         card.active = true;  // fights
         card.placed = true;  // stands at its camp position

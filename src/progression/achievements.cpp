@@ -148,7 +148,7 @@ void on_unit_death_achievements(Unit& unit, bool by_fireball) {
     AchievementBattleStats& stats = game_state.achievement_stats;
     const uint32_t tags = unit_tags(unit);
     if (tags & unit_tag_player_side) {
-        if (unit.kind == 0) stats.allied_death = true;
+        if (unit.kind == UnitOrTotem::unit) stats.allied_death = true;
         return;
     }
     if (!(tags & unit_tag_enemy)) return;

@@ -67,7 +67,7 @@ int32_t attribute_budget(int32_t rarity, double r) {
 
 bool holds_totem(const std::vector<Card>& cards, uint32_t totem) {
     return std::any_of(cards.begin(), cards.end(),
-                       [&](const Card& card) { return card.kind == 1 && card.variant == int32_t(totem); });
+                       [&](const Card& card) { return card.kind == UnitOrTotem::totem && card.variant == int32_t(totem); });
 }
 
 // The first Rarity whose running sum of weights exceeds the roll x; when x
@@ -96,7 +96,7 @@ bool pick_card(Card& card, const RarityPools& pools, int32_t rarity, uint32_t& s
 }  // namespace
 
 int32_t card_rarity(const Card& card) {
-    if (card.kind == 1)
+    if (card.kind == UnitOrTotem::totem)
         return card.variant >= 0 && size_t(card.variant) < game_content.totem_definitions.size()
                    ? game_content.totem_definitions[size_t(card.variant)].tier
                    : 0;
@@ -118,7 +118,7 @@ RarityPools& build_card_rarity_pools(RarityPools& out, int32_t min_rarity, const
         if (first && d.kind != orc_warrior_kind && d.kind != shaman_kind) continue;
         // A reroll shows nothing of a kind the first offer had at this Rarity or above.
         const bool shown = std::any_of(exclusions.begin(), exclusions.end(), [&](const Card& card) {
-            const UnitDefinition* other = card.kind == 0 ? unit_definition(card.definition) : nullptr;
+            const UnitDefinition* other = card.kind == UnitOrTotem::unit ? unit_definition(card.definition) : nullptr;
             return other && other->kind == d.kind && other->rarity >= d.rarity;
         });
         if (!shown) out.units[size_t(d.rarity)].push_back(index);
@@ -261,7 +261,7 @@ void roll_chieftain_enchantments(CardChieftain& chieftain, int32_t level, uint32
 bool pick_totem_card(Card& card, const RarityPools& pools, int32_t rarity, uint32_t& seed) {
     const std::vector<uint32_t>& pool = pools.totems[size_t(rarity)];
     if (pool.empty()) return false;
-    card.kind = 1;
+    card.kind = UnitOrTotem::totem;
     card.definition = totem_pseudo_unit;
     card.variant = int32_t(pool[pick_index(pool.size(), seed)]);
     return true;
@@ -275,7 +275,7 @@ bool pick_unit_card(Card& card, const RarityPools& pools, int32_t rarity, uint32
         std::erase_if(candidates, [&](uint32_t index) { return game_content.unit_definitions[index].kind != kind; });
     }
     if (candidates.empty()) return false;
-    card.kind = 0;
+    card.kind = UnitOrTotem::unit;
     card.definition = candidates[pick_index(candidates.size(), seed)];
     roll_card_attributes(card, seed);
     return true;
@@ -317,7 +317,7 @@ bool generate_cards(std::vector<Card>& out, int32_t min_rarity, bool chieftain, 
             card.chieftain.seed = int32_t(chieftain_seed);
             uint32_t ability_seed = chieftain_seed;
             card.chieftain.ability = int32_t(seeded_random_u32(ability_seed) % uint32_t(chieftain_ability_count));
-            card.kind = 0;
+            card.kind = UnitOrTotem::unit;
             card.definition = chieftain_unit;
             continue;
         }

@@ -37,7 +37,7 @@ std::vector<Card> shuffled_warband() {
 Card hero_card() {
     Card card;
     init_card(card);
-    card.kind = 0;
+    card.kind = UnitOrTotem::unit;
     card.definition = hero_unit_definition;
     return card;
 }
@@ -95,7 +95,7 @@ void play_hand_card_at(Vec2 point) {
     unit.x = spot.x;
     unit.y = spot.y;
     init_unit(unit, g.battle_world, game_rng_state);
-    const bool hero = card.kind == 0 && card.definition == hero_unit_definition;
+    const bool hero = card.kind == UnitOrTotem::unit && card.definition == hero_unit_definition;
     // A damaged share must not field an overhealed hero.
     if (hero) {
         const double share = g.hero_health_fraction;

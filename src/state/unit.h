@@ -11,6 +11,7 @@
 #include "content/content_definition.h"
 #include "physics/physics.h"
 #include "render/effects.h"
+#include "state/card_records.h"
 
 // The last unit id and card id handed out. A new id is the counter plus one,
 // advanced before use, so ids start at 1; never reset while the process runs.
@@ -64,7 +65,7 @@ struct StatusEffect {
 
 struct Unit {
     int64_t id = 0;
-    int32_t kind = 0;         // 0 a fighter, 1 a totem
+    UnitOrTotem kind = UnitOrTotem::unit;
     uint32_t definition = 0;  // unit_definitions row (a totem's is of unit kind 25)
     int32_t variant = 0;      // rarity variant; a totem: its totem kind
     int32_t group = 0;        // spawn group: the level number
@@ -211,11 +212,11 @@ struct Unit {
 };
 
 // The live test of the battle code.
-inline bool unit_is_live(const Unit& unit) { return unit.kind == 0 && unit.alive && !unit.dying; }
+inline bool unit_is_live(const Unit& unit) { return unit.kind == UnitOrTotem::unit && unit.alive && !unit.dying; }
 
 // One queued battle unit; drain_spawn_queue turns it into a unit.
 struct SpawnRequest {
-    int32_t kind = 0;  // 0 fighter, 1 totem
+    UnitOrTotem kind = UnitOrTotem::unit;
     uint32_t definition = 0;
     int64_t source_card_id = -1;
     int32_t group = 0;  // 0 or below: the current level

@@ -32,7 +32,7 @@ protected:
         auto totem = [&](int64_t id, float x, float y) -> Unit& {
             Unit& unit = g.battle_units[id];
             unit.id = id;
-            unit.kind = 1;
+            unit.kind = UnitOrTotem::totem;
             unit.definition = totem_row;
             unit.variant = int32_t(id);
             unit.x = x;

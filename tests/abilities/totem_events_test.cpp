@@ -23,7 +23,7 @@ struct TotemSchedule : testing::Test {
         for (int i = 0; i < count; ++i) {
             Unit& totem = game_state.battle_units[first_id + i];
             totem.id = first_id + i;
-            totem.kind = 1;
+            totem.kind = UnitOrTotem::totem;
             totem.variant = kind;
         }
         rebuild_totem_lists();
@@ -42,7 +42,7 @@ TEST_F(TotemSchedule, CopiesPerPlacedTotemWithTheImmediateOneInFront) {
     EXPECT_TRUE(game_state.totem_event_queue.empty());
 
     place(immediate_kind, 3, 10);
-    game_state.battle_units[5].kind = 1;  // a dying totem is not listed
+    game_state.battle_units[5].kind = UnitOrTotem::totem;  // a dying totem is not listed
     game_state.battle_units[5].variant = immediate_kind;
     game_state.battle_units[5].dying = true;
     rebuild_totem_lists();

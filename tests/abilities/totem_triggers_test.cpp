@@ -53,7 +53,7 @@ struct TotemTriggers : BattleTest {
     }
     Unit& totem(int32_t kind, float x = -400, float y = 0) {
         Unit& unit = add_unit(definition_of_kind(unit_kind_totem), x, y, false);
-        unit.kind = 1;
+        unit.kind = UnitOrTotem::totem;
         unit.variant = kind;
         unit.attributes[attribute_totem_radius_and_range].value = 300;
         unit.attributes[attribute_totem_cooldown_efficiency].value = 0;

@@ -202,7 +202,7 @@ TEST(GameAssets, EveryUnitSpriteKeyHasAnAnimationInTheGeneratedAtlas) {
     ASSERT_TRUE(load_atlas_cache("atlas", atlas, false));
     init_content_tables();
     for (const UnitDefinition& u : game_content.unit_definitions)
-        if (u.kind != 0 && !u.sprite_key.empty()) {
+        if (u.kind != unit_kind_none && !u.sprite_key.empty()) {
             EXPECT_TRUE(atlas.sprite_animations.count(u.sprite_key)) << u.sprite_key;
         }
     init_definition_tables();

@@ -217,7 +217,7 @@ TEST_F(GameScene, UnseenSelectedDeadAndPoselessUnits) {
 TEST_F(GameScene, UnfinishedOrMissingTotemsShowTheWipSprite) {
     build_totem_definitions();
     Unit totem = unit_of(orc);
-    totem.kind = 1;
+    totem.kind = UnitOrTotem::totem;
     for (int32_t variant : {0, 1}) {
         ASSERT_FALSE(game_content.totem_definitions[size_t(variant)].key.empty());
         if (variant == 1) game_content.totem_definitions[1].work_in_progress = 1;

@@ -174,7 +174,7 @@ TEST_F(LevelFlow, RetreatAtLevelEnd) {
     const int64_t fighter_id = fighter.id;
     const int64_t hidden_id = spawn_battle_unit(3, 50, 270, 0, 1).id;
     Unit& totem = spawn_battle_unit(2, 80, 270, 0, 1);
-    totem.kind = 1;
+    totem.kind = UnitOrTotem::totem;
     const int64_t totem_id = totem.id;
     retreat_units_at_level_end(true, true);
     const Unit& f = game_state.battle_units.at(fighter_id);

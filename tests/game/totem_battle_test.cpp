@@ -26,7 +26,7 @@ constexpr size_t power_upgrade_row = 17;
 
 
 // A placed card of the warband: the next level start deploys it.
-void add_placed_card(int32_t kind, uint32_t definition, int32_t variant, float camp_x, float camp_y) {
+void add_placed_card(UnitOrTotem kind, uint32_t definition, int32_t variant, float camp_x, float camp_y) {
     Card card;
     card.kind = kind;
     card.definition = definition;
@@ -73,14 +73,14 @@ void deploy_families_and_every_totem_kind(int32_t level) {
     float x = 0, y = 0;
     for (int i = 0; i < 8; ++i) {
         next_spot(x, y);
-        add_placed_card(0, definition_row(families[i % 4], 0), 0, x, y);
+        add_placed_card(UnitOrTotem::unit, definition_row(families[i % 4], 0), 0, x, y);
     }
     const uint32_t totem_row = definition_row(0, unit_kind_totem);
     for (int32_t kind = 0; kind < int32_t(game_content.totem_definitions.size()); ++kind)
         if (game_content.totem_definitions[size_t(kind)].enabled)
         {
             next_spot(x, y);
-            add_placed_card(1, totem_row, kind, x, y);
+            add_placed_card(UnitOrTotem::totem, totem_row, kind, x, y);
         }
     game_state.max_level = std::max(game_state.max_level, level);
     start_level(level);

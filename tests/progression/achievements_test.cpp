@@ -183,7 +183,7 @@ TEST_F(Achievements, DeathWindows) {
     // neither counts as an enemy death.
     reset_achievement_battle_stats();
     Unit& totem = spawn(1);
-    totem.kind = 1;
+    totem.kind = UnitOrTotem::totem;
     on_unit_death_achievements(totem, false);
     EXPECT_FALSE(stats().allied_death);
     on_unit_death_achievements(spawn(1), false);

@@ -75,10 +75,10 @@ TEST_F(CardDraws, TheFirstPlaysOfferOnlyOrcWarriorsAndShamansInTurn) {
         ASSERT_TRUE(generate_cards(cards, 0, false, 0, {}, 0));
         int32_t orcs = 0, shamans = 0;
         for (const Card& card : cards) {
-            ASSERT_EQ(card.kind, 0) << seed;
+            ASSERT_EQ(card.kind, UnitOrTotem::unit) << seed;
             const int32_t kind = game_content.unit_definitions[card.definition].kind;
-            orcs += kind == 2;
-            shamans += kind == 3;
+            orcs += kind == unit_kind_orc_warrior;
+            shamans += kind == unit_kind_shaman;
         }
         ASSERT_EQ(orcs + shamans, 3) << seed;
         EXPECT_TRUE(orcs == 1 || orcs == 2) << seed;  // alternating before the shuffle
@@ -115,8 +115,8 @@ TEST_F(CardDraws, ARerollShowsNothingOfTheFirstOfferAndCostsItsShare) {
     EXPECT_EQ(shown(game_state.first_offer_cards), shown(first));
     for (const Card& card : game_state.offered_cards)
         for (const Card& old : first) {
-            if (card.kind == 1) EXPECT_FALSE(old.kind == 1 && old.variant == card.variant);
-            if (card.kind == 0 && old.kind == 0)
+            if (card.kind == UnitOrTotem::totem) EXPECT_FALSE(old.kind == UnitOrTotem::totem && old.variant == card.variant);
+            if (card.kind == UnitOrTotem::unit && old.kind == UnitOrTotem::unit)
                 EXPECT_FALSE(game_content.unit_definitions[old.definition].kind ==
                                  game_content.unit_definitions[card.definition].kind &&
                              card_rarity(old) >= card_rarity(card));

@@ -61,7 +61,7 @@ Card unit_card(uint32_t definition, int32_t kills) {
 // Every saved value of a card off its default.
 Card full_card() {
     Card card;
-    card.kind = 0;
+    card.kind = UnitOrTotem::unit;
     card.definition = 12;
     card.variant = 3;
     card.active = true;

@@ -78,7 +78,7 @@ TEST_F(MissionHands, TwoPickedCardsAreDealtTwiceThenTheHero) {
     EXPECT_EQ(first, (std::multiset<uint32_t>{0, 4}));
     EXPECT_EQ(second, (std::multiset<uint32_t>{0, 4}));
     EXPECT_EQ(game_state.mission_hand[4].definition, hero_unit_definition);
-    EXPECT_EQ(game_state.mission_hand[4].kind, 0);
+    EXPECT_EQ(game_state.mission_hand[4].kind, UnitOrTotem::unit);
     EXPECT_TRUE(game_state.mission_deck.empty());
     EXPECT_EQ(game_state.mission_phase, 1);
     EXPECT_EQ(game_state.mission_power, 4);

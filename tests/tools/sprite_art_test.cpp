@@ -91,7 +91,7 @@ protected:
         std::map<int, std::vector<std::string>> kinds;
         std::set<std::string> seen;
         for (const UnitDefinition& u : game_content.unit_definitions) {
-            if (u.kind == 0 || u.sprite_key.empty()) continue;
+            if (u.kind == unit_kind_none || u.sprite_key.empty()) continue;
             std::vector<std::string> names;
             if (u.skin_count > 0)
                 for (int i = 0; i < u.skin_count; ++i) names.push_back(u.sprite_key + std::to_string(i));

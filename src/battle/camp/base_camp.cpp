@@ -108,8 +108,8 @@ std::vector<Vec2> building_path(CampBuilding building) {
 
 int64_t camp_unit_power_cost(const Unit& unit) {
     const double cost = unit.attributes[attribute_power_cost].value;
-    if (unit.kind == 0) return int64_t(std::trunc(std::clamp(cost, -1e15, 1e15)));
-    if (unit.kind == 1 && unit.variant >= 0 && unit.variant < totem_definition_count)
+    if (unit.kind == UnitOrTotem::unit) return int64_t(std::trunc(std::clamp(cost, -1e15, 1e15)));
+    if (unit.kind == UnitOrTotem::totem && unit.variant >= 0 && unit.variant < totem_definition_count)
         return int64_t(std::round(std::clamp(cost * double(game_content.totem_definitions[unit.variant].power_cost), -1e15, 1e15)));
     return 0;
 }
@@ -155,7 +155,7 @@ void update_base_camp(double dt) {
     for (auto& [id, unit] : g.camp_units) {
         if (!unit.placed && camp_unit_power_cost(unit) + power > cap && inside_rect({unit.x, unit.y}, strip))
             walk_to(unit, {550, unit.y});
-        if (unit.kind != 0) continue;
+        if (unit.kind != UnitOrTotem::unit) continue;
         if (unit.placed) ++placed_fighters;
         const float d = distance_to_rect({unit.x, unit.y}, strip);
         if (nearest_id == 0 || d < nearest_distance) {
@@ -191,7 +191,7 @@ void update_base_camp(double dt) {
                 set_body_type(unit, b2_dynamicBody);
                 save = true;
             }
-            if (unit.kind == 1) {
+            if (unit.kind == UnitOrTotem::totem) {
                 if (unit.has_destination)
                     start_totem_drag_sound(unit);
                 else
@@ -201,7 +201,7 @@ void update_base_camp(double dt) {
             unit.x = path->x;
             unit.y = path->y;
             unit.angle = path->heading;
-            if (unit.kind == 1) start_totem_drag_sound(unit);
+            if (unit.kind == UnitOrTotem::totem) start_totem_drag_sound(unit);
             if (path->finished) {
                 remove_path_mover(g.camp_paths, unit.path_id);
                 unit.path_id = 0;
@@ -424,7 +424,7 @@ bool update_formation() {
     for (const auto& [id, unit] : g.camp_units)
         if (const Card* card = card_of(unit); card && card->active != unit.placed) changed = true;
     for (auto& [id, card] : g.warband)
-        if (card.kind == 0) card.active = false;
+        if (card.kind == UnitOrTotem::unit) card.active = false;
     for (const auto& [id, unit] : g.camp_units) {
         Card* card = card_of(unit);
         if (!card) continue;

@@ -160,7 +160,7 @@ void apply_hit_record(Unit& victim, const HitRecord& hit, double damage, int32_t
 void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain_hops, float knockback_x,
                        float knockback_y, bool knocked, int64_t attacker_id, int64_t attacker_card_id,
                        bool primary, int64_t statistics_source_id, int32_t statistics_slot, bool ability_style) {
-    if (victim.kind == 1) return;
+    if (victim.kind == UnitOrTotem::totem) return;
     Unit* attacker = find_battle_unit(attacker_id);
     if ((attacker && attacker->harmless) || victim.invulnerable) return;
     recompute_if_dirty(victim);

@@ -81,7 +81,7 @@ void record_battle_damage(double dealt, int64_t statistics_source_id, int64_t at
     else return;
     const int32_t kind = definition->kind;
     if (kind < 1 || kind >= statistics_unit_kind_count) return;
-    if (source.kind == 1 && source.variant >= 0 && source.variant < statistics_totem_kind_count) {
+    if (source.kind == UnitOrTotem::totem && source.variant >= 0 && source.variant < statistics_totem_kind_count) {
         row.damage.by_totem_kind[side][source.variant] += dealt;
         s.totals.by_totem_kind[side][source.variant] += dealt;
     } else {

@@ -131,7 +131,7 @@ void add_prestige_tree(AttributeTable& table, const SourceTarget& target) {
 
 void add_totem_cards(AttributeTable& table, const SourceTarget& target) {
     for (const auto& [id, card] : game_state.warband) {
-        if (card.kind != 1 || !card.active) continue;
+        if (card.kind != UnitOrTotem::totem || !card.active) continue;
         if (card.variant < 0 || card.variant >= totem_definition_count) continue;
         const ContentDefinition& row = game_content.totem_definitions[size_t(card.variant)];
         const int32_t rarity = row.tier;
@@ -188,7 +188,7 @@ const Card* own_card(const Unit& unit) {
 
 void add_card_attributes(AttributeTable& table, const SourceTarget& target, const Unit& unit) {
     const Card* card = own_card(unit);
-    if (!card || card->kind != 0) return;
+    if (!card || card->kind != UnitOrTotem::unit) return;
     for (const CardAttributeRoll& entry : card->attributes) {
         if (entry.row < 0 || entry.row >= card_attribute_definition_count) continue;
         const auto& modifiers = game_content.card_attribute_definitions[size_t(entry.row)].modifiers;

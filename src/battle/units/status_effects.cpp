@@ -116,7 +116,7 @@ double rage_bonus_curve(int32_t stacks) {
 }
 
 void add_rage_stack(Unit& unit) {
-    if (unit.kind != 0 || !unit.alive || unit.dying) return;
+    if (unit.kind != UnitOrTotem::unit || !unit.alive || unit.dying) return;
     recompute_if_dirty(unit);
     const int32_t stacks = int32_t(std::count_if(unit.status_effects.begin(), unit.status_effects.end(),
                                                  [](const StatusEffect& e) { return e.code == effect_rage; }));

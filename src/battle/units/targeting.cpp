@@ -118,7 +118,7 @@ BossCensus walk_boss_census(const UnitMap& units) {
     constexpr uint32_t enemy_boss = unit_tag_enemy | unit_tag_boss;
     for_each_unit_in_id_order(units, [&](int64_t, const Unit& unit, uint32_t tags) {
         if (!unit.alive) return;
-        if (!unit.dying && unit.kind == 0 && (tags & unit_tag_boss)) census.live_boss = true;
+        if (!unit.dying && unit.kind == UnitOrTotem::unit && (tags & unit_tag_boss)) census.live_boss = true;
         if ((tags & enemy_boss) != enemy_boss) return;
         census.enemy_boss_health += std::max(0.0, unit.health);
         census.enemy_boss_max_health += unit.attributes[attribute_health].value;

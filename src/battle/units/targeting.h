@@ -2,7 +2,7 @@
 // nearest unit that matches a tag mask, the physics-world area queries with
 // their callbacks, and the choice of a hook's target. Searches visit the map
 // in ascending id order and keep the first of equally good candidates; they
-// consider live units only (kind 0, alive, not dying) and hold no state.
+// consider live units only (no totems, alive, not dying) and hold no state.
 #pragma once
 #include <cstdint>
 #include <type_traits>

@@ -490,7 +490,7 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
     unit.in_attack_range = false;
     if (held) {
         b2Body_SetLinearVelocity(unit.body, {0, 0});
-    } else if (unit.kind == 1) {
+    } else if (unit.kind == UnitOrTotem::totem) {
         if (game_state.session_mode == SessionMode::mission) {
             b2Body_SetLinearVelocity(unit.body, {0, 0});
         } else if (unit.entering) {

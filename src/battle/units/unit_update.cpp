@@ -81,7 +81,7 @@ void update_warg_raider(Unit& unit, double dt) {
 
 void update_paladin_last_stand(Unit& unit) {
     const double health = attribute(unit, attribute_health);
-    if (unit.kind != 0 || !unit.alive || unit.dying || unit.last_stand_used || !(unit.health < health * 0.5)) return;
+    if (unit.kind != UnitOrTotem::unit || !unit.alive || unit.dying || unit.last_stand_used || !(unit.health < health * 0.5)) return;
     unit.health = health;
     unit.last_stand_used = true;
     area_blast(unit, {unit.x, unit.y}, 140.0f, 2.0f);

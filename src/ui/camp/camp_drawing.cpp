@@ -325,7 +325,7 @@ void draw_building_tooltips() {
 
 void draw_power_cap_warning() {
     int64_t placed = 0, cost = 0;
-    int32_t kind = 0;
+    UnitOrTotem kind = UnitOrTotem::unit;
     if (!drag_exceeds_power(placed, cost, kind)) return;
     const Rect strip = formation_strip();
     const float a = float(0.1 + 0.3 * (0.5 + 0.5 * std::sin(3 * battle_seconds)));
@@ -336,7 +336,9 @@ void draw_power_cap_warning() {
     block.paragraphs.push_back(TextRun{translate("power-usage") + ": " + std::to_string(placed) + "/" +
                                            std::to_string(camp_power_cap()),
                                        {1, 1, 1, 1}, 9, 0});
-    const std::string title = kind == 0 ? translate("unit-power-cost") : kind == 1 ? translate("totem-power-cost") : "";
+    const std::string title = kind == UnitOrTotem::unit    ? translate("unit-power-cost")
+                              : kind == UnitOrTotem::totem ? translate("totem-power-cost")
+                                                           : "";
     block.paragraphs.push_back(TextRun{title + ": " + std::to_string(cost), {1, 1, 1, 1}, 9, 0});
     measure_rich_text(block);
     draw_rich_text(block, {strip.x, strip.y + strip.h / 2 - block.height / 2, 190.125f});

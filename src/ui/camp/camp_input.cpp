@@ -93,9 +93,9 @@ bool is_battle_screen_active() {
     return !stack.empty() && stack.back() == OVERLAY_CARD_OFFER && game_state.ui.card_offer_peek;
 }
 
-bool drag_exceeds_power(int64_t& placed_power, int64_t& held_cost, int32_t& held_kind) {
+bool drag_exceeds_power(int64_t& placed_power, int64_t& held_cost, UnitOrTotem& held_kind) {
     placed_power = held_cost = 0;
-    held_kind = 0;
+    held_kind = UnitOrTotem::unit;
     if (!inside_rect(camp_mouse_point(), formation_strip())) return false;
     const GameState& g = game_state;
     int64_t total = 0;
@@ -174,7 +174,7 @@ void update_camp_drag(double dt) {
     int32_t placed_fighters = 0;
     int64_t committed = 0;
     for (const auto& [id, unit] : g.camp_units) {
-        if (unit.kind == 0 && unit.placed) ++placed_fighters;
+        if (unit.kind == UnitOrTotem::unit && unit.placed) ++placed_fighters;
         if (unit.placed || unit.selected) committed += camp_unit_power_cost(unit);
     }
     const bool over_temple = point_in_placement_area(mouse, true) && count_filled_warband_slots() < 3;
@@ -183,7 +183,7 @@ void update_camp_drag(double dt) {
         // The power-cap warning's first showing is remembered here; the
         // drawing only reads the flag.
         int64_t placed = 0, cost = 0;
-        int32_t kind = 0;
+        UnitOrTotem kind = UnitOrTotem::unit;
         if (drag_exceeds_power(placed, cost, kind)) {
             g.camp_hint_seen = true;
             save_current_game();
@@ -195,7 +195,7 @@ void update_camp_drag(double dt) {
         const Vec2 position{unit.x, unit.y};
         const float radius = unit.radius * pixels_per_metre;
         Vec2 target;
-        if (unit.kind == 0 && unit.placed && placed_fighters <= 1) {
+        if (unit.kind == UnitOrTotem::unit && unit.placed && placed_fighters <= 1) {
             target = cast_unit_to_point(position, radius, mouse);
             target.x = std::clamp(target.x, 558.0f, 720.0f);
             target.y = std::clamp(target.y, strip.y + 4, strip.y + strip.h - 4);

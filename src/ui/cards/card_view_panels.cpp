@@ -65,17 +65,17 @@ void select_half(const SpriteAnimation& animation, Vec3 centre, Colour colour) {
 }
 
 // The Rarity a card shows, 0 for a kind that has none.
-int32_t card_shown_rarity(const Card& card) { return card.kind == 0 || card.kind == 1 ? card_rarity(card) : 0; }
+int32_t card_shown_rarity(const Card& card) { return card.kind == UnitOrTotem::unit || card.kind == UnitOrTotem::totem ? card_rarity(card) : 0; }
 
 bool is_chieftain_card(const Card& card) {
     const UnitDefinition* definition = find_unit_definition(card.definition);
-    return card.kind == 0 && definition && definition->kind == unit_kind_chieftain;
+    return card.kind == UnitOrTotem::unit && definition && definition->kind == unit_kind_chieftain;
 }
 
 // The picture of a card's unit or totem, "wip" when it has none.
 const SpriteAnimation& card_picture(const Card& card) {
     std::string key;
-    if (card.kind == 1) {
+    if (card.kind == UnitOrTotem::totem) {
         const auto& totems = game_content.totem_definitions;
         if (card.variant >= 0 && size_t(card.variant) < totems.size() && !totems[size_t(card.variant)].work_in_progress)
             key = totems[size_t(card.variant)].key;

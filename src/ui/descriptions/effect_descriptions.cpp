@@ -263,7 +263,7 @@ std::string format_prerequisites(const std::vector<UpgradePrerequisite>& prerequ
 std::vector<uint32_t> list_preview_unit_types() {
     std::set<uint32_t> owned;
     for (const auto& [id, card] : game_state.warband)
-        if (card.kind == 0) owned.insert(card.definition);
+        if (card.kind == UnitOrTotem::unit) owned.insert(card.definition);
     std::vector<uint32_t> types;
     for (uint32_t i = 0; i < uint32_t(unit_definition_count); ++i) {
         const UnitDefinition& d = definition_of(i);

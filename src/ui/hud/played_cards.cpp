@@ -17,7 +17,7 @@ namespace {
 
 // The camp building a card's unit comes out of, in battlefield pixels.
 Vec2 flight_target(const Card& card) {
-    const UnitDefinition* definition = card.kind == 0 ? find_unit_definition(card.definition) : nullptr;
+    const UnitDefinition* definition = card.kind == UnitOrTotem::unit ? find_unit_definition(card.definition) : nullptr;
     switch (definition ? definition->kind : 0) {
         case unit_kind_chieftain: return {639, 320};
         case unit_kind_shaman:
@@ -59,15 +59,15 @@ void build_unit_tooltip(const Unit& unit, RichTextBlock& block) {
     block.paragraphs.clear();
     std::string name;
     const UnitDefinition* definition = find_unit_definition(unit.definition);
-    if (unit.kind == 0 && definition) {
+    if (unit.kind == UnitOrTotem::unit && definition) {
         name = translate(definition->id);
-    } else if (unit.kind == 1 && unit.variant >= 0 && unit.variant < totem_definition_count) {
+    } else if (unit.kind == UnitOrTotem::totem && unit.variant >= 0 && unit.variant < totem_definition_count) {
         name = translate(game_content.totem_definitions[size_t(unit.variant)].key);
         // The one totem whose name already says it is a totem.
         if (unit.variant != 24) name += " " + translate("totem");
     }
     block.paragraphs.push_back(TextRun{name, {1, 1, 1, 0.75f}, 8, 0, 3});
-    if (unit.kind != 0) return;
+    if (unit.kind != UnitOrTotem::unit) return;
     const auto& a = unit.attributes;
     block.paragraphs.push_back(TextRun{
         translate("hp") + " {{color=e3a027FF}}" + rounded(unit.health) + "/" + rounded(a[attribute_health].value) +

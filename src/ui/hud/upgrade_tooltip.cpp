@@ -281,8 +281,8 @@ void draw_keyword_box(const std::vector<std::string>& tags, const std::vector<Ke
 
 int32_t unit_power_cost(const Unit& unit) {
     const double cost = unit.attributes[attribute_power_cost].value;
-    if (unit.kind == 0) return int32_t(std::trunc(cost));
-    if (unit.kind == 1) {
+    if (unit.kind == UnitOrTotem::unit) return int32_t(std::trunc(cost));
+    if (unit.kind == UnitOrTotem::totem) {
         const auto& totems = game_content.totem_definitions;
         const float factor = unit.variant >= 0 && size_t(unit.variant) < totems.size()
                                  ? totems[size_t(unit.variant)].power_cost
@@ -293,11 +293,11 @@ int32_t unit_power_cost(const Unit& unit) {
 }
 
 int32_t warband_entry_tier(const Card& card) {
-    if (card.kind == 0) {
+    if (card.kind == UnitOrTotem::unit) {
         const auto& units = game_content.unit_definitions;
         return card.definition < units.size() ? units[card.definition].rarity : 0;
     }
-    if (card.kind == 1) {
+    if (card.kind == UnitOrTotem::totem) {
         const auto& totems = game_content.totem_definitions;
         return card.variant >= 0 && size_t(card.variant) < totems.size() ? totems[size_t(card.variant)].tier : 0;
     }

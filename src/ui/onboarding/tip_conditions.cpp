@@ -36,10 +36,10 @@ bool duplicate_totem_offered() {
     if (!card_offer_open()) return false;
     int count[totem_definition_count] = {};
     for (const auto& [id, card] : game_state.warband)
-        if (card.kind == 1 && card.variant >= 0 && card.variant < totem_definition_count)
+        if (card.kind == UnitOrTotem::totem && card.variant >= 0 && card.variant < totem_definition_count)
             ++count[card.variant];
     for (const Card& card : game_state.offered_cards) {
-        if (card.kind != 1 || card.variant < 0 || card.variant >= totem_definition_count) continue;
+        if (card.kind != UnitOrTotem::totem || card.variant < 0 || card.variant >= totem_definition_count) continue;
         if (++count[card.variant] > 1) return true;
     }
     return false;

@@ -90,7 +90,7 @@ TEST_F(Hits, HarmlessAttackersInvulnerableVictimsAndTotemsTakeNothing) {
     victim.invulnerable = true;
     hit(victim, 10, &attacker);
     victim.invulnerable = false;
-    victim.kind = 1;
+    victim.kind = UnitOrTotem::totem;
     hit(victim, 10, &attacker);
     EXPECT_EQ(victim.health, 100);
 }

@@ -158,18 +158,18 @@ TEST_F(BattlefieldView, WarbandPowerOfThePlacedCampUnits) {
     EXPECT_EQ(warband_power(), 0u);
     game_content.totem_definitions[4].power_cost = 3;
     game_content.totem_definitions[5].power_cost = 2;
-    auto add_camp = [](int64_t id, int32_t kind, int32_t variant, double cost, bool placed) {
+    auto add_camp = [](int64_t id, UnitOrTotem kind, int32_t variant, double cost, bool placed) {
         Unit& unit = game_state.camp_units[id];
         unit.kind = kind;
         unit.variant = variant;
         unit.placed = placed;
         unit.attributes[attribute_power_cost].value = cost;
     };
-    add_camp(1, 0, 0, 2.7, true);   // truncated: 2
-    add_camp(2, 0, 0, 9, false);    // not placed
-    add_camp(3, 1, 4, 1.5, true);   // 4.5 rounds away from zero: 5
-    add_camp(4, 1, 5, 1.2, true);   // 2.4: 2
-    add_camp(5, 1, 99, 7, true);    // no such totem kind
+    add_camp(1, UnitOrTotem::unit, 0, 2.7, true);   // truncated: 2
+    add_camp(2, UnitOrTotem::unit, 0, 9, false);    // not placed
+    add_camp(3, UnitOrTotem::totem, 4, 1.5, true);   // 4.5 rounds away from zero: 5
+    add_camp(4, UnitOrTotem::totem, 5, 1.2, true);   // 2.4: 2
+    add_camp(5, UnitOrTotem::totem, 99, 7, true);    // no such totem kind
     EXPECT_EQ(warband_power(), 9u);
 }
 
@@ -232,7 +232,7 @@ TEST_F(BattlefieldView, FrontScrollIgnoresUnitsThatAreNotLive) {
     const double g = field_centre();
     add_unit(1, 1, float(g + 900)).dying = true;
     add_unit(2, 1, float(g + 900)).alive = false;
-    add_unit(3, 1, float(g + 900)).kind = 1;  // a totem
+    add_unit(3, 1, float(g + 900)).kind = UnitOrTotem::totem;
     follow_for(2);
     EXPECT_EQ(game_state.front_scroll.offset, 50);
 }

@@ -35,7 +35,7 @@ struct BattleStatisticsTest : testing::Test {
         }
         return sum;
     }
-    static void add_source(int64_t id, uint32_t row, int32_t kind, uint32_t tags, int32_t unit_kind = 0,
+    static void add_source(int64_t id, uint32_t row, int32_t kind, uint32_t tags, UnitOrTotem unit_kind = UnitOrTotem::unit,
                            int32_t variant = 0) {
         UnitDefinition& d = game_content.unit_definitions[row];
         d.kind = kind;
@@ -136,8 +136,8 @@ TEST_F(BattleStatisticsTest, DamagePerSecondDividesByTheWindow) {
 TEST_F(BattleStatisticsTest, SourcesAreCreditedBySideAndKind) {
     add_source(1, 1, unit_kind_orc_warrior, unit_tag_player_side);
     add_source(2, 2, unit_kind_golem, unit_tag_enemy | unit_tag_boss);
-    add_source(3, 3, unit_kind_totem, unit_tag_player_side | unit_tag_totem, 1, 7);
-    add_source(4, 4, unit_kind_totem, unit_tag_player_side | unit_tag_totem, 1, 40);
+    add_source(3, 3, unit_kind_totem, unit_tag_player_side | unit_tag_totem, UnitOrTotem::totem, 7);
+    add_source(4, 4, unit_kind_totem, unit_tag_player_side | unit_tag_totem, UnitOrTotem::totem, 40);
     add_source(5, 5, unit_kind_none, unit_tag_player_side);
     add_source(6, 6, 28, unit_tag_enemy);
     add_source(7, 7, unit_kind_peasant, 0);  // of neither side

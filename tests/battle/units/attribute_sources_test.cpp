@@ -152,7 +152,7 @@ TEST_F(AttributeSources, TrialsChieftainAndTotemCards) {
     totem.tier = 2;
     totem.modifiers = {modifier(unit_kind_player, 0, attribute_double_chest_chance, modifier_flat, {1, 2, 3, 4})};
     Card card;
-    card.kind = 1;
+    card.kind = UnitOrTotem::totem;
     card.variant = 7;
     card.active = true;
     add_warband_card(game_state.warband, card);
@@ -190,7 +190,7 @@ TEST_F(AttributeSources, UnitBasesCardAttributesAndEffects) {
     totem.base_values[attribute_totem_radius_and_range] = 120;
     for (auto [variant, reach] : {std::pair{21, 300.0}, {4, 200.0}, {32, 140.0}, {5, 120.0}}) {
         Unit unit;
-        unit.kind = 1;
+        unit.kind = UnitOrTotem::totem;
         unit.definition = 25;
         unit.variant = variant;
         recompute_unit_attributes(unit);

@@ -149,7 +149,7 @@ TEST_F(StatusEffects, RageHealsQueuesTheTotemAndSkipsTheFallen) {
         Unit& fallen = spawn_battle_unit(1, 0, 0, 0, 1);
         if (variant == 0) fallen.alive = false;
         if (variant == 1) fallen.dying = true;
-        if (variant == 2) fallen.kind = 1;
+        if (variant == 2) fallen.kind = UnitOrTotem::totem;
         const uint32_t before = game_rng_state;
         add_rage_stack(fallen);
         EXPECT_EQ(game_rng_state, before) << variant;

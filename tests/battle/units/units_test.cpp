@@ -203,7 +203,7 @@ TEST_F(Units, DamagedSaveRowsAreSkippedWithALogLine) {
 
     define_unit(25, unit_kind_totem, unit_tag_player_side | unit_tag_totem);
     Card totem;
-    totem.kind = 1;
+    totem.kind = UnitOrTotem::totem;
     totem.definition = 25;
     totem.variant = 36;
     totem.active = true;
@@ -241,7 +241,7 @@ TEST_F(Units, TotemOnlyWarbandDeploysThePlayersFighter) {
     game_state.current_level = 23;  // field index 2
     const float zoom = 1.0f, h = zoom / 1.6f * 370, top = 320 - h / 2;
     Card totem;
-    totem.kind = 1;
+    totem.kind = UnitOrTotem::totem;
     totem.definition = 25;
     totem.variant = 4;
     totem.active = true;
@@ -256,10 +256,10 @@ TEST_F(Units, TotemOnlyWarbandDeploysThePlayersFighter) {
     const Unit& first = game_state.battle_units.begin()->second;
     const Unit& fighter = game_state.battle_units.rbegin()->second;
     EXPECT_EQ(first.source_card_id, totem_id);
-    EXPECT_EQ(first.kind, 1);
+    EXPECT_EQ(first.kind, UnitOrTotem::totem);
     EXPECT_EQ(first.variant, 4);
     EXPECT_EQ(fighter.source_card_id, -1);
-    EXPECT_EQ(fighter.kind, 0);
+    EXPECT_EQ(fighter.kind, UnitOrTotem::unit);
     EXPECT_EQ(fighter.definition, 0u);
     // The front e is the fighter's 0.5, so it stands at (0.5 + 1 - 0.5) x 272.
     const float left = 2 * 960 + 1000 - 312;

@@ -243,7 +243,7 @@ TEST_F(CampInput, ThePowerCapWarningIsRememberedOnceWhileDragging) {
     add_camp_unit(1, 620, 380, true);
     const Unit& heavy = add_camp_unit(2, 450, 320, false);
     int64_t placed = 0, cost = 0;
-    int32_t kind = -1;
+    UnitOrTotem kind = UnitOrTotem::totem;  // the held unit's kind replaces it
     press_at(heavy.x, heavy.y);
     move_mouse(640, 320);
     EXPECT_FALSE(drag_exceeds_power(placed, cost, kind));  // not held long enough
@@ -253,7 +253,7 @@ TEST_F(CampInput, ThePowerCapWarningIsRememberedOnceWhileDragging) {
     EXPECT_TRUE(drag_exceeds_power(placed, cost, kind));
     EXPECT_EQ(placed, 4);
     EXPECT_EQ(cost, 3);
-    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(kind, UnitOrTotem::unit);
     EXPECT_TRUE(game_state.camp_hint_seen);
     EXPECT_EQ(saves_written_after(before, 0), 1u);
     hold(0.5);

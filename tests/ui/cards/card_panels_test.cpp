@@ -55,7 +55,7 @@ struct CardPanels : testing::Test {
     static Card totem_card(int32_t totem) {
         Card card;
         init_card(card);
-        card.kind = 1;
+        card.kind = UnitOrTotem::totem;
         card.definition = 27;
         card.variant = totem;
         return card;

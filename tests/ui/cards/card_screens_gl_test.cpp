@@ -434,7 +434,7 @@ TEST(CardFace, AChieftainCardsArrowsAndWheelSwitchItsPages) {
 Card totem_card(int32_t kind) {
     Card card;
     init_card(card);
-    card.kind = 1;
+    card.kind = UnitOrTotem::totem;
     card.definition = 27;  // the totem pseudo-unit
     card.variant = kind;
     return card;
@@ -557,7 +557,7 @@ TEST(CardFace, NoCardShowsARawKey) {
         face_board.card = card;
         drawn_texts.clear();
         run_frames(1);
-        EXPECT_EQ(raw_key_drawn(keys), "") << "card " << card.kind << "/" << card.definition << "/" << card.variant;
+        EXPECT_EQ(raw_key_drawn(keys), "") << "card " << int32_t(card.kind) << "/" << card.definition << "/" << card.variant;
         EXPECT_GT(drawn_texts.size(), 3u);
     }
     drawn_text_observer = nullptr;
@@ -625,7 +625,7 @@ TEST(CardScreensPlayed, OfferTotemCampCardAndChieftainOfferAt854x480) {
     const Unit* placed = nullptr;
     for (const auto& [id, unit] : game_state.camp_units) {
         const auto card = game_state.warband.find(unit.source_card_id);
-        if (card != game_state.warband.end() && card->second.kind == 1) placed = &unit;
+        if (card != game_state.warband.end() && card->second.kind == UnitOrTotem::totem) placed = &unit;
     }
     ASSERT_NE(placed, nullptr);
     move_to(placed->x - 480, placed->y - 270);

@@ -8,6 +8,7 @@
 
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/vocabulary.h"
 #include "platform/asset_pak.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
@@ -243,7 +244,7 @@ TEST_F(ChieftainScreens, APlayedCardFliesHalfASecondOpaqueUntilThreeQuartersAndE
 TEST_F(ChieftainScreens, AUnitsTooltipNamesItWithItsNumbersAndATotemsOnlyItsName) {
     Unit unit;
     init_unit_record(unit);
-    unit.kind = 0;
+    unit.kind = UnitOrTotem::unit;
     unit.definition = 0;
     unit.health = 12.4;
     unit.attributes[attribute_health].value = 20;
@@ -255,7 +256,7 @@ TEST_F(ChieftainScreens, AUnitsTooltipNamesItWithItsNumbersAndATotemsOnlyItsName
     EXPECT_EQ(block.paragraphs[0].text, game_content.unit_definitions[0].id);
     EXPECT_EQ(block.paragraphs[1].text, "hp {{color=e3a027FF}}12/20{{/color}} - atk {{color=e3a027FF}}4{{/color}}");
 
-    unit.kind = 1;
+    unit.kind = UnitOrTotem::totem;
     unit.variant = 3;
     build_unit_tooltip(unit, block);
     ASSERT_EQ(block.paragraphs.size(), 1u);
@@ -263,7 +264,7 @@ TEST_F(ChieftainScreens, AUnitsTooltipNamesItWithItsNumbersAndATotemsOnlyItsName
     unit.variant = 24;  // its name says "totem" already
     build_unit_tooltip(unit, block);
     EXPECT_EQ(block.paragraphs[0].text, game_content.totem_definitions[24].key);
-    unit.kind = 5;
+    unit.kind = UnitOrTotem(5);  // neither: a save may hold any number
     build_unit_tooltip(unit, block);
     ASSERT_EQ(block.paragraphs.size(), 1u);
     EXPECT_EQ(block.paragraphs[0].text, "");

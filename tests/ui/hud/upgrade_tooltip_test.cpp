@@ -231,12 +231,12 @@ TEST_F(UpgradeTooltip, PowerCostTruncatesForUnitsAndScalesTotemsByTheirFactor) {
     Unit unit;
     unit.attributes[attribute_power_cost].value = 3.9;
     EXPECT_EQ(unit_power_cost(unit), 3);
-    unit.kind = 1;
+    unit.kind = UnitOrTotem::totem;
     unit.variant = 0;
     game_content.totem_definitions[0].power_cost = 1.5f;
     unit.attributes[attribute_power_cost].value = 3;
     EXPECT_EQ(unit_power_cost(unit), 5);  // 4.5 rounds away from zero
-    unit.kind = 2;
+    unit.kind = UnitOrTotem(2);  // neither
     EXPECT_EQ(unit_power_cost(unit), 0);
 }
 
