@@ -68,10 +68,11 @@ bool prepare() {
         effect.lifetime = 10;
         g.battle_effects.instances.push_back(effect);
     }
+    constexpr NumberStyle styles[] = {NumberStyle::plain, NumberStyle::critical, NumberStyle::healing};
     for (int i = 0; i < 50; ++i) {
         FloatingText text;
         text.amount = 12.5 * i;
-        text.variant = i % 3;
+        text.variant = styles[i % 3];
         text.life = 0.6f;
         text.rise = 20;
         text.age = 0.01f * float(i);

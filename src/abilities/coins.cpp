@@ -91,7 +91,7 @@ void play_coin_sound(float x) {
 // Pick-ups close together in place and time add up in one gold text.
 void show_picked_gold(const Coin& coin, double gold) {
     for (FloatingText& text : game_state.floating_texts) {
-        if (text.kind != 1 || text.age > 0.15f) continue;
+        if (text.kind != FloatingTextKind::gold || text.age > 0.15f) continue;
         const float dx = text.x - coin.position[0], dy = text.y - coin.position[1], dz = text.depth - 12;
         if (dx * dx + dy * dy + dz * dz > 1600) continue;
         text.age = 0;
@@ -99,13 +99,13 @@ void show_picked_gold(const Coin& coin, double gold) {
         return;
     }
     FloatingText text;
-    text.kind = 1;
-    text.variant = 0;
+    text.kind = FloatingTextKind::gold;
+    text.variant = NumberStyle::plain;
     text.amount = double(float(gold));
     text.age = 0;
     text.life = 1.0f;
     text.rise = 40;
-    text.layer_mask = 1;
+    text.layer_mask = floating_text_battlefield;
     text.x = coin.position[0];
     text.y = coin.position[1];
     text.depth = 12;

@@ -116,7 +116,7 @@ void draw_battlefield() {
     }
     draw_damage_links();
     draw_effects(g.battle_effects, {0, 0, 0}, 0);
-    draw_floating_texts(1);
+    draw_floating_texts(floating_text_battlefield);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ void record_game_scene() {
         if (g.ui.hud_view == 0) {
             draw_base_camp();
             draw_effects(g.camp_effects, {0, 0, 0}, 0);
-            draw_floating_texts(2);
+            draw_floating_texts(floating_text_base_camp);
         } else if (g.ui.hud_view != 6) {
             draw_battlefield();
         }

@@ -80,15 +80,24 @@ struct Projectile {
     uint8_t slowing = 0;
 };
 
+// What a floating text shows: a combat number, the gold picked up, or words.
+enum class FloatingTextKind : int32_t { number = 0, gold = 1, text = 3 };
+// How a combat number is drawn: plain, a critical hit, healing, or green (a
+// hit of an ability's style).
+enum class NumberStyle : int32_t { plain = 0, critical = 1, healing = 2, green = 3 };
+// The layers a floating text is drawn on: bits of its layer mask.
+inline constexpr int32_t floating_text_battlefield = 1;
+inline constexpr int32_t floating_text_base_camp = 2;
+
 struct FloatingText {
-    int32_t kind = 0;     // 0 number, 1 gold, 3 text
-    int32_t variant = 0;  // a number's style: 0 plain, 1 critical, 2 healing, 3 green
+    FloatingTextKind kind = FloatingTextKind::number;
+    NumberStyle variant = NumberStyle::plain;  // a number's; plain for the other kinds
     double amount = 0;
     std::string text;
     float age = 0;           // seconds since creation
     float life = 0;          // seconds until removal
     float rise = 0;          // pixels risen over the whole life
-    int32_t layer_mask = 1;  // 1 battlefield, 2 base camp
+    int32_t layer_mask = floating_text_battlefield;
     float x = 0, y = 0;      // world pixels, y up
     float depth = 12;
     float push = 0;  // pixels still to be added to y by newer texts below

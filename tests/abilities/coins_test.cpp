@@ -212,7 +212,7 @@ TEST_F(Coins, CursorPickUpsNearTogetherShareOneGoldText) {
     put(1, c.x + 5, c.y);
     update_coins(1.0 / 60);
     ASSERT_EQ(game_state.floating_texts.size(), 1u);
-    EXPECT_EQ(game_state.floating_texts[0].kind, 1);
+    EXPECT_EQ(game_state.floating_texts[0].kind, FloatingTextKind::gold);
     EXPECT_EQ(game_state.floating_texts[0].amount, 10);
     EXPECT_EQ(game_state.coin_lists[1][0].state, coin_to_cursor);
 

@@ -118,8 +118,8 @@ protected:
         update_effects(g.battle_effects, 0.5);  // past the banner's pop-in
         spawn_line_effect(g.battle_effects, {centre.x - 180, centre.y - 40}, 0, {0, 0}, "vfx-heal-beam-action",
                           {centre.x - 250, centre.y + 60}, {1, 1, 1, 1});
-        spawn_floating_text(12, centre.x + plain_text_at.x, centre.y + plain_text_at.y, 12, 0);
-        spawn_floating_text(12, centre.x + critical_text_at.x, centre.y + critical_text_at.y, 12, 1);
+        spawn_floating_text(12, centre.x + plain_text_at.x, centre.y + plain_text_at.y, 12, NumberStyle::plain);
+        spawn_floating_text(12, centre.x + critical_text_at.x, centre.y + critical_text_at.y, 12, NumberStyle::critical);
         g.damage_links.push_back({int64_t(linked_first + 1), int64_t(linked_second + 1), 0.3f});
         PotionArea pool;
         pool.kind = potion_haste;

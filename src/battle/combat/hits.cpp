@@ -220,7 +220,9 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
 
     if (Card* card = find_warband_card(attacker_card_id)) card->damage_dealt += amount;
     if (Card* card = find_warband_card(victim.source_card_id)) card->damage_taken += amount;
-    spawn_floating_text(amount, victim.x, victim.y + 40, 12, critical ? 1 : ability_style ? 3 : 0);
+    spawn_floating_text(amount, victim.x, victim.y + 40, 12, critical        ? NumberStyle::critical
+                                                             : ability_style ? NumberStyle::green
+                                                                             : NumberStyle::plain);
     play_hit_sound(victim);
     boss_stage_reinforcements(victim);
 
@@ -300,10 +302,10 @@ void heal_unit(Unit& unit, double amount, int64_t healer_card_id, bool diminishi
     text.amount = healed;
     text.x = unit.x;
     text.y = unit.y + 20;
-    text.variant = 2;
+    text.variant = NumberStyle::healing;
     text.life = 0.6f;
     text.rise = 20;
-    text.layer_mask = 1;
+    text.layer_mask = floating_text_battlefield;
     text.depth = 12;
     add_floating_text(text);
 }

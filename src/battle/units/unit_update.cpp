@@ -99,11 +99,11 @@ void update_stumble(Unit& unit, double dt) {
     // The draw places the "z"; it is taken even when no text shows.
     const double r = game_random_unit();
     FloatingText z;
-    z.kind = 3;
+    z.kind = FloatingTextKind::text;
     z.text = "z";
     z.life = 0.6f;
     z.rise = 20;
-    z.layer_mask = 1;
+    z.layer_mask = floating_text_battlefield;
     z.x = float(unit.x + 10 * r - 5);
     z.y = unit.y + 20;
     z.depth = 12;

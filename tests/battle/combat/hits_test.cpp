@@ -77,7 +77,7 @@ TEST_F(Hits, DamageIsRoundedScaledAndCutAtZeroHealth) {
         EXPECT_EQ(game_state.warband[8].damage_taken, c.shown);
         ASSERT_EQ(game_state.floating_texts.size(), 1u);
         EXPECT_EQ(game_state.floating_texts[0].amount, c.shown);
-        EXPECT_EQ(game_state.floating_texts[0].variant, c.critical ? 1 : 0);
+        EXPECT_EQ(game_state.floating_texts[0].variant, c.critical ? NumberStyle::critical : NumberStyle::plain);
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(Hits, HealingStatisticsCountTheGainAndTheTextShowsTheHeal) {
     EXPECT_EQ(game_state.warband[8].healing_received, 0);
     ASSERT_EQ(game_state.floating_texts.size(), 1u);
     EXPECT_EQ(game_state.floating_texts[0].amount, 30);
-    EXPECT_EQ(game_state.floating_texts[0].variant, 2);
+    EXPECT_EQ(game_state.floating_texts[0].variant, NumberStyle::healing);
     unit.health = 90;
     heal_unit(unit, 30, 7, false);
     EXPECT_EQ(game_state.warband[7].healing_given, 10);

@@ -168,7 +168,7 @@ TEST_F(UnitUpdate, TheStumbleShowsAZPlacedByItsDraw) {
     EXPECT_FLOAT_EQ(u.stumble_clock, 0.5f);
     ASSERT_EQ(game_state.floating_texts.size(), 1u);
     const FloatingText& z = game_state.floating_texts[0];
-    EXPECT_EQ(z.kind, 3);
+    EXPECT_EQ(z.kind, FloatingTextKind::text);
     EXPECT_EQ(z.text, "z");
     EXPECT_FLOAT_EQ(z.life, 0.6f);
     EXPECT_FLOAT_EQ(z.rise, 20);
