@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t totem_kind_count = 36;
-
 Unit* find_unit(int64_t id) {
     if (id == 0) return nullptr;
     auto it = game_state.battle_units.find(id);
@@ -52,8 +50,8 @@ void process_totem_events(double dt) {
     }
 }
 
-bool totem_cooldown_gate(uint32_t kind, double cooldown, float& timer) {
-    if (timer > 0 || kind >= uint32_t(totem_kind_count)) return false;
+bool totem_cooldown_gate(TotemKind kind, double cooldown, float& timer) {
+    if (timer > 0 || kind < 0 || kind >= totem_kind_count) return false;
     for (int64_t id : game_state.placed_totems[kind]) {
         const Unit* totem = find_unit(id);
         if (!totem) continue;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/totem_definitions.h"
 #include "physics/physics.h"
 #include "platform/math.h"
 #include "render/sprite_atlas.h"
@@ -122,12 +123,11 @@ inline constexpr int32_t battle_statistics_row_count = 20;
 inline constexpr double battle_statistics_row_seconds = 0.15;
 // Columns: a source's unit kind (1 .. 27; 0 is never written), or its totem kind.
 inline constexpr int32_t statistics_unit_kind_count = 28;
-inline constexpr int32_t statistics_totem_kind_count = 36;
 
 // Damage by side (0 dealt by player-side units, 1 by enemy units) and source.
 struct DamageTable {
     double by_unit_kind[2][statistics_unit_kind_count] = {};
-    double by_totem_kind[2][statistics_totem_kind_count] = {};
+    double by_totem_kind[2][totem_kind_count] = {};
 };
 
 struct BattleStatisticsRow {

@@ -18,6 +18,7 @@
 
 #include "content/attributes.h"
 #include "content/spell_definitions.h"
+#include "content/totem_definitions.h"
 #include "physics/physics.h"
 #include "render/camera.h"
 #include "render/effects.h"
@@ -235,7 +236,7 @@ struct GameState {
     AttributeTable player_attributes{};
     UnitMap camp_units;
     UnitMap battle_units;
-    std::array<std::vector<int64_t>, 36> placed_totems;  // by totem kind, ascending ids
+    std::array<std::vector<int64_t>, totem_kind_count> placed_totems;  // by totem kind, ascending ids
 
     // Input, abilities and battle lists.
     int32_t fire_pressed = 0;  // bit sets of input sources

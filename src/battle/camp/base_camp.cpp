@@ -109,7 +109,7 @@ std::vector<Vec2> building_path(CampBuilding building) {
 int64_t camp_unit_power_cost(const Unit& unit) {
     const double cost = unit.attributes[attribute_power_cost].value;
     if (unit.kind == UnitOrTotem::unit) return int64_t(std::trunc(std::clamp(cost, -1e15, 1e15)));
-    if (unit.kind == UnitOrTotem::totem && unit.variant >= 0 && unit.variant < totem_definition_count)
+    if (unit.kind == UnitOrTotem::totem && unit.variant >= 0 && unit.variant < totem_kind_count)
         return int64_t(std::round(std::clamp(cost * double(game_content.totem_definitions[unit.variant].power_cost), -1e15, 1e15)));
     return 0;
 }

@@ -144,11 +144,11 @@ void perform_attack(Unit& unit, Unit& target) {
         unit.quick_attack_count = 0;
     }
     const uint32_t machine = unit_tag_player_side | unit_tag_machine_of_war;
-    if (!game_state.placed_totems[25].empty() && (definition->tags & machine) == machine) {
+    if (!game_state.placed_totems[totem_obsidian_beacon].empty() && (definition->tags & machine) == machine) {
         unit.beacon_attack_count += 1;
         if (unit.beacon_attack_count % 5 == 0) {
             TotemEvent event;
-            event.kind = 25;
+            event.kind = totem_obsidian_beacon;
             event.source_id = unit.id;
             queue_totem_event(event);
         }

@@ -109,11 +109,11 @@ void play_death_sound(const Unit& unit) {
 
 // Totem kind 20 keeps a friendly fighter standing at 0 health for 2 s a totem.
 bool start_last_stand(Unit& victim) {
-    const auto& totems = game_state.placed_totems[20];
+    const auto& totems = game_state.placed_totems[totem_amber_bear];
     if (totems.empty() || !has_tags(victim, unit_tag_player_side | unit_tag_fighter)) return false;
     victim.last_stand = true;
     victim.last_stand_time = 2.0f * float(totems.size());
-    battle_hooks.show_totem_kind_activation(20, victim.x, victim.y);
+    battle_hooks.show_totem_kind_activation(totem_amber_bear, victim.x, victim.y);
     return true;
 }
 
@@ -192,12 +192,12 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
 
     double totem_factor = 1, boss_factor = 1, critical_factor = 1;
     if (attacker) {
-        const auto& kind7 = game_state.placed_totems[7];
+        const auto& kind7 = game_state.placed_totems[totem_iron_eagle];
         const bool ruptured = std::any_of(victim.status_effects.begin(), victim.status_effects.end(),
                                           [](const StatusEffect& e) { return e.code == effect_rupture; });
         if (!kind7.empty() && has_tags(*attacker, unit_tag_player_side | unit_tag_machine_of_war) && ruptured) {
             totem_factor = 1.75 * double(kind7.size());
-            battle_hooks.show_totem_kind_activation(7, attacker->x, attacker->y);
+            battle_hooks.show_totem_kind_activation(totem_iron_eagle, attacker->x, attacker->y);
         }
         if (unit_tags(victim) & unit_tag_boss) boss_factor = value_of(*attacker, attribute_boss_damage_multiplier);
         if (critical) critical_factor = value_of(*attacker, attribute_critical_damage_multiplier);

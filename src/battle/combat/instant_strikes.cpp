@@ -76,9 +76,9 @@ void detonate(Unit& juggernaut) {
     spawn_named_effect("vfx-unit-juggernaut-detonation-action", 60, at, radius, white, 0);
     play_event_sound("juggernaut_blast", 0, 0.2, at.x);
     area_blast(*unit, {at.x, at.y}, radius, float(unit->attributes[attribute_instant_blast_damage_factor].value));
-    if (!game_state.placed_totems[32].empty()) {
+    if (!game_state.placed_totems[totem_cobalt_drake].empty()) {
         TotemEvent event;
-        event.kind = 32;
+        event.kind = totem_cobalt_drake;
         event.x = at.x;
         event.y = at.y;
         queue_totem_event(event);

@@ -33,7 +33,7 @@ void roll_battle_statistics(int32_t row) {
     for (int side = 0; side < 2; ++side) {
         for (int kind = 1; kind < statistics_unit_kind_count; ++kind)
             take_off(r.damage.by_unit_kind[side][kind], s.totals.by_unit_kind[side][kind]);
-        for (int kind = 0; kind < statistics_totem_kind_count; ++kind)
+        for (int kind = 0; kind < totem_kind_count; ++kind)
             take_off(r.damage.by_totem_kind[side][kind], s.totals.by_totem_kind[side][kind]);
     }
     take_off(r.player, s.player_total);
@@ -81,7 +81,7 @@ void record_battle_damage(double dealt, int64_t statistics_source_id, int64_t at
     else return;
     const int32_t kind = definition->kind;
     if (kind < 1 || kind >= statistics_unit_kind_count) return;
-    if (source.kind == UnitOrTotem::totem && source.variant >= 0 && source.variant < statistics_totem_kind_count) {
+    if (source.kind == UnitOrTotem::totem && source.variant >= 0 && source.variant < totem_kind_count) {
         row.damage.by_totem_kind[side][source.variant] += dealt;
         s.totals.by_totem_kind[side][source.variant] += dealt;
     } else {

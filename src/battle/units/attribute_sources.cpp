@@ -132,7 +132,7 @@ void add_prestige_tree(AttributeTable& table, const SourceTarget& target) {
 void add_totem_cards(AttributeTable& table, const SourceTarget& target) {
     for (const auto& [id, card] : game_state.warband) {
         if (card.kind != UnitOrTotem::totem || !card.active) continue;
-        if (card.variant < 0 || card.variant >= totem_definition_count) continue;
+        if (card.variant < 0 || card.variant >= totem_kind_count) continue;
         const ContentDefinition& row = game_content.totem_definitions[size_t(card.variant)];
         const int32_t rarity = row.tier;
         for (const AttributeModifier& m : row.modifiers)
@@ -219,11 +219,12 @@ void evaluate_contributed(AttributeTable& table) {
 // A totem unit's reach depends on the totem kind it stands for.
 double totem_reach_base(int32_t totem_kind, double definition_base) {
     switch (totem_kind) {
-        case 0: case 1: case 12: case 18: case 29: return 100;
-        case 4: case 11: return 200;
-        case 21: return 300;
-        case 31: return 160;
-        case 32: return 140;
+        case totem_wolf: case totem_jade_snake: case totem_bear: case totem_jade_eagle: case totem_silver_idol:
+            return 100;
+        case totem_iron_snake: case totem_drake: return 200;
+        case totem_amber_drake: return 300;
+        case totem_amethyst_idol: return 160;
+        case totem_cobalt_drake: return 140;
         default: return definition_base;
     }
 }

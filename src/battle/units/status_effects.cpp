@@ -20,7 +20,6 @@
 namespace {
 
 constexpr float permanent = std::numeric_limits<float>::infinity();
-constexpr int32_t rage_totem_kind = 13;
 
 // Removes the effect at `index` by moving the last one into its place.
 void erase_effect_at(std::vector<StatusEffect>& effects, size_t index) {
@@ -142,9 +141,9 @@ void add_rage_stack(Unit& unit) {
                                                   attribute_value(unit, attribute_health));
     if (heal > 0) heal_unit(unit, heal, unit.source_card_id, false);
     add_status_effect(unit, rage);
-    if (!game_state.placed_totems[rage_totem_kind].empty() && (unit_tags(unit) & unit_tag_player_side)) {
+    if (!game_state.placed_totems[totem_desert_eagle].empty() && (unit_tags(unit) & unit_tag_player_side)) {
         TotemEvent event;
-        event.kind = rage_totem_kind;
+        event.kind = totem_desert_eagle;
         event.amount = attribute_value(unit, attribute_damage);
         event.x = unit.x;
         event.y = unit.y;

@@ -62,7 +62,7 @@ bool spawnable(const char* what, int64_t id, UnitOrTotem kind, uint32_t definiti
                  std::to_string(definition) + ", which does not exist; it is skipped.");
         return false;
     }
-    if (kind == UnitOrTotem::totem && (variant < 0 || variant >= totem_definition_count)) {
+    if (kind == UnitOrTotem::totem && (variant < 0 || variant >= totem_kind_count)) {
         log_line(std::string(what) + " " + std::to_string(id) + " names totem kind " + std::to_string(variant) +
                  ", which does not exist; it is skipped.");
         return false;

@@ -70,7 +70,7 @@ void collect_unit_dps_rows(int32_t side, DpsMeterRow* rows, int32_t capacity, in
 
 void collect_totem_dps_rows(int32_t side, DpsMeterRow* rows, int32_t capacity, int32_t& count) {
     if (side < 0 || side > 1) return;
-    collect_rows(game_state.battle_statistics.totals.by_totem_kind[side], 0, statistics_totem_kind_count, true, side, rows, capacity,
+    collect_rows(game_state.battle_statistics.totals.by_totem_kind[side], 0, totem_kind_count, true, side, rows, capacity,
                  count);
 }
 

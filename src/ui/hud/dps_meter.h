@@ -5,8 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "content/totem_definitions.h"
+
 inline constexpr int32_t dps_meter_capacity = 129;
-inline constexpr int32_t dps_no_totem = 36;
+inline constexpr int32_t dps_no_totem = totem_kind_count;
 
 struct DpsMeterRow {
     int32_t unit_kind = 0;             // 1 .. 27 on unit-kind rows

@@ -61,10 +61,10 @@ void build_unit_tooltip(const Unit& unit, RichTextBlock& block) {
     const UnitDefinition* definition = find_unit_definition(unit.definition);
     if (unit.kind == UnitOrTotem::unit && definition) {
         name = translate(definition->id);
-    } else if (unit.kind == UnitOrTotem::totem && unit.variant >= 0 && unit.variant < totem_definition_count) {
+    } else if (unit.kind == UnitOrTotem::totem && unit.variant >= 0 && unit.variant < totem_kind_count) {
         name = translate(game_content.totem_definitions[size_t(unit.variant)].key);
         // The one totem whose name already says it is a totem.
-        if (unit.variant != 24) name += " " + translate("totem");
+        if (unit.variant != totem_scalecarved_totem) name += " " + translate("totem");
     }
     block.paragraphs.push_back(TextRun{name, {1, 1, 1, 0.75f}, 8, 0, 3});
     if (unit.kind != UnitOrTotem::unit) return;

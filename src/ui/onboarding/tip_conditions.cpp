@@ -34,12 +34,12 @@ bool warband_power_tip() { return game_state.warband_power_tip_flag; }
 
 bool duplicate_totem_offered() {
     if (!card_offer_open()) return false;
-    int count[totem_definition_count] = {};
+    int count[totem_kind_count] = {};
     for (const auto& [id, card] : game_state.warband)
-        if (card.kind == UnitOrTotem::totem && card.variant >= 0 && card.variant < totem_definition_count)
+        if (card.kind == UnitOrTotem::totem && card.variant >= 0 && card.variant < totem_kind_count)
             ++count[card.variant];
     for (const Card& card : game_state.offered_cards) {
-        if (card.kind != UnitOrTotem::totem || card.variant < 0 || card.variant >= totem_definition_count) continue;
+        if (card.kind != UnitOrTotem::totem || card.variant < 0 || card.variant >= totem_kind_count) continue;
         if (++count[card.variant] > 1) return true;
     }
     return false;

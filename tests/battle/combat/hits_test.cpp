@@ -175,7 +175,7 @@ TEST_F(Hits, CellDivisionQueuesTwoCopiesUntilTheThirdDivision) {
 }
 
 TEST_F(Hits, TwoLastStandTotemsKeepAFighterStandingFourSeconds) {
-    game_state.placed_totems[20] = {900, 901};
+    game_state.placed_totems[totem_amber_bear] = {900, 901};
     Unit& unit = spawn(1);
     hit(unit, 500);
     EXPECT_TRUE(unit.alive);

@@ -122,7 +122,7 @@ TEST_F(InstantStrikes, AJuggernautDetonatesOnlyAtAUsableBody) {
     Unit& target = enemy_at(30);
     Unit& wide = enemy_at(190);
     Unit& beyond = enemy_at(260);
-    game_state.placed_totems[32] = {999};
+    game_state.placed_totems[totem_cobalt_drake] = {999};
     battle_suite_active = true;
     suite_detonations = 0;
     perform_instant_attack(unit(id), target);

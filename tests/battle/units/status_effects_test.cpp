@@ -131,7 +131,7 @@ TEST_F(StatusEffects, RageStacksUpToTheCap) {
 
 TEST_F(StatusEffects, RageHealsQueuesTheTotemAndSkipsTheFallen) {
     game_content.unit_definitions[1].base_values[attribute_heal_percent_when_in_rage] = 0.255;
-    game_state.placed_totems[13] = {77};
+    game_state.placed_totems[totem_desert_eagle] = {77};
     Unit& unit = spawn_battle_unit(1, 12, 34, 0, 1);
     unit.health = 40;
     add_rage_stack(unit);

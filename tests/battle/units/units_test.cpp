@@ -205,7 +205,7 @@ TEST_F(Units, DamagedSaveRowsAreSkippedWithALogLine) {
     Card totem;
     totem.kind = UnitOrTotem::totem;
     totem.definition = 25;
-    totem.variant = 36;
+    totem.variant = totem_kind_count;
     totem.active = true;
     add_warband_card(game_state.warband, totem);
     deploy_warband(1);

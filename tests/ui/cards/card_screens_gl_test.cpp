@@ -538,7 +538,7 @@ std::string raw_key_drawn(const std::set<std::string>& keys) {
 TEST(CardFace, NoCardShowsARawKey) {
     ASSERT_TRUE(start_face_board());
     std::vector<Card> cards;
-    for (int32_t kind = 0; kind < totem_definition_count; ++kind)
+    for (int32_t kind = 0; kind < totem_kind_count; ++kind)
         if (game_content.totem_definitions[size_t(kind)].enabled) cards.push_back(totem_card(kind));
     for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d) {
         const UnitDefinition& unit = game_content.unit_definitions[d];

@@ -261,9 +261,9 @@ TEST_F(ChieftainScreens, AUnitsTooltipNamesItWithItsNumbersAndATotemsOnlyItsName
     build_unit_tooltip(unit, block);
     ASSERT_EQ(block.paragraphs.size(), 1u);
     EXPECT_EQ(block.paragraphs[0].text, game_content.totem_definitions[3].key + " totem");
-    unit.variant = 24;  // its name says "totem" already
+    unit.variant = totem_scalecarved_totem;  // its name says "totem" already
     build_unit_tooltip(unit, block);
-    EXPECT_EQ(block.paragraphs[0].text, game_content.totem_definitions[24].key);
+    EXPECT_EQ(block.paragraphs[0].text, game_content.totem_definitions[totem_scalecarved_totem].key);
     unit.kind = UnitOrTotem(5);  // neither: a save may hold any number
     build_unit_tooltip(unit, block);
     ASSERT_EQ(block.paragraphs.size(), 1u);
