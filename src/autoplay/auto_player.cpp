@@ -72,9 +72,7 @@ double attribute_weight(const AttributeModifier& modifier) {
 // A targeted spell cast as the player casts it: the slot, then the placing
 // click at `at`. False when the slot is locked or cooling down.
 bool cast_targeted_spell(int32_t slot, Vec2 at) {
-    if (!cast_spell_slot(slot)) return false;
-    cast_pending_spell(at);
-    return true;
+    return cast_spell_slot(slot) && cast_pending_spell(at);
 }
 
 void watch_bosses() {

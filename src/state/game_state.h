@@ -29,11 +29,15 @@
 #include "state/progression_records.h"
 #include "state/unit.h"
 
-// Screens opened over the battle, last on top.
+// A spell slot's cooldown timer in a new game: a day, longer than any
+// cooldown, so every spell is ready.
+inline constexpr float spell_timer_at_start = 86400;
+
 // What a session plays: the main game, a trial or a mission; each keeps its
 // own save file.
 enum class SessionMode : int32_t { normal = 0, trial = 1, mission = 2 };
 
+// Screens opened over the battle, last on top.
 enum OverlayId : int32_t {
     OVERLAY_PAUSE_MENU = 0,
     OVERLAY_SETTINGS = 1,
@@ -181,7 +185,11 @@ struct GameState {
     int32_t offer_rerolls = 0;
     int32_t offer_rarity_counter = 0;  // the draws_since_legendary the draw used
     int32_t offer_min_rarity = 0;
-    float spell_cooldown_timers[spell_slot_count] = {86400, 86400, 86400};
+    std::array<float, spell_slot_count> spell_cooldown_timers = [] {
+        std::array<float, spell_slot_count> timers;
+        timers.fill(spell_timer_at_start);
+        return timers;
+    }();
     CardChieftain chieftain;
     double battlefield_x = 0;
     int32_t trial_index = INT_MAX;  // INT_MAX: no trial running

@@ -188,7 +188,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     expect_same_cards(read.first_offer_cards, saved.first_offer_cards);
     EXPECT_EQ(read.upgrade_levels, saved.upgrade_levels);
     EXPECT_EQ(read.upgrade_flags, saved.upgrade_flags);
-    EXPECT_EQ(read.spell_cooldown_timers[0], 86400.0f);
+    EXPECT_EQ(read.spell_cooldown_timers[0], spell_timer_at_start);
     EXPECT_EQ(read.spell_cooldown_timers[1], 12.5f);
     ASSERT_EQ(read.prestige_purchases.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {

@@ -184,17 +184,16 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
         case ACTION_PORTAL:
             if (pressed && in_battle_view()) toggle_cards_view();
             break;
-        // "vendor_1" to "vendor_6": the vendor views 1-5 and the prestige view.
-        case 3: case 4: case 5: case 6: case 7: case 8:
-            if (pressed && in_battle_view()) switch_hud_view(action - 2);
-            break;
-        case 9: case 10: case 11:
-            if (pressed && in_vendor_view()) cast_spell_slot(action - 9);
-            break;
         case ACTION_DRAW_CARD:
             if (pressed && in_cards_view()) draw_cards(false, false, 0, false, 0, false);
             break;
         default:
+            // "vendor_1" to "vendor_6": the vendor views 1-5 and the prestige view.
+            if (action >= ACTION_VENDOR_1 && action <= ACTION_VENDOR_6) {
+                if (pressed && in_battle_view()) switch_hud_view(action - ACTION_VENDOR_1 + 1);
+            } else if (action >= ACTION_SPELL_1 && action < ACTION_SPELL_1 + spell_slot_count) {
+                if (pressed && in_vendor_view()) cast_spell_slot(action - ACTION_SPELL_1);
+            }
             break;
     }
 }

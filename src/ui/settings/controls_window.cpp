@@ -7,6 +7,7 @@
 #include "battle/units/attribute_sources.h"
 #include "content/attributes.h"
 #include "content/game_content.h"
+#include "platform/input.h"
 #include "platform/localisation.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
@@ -50,17 +51,17 @@ bool draw_controls_window(int32_t event) {
 bool draw_controls_help(int32_t) {
     auto numbered = [](const char* key, const char* number) { return translate_with_argument(key, number); };
     const std::string mouse_left = translate("mouse-left");
-    const std::vector<KeyHelpRow> left = {
+    std::vector<KeyHelpRow> left = {
         {translate("shoot-fireball"), {mouse_left, translate("space")}},
         {translate("draw-card-in-portal-screen"), {"D"}},
         {translate("drag-move-unit-in-portal"), {mouse_left}},
         {translate("click-move-unit-in-portal"), {translate("mouse-right")}, 10},
-        {numbered("spell-number", "1"), {"Q"}},
-        {numbered("spell-number", "2"), {"W"}},
-        {numbered("spell-number", "3"), {"E"}},
     };
+    for (int32_t slot = 0; slot < spell_slot_count; ++slot)
+        left.push_back({numbered("spell-number", std::to_string(slot + 1).c_str()),
+                        {std::string(1, default_spell_keys[slot])}});
     std::vector<KeyHelpRow> right = {{translate("portal"), {"1"}}};
-    for (int32_t merchant = 1; merchant <= 6; ++merchant)
+    for (int32_t merchant = 1; merchant <= ACTION_VENDOR_6 - ACTION_VENDOR_1 + 1; ++merchant)
         right.push_back({numbered("merchant-number", std::to_string(merchant).c_str()), {std::to_string(merchant + 1)}});
     // The key that opened this sheet, so the player knows how to come back.
     right.back().gap_below = 10;

@@ -80,7 +80,7 @@ TEST_F(SpellBarGl, APressOnAReadySlotIsTakenAndItsReleaseCastsIt) {
     };
     for (const Case& c : cases) {
         game_state.inferno_timer = 0;
-        game_state.spell_cooldown_timers[0] = 86400;
+        game_state.spell_cooldown_timers[0] = spell_timer_at_start;
         game_state.ui.overlay_stack.clear();
         if (c.overlay) game_state.ui.overlay_stack.push_back(OVERLAY_PAUSE_MENU);
         mouse_x = int(battle_gl::width / 2 + c.mouse.x);

@@ -110,10 +110,10 @@ TEST_F(GameInput, TypedLevelNumber) {
 
 TEST_F(GameInput, RightReleaseCancelsAPendingSpellEvenWhenUnbound) {
     key_bindings.clear();
-    game_state.pending_spell_slot = 2;
+    game_state.pending_spell_slot = spell_slot_blizzard;
     handle_mouse_button_event(1, true);
     handle_mouse_button_event(1, false);
-    EXPECT_EQ(game_state.pending_spell_slot, 3);
+    EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
 }
 
 TEST_F(GameInput, VendorKeysNeedTheirUnlockAttribute) {

@@ -26,7 +26,7 @@ TEST(GameInputFromTheWindow, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     // Alt+Q is a system key: no spell press.
     game_state.ui.hud_view = 1;
     handle_window_event(sdl_key_event(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LALT));
-    EXPECT_EQ(game_state.pending_spell_slot, 3);
+    EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
     game_state = GameState{};
     game_mode = GameMode::title;
     input_callbacks = InputCallbacks{};
