@@ -278,9 +278,9 @@ float fireball_overlap_hit(b2ShapeId shape, b2Vec2 point, b2Vec2, float, void* c
     if (!context) return 0;
     const b2BodyId body = b2Shape_GetBody(shape);
     const auto* data = static_cast<const UnitBodyUserData*>(b2Body_GetUserData(body));
-    if (data && (data->kind != 0 || data->bird)) {
+    if (data && (data->kind != BodyOwner::none || data->bird)) {
         FireballCastHit hit;
-        hit.unit_id = data->kind != 0 ? data->unit_id : 0;
+        hit.unit_id = data->kind != BodyOwner::none ? data->unit_id : 0;
         hit.body = body;
         hit.point[0] = point.x * 20;
         hit.point[1] = point.y * 20;

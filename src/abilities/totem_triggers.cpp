@@ -47,7 +47,7 @@ bool has_effect(const Unit& unit, uint32_t code) {
 
 int32_t definition_kind(const Unit& unit) {
     const UnitDefinition* definition = find_unit_definition(unit.definition);
-    return definition ? definition->kind : 0;
+    return definition ? definition->kind : unit_kind_none;
 }
 
 double value_of(const Unit& unit, AttributeKind kind) { return unit.attributes[kind].value; }

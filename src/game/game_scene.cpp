@@ -163,7 +163,7 @@ void record_game_scene() {
     draw_flags |= draw_flag_interface;
     ui_root(ui_paint);
     restore_draw_flags();
-    if (game_mode == GameMode::battle && g.ui.hud_view == 0 && draw_flag_stack_top_is(g.ui.overlay_stack, OverlayId(4)) &&
+    if (game_mode == GameMode::battle && g.ui.hud_view == 0 && draw_flag_stack_top_is(g.ui.overlay_stack, OVERLAY_CARD_OFFER) &&
         g.ui.card_offer_peek) {
         draw_camp_units();
         push_draw_flags(draw_flag_interface);

@@ -37,6 +37,10 @@ inline constexpr float spell_timer_at_start = 86400;
 // own save file.
 enum class SessionMode : int32_t { normal = 0, trial = 1, mission = 2 };
 
+// The camp building the interface has selected; numbered apart from the
+// training buildings' CampBuilding.
+enum class SelectedBuilding : int32_t { hut = 0, barracks = 1, temple = 2, none = 3 };
+
 // Screens opened over the battle, last on top.
 enum OverlayId : int32_t {
     OVERLAY_PAUSE_MENU = 0,
@@ -79,7 +83,7 @@ struct SessionUiState {
     std::vector<OnboardingMessage> onboarding_queues[4];
     int32_t session_rules[16] = {};
     int32_t feature_states[8] = {};  // new-or-seen states of the gated features
-    int32_t selected_building = 3;   // 0 hut, 1 barracks, 2 temple, 3 none
+    SelectedBuilding selected_building = SelectedBuilding::none;
     float hover_card_timer = 0;
     bool hover_card_shown = false;
     int64_t hover_unit_id = 0;

@@ -33,10 +33,13 @@ struct UnitHook {
     int64_t target_id = 0;
 };
 
+// What a body's user data belongs to.
+enum class BodyOwner : int32_t { none = 0, battle_unit = 1 };
+
 // The user data of every unit body (and of the birds' bodies, which set only
-// the two flags). Kind 0 or an id missing from the map means "no unit".
+// the two flags). No owner or an id missing from the map means "no unit".
 struct UnitBodyUserData {
-    int32_t kind = 0;  // 1 battle unit
+    BodyOwner kind = BodyOwner::none;
     int64_t unit_id = 0;
     uint8_t bird = 0;
     uint8_t struck = 0;

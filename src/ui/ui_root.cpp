@@ -122,7 +122,7 @@ void draw_overlay_backdrop(const std::vector<OverlayId>& stack) {
 }
 
 void pop_overlay(void*) {
-    game_state.ui.selected_building = 3;
+    game_state.ui.selected_building = SelectedBuilding::none;
     if (!game_state.ui.overlay_stack.empty()) game_state.ui.overlay_stack.pop_back();
 }
 

@@ -486,7 +486,7 @@ TEST_F(UnitTable, KeysAreWellFormed) {
     std::map<std::string, int> ids;
     for (int i = 0; i < unit_definition_count; ++i) {
         const UnitDefinition& d = row(i);
-        if (d.kind == 0) continue;
+        if (d.kind == unit_kind_none) continue;
         if (d.kind == unit_kind_totem) {
             EXPECT_EQ(d.id, "");  // the totem row names no unit type
             continue;

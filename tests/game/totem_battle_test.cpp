@@ -45,10 +45,10 @@ uint32_t definition_row(uint32_t tags, int32_t kind) {
     const auto& rows = game_content.unit_definitions;
     for (uint32_t row = 0; row < rows.size(); ++row) {
         const UnitDefinition& d = rows[row];
-        if (kind != 0 ? d.kind == kind
-                      : d.kind != 0 && (d.tags & tags) == tags && !(d.tags & (unit_tag_enemy | unit_tag_boss)) &&
-                            !d.own_behaviour && d.kind != unit_kind_chieftain)
-            return row;
+        const bool ordinary = d.kind != unit_kind_none && (d.tags & tags) == tags &&
+                              !(d.tags & (unit_tag_enemy | unit_tag_boss)) && !d.own_behaviour &&
+                              d.kind != unit_kind_chieftain;
+        if (kind != unit_kind_none ? d.kind == kind : ordinary) return row;
     }
     ADD_FAILURE() << "no definition for tags " << tags << " kind " << kind;
     return 0;
@@ -73,7 +73,7 @@ void deploy_families_and_every_totem_kind(int32_t level) {
     float x = 0, y = 0;
     for (int i = 0; i < 8; ++i) {
         next_spot(x, y);
-        add_placed_card(UnitOrTotem::unit, definition_row(families[i % 4], 0), 0, x, y);
+        add_placed_card(UnitOrTotem::unit, definition_row(families[i % 4], unit_kind_none), 0, x, y);
     }
     const uint32_t totem_row = definition_row(0, unit_kind_totem);
     for (int32_t kind = 0; kind < int32_t(game_content.totem_definitions.size()); ++kind)

@@ -18,7 +18,7 @@ TEST(GameStateRecord, FreshRecordHasItsConstructionValues) {
     EXPECT_TRUE(record.auto_advance);
     EXPECT_EQ(record.ui.hud_view, 1);
     EXPECT_EQ(record.ui.previous_hud_view, 1);
-    EXPECT_EQ(record.ui.selected_building, 3);
+    EXPECT_EQ(record.ui.selected_building, SelectedBuilding::none);
     EXPECT_EQ(record.ui.viewed_trial, INT_MAX);
     EXPECT_EQ(record.ui.last_gold_time, std::numeric_limits<double>::lowest());
     EXPECT_EQ(record.zoom, 1.0f);

@@ -93,7 +93,7 @@ Rect formation_strip() {
 
 CampBuilding building_for_definition(uint32_t definition) {
     const UnitDefinition* d = find_unit_definition(definition);
-    const int32_t kind = d ? d->kind : 0;
+    const int32_t kind = d ? d->kind : unit_kind_none;
     if (kind == unit_kind_shaman || kind == unit_kind_witch_doctor) return camp_building_hut;
     if (kind == unit_kind_catapult) return camp_building_factory;
     if (kind == unit_kind_dragon) return camp_building_den;
@@ -127,7 +127,7 @@ int32_t count_filled_warband_slots() {
 
 void clear_unit_selection() {
     for (auto& [id, unit] : game_state.camp_units) unit.selected = false;
-    game_state.ui.selected_building = 3;
+    game_state.ui.selected_building = SelectedBuilding::none;
 }
 
 double camp_pan(float x) { return std::clamp((double(x) - 480.0) * 0.5 / 480.0, -1.0, 1.0); }
@@ -452,7 +452,7 @@ bool update_temple_offerings() {
     }
     if (flags.was_selected) {
         clear_unit_selection();
-        g.ui.selected_building = 2;
+        g.ui.selected_building = SelectedBuilding::temple;
     }
     return flags.offered;
 }

@@ -38,7 +38,7 @@ Card* find_warband_card(int64_t id) {
 
 int32_t unit_kind_of(const Unit& unit) {
     const UnitDefinition* definition = find_unit_definition(unit.definition);
-    return definition ? definition->kind : 0;
+    return definition ? definition->kind : unit_kind_none;
 }
 
 bool has_tags(const Unit& unit, uint32_t tags) { return (unit_tags(unit) & tags) == tags; }
@@ -60,13 +60,13 @@ void query_splash(const Unit& centre, double radius_px, const SplashContext& con
 // Hurt sound by the victim's kind; the gore family is the default.
 void play_hit_sound(const Unit& victim) {
     switch (unit_kind_of(victim)) {
-        case 6: {
+        case unit_kind_dragon: {
             static const double volumes[3] = {0.3, 0.4, 0.3};
             play_family_variant("dragon_hurt", 3, volumes, victim.x, 0.3);
             break;
         }
-        case 10: play_family_variant("warg_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
-        case 20: play_family_variant("griffon_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
+        case unit_kind_warg_raider: play_family_variant("warg_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
+        case unit_kind_griffon: play_family_variant("griffon_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
         default: {
             const uint32_t variant = next_raw_draw() % 7;
             play_sound_throttled(sound_id_of("gore", int32_t(variant)), 1574392, 1, 1.0, stereo_pan_for_x(victim.x),
@@ -78,23 +78,23 @@ void play_hit_sound(const Unit& victim) {
 void play_death_sound(const Unit& unit) {
     const int32_t kind = unit_kind_of(unit);
     switch (kind) {
-        case 5:
-        case 17: play_family_variant("siege_break", 3, nullptr, unit.x, 0.09, 0.2); return;
-        case 6: play_family_variant("dragon_death", 1, nullptr, unit.x, 0.09, 0.4); return;
-        case 10: {
+        case unit_kind_catapult:
+        case unit_kind_trebuchet: play_family_variant("siege_break", 3, nullptr, unit.x, 0.09, 0.2); return;
+        case unit_kind_dragon: play_family_variant("dragon_death", 1, nullptr, unit.x, 0.09, 0.4); return;
+        case unit_kind_warg_raider: {
             static const double volumes[3] = {0.3, 0.2, 0.4};
             play_family_variant("warg_death", 3, volumes, unit.x, 0.09);
             return;
         }
-        case 20: play_family_variant("griffon_death", 1, nullptr, unit.x, 0.09, 0.4); return;
-        case 23: play_family_variant("grub_death", 1, nullptr, unit.x, 0.09, 0.4); return;
-        case 24: play_family_variant("snake_death", 1, nullptr, unit.x, 0.09, 0.3); return;
-        case 26: {
+        case unit_kind_griffon: play_family_variant("griffon_death", 1, nullptr, unit.x, 0.09, 0.4); return;
+        case unit_kind_grub: play_family_variant("grub_death", 1, nullptr, unit.x, 0.09, 0.4); return;
+        case unit_kind_snake: play_family_variant("snake_death", 1, nullptr, unit.x, 0.09, 0.3); return;
+        case unit_kind_skeleton_king: {
             static const double volumes[6] = {0.8, 0.6, 0.8, 0.5, 0.6, 0.6};
             play_family_variant("skeleton_death", 6, volumes, unit.x, 0.09);
             return;
         }
-        case 27: play_family_variant("golem_death", 1, nullptr, unit.x, 0.09, 0.8); return;
+        case unit_kind_golem: play_family_variant("golem_death", 1, nullptr, unit.x, 0.09, 0.8); return;
         default: break;
     }
     const uint32_t tags = unit_tags(unit);
@@ -315,10 +315,10 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
     // chieftain's bound units, a boss's group) must not pay again.
     if (!unit.alive) return;
     const UnitDefinition* definition = find_unit_definition(unit.definition);
-    const int32_t kind = definition ? definition->kind : 0;
+    const int32_t kind = definition ? definition->kind : unit_kind_none;
     const uint32_t tags = definition ? definition->tags : 0;
     const bool first = !unit.killed;
-    const bool ally_loss = unit_is_live(unit) && (tags & unit_tag_player_side) && kind != 11;
+    const bool ally_loss = unit_is_live(unit) && (tags & unit_tag_player_side) && kind != unit_kind_juggernaut;
     unit.alive = false;
     if (first) {
         battle_hooks.on_unit_death_achievements(unit, false);
@@ -343,10 +343,10 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
     }
     if (killer) {
         killer->nearest_only = false;
-        if (unit_kind_of(*killer) == 8) killer->retreat_requested = true;
+        if (unit_kind_of(*killer) == unit_kind_assassin) killer->retreat_requested = true;
     }
     battle_hooks.trigger_totems_on_death(killer ? killer->id : 0, unit);
-    if (kind == 12)
+    if (kind == unit_kind_chieftain)
         for (int64_t id : game_state.chieftain_bound_units)
             if (Unit* bound = find_battle_unit(id)) handle_unit_death(*bound, 0, 0, 0);
     recompute_if_dirty(unit);

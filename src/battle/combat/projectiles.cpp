@@ -30,7 +30,7 @@ Unit* find_live_unit(int64_t id) {
 
 int64_t unit_id_of_body_shape(b2ShapeId shape) {
     const auto* data = static_cast<const UnitBodyUserData*>(b2Body_GetUserData(b2Shape_GetBody(shape)));
-    return data && data->kind == 1 ? data->unit_id : 0;
+    return data && data->kind == BodyOwner::battle_unit ? data->unit_id : 0;
 }
 
 // Player-side projectiles touch enemies (ground 8, flying 16), all others

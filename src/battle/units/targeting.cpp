@@ -238,7 +238,7 @@ int64_t nearest_unit_excluding(b2Vec2 point, uint32_t mask, const std::vector<in
 
 int64_t unit_id_of_shape(b2ShapeId shape) {
     const auto* data = static_cast<const UnitBodyUserData*>(b2Body_GetUserData(b2Shape_GetBody(shape)));
-    if (!data || data->kind == 0) return 0;
+    if (!data || data->kind == BodyOwner::none) return 0;
     return data->unit_id;
 }
 

@@ -162,7 +162,7 @@ void create_unit_body(b2WorldId world, Unit& unit) {
     body_def.position = {unit.x / 20.0f, unit.y / 20.0f};
     body_def.rotation = b2MakeRot(unit.angle);
     body_def.fixedRotation = definition->fixed_rotation != 0;
-    body_def.userData = new_body_user_data(UnitBodyUserData{1, unit.id, 0, 0});
+    body_def.userData = new_body_user_data(UnitBodyUserData{BodyOwner::battle_unit, unit.id, 0, 0});
     unit.body = b2CreateBody(world, &body_def);
     if (!b2Body_IsValid(unit.body)) {
         delete_body_user_data(body_def.userData);

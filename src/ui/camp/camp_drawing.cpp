@@ -170,7 +170,7 @@ void draw_camp_units() {
         const bool flying = definition && (definition->tags & unit_tag_flying);
         float base = flying ? 190.25f : 190.5f, shadow = 192.5f, circle = 191.0f;
         if (path) {
-            const int32_t kind = definition ? definition->kind : 0;
+            const int32_t kind = definition ? definition->kind : unit_kind_none;
             const float threshold = kind == unit_kind_catapult ? 0.2f : kind == unit_kind_dragon ? 0.4f : 0.3f;
             const float h = flying ? -0.4f : -0.3f;
             // Behind the overhang until the path leaves the buildings' yard.
@@ -217,8 +217,8 @@ void draw_temple() {
     const bool hover = mouse_in_temple_area(true) && g.ui.overlay_stack.empty();
     const bool incoming = held < 3 && std::any_of(g.camp_units.begin(), g.camp_units.end(),
                                                   [](const auto& entry) { return entry.second.to_temple; });
-    if (hover || g.ui.selected_building == 2 || incoming) {
-        const bool chosen = g.ui.selected_building == 2;
+    if (hover || g.ui.selected_building == SelectedBuilding::temple || incoming) {
+        const bool chosen = g.ui.selected_building == SelectedBuilding::temple;
         const float alpha = incoming ? float(0.5 + 0.3 * std::sin(10 * battle_seconds)) : 1.0f;
         draw_ellipse({431, 160}, 191.5f, {chosen ? 0.0f : 1.0f, 1, chosen ? 0.0f : 1.0f, alpha});
     }
@@ -314,7 +314,7 @@ void draw_building_tooltips() {
         }
         if (i != camp_building_hut && i != camp_building_barracks) continue;
         if (!gate_open(hut ? attribute_trials : attribute_missions)) continue;
-        const int32_t selected = hut ? 0 : 1;  // the interface's numbering of the buildings
+        const SelectedBuilding selected = hut ? SelectedBuilding::hut : SelectedBuilding::barracks;
         const Vec2 centre{b.door.x, b.door.y - (hut ? 28.0f : 13.0f)};
         if (g.ui.selected_building == selected)
             draw_ellipse(centre, 139, {0, 1, 0, 1});

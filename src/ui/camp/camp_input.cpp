@@ -38,7 +38,7 @@ Unit* nearest_unit_to(Vec2 point) {
     return best;
 }
 
-void open_building(int32_t selected, int32_t feature, OverlayId overlay) {
+void open_building(SelectedBuilding selected, int32_t feature, OverlayId overlay) {
     game_state.ui.selected_building = selected;
     game_state.ui.feature_states[feature] = 2;
     game_state.ui.overlay_stack.push_back(overlay);
@@ -125,12 +125,12 @@ void select_nearest_unit() {
             g.camp_drag_time = 0;
         }
     } else if (point_in_placement_area(mouse, true)) {
-        g.ui.selected_building = 2;
+        g.ui.selected_building = SelectedBuilding::temple;
         g.ui.feature_states[5] = 2;
     } else if (gate_open(attribute_trials) && point_in_building(mouse, camp_building_hut)) {
-        open_building(0, 6, OVERLAY_TRIALS);
+        open_building(SelectedBuilding::hut, 6, OVERLAY_TRIALS);
     } else if (gate_open(attribute_missions) && point_in_building(mouse, camp_building_barracks)) {
-        open_building(1, 7, OVERLAY_TEMPLE);
+        open_building(SelectedBuilding::barracks, 7, OVERLAY_TEMPLE);
     }
 }
 

@@ -218,7 +218,7 @@ std::string format_effect_line(const AttributeModifier& modifier, double value, 
 
     std::string target;
     if (with_target) {
-        target = modifier.target_kind != 0 && modifier.target_kind != unit_kind_player
+        target = modifier.target_kind != unit_kind_none && modifier.target_kind != unit_kind_player
                      ? translate(unit_kind_name(modifier.target_kind))
                      : describe_target_filter(modifier.target_tags);
         if (!target.empty()) target = " " + translate("for") + " " + target + " ";

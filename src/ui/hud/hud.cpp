@@ -97,7 +97,7 @@ void update_hud_timers(double dt) {
     // slides fully out before the next slides in.
     float& H = ui.hover_card_timer;
     bool on = false;
-    if (ui.selected_building == 2) {
+    if (ui.selected_building == SelectedBuilding::temple) {
         if (H <= 0) {
             ui.hover_unit_id = 0;
             ui.hover_card_shown = true;

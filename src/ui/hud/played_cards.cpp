@@ -18,7 +18,7 @@ namespace {
 // The camp building a card's unit comes out of, in battlefield pixels.
 Vec2 flight_target(const Card& card) {
     const UnitDefinition* definition = card.kind == UnitOrTotem::unit ? find_unit_definition(card.definition) : nullptr;
-    switch (definition ? definition->kind : 0) {
+    switch (definition ? definition->kind : unit_kind_none) {
         case unit_kind_chieftain: return {639, 320};
         case unit_kind_shaman:
         case unit_kind_witch_doctor: return {112, 464};

@@ -117,9 +117,15 @@ void escape_pressed() {
             stack.push_back(OVERLAY_PAUSE_MENU);
             return;
         }
-        if (stack.back() == OVERLAY_TRIALS) game_state.ui.selected_building = 3;
+        if (stack.back() == OVERLAY_TRIALS) game_state.ui.selected_building = SelectedBuilding::none;
         switch (stack.back()) {
-            case 0: case 1: case 2: case 3: case 5: case 6: case 7:
+            case OVERLAY_PAUSE_MENU:
+            case OVERLAY_SETTINGS:
+            case OVERLAY_QUIT_CONFIRM:
+            case OVERLAY_LEAVE_TO_TITLE_CONFIRM:
+            case OVERLAY_PRESTIGE_CONFIRM:
+            case OVERLAY_TRIALS:
+            case OVERLAY_TRIAL_IN_PROGRESS:
                 stack.pop_back();
                 break;
             default: {

@@ -244,7 +244,7 @@ TEST_F(UnitMovement, StuckRaysHitWhatTheWorldsClosestRayHits) {
         body.type = b2_dynamicBody;
         body.position = {x / 20.0f, y / 20.0f};
         body.rotation = b2MakeRot(angle);
-        body_data.push_back({1, u.id, 0, 0});
+        body_data.push_back({BodyOwner::battle_unit, u.id, 0, 0});
         body.userData = &body_data.back();
         u.body = b2CreateBody(game_state.battle_world, &body);
         b2ShapeDef shape = b2DefaultShapeDef();

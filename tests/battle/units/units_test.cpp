@@ -75,7 +75,7 @@ TEST_F(Units, BodyFilterMassAndStartVelocity) {
         ASSERT_TRUE(b2Body_IsValid(unit.body));
         EXPECT_EQ(body_filter(unit).categoryBits, c.category) << c.tags;
         EXPECT_EQ(body_filter(unit).maskBits, c.mask) << c.tags;
-        EXPECT_EQ(user_data(unit)->kind, 1);
+        EXPECT_EQ(user_data(unit)->kind, BodyOwner::battle_unit);
         EXPECT_EQ(user_data(unit)->unit_id, unit.id);
         EXPECT_FLOAT_EQ(b2Body_GetPosition(unit.body).x, 2.0f);
     }

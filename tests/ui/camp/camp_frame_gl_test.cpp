@@ -104,7 +104,7 @@ protected:
         g.building_queues[camp_building_den].unit_ids = {999};
         g.building_queues[camp_building_den].elapsed = 1.2;
         g.building_queues[camp_building_den].duration = 2.0;
-        g.ui.selected_building = 2;  // the temple
+        g.ui.selected_building = SelectedBuilding::temple;  // the temple
         camp = battle_gl::draw_battle_frame("camp_frame");
 
         // The title screen with its walkers.

@@ -162,7 +162,7 @@ TEST_F(CampInput, TheTempleTakesADroppedUnitWhileItHasAFreeSlot) {
         run_camp(4);
         EXPECT_FALSE(game_state.camp_units.count(id));
         EXPECT_EQ(game_state.warband.at(card_id).sacrifice_slot, 0);
-        EXPECT_EQ(game_state.ui.selected_building, 2);
+        EXPECT_EQ(game_state.ui.selected_building, SelectedBuilding::temple);
     }
 }
 
@@ -172,15 +172,17 @@ TEST_F(CampInput, BuildingsOpenTheirWindowsOnlyWhenUnlocked) {
         AttributeKind gate;
         double gate_value;
         std::vector<OverlayId> stack;
-        int32_t selected_building, feature;
+        SelectedBuilding selected_building;
+        int32_t feature;
     };
+    using enum SelectedBuilding;
     const Case cases[] = {
-        {{112, 464}, attribute_trials, 0, {}, 3, 6},
-        {{112, 464}, attribute_trials, 1, {OVERLAY_TRIALS}, 0, 6},
-        {{89, 334}, attribute_missions, 0, {}, 3, 7},
-        {{89, 334}, attribute_missions, 1, {OVERLAY_TEMPLE}, 1, 7},
-        {{430, 160}, attribute_temple_in_portal, 1, {}, 2, 5},
-        {{430, 160}, attribute_temple_in_portal, 0, {}, 3, 5},
+        {{112, 464}, attribute_trials, 0, {}, none, 6},
+        {{112, 464}, attribute_trials, 1, {OVERLAY_TRIALS}, hut, 6},
+        {{89, 334}, attribute_missions, 0, {}, none, 7},
+        {{89, 334}, attribute_missions, 1, {OVERLAY_TEMPLE}, barracks, 7},
+        {{430, 160}, attribute_temple_in_portal, 1, {}, temple, 5},
+        {{430, 160}, attribute_temple_in_portal, 0, {}, none, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.point.x) * 10 + int(c.gate_value));

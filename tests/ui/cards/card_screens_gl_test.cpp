@@ -154,7 +154,7 @@ TEST(SacrificeAltar, TheButtonWaitsForThreeCardsAndARaisedCardGoesBackToTheCamp)
     ASSERT_TRUE(start_in_cards_view());
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     lay_on_altar(2);
-    game_state.ui.selected_building = 2;  // the altar: the panel slides in
+    game_state.ui.selected_building = SelectedBuilding::temple;  // the altar: the panel slides in
     run_frames(12);
     const Vec2 button{280 + 95, -70 + 40};
     const double half = brightness(screenshot("two-on-the-altar").mean(button.x - 20, button.y - 8, 40, 16));

@@ -172,7 +172,7 @@ TEST_F(Hud, FiveOfferedCardsDealTheirSoundsOnlyWithTheOfferOpen) {
 
 TEST_F(Hud, TheHoverClockSlidesOutBeforeItChangesOwner) {
     SessionUiState& ui = game_state.ui;
-    ui.selected_building = 2;  // the altar
+    ui.selected_building = SelectedBuilding::temple;  // the altar
     for (int i = 0; i < 15; ++i) update_hud_timers(0.01);
     EXPECT_NEAR(ui.hover_card_timer, 0.15f, 1e-6);
     EXPECT_TRUE(ui.hover_card_shown);

@@ -45,20 +45,21 @@ TEST_F(GameInput, FireBitsPerSlotAndHeldKeys) {
 TEST_F(GameInput, EscapeClosesTheTopOverlayOrOpensThePauseMenu) {
     struct Case {
         std::vector<OverlayId> before, after;
-        int32_t building_after;  // the building was 1 before
+        SelectedBuilding building_after;  // the barracks before
     };
+    using enum SelectedBuilding;
     const Case cases[] = {
-        {{}, {OVERLAY_PAUSE_MENU}, 1},
-        {{OVERLAY_CARD_OFFER}, {OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}, 1},
-        {{OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}, {OVERLAY_CARD_OFFER}, 1},
-        {{OVERLAY_TRIALS}, {}, 3},
-        {{OVERLAY_PAUSE_MENU, OVERLAY_CARD_PREVIEW}, {OVERLAY_PAUSE_MENU, OVERLAY_CARD_PREVIEW}, 1},
-        {{OVERLAY_TEMPLE}, {OVERLAY_TEMPLE, OVERLAY_PAUSE_MENU}, 1},
-        {{OVERLAY_PAUSE_MENU, OVERLAY_PRESTIGE_CONFIRM}, {OVERLAY_PAUSE_MENU}, 1},
+        {{}, {OVERLAY_PAUSE_MENU}, barracks},
+        {{OVERLAY_CARD_OFFER}, {OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}, barracks},
+        {{OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}, {OVERLAY_CARD_OFFER}, barracks},
+        {{OVERLAY_TRIALS}, {}, none},
+        {{OVERLAY_PAUSE_MENU, OVERLAY_CARD_PREVIEW}, {OVERLAY_PAUSE_MENU, OVERLAY_CARD_PREVIEW}, barracks},
+        {{OVERLAY_TEMPLE}, {OVERLAY_TEMPLE, OVERLAY_PAUSE_MENU}, barracks},
+        {{OVERLAY_PAUSE_MENU, OVERLAY_PRESTIGE_CONFIRM}, {OVERLAY_PAUSE_MENU}, barracks},
     };
     for (const Case& c : cases) {
         game_state.ui.overlay_stack = c.before;
-        game_state.ui.selected_building = 1;
+        game_state.ui.selected_building = SelectedBuilding::barracks;
         handle_key_event(27, true);
         handle_key_event(27, false);
         EXPECT_EQ(game_state.ui.overlay_stack, c.after) << "from a stack of " << c.before.size();
