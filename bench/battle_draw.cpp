@@ -35,7 +35,7 @@ bool prepare() {
 
     GameState& g = game_state;
     game_mode = GameMode::battle;
-    g.ui.hud_view = 1;
+    g.ui.hud_view = hud_view_first_vendor;
     g.current_level = 1;
     g.terrain_key = "om-terrain-wastelands";
     const BattlefieldOrigin origin = battlefield_origin(false);

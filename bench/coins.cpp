@@ -74,7 +74,7 @@ void start_field() {
     destroy_physics_worlds();
     init_game_state(g);
     game_mode = GameMode::battle;
-    g.ui.hud_view = 1;
+    g.ui.hud_view = hud_view_first_vendor;
     g.current_level = 1;
     g.terrain_key = "om-terrain-wastelands";
     g.player_attributes[attribute_gold_gain].value = 1;

@@ -64,7 +64,7 @@ bool prepare() {
 
     GameState& g = game_state;
     game_mode = GameMode::battle;
-    g.ui.hud_view = 1;
+    g.ui.hud_view = hud_view_first_vendor;
     g.ui.overlay_stack.clear();
     g.current_level = 1;
     g.max_level = 45;

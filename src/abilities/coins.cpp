@@ -370,7 +370,7 @@ void update_coins(double dt) {
     const float counter_x = float(origin.x - w / 16), counter_y = float(origin.y + h / 2 - 0.0278 * h);
     const float growth = float(1 + 19 * dt);
     const float fdt = float(dt);
-    const bool cursor_picks = g.ui.hud_view >= 1 && g.ui.hud_view <= 5 && mouse_in_client;
+    const bool cursor_picks = is_vendor_view(g.ui.hud_view) && mouse_in_client;
     const Vec2 cursor = world_to_screen();
     const float pickup_range = float(g.player_attributes[attribute_cursor_gold_pickup_range].value);
     const bool world_valid = b2World_IsValid(g.coin_world);

@@ -208,7 +208,7 @@ void update_player_fireball(double dt) {
     const bool at_lock = oversurge && g.oversurge_locked;
     const bool firing = at_lock || (oversurge ? g.inferno_timer > 0 || fast
                                               : pressed || g.fire_held != 0 || g.inferno_timer > 0 || fast);
-    if (firing && g.ui.hud_view >= 1 && g.ui.hud_view <= 5 && g.level_change_timer <= 0) {
+    if (firing && is_vendor_view(g.ui.hud_view) && g.level_change_timer <= 0) {
         double rate = player_value(attribute_player_fireball_attack_speed);
         if (g.inferno_timer > 0) rate *= player_value(attribute_inferno_fire_rate);
         if (rate == 0) rate = 1;

@@ -300,7 +300,7 @@ void auto_prestige() {
         run.cards_changed = true;
     }
     run.army_timer = army_step_seconds;
-    g.ui.hud_view = 1;
+    g.ui.hud_view = hud_view_first_vendor;
     run.farming = false;
     run.farming_purchase_count = 0;
     run.farmed_last_battle = false;

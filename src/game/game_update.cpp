@@ -276,8 +276,8 @@ void update_trial_flash(double dt) {
 // is set only when its view factor changes.
 void update_battle_sound_groups() {
     const int32_t view = game_state.ui.hud_view;
-    const float battlefield = view >= 1 && view <= 5 ? 1.0f : 0.0f;
-    const float camp = view == 0 ? 1.0f : 0.0f;
+    const float battlefield = is_vendor_view(view) ? 1.0f : 0.0f;
+    const float camp = view == hud_view_cards ? 1.0f : 0.0f;
     if (battlefield != group1_volume_factor) {
         group1_volume_factor = battlefield;
         set_group_volume(sound_group_battlefield, double(settings_options.volume_sfx) * battlefield);
@@ -317,7 +317,7 @@ void update_camera() {
     if (game_mode == GameMode::title) {
         g.camera_position[0] = float(title_scroll_x);
         g.camera_position[1] = float(terrain_centre_y());
-    } else if (game_mode == GameMode::battle && g.ui.hud_view != 0) {
+    } else if (game_mode == GameMode::battle && g.ui.hud_view != hud_view_cards) {
         const BattlefieldOrigin origin = battlefield_origin(false);
         const Vec2 shake = update_camera_shake(g.ui.camera_shake, 0);
         g.camera_position[0] = float(origin.x + shake.x);

@@ -286,7 +286,7 @@ void finish_level(bool won, double result) {
         return;
     }
 
-    const bool show = g.auto_advance && !farming && g.ui.hud_view != 0 && g.ui.hud_view != 6;
+    const bool show = g.auto_advance && !farming && g.ui.hud_view != hud_view_cards && g.ui.hud_view != hud_view_prestige;
     retreat_units_at_level_end(won, show);
     if (!won) {
         g.losses_in_row += 1;

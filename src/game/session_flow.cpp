@@ -104,7 +104,7 @@ void give_starting_card() {
     GameState& g = game_state;
     g.cards_played += 1;
     if (g.prestige_count > 0) {
-        g.ui.hud_view = 0;
+        g.ui.hud_view = hud_view_cards;
         draw_cards(true, true, 0, true, 0, false);
         return;
     }
@@ -138,7 +138,7 @@ void setup_level_entities() {
         g.chieftain.ability = ((g.chieftain.seed % 9) + 9) % 9;
     }
 
-    g.ui.hud_view = g.ui.previous_hud_view = 1;
+    g.ui.hud_view = g.ui.previous_hud_view = hud_view_first_vendor;
     recompute_all_attributes();
     for (const auto& [id, card] : g.warband) spawn_camp_unit(card);
     update_formation();
@@ -270,7 +270,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     }
 
     if (g.offer_open_on_load) {
-        g.ui.hud_view = 0;
+        g.ui.hud_view = hud_view_cards;
         draw_cards(true, g.offer_is_free, g.offer_min_rarity, g.prestige_count != 0 && !g.chieftain.present,
                    g.offer_rerolls, true);
     }

@@ -171,7 +171,7 @@ void set_up_fixture(const SuiteFixture& fixture) {
         add_warband_card(g.warband, card);
     }
     g.free_level_choice = true;
-    g.ui.hud_view = 1;
+    g.ui.hud_view = hud_view_first_vendor;
     game_rng_state = fixture.seed;
     go_to_level(fixture.level);
     settings_options.show_dps_meter = 1;

@@ -18,6 +18,7 @@
 
 #include "content/attributes.h"
 #include "content/spell_definitions.h"
+#include "content/tip_definitions.h"
 #include "content/totem_definitions.h"
 #include "physics/physics.h"
 #include "render/camera.h"
@@ -60,6 +61,27 @@ enum OverlayId : int32_t {
     OVERLAY_UNLOCK_NOTICE = 15,
 };
 
+// The battle HUD's views (hud_view): the cards view, the views of the first
+// five vendors, numbered by vendor from 1, and the prestige view, which the
+// sixth vendor's action opens.
+inline constexpr int32_t hud_view_cards = 0;
+inline constexpr int32_t hud_view_first_vendor = 1;
+inline constexpr int32_t hud_view_last_vendor = 5;
+inline constexpr int32_t hud_view_prestige = 6;
+inline constexpr int32_t hud_view_of_vendor(int32_t vendor) { return hud_view_first_vendor + vendor; }
+inline constexpr bool is_vendor_view(int32_t view) {
+    return view >= hud_view_first_vendor && view <= hud_view_last_vendor;
+}
+
+// The gated features whose new-or-seen state the interface keeps
+// (feature_states), in their saved order: the vendors 1 to 5 (vendor 0 is
+// never gated), then the temple in the portal, trials and missions.
+inline constexpr int32_t feature_temple = 5;
+inline constexpr int32_t feature_trials = 6;
+inline constexpr int32_t feature_missions = 7;
+inline constexpr int32_t feature_count = 8;
+inline constexpr int32_t feature_of_vendor(int32_t vendor) { return vendor - 1; }
+
 using UnitMap = std::map<int64_t, Unit>;
 
 // The interface state of one session.
@@ -68,8 +90,8 @@ struct SessionUiState {
     std::vector<OverlayId> overlay_stack;
     bool card_offer_peek = false;
     float peek_timers[2] = {0, 0};
-    int32_t hud_view = 1;  // 0 cards, 1-5 vendor views, 6 prestige view
-    int32_t previous_hud_view = 1;
+    int32_t hud_view = hud_view_first_vendor;
+    int32_t previous_hud_view = hud_view_first_vendor;
     double last_gold_time = std::numeric_limits<double>::lowest();  // battle_seconds of the last gold credit
     float zone_fade = 0;
     // The prestige tree's view: a tree point p shows at pan + zoom x p.
@@ -79,10 +101,10 @@ struct SessionUiState {
     float prestige_drag_start_mouse[2] = {0, 0};  // pointer in view units at the press
     float prestige_drag_start_pan[2] = {0, 0};
     CameraShake camera_shake;
-    // Views 1 to 5, the cards view, an open card offer, the prestige view.
-    std::vector<OnboardingMessage> onboarding_queues[4];
+    // One queue for each context a message shows in (every TipContext but never).
+    std::vector<OnboardingMessage> onboarding_queues[tip_context_never];
     int32_t session_rules[16] = {};
-    int32_t feature_states[8] = {};  // new-or-seen states of the gated features
+    int32_t feature_states[feature_count] = {};  // new-or-seen states of the gated features
     SelectedBuilding selected_building = SelectedBuilding::none;
     float hover_card_timer = 0;
     bool hover_card_shown = false;

@@ -265,7 +265,7 @@ TEST_F(Coins, TheCursorTakesNothingOutsideTheVendorViewsOrTheWindow) {
         int32_t hud_view;
         bool in_window;
     };
-    for (const Case& c : {Case{0, true}, Case{6, true}, Case{1, false}}) {
+    for (const Case& c : {Case{hud_view_cards, true}, Case{hud_view_prestige, true}, Case{hud_view_first_vendor, false}}) {
         clear_all_coins();
         game_state.ui.hud_view = c.hud_view;
         mouse_in_client = c.in_window;

@@ -436,7 +436,7 @@ TEST_F(AutoPrestige, RebirthOnlyAfterFortyStalledBattlesAndWithFourNodesToBuy) {
         return game_content.unit_definitions[entry.second.definition].kind == unit_kind_chieftain;
     }));
     EXPECT_TRUE(current_run.cards_changed);
-    EXPECT_EQ(g.ui.hud_view, 1);
+    EXPECT_EQ(g.ui.hud_view, hud_view_first_vendor);
 
     // The next rebirth needs half again as much.
     current_run.battles_at_level = 41;

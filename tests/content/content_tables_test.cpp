@@ -59,8 +59,8 @@ TEST_F(ContentTables, TrialsEnabledAndRewards) {
 // conditions (ui/onboarding) reading the game state.
 TEST_F(ContentTables, TipRowsContextsAndPointers) {
     const auto& tips = game_content.tip_definitions;
-    EXPECT_EQ(tips[11].context, 4);
-    EXPECT_EQ(tips[12].context, 4);
+    EXPECT_EQ(tips[11].context, tip_context_never);
+    EXPECT_EQ(tips[12].context, tip_context_never);
     EXPECT_EQ(tips[11].trigger, nullptr);
     EXPECT_NEAR(tips[3].pointers[1].angle, -3.14159265 / 4, 1e-6);
     EXPECT_NEAR(tips[0].pointers[0].angle, 105 * 3.14159265 / 180, 1e-6);

@@ -105,12 +105,12 @@ TEST_F(GameScene, ThePrestigeViewAndTheIntroShowNoTerrainOrUnits) {
         }
         return std::pair{terrain, units};
     };
-    game_state.ui.hud_view = 6;
+    game_state.ui.hud_view = hud_view_prestige;
     EXPECT_EQ(scene_quads(), std::pair(0, 0));
     game_mode = GameMode::intro;
     EXPECT_EQ(scene_quads(), std::pair(0, 0));
     game_mode = GameMode::battle;
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     auto [terrain, units] = scene_quads();
     EXPECT_GT(terrain, 0);
     EXPECT_EQ(units, 1);
@@ -293,7 +293,9 @@ TEST(BattleFrameView, OnlyTheVendorViewsOfTheBattleZoomAndOneTrialFlashes) {
         float zoom;
     };
     using enum GameMode;
-    for (Case c : {Case{battle, 3, 1.2f}, Case{battle, 0, 1}, Case{title, 3, 1}, Case{battle, 6, 1}}) {
+    const int32_t blacksmith_view = hud_view_of_vendor(2);
+    for (Case c : {Case{battle, blacksmith_view, 1.2f}, Case{battle, hud_view_cards, 1}, Case{title, blacksmith_view, 1},
+                   Case{battle, hud_view_prestige, 1}}) {
         game_mode = c.mode;
         game_state.ui.hud_view = c.hud_view;
         const FrameView view = battle_frame_view();

@@ -16,6 +16,7 @@
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/virtual_coords.h"
+#include "progression/feature_states.h"
 #include "state/run_mode.h"
 
 namespace {
@@ -183,11 +184,11 @@ TEST_F(GameUpdate, PauseMenuStopsTheBattleButNotTheCameraAndAudio) {
 TEST_F(GameUpdate, CameraByModeAndView) {
     present();
     game_state.current_level = 4;
-    game_state.ui.hud_view = 2;
+    game_state.ui.hud_view = hud_view_of_vendor(1);
     update_game_frame(1.0 / 60);
     EXPECT_FLOAT_EQ(game_state.camera_position[0], float(battlefield_origin(false).x));
     EXPECT_FLOAT_EQ(game_state.camera_depth, -10);
-    game_state.ui.hud_view = 0;  // the cards view shows the camp
+    game_state.ui.hud_view = hud_view_cards;  // the cards view shows the camp
     update_game_frame(1.0 / 60);
     EXPECT_FLOAT_EQ(game_state.camera_position[0], 480);
     EXPECT_FLOAT_EQ(game_state.camera_position[1], 270);
@@ -285,7 +286,7 @@ TEST_F(GameUpdate, HeadlessStepsGrantMilestonesMarkNewFeaturesAndRunTheHudClocks
 
     game_state.player_attributes[attribute_alchemist].value = 1;  // bought in battle
     battle_tick(0.1);
-    EXPECT_EQ(game_state.ui.feature_states[0], 1);
+    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(1)], feature_state_new);
     EXPECT_EQ(saves_written_after(saves_before, 0), 1u);
 
     // The HUD's clocks run headless too: the offer's deal-in counts down.

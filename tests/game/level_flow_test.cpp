@@ -29,7 +29,7 @@ struct LevelFlow : BattleFixture {
         headless_mode = true;
         define_unit(1, unit_kind_orc_warrior, unit_tag_player_side);
         define_unit(2, unit_kind_peasant, unit_tag_enemy);
-        game_state.ui.hud_view = 1;
+        game_state.ui.hud_view = hud_view_first_vendor;
         game_state.warband_deployed = true;
     }
     void TearDown() override {

@@ -143,7 +143,7 @@ TEST_F(SessionFlow, APrestigeKeepsOnlyTheKeptRowsAndRowZero) {
     EXPECT_GE(game_state.blight, 7 + 25);
     EXPECT_NE(game_state.session_seed, 11);
     EXPECT_TRUE(game_state.warband.empty());  // after a rebirth the first card is drawn
-    EXPECT_EQ(game_state.ui.hud_view, 0);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
 }
 
 TEST_F(SessionFlow, BoughtPrestigeNodesStayBoughtAndApplyAfterAPrestige) {

@@ -16,8 +16,8 @@ TEST(GameStateRecord, FreshRecordHasItsConstructionValues) {
     EXPECT_EQ(record.current_level, 1);
     EXPECT_EQ(record.max_level, 1);
     EXPECT_TRUE(record.auto_advance);
-    EXPECT_EQ(record.ui.hud_view, 1);
-    EXPECT_EQ(record.ui.previous_hud_view, 1);
+    EXPECT_EQ(record.ui.hud_view, hud_view_first_vendor);
+    EXPECT_EQ(record.ui.previous_hud_view, hud_view_first_vendor);
     EXPECT_EQ(record.ui.selected_building, SelectedBuilding::none);
     EXPECT_EQ(record.ui.viewed_trial, INT_MAX);
     EXPECT_EQ(record.ui.last_gold_time, std::numeric_limits<double>::lowest());

@@ -204,7 +204,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     screenshot("03-thirty-gold");
 
     // The high shaman's first row opens the portal.
-    ASSERT_EQ(game_state.ui.hud_view, 1);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
     ASSERT_EQ(game_state.run_gold, game_state.gold);  // nothing spent yet
     move_to(portal_plateau.x, portal_plateau.y);
     screenshot("03b-portal-plateau");
@@ -218,7 +218,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     // Through the portal to the cards view.
     const SpriteAnimation& portal = ui_sprite("vfx-portal-idle-idle");
     click(-480 + float(portal.width) / 2, -270 + float(portal.height) / 2);
-    ASSERT_EQ(game_state.ui.hud_view, 0);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_cards);
     screenshot("03d-cards-view");
 
     // The draw, and a card picked from the offer that flies to the camp.
@@ -241,7 +241,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     screenshot("03f-flight");
     run_frames(40);
     key(SDLK_2);
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
     screenshot("03g-back-to-the-field");
 
     // The pause menu's settings: the music slider and the DPS meter.
@@ -340,7 +340,7 @@ TEST(MainRoad, Run2ContinueAndRebirth) {
     }
     ASSERT_TRUE(game_state.ui.overlay_stack.empty());
     key(SDLK_7);
-    ASSERT_EQ(game_state.ui.hud_view, 6) << "stack " << game_state.ui.overlay_stack.size() << " elf "
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_prestige) << "stack " << game_state.ui.overlay_stack.size() << " elf "
                                          << game_state.player_attributes[attribute_accursed_elf].value;
     screenshot("04-prestige-view");
     click(prestige_button.x, prestige_button.y);

@@ -93,7 +93,7 @@ TEST(UiDriver, NewGameOffer) {
     ASSERT_TRUE(start_ui_driver());
     start_new_game_on_slot(0);  // as the title's "Play": no seed given
     game_state.gold = 1000;
-    game_state.ui.hud_view = 0;
+    game_state.ui.hud_view = hud_view_cards;
     draw_cards(false, false, 0, false, 0, false);
     ASSERT_FALSE(game_state.offered_cards.empty());
     run_frames(40);

@@ -498,7 +498,7 @@ void update_building_sounds(double dt) {
         }
         if (q.ambient_sound == 0) continue;
         const double h = std::clamp(2 * q.ambient_fade, 0.0, 1.0);
-        const double volume = (3 - 2 * h) * h * h * (g.ui.hud_view == 0 ? 1.0 : 0.0);
+        const double volume = (3 - 2 * h) * h * h * (g.ui.hud_view == hud_view_cards ? 1.0 : 0.0);
         set_instance_volume(q.ambient_sound, volume);
         set_instance_pan(q.ambient_sound, camp_pan(camp_buildings[i].door.x));
         if (!q.ambient_on && q.ambient_fade <= 0) q.ambient_sound = stop_sound_instance(q.ambient_sound);

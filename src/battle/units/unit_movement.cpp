@@ -106,7 +106,7 @@ MovementPass movement_pass;
 struct FieldCentre {
     std::string terrain_key;
     GameMode game_mode = GameMode::title;
-    int32_t hud_view = 0;
+    int32_t hud_view = hud_view_cards;
     float y = 0;
 } pass_field_centre;
 

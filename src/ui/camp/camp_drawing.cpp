@@ -15,6 +15,7 @@
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
+#include "progression/feature_states.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
@@ -120,8 +121,8 @@ void draw_buildings() {
         reset_current_sprite();
         set_sprite_frame_at_time(art, battle_seconds);
         current_sprite.position = {b.sprite_corner.x, b.sprite_corner.y, 138};
-        const int32_t feature = i == camp_building_barracks ? 7 : i == camp_building_hut ? 6 : -1;
-        current_sprite.colour = brightened(new_feature_pulse(feature >= 0 && game_state.ui.feature_states[feature] == 1));
+        const int32_t feature = i == camp_building_barracks ? feature_missions : i == camp_building_hut ? feature_trials : -1;
+        current_sprite.colour = brightened(new_feature_pulse(feature >= 0 && game_state.ui.feature_states[feature] == feature_state_new));
         draw_sprite_top_left();
     }
 }
@@ -210,7 +211,7 @@ void draw_temple() {
         reset_current_sprite();
         set_sprite_frame(temple, 0, true);
         current_sprite.position = {430, 160, 190.75f};
-        current_sprite.colour = brightened(new_feature_pulse(g.ui.feature_states[5] == 1));
+        current_sprite.colour = brightened(new_feature_pulse(g.ui.feature_states[feature_temple] == feature_state_new));
         draw_sprite();
     }
     const int32_t held = count_filled_warband_slots();

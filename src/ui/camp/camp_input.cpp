@@ -11,6 +11,7 @@
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"
 #include "platform/virtual_coords.h"
+#include "progression/feature_states.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
 #include "state/game_state.h"
@@ -40,7 +41,7 @@ Unit* nearest_unit_to(Vec2 point) {
 
 void open_building(SelectedBuilding selected, int32_t feature, OverlayId overlay) {
     game_state.ui.selected_building = selected;
-    game_state.ui.feature_states[feature] = 2;
+    game_state.ui.feature_states[feature] = feature_state_seen;
     game_state.ui.overlay_stack.push_back(overlay);
 }
 
@@ -126,11 +127,11 @@ void select_nearest_unit() {
         }
     } else if (point_in_placement_area(mouse, true)) {
         g.ui.selected_building = SelectedBuilding::temple;
-        g.ui.feature_states[5] = 2;
+        g.ui.feature_states[feature_temple] = feature_state_seen;
     } else if (gate_open(attribute_trials) && point_in_building(mouse, camp_building_hut)) {
-        open_building(SelectedBuilding::hut, 6, OVERLAY_TRIALS);
+        open_building(SelectedBuilding::hut, feature_trials, OVERLAY_TRIALS);
     } else if (gate_open(attribute_missions) && point_in_building(mouse, camp_building_barracks)) {
-        open_building(SelectedBuilding::barracks, 7, OVERLAY_TEMPLE);
+        open_building(SelectedBuilding::barracks, feature_missions, OVERLAY_TEMPLE);
     }
 }
 

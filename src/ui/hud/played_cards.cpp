@@ -77,7 +77,7 @@ void build_unit_tooltip(const Unit& unit, RichTextBlock& block) {
 
 void draw_hovered_unit_tooltip() {
     const GameState& g = game_state;
-    if (g.ui.hud_view < 1 || g.ui.hud_view > 5 || g.ui.selected_unit_id == 0) return;
+    if (!is_vendor_view(g.ui.hud_view) || g.ui.selected_unit_id == 0) return;
     const auto unit = g.battle_units.find(g.ui.selected_unit_id);
     if (unit == g.battle_units.end()) return;
     RichTextBlock block;

@@ -115,8 +115,8 @@ bool upgrade_list_order(uint32_t a, uint32_t b) {
 bool draw_upgrade_list(int32_t event) {
     GameState& g = game_state;
     const int32_t view = g.ui.hud_view;
-    if (view < 1 || view > 5) return false;
-    const int32_t vendor = view - 1;
+    if (!is_vendor_view(view)) return false;
+    const int32_t vendor = view - hud_view_first_vendor;
 
     static std::vector<uint32_t> rows;
     rows.clear();

@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "progression/card_price.h"
+#include "progression/feature_states.h"
 #include "progression/prestige_tree.h"
 #include "progression/upgrades.h"
 #include "render/current_sprite.h"
@@ -137,7 +138,8 @@ bool draw_vendor_bar(int32_t event) {
         const SpriteAnimation& animation = ui_sprite(vendor_sprite_name(v));
         const float x = 47.0f * float(v) - vhw + 75, y = 2 - vhh;
         const float w = float(animation.width), h = float(animation.height);
-        const float p = v >= 1 && g.ui.feature_states[v - 1] == 1 ? 0.5f * std::sin(6 * float(t)) + 0.5f : 0.0f;
+        const bool new_feature = v >= 1 && g.ui.feature_states[feature_of_vendor(v)] == feature_state_new;
+        const float p = new_feature ? 0.5f * std::sin(6 * float(t)) + 0.5f : 0.0f;
 
         select_frame_at(animation, t, {x, y - 5, 12});
         const bool hovered = no_overlay && !animation.frames.empty() && mouse_over_sprite_area(-18, -18, identity);
@@ -147,7 +149,7 @@ bool draw_vendor_bar(int32_t event) {
                 return true;
             }
             if (event == ui_left_up) {
-                switch_hud_view(v + 1);
+                switch_hud_view(hud_view_of_vendor(v));
                 return true;
             }
             vendor_hovered = true;
@@ -161,7 +163,7 @@ bool draw_vendor_bar(int32_t event) {
         if (hovered)
             draw_one_line_tooltip(translate(game_content.vendor_definitions[size_t(v)].key), 0,
                                   {x + w / 2, y + h, 12 - 0.01f});
-        draw_key_hint(v + 3, {x + 35, y, 12}, 1, g.ui.hud_view == v + 1);
+        draw_key_hint(ACTION_VENDOR_1 + v, {x + 35, y, 12}, 1, g.ui.hud_view == hud_view_of_vendor(v));
         if (available & (1u << v)) draw_badge(x + w / 2, y + badge_offset[v] + (hovered ? 14.0f : 0.0f), bob);
     }
 
@@ -193,7 +195,7 @@ bool draw_vendor_bar(int32_t event) {
         else draw_one_line_tooltip(translate("portal-locked"), 100, anchor);
     }
     if (unlocked) {
-        draw_key_hint(2, {-vhw + 48, -vhh + 2, 12}, 1, g.ui.hud_view == 0);
+        draw_key_hint(ACTION_PORTAL, {-vhw + 48, -vhh + 2, 12}, 1, g.ui.hud_view == hud_view_cards);
         if (g.gold >= card_draw_price(next_card_draw_number())) draw_badge(-vhw + w / 2, -vhh + 95, bob);
     }
     return false;

@@ -32,8 +32,8 @@ namespace {
 float player_attribute(AttributeKind kind) { return float(game_state.player_attributes[kind].value); }
 
 bool in_battle_view() { return game_mode == GameMode::battle && game_state.ui.overlay_stack.empty(); }
-bool in_cards_view() { return in_battle_view() && game_state.ui.hud_view == 0; }
-bool in_vendor_view() { return in_battle_view() && game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5; }
+bool in_cards_view() { return in_battle_view() && game_state.ui.hud_view == hud_view_cards; }
+bool in_vendor_view() { return in_battle_view() && is_vendor_view(game_state.ui.hud_view); }
 
 // The input a capture took on its press; its release belongs to the capture
 // too and must not reach the game or the window.
@@ -196,7 +196,7 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
         default:
             // "vendor_1" to "vendor_6": the vendor views 1-5 and the prestige view.
             if (action >= ACTION_VENDOR_1 && action <= ACTION_VENDOR_6) {
-                if (pressed && in_battle_view()) switch_hud_view(action - ACTION_VENDOR_1 + 1);
+                if (pressed && in_battle_view()) switch_hud_view(hud_view_of_vendor(action - ACTION_VENDOR_1));
             } else if (action >= ACTION_SPELL_1 && action < ACTION_SPELL_1 + spell_slot_count) {
                 if (pressed && in_vendor_view()) cast_spell_slot(action - ACTION_SPELL_1);
             }
@@ -228,7 +228,7 @@ void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32
             if (pressed) {
                 if (ui_root(1)) return;
                 if (game_mode == GameMode::intro) advance_intro();
-                if (is_battle_screen_active() && game_state.ui.hud_view == 0) peek_select_unit();
+                if (is_battle_screen_active() && game_state.ui.hud_view == hud_view_cards) peek_select_unit();
                 if (in_cards_view()) select_nearest_unit();
                 handle_action(true, action, slot);
             } else {

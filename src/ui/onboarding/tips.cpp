@@ -45,7 +45,7 @@ void update_tips() {
     // (A trial or mission also merges its marks into the slot's main save.)
     // Switched off, nothing is marked, so the tips still come once it is on again.
     if (settings_options.disable_tutorial != 0) return;
-    const int32_t context = current_onboarding_context();
+    const TipContext context = current_onboarding_context();
     int32_t* shown = game_state.ui.session_rules;
     for (int32_t row = 0; row < tip_definition_count; ++row) {
         const TipDefinition& tip = game_content.tip_definitions[size_t(row)];

@@ -16,7 +16,7 @@ struct BattlefieldView : testing::Test {
         init_definition_tables();
         init_game_state(game_state);
         game_mode = GameMode::battle;
-        game_state.ui.hud_view = 1;
+        game_state.ui.hud_view = hud_view_first_vendor;
         game_state.terrain_key = "om-terrain-springlands";
         TiledMap& map = game_content.terrain_maps["om-terrain-springlands"];
         map.height = 30;
@@ -119,14 +119,17 @@ TEST_F(BattlefieldView, TerrainOfTheCardsViewAndTitleIsTheFirstZone) {
     struct Case {
         GameMode mode;
         int32_t hud_view, height;
-    } cases[] = {{GameMode::battle, 1, 30}, {GameMode::intro, 3, 30}, {GameMode::battle, 0, 7}, {GameMode::title, 1, 7}};
+    } cases[] = {{GameMode::battle, hud_view_first_vendor, 30},
+                 {GameMode::intro, hud_view_of_vendor(2), 30},
+                 {GameMode::battle, hud_view_cards, 7},
+                 {GameMode::title, hud_view_first_vendor, 7}};
     for (const Case& c : cases) {
         game_mode = c.mode;
         game_state.ui.hud_view = c.hud_view;
         EXPECT_EQ(current_terrain_map().height, c.height) << int32_t(c.mode) << " " << c.hud_view;
     }
     game_mode = GameMode::battle;
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     game_state.terrain_key = "no-such-terrain";
     EXPECT_EQ(current_terrain_map().height, 0);
     EXPECT_EQ(terrain_centre_y(), 0);

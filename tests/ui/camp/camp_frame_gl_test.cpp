@@ -64,7 +64,7 @@ protected:
         battle_seconds = 0.5;
 
         game_mode = GameMode::battle;
-        g.ui.hud_view = 0;
+        g.ui.hud_view = hud_view_cards;
         g.camera_position[0] = 480;
         g.camera_position[1] = 270;
         g.camera_depth = -10;
@@ -109,7 +109,7 @@ protected:
 
         // The title screen with its walkers.
         game_mode = GameMode::title;
-        g.ui.hud_view = 1;
+        g.ui.hud_view = hud_view_first_vendor;
         title_scroll_x = 200;
         g.camera_position[0] = title_scroll_x;
         g.camera_position[1] = float(terrain_centre_y());

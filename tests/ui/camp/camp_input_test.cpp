@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/mouse_state.h"
 #include "progression/cards.h"
+#include "progression/feature_states.h"
 #include "progression/progression_services.h"
 #include "ui/input/game_input.h"
 
@@ -23,7 +24,7 @@ struct CampInput : CampFixture {
         virtual_half_width = 480;
         virtual_half_height = 270;
         game_mode = GameMode::battle;
-        game_state.ui.hud_view = 0;
+        game_state.ui.hud_view = hud_view_cards;
         install_game_input();
     }
     void TearDown() override {
@@ -177,23 +178,23 @@ TEST_F(CampInput, BuildingsOpenTheirWindowsOnlyWhenUnlocked) {
     };
     using enum SelectedBuilding;
     const Case cases[] = {
-        {{112, 464}, attribute_trials, 0, {}, none, 6},
-        {{112, 464}, attribute_trials, 1, {OVERLAY_TRIALS}, hut, 6},
-        {{89, 334}, attribute_missions, 0, {}, none, 7},
-        {{89, 334}, attribute_missions, 1, {OVERLAY_TEMPLE}, barracks, 7},
-        {{430, 160}, attribute_temple_in_portal, 1, {}, temple, 5},
-        {{430, 160}, attribute_temple_in_portal, 0, {}, none, 5},
+        {{112, 464}, attribute_trials, 0, {}, none, feature_trials},
+        {{112, 464}, attribute_trials, 1, {OVERLAY_TRIALS}, hut, feature_trials},
+        {{89, 334}, attribute_missions, 0, {}, none, feature_missions},
+        {{89, 334}, attribute_missions, 1, {OVERLAY_TEMPLE}, barracks, feature_missions},
+        {{430, 160}, attribute_temple_in_portal, 1, {}, temple, feature_temple},
+        {{430, 160}, attribute_temple_in_portal, 0, {}, none, feature_temple},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.point.x) * 10 + int(c.gate_value));
         game_state.ui.overlay_stack.clear();
-        game_state.ui.feature_states[c.feature] = 1;
+        game_state.ui.feature_states[c.feature] = feature_state_new;
         game_state.player_attributes[c.gate].value = c.gate_value;
         press_at(c.point.x, c.point.y);
         release();
         EXPECT_EQ(game_state.ui.overlay_stack, c.stack);
         EXPECT_EQ(game_state.ui.selected_building, c.selected_building);
-        EXPECT_EQ(game_state.ui.feature_states[c.feature], c.gate_value != 0 ? 2 : 1);
+        EXPECT_EQ(game_state.ui.feature_states[c.feature], c.gate_value != 0 ? feature_state_seen : feature_state_new);
         game_state.player_attributes[c.gate].value = 0;
     }
 }

@@ -38,7 +38,7 @@ bool start_in_cards_view(const UiDriverOptions& options = {}) {
     run_frames(1);
     key(SDLK_1);
     run_frames(1);
-    return game_state.ui.hud_view == 0;
+    return game_state.ui.hud_view == hud_view_cards;
 }
 
 float card_w() { return float(game_content.sprite_atlas.sprite_animations.at("card-unit-common").width); }
@@ -239,7 +239,7 @@ TEST(HoveredUnitTooltip, ShowsAtTheRightEdgeInTheVendorViewsOnly) {
     ui_test_screen = draw_unit_tooltip_board;
     game_state.player_attributes[attribute_portal].value = 1;
     move_to(-300, 200);
-    for (int32_t view : {1, 0, 6}) {
+    for (int32_t view : {hud_view_first_vendor, hud_view_cards, hud_view_prestige}) {
         game_state.ui.hud_view = view;
         hover_a_unit = false;
         run_frames(1);
@@ -247,7 +247,7 @@ TEST(HoveredUnitTooltip, ShowsAtTheRightEdgeInTheVendorViewsOnly) {
         hover_a_unit = true;
         run_frames(1);
         const double with = brightness(screenshot("view-" + std::to_string(view)).mean(430, -138, 30, 8));
-        if (view == 1) {
+        if (view == hud_view_first_vendor) {
             EXPECT_NE(with, without);
         } else {
             EXPECT_EQ(with, without) << view;
@@ -705,7 +705,7 @@ TEST(ChieftainTexts, TheTempleShowsASacrificedChieftainsMartyrdomAndThePortraits
 
     // The portrait of the vendor views at (-440, -110): its tooltip opens
     // above it, but not over an overlay.
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     move_to(-440, -110);
     const double open = brightness(screenshot("portrait-tooltip").mean(-460, -40, 40, 30));
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};

@@ -108,7 +108,7 @@ TEST_F(HudPurchases, APrestigeNodeCostsBlightByItsTierAndSizeAndIsBoughtOnce) {
 TEST_F(HudPurchases, MutedUpgradesAndNodesNeverLightABadge) {
     GameState& g = game_state;
     g.gold = g.blight = 1e300;
-    g.ui.hud_view = 0;  // every vendor view closed
+    g.ui.hud_view = hud_view_cards;  // every vendor view closed
     EXPECT_EQ(compute_available_purchases(), 1u);  // only the high shaman is open
 
     // Mute every row of the shaman but one; that one still lights the badge.

@@ -9,6 +9,7 @@
 #include "audio/sound_play.h"
 #include "battle/presentation/dps_meter_data.h"
 #include "content/attributes.h"
+#include "progression/feature_states.h"
 #include "state/game_state.h"
 #include "ui/hud/dps_meter.h"
 #include "ui/hud/hud.h"
@@ -208,33 +209,33 @@ TEST_F(Hud, TheOfferPeekFollowsItsFlagBetweenZeroAndAFifth) {
 TEST_F(Hud, ViewSwitchesRememberTheLastVendorView) {
     SessionUiState& ui = game_state.ui;
     auto& attributes = game_state.player_attributes;
-    switch_hud_view(3);  // blacksmith locked
-    EXPECT_EQ(ui.hud_view, 1);
+    switch_hud_view(hud_view_of_vendor(2));  // blacksmith locked
+    EXPECT_EQ(ui.hud_view, hud_view_first_vendor);
     attributes[attribute_blacksmith].value = 1;
     attributes[attribute_accursed_elf].value = 1;
     attributes[attribute_portal].value = 1;
-    switch_hud_view(3);
-    EXPECT_EQ(ui.hud_view, 3);
-    EXPECT_EQ(ui.feature_states[1], 2);  // view 3 is entry 1
-    switch_hud_view(6);
-    EXPECT_EQ(ui.hud_view, 6);
-    EXPECT_EQ(ui.previous_hud_view, 3);
-    EXPECT_EQ(ui.feature_states[4], 2);
+    switch_hud_view(hud_view_of_vendor(2));
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
+    EXPECT_EQ(ui.feature_states[feature_of_vendor(2)], feature_state_seen);
+    switch_hud_view(hud_view_prestige);
+    EXPECT_EQ(ui.hud_view, hud_view_prestige);
+    EXPECT_EQ(ui.previous_hud_view, hud_view_of_vendor(2));
+    EXPECT_EQ(ui.feature_states[feature_of_vendor(5)], feature_state_seen);
     // The portal from the prestige view opens the cards, and closing them
     // returns to the last vendor view, not to the prestige view.
     toggle_cards_view();
-    EXPECT_EQ(ui.hud_view, 0);
+    EXPECT_EQ(ui.hud_view, hud_view_cards);
     toggle_cards_view();
-    EXPECT_EQ(ui.hud_view, 3);
-    switch_hud_view(6);
-    switch_hud_view(6);  // the open prestige view again closes it
-    EXPECT_EQ(ui.hud_view, 3);
-    switch_hud_view(3);  // the open vendor view again keeps it
-    EXPECT_EQ(ui.hud_view, 3);
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
+    switch_hud_view(hud_view_prestige);
+    switch_hud_view(hud_view_prestige);  // the open prestige view again closes it
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
+    switch_hud_view(hud_view_of_vendor(2));  // the open vendor view again keeps it
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
     attributes[attribute_portal].value = 0;
     toggle_cards_view();
-    switch_hud_view(0);
-    EXPECT_EQ(ui.hud_view, 3);
+    switch_hud_view(hud_view_cards);
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
 }
 
 }  // namespace

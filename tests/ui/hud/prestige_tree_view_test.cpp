@@ -23,7 +23,7 @@ protected:
         game_state = GameState{};
         build_prestige_tree_layout();
         game_state.prestige_purchases.assign(game_content.prestige_tree_nodes.size(), PrestigePurchase{});
-        game_state.ui.hud_view = 6;
+        game_state.ui.hud_view = hud_view_prestige;
         virtual_half_width = 480, virtual_half_height = 270;
         window_width = 960, window_height = 540, window_aspect = 960.0f / 540.0f;
         mouse_in_client = true;
@@ -199,9 +199,9 @@ TEST_F(PrestigeView, ADragFollowsThePointerUntilItsOwnButtonIsReleased) {
 }
 
 TEST_F(PrestigeView, TheCloseButtonGoesBackToTheLastVendorView) {
-    game_state.ui.previous_hud_view = 3;
+    game_state.ui.previous_hud_view = hud_view_of_vendor(2);
     return_to_previous_view(nullptr);
-    EXPECT_EQ(game_state.ui.hud_view, 3);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(2));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(SpellBarGl, APressOnAReadySlotIsTakenAndItsReleaseCastsIt) {
     SpriteBatch batch;
     current_batch = &batch;
     game_mode = GameMode::battle;
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     game_state.player_attributes[attribute_inferno_spell].value = 1;
     mouse_in_client = true;
     struct Case {

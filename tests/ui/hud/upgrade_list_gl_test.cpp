@@ -30,7 +30,7 @@ bool start_in_first_vendor_view(double gold) {
     game_state.ui.overlay_stack.clear();
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     game_state.gold = gold;
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     run_frames(2);
     return true;
 }

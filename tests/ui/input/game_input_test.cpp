@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
+#include "progression/feature_states.h"
 #include "state/game_state.h"
 #include "ui/ui_root.h"
 
@@ -27,7 +28,7 @@ protected:
 }  // namespace
 
 TEST_F(GameInput, FireBitsPerSlotAndHeldKeys) {
-    game_state.ui.hud_view = 1;  // a vendor view
+    game_state.ui.hud_view = hud_view_first_vendor;  // a vendor view
     handle_mouse_button_event(0, true);
     handle_key_event(32, true);
     EXPECT_EQ(game_state.fire_held, 3u);
@@ -104,9 +105,9 @@ TEST_F(GameInput, TypedLevelNumber) {
     handle_key_event(8, true);  // on an empty text: nothing
     EXPECT_EQ(game_state.ui.level_entry_text, "");
     // A digit while typing does not reach its binding (key 2 opens vendor 1).
-    game_state.ui.hud_view = 0;
+    game_state.ui.hud_view = hud_view_cards;
     handle_key_event('2', true);
-    EXPECT_EQ(game_state.ui.hud_view, 0);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
 }
 
 TEST_F(GameInput, RightReleaseCancelsAPendingSpellEvenWhenUnbound) {
@@ -119,18 +120,18 @@ TEST_F(GameInput, RightReleaseCancelsAPendingSpellEvenWhenUnbound) {
 
 TEST_F(GameInput, VendorKeysNeedTheirUnlockAttribute) {
     handle_key_event('2', true);  // vendor_1: always open
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
     handle_key_event('3', true);  // vendor_2 needs "alchemist"
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
     game_state.player_attributes[attribute_alchemist].value = 1;
     handle_key_event('3', true);
-    EXPECT_EQ(game_state.ui.hud_view, 2);
-    EXPECT_EQ(game_state.ui.feature_states[0], 2);  // the first gated vendor's entry
-    EXPECT_EQ(game_state.ui.feature_states[2], 0);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(1));
+    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(1)], feature_state_seen);
+    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(3)], feature_state_locked);
     game_state.player_attributes[attribute_portal].value = 1;
     handle_key_event('1', true);  // portal toggles the cards view
-    EXPECT_EQ(game_state.ui.hud_view, 0);
-    EXPECT_EQ(game_state.ui.previous_hud_view, 2);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
+    EXPECT_EQ(game_state.ui.previous_hud_view, hud_view_of_vendor(1));
     handle_key_event('1', true);
-    EXPECT_EQ(game_state.ui.hud_view, 2);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(1));
 }

@@ -18,7 +18,7 @@ struct SpellCastingInput : SpellFixture {
 
 TEST_F(SpellCastingInput, ATargetedSpellArmsOnItsKeyAndItsCooldownStartsWithThePlacingClick) {
     game_mode = GameMode::battle;
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     handle_action(true, 10, 0);  // "spell_2"
     EXPECT_EQ(game_state.pending_spell_slot, spell_slot_well_of_despair);
     EXPECT_EQ(game_state.spell_cooldown_timers[1], spell_timer_at_start);

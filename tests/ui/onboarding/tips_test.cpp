@@ -25,7 +25,7 @@ struct Tips : testing::Test {
         game_mode = GameMode::battle;
         updates_per_frame = 0;
         settings_options.disable_tutorial = 0;
-        game_state.ui.hud_view = 1;
+        game_state.ui.hud_view = hud_view_first_vendor;
         game_state.save_slot = 0;
         saves_before = newest_save_revision(0);
     }
@@ -34,10 +34,10 @@ struct Tips : testing::Test {
         init_definition_tables();
         game_mode = GameMode::title;
     }
-    static const std::vector<OnboardingMessage>& queue(int context) {
+    static const std::vector<OnboardingMessage>& queue(TipContext context) {
         return game_state.ui.onboarding_queues[context];
     }
-    static std::vector<std::string> keys(int context) {
+    static std::vector<std::string> keys(TipContext context) {
         std::vector<std::string> out;
         for (const OnboardingMessage& m : queue(context)) out.push_back(m.text_key);
         return out;
@@ -50,17 +50,17 @@ struct Tips : testing::Test {
 TEST_F(Tips, ALostFirstLevelShowsUpgradesThenLoseFirstBattleOneAFrame) {
     game_state.losses_in_row = 1;
     update_tips();
-    EXPECT_EQ(keys(0), (std::vector<std::string>{"tip-upgrades"}));
+    EXPECT_EQ(keys(tip_context_vendor_list), (std::vector<std::string>{"tip-upgrades"}));
     EXPECT_EQ(shown()[1], 1);
     EXPECT_EQ(shown()[10], 0);
     EXPECT_EQ(saves(), 1u);
     update_tips();
-    EXPECT_EQ(keys(0), (std::vector<std::string>{"tip-upgrades", "tip-lose-first-battle"}));
+    EXPECT_EQ(keys(tip_context_vendor_list), (std::vector<std::string>{"tip-upgrades", "tip-lose-first-battle"}));
     EXPECT_EQ(saves(), 2u);
     update_tips();  // both marked: nothing more
-    EXPECT_EQ(queue(0).size(), 2u);
+    EXPECT_EQ(queue(tip_context_vendor_list).size(), 2u);
     // A tip waits for its dismissal, never for a clock.
-    const OnboardingMessage& m = queue(0).front();
+    const OnboardingMessage& m = queue(tip_context_vendor_list).front();
     EXPECT_EQ(m.tip, 1);
     EXPECT_EQ(m.lifetime, std::numeric_limits<double>::max());
     EXPECT_EQ(m.x, 250);
@@ -69,22 +69,22 @@ TEST_F(Tips, ALostFirstLevelShowsUpgradesThenLoseFirstBattleOneAFrame) {
 }
 
 TEST_F(Tips, EachTipWaitsForItsOwnView) {
-    game_state.ui.hud_view = 6;
+    game_state.ui.hud_view = hud_view_prestige;
     update_tips();
-    EXPECT_EQ(keys(3), (std::vector<std::string>{"tip-tree"}));
+    EXPECT_EQ(keys(tip_context_prestige_view), (std::vector<std::string>{"tip-tree"}));
     update_tips();
-    EXPECT_EQ(queue(3).size(), 1u);  // "trials" needs its row bought
+    EXPECT_EQ(queue(tip_context_prestige_view).size(), 1u);  // "trials" needs its row bought
     game_state.upgrade_levels[75] = 1;
     update_tips();
-    EXPECT_EQ(keys(3), (std::vector<std::string>{"tip-tree", "tip-trials"}));
+    EXPECT_EQ(keys(tip_context_prestige_view), (std::vector<std::string>{"tip-tree", "tip-trials"}));
 
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     update_tips();
     EXPECT_EQ(shown()[13], 0);  // "card-power-cost" waits for an open offer
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
     update_tips();
-    EXPECT_EQ(keys(2), (std::vector<std::string>{"tip-card-power-cost"}));
-    EXPECT_TRUE(queue(0).empty());
+    EXPECT_EQ(keys(tip_context_card_offer), (std::vector<std::string>{"tip-card-power-cost"}));
+    EXPECT_TRUE(queue(tip_context_vendor_list).empty());
 }
 
 TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
@@ -104,7 +104,7 @@ TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
     settings_options.disable_tutorial = 1;
     update_tips();
     EXPECT_EQ(std::count(shown(), shown() + 16, 0), 16);
-    EXPECT_TRUE(queue(0).empty());
+    EXPECT_TRUE(queue(tip_context_vendor_list).empty());
 }
 
 TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
@@ -134,12 +134,12 @@ TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
 TEST_F(Tips, ClearingRemovesTheTipsAndKeepsOtherNotes) {
     queue_onboarding_message("gold", "", {}, 2.0, 250, -158, {}, nullptr, nullptr, 0);
     show_tip(1);
-    game_state.ui.hud_view = 6;
+    game_state.ui.hud_view = hud_view_prestige;
     show_tip(6);
     clear_onboarding_messages();
-    ASSERT_EQ(queue(0).size(), 1u);
-    EXPECT_EQ(queue(0).front().text, "gold");
-    EXPECT_TRUE(queue(3).empty());
+    ASSERT_EQ(queue(tip_context_vendor_list).size(), 1u);
+    EXPECT_EQ(queue(tip_context_vendor_list).front().text, "gold");
+    EXPECT_TRUE(queue(tip_context_prestige_view).empty());
 }
 
 }  // namespace

@@ -128,10 +128,10 @@ TEST(ControlsWindow, TheHelpKeyOpensAndClosesItInBattleOnly) {
 TEST(ControlsWindow, AnF1BoundToAnActionIsTheActions) {
     ASSERT_TRUE(start_new_game());
     set_key_binding(3, 0, BINDING_KEY, 112);  // the first vendor's view
-    game_state.ui.hud_view = 0;
+    game_state.ui.hud_view = hud_view_cards;
     key(SDLK_F1);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
 }
 
 TEST(ControlsWindow, AbsentItNeitherDrawsNorConsumes) {
