@@ -40,10 +40,13 @@ struct PierceHit {
     int64_t unit_id = 0;
 };
 
+// A projectile flies straight or on a wave about the straight line.
+enum class ProjectilePath : int32_t { straight = 0, wave = 1 };
+
 struct Projectile {
     float position[2] = {0, 0};  // px
     float heading = 0;           // radians of the last movement step
-    int32_t path = 0;            // 0 straight, 1 wave, others stand still
+    ProjectilePath path = ProjectilePath::straight;
     uint8_t visible = 1;
     float colour[4] = {1, 1, 1, 1};
     SpriteAnimation flight_animation;

@@ -19,15 +19,39 @@ extern int64_t unit_id_counter;
 extern int64_t card_id_counter;
 
 // One of the three phases of a wizard boss.
+// How a wizard boss shoots in a phase: one shot on a wavy path, a ring of
+// ten, or a fan of three.
+enum class BossPhaseKind : int32_t { wave = 0, ring = 1, fan = 2 };
+
 struct BossPhase {
     float threshold = 0;  // health fraction at which the phase starts
-    int32_t kind = 0;
+    BossPhaseKind kind = BossPhaseKind::wave;
     float colours[2][4] = {};  // RGBA
 };
 
+// Which attack a unit's next strike is. A witch doctor throws its damaging
+// flask (plain), one potion flask (numbered as the potion kinds) or all of
+// them at once; a healer heals or enrages; a cryomancer throws its slowing
+// bolt or, rarely, a fan of shards. Every other unit attacks plainly.
+enum AttackVariant : int32_t {
+    attack_plain = 0,
+    attack_heal_flask = 1,
+    attack_haste_flask = 2,
+    attack_slow_flask = 3,
+    attack_midas_flask = 4,
+    attack_every_flask = 5,
+    attack_heal = 6,
+    attack_rage = 7,
+    attack_slowing_bolt = 8,
+    attack_shard_fan = 9,
+};
+
+// What a warg raider's hook is doing.
+enum class HookState : int32_t { idle = 0, extending = 1, retracting = 2 };
+
 // A warg raider's hook.
 struct UnitHook {
-    int32_t state = 0;  // 0 idle, 1 extending, 2 retracting
+    HookState state = HookState::idle;
     float max_length = 0;  // px
     float length = 0;      // px
     int64_t target_id = 0;
@@ -106,7 +130,7 @@ struct Unit {
     int64_t forced_target_id = 0;
     int64_t target_id = 0;
     double next_retarget_time = 0;
-    int32_t attack_variant = 0;
+    AttackVariant attack_variant = attack_plain;
     bool in_attack_range = false;
     double attack_period = 0;
     double attack_timer = 0;

@@ -239,9 +239,9 @@ void update_projectiles(double dt) {
         } else {
             if (p.crop > 0) p.crop = std::max(0.0f, p.crop - float(dt) * p.speed);
             float t = 0, w = 0;
-            if (p.path == 0) {
+            if (p.path == ProjectilePath::straight) {
                 t = p.speed * p.age;
-            } else if (p.path == 1) {
+            } else if (p.path == ProjectilePath::wave) {
                 const float L = D / p.speed;
                 double omega = 0;
                 if (L != 0) omega = std::round(L * p.wave_frequency / 3.14159265358979) * 3.14159265358979 / L;

@@ -296,7 +296,7 @@ namespace {
 
 bool held_by_busy_hook(const Unit& hooker, int64_t id) {
     for (const UnitHook& hook : hooker.hooks)
-        if (hook.state != 0 && hook.target_id == id) return true;
+        if (hook.state != HookState::idle && hook.target_id == id) return true;
     return false;
 }
 
@@ -340,7 +340,7 @@ bool pick_hook_target(const Unit& hooker, UnitHook& hook) {
         target = wanted[game_rng_state % wanted.size()];
     }
     if (target == 0) return false;
-    hook.state = 1;
+    hook.state = HookState::extending;
     hook.max_length = range * 1.5f;
     hook.length = 0;
     hook.target_id = target;

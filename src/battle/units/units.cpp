@@ -303,7 +303,7 @@ std::vector<BossPhase> build_boss_phases(uint32_t& rng) {
         {{0.83f, 0.58f, 0.58f, 0.6f}, {1.0f, 0.0f, 0.0f, 1.0f}},
     };
     static constexpr float thresholds[3] = {0.7f, 0.4f, 0.0f};
-    static constexpr int32_t kinds[3] = {0, 2, 1};
+    static constexpr BossPhaseKind kinds[3] = {BossPhaseKind::wave, BossPhaseKind::fan, BossPhaseKind::ring};
     int32_t left[3] = {0, 1, 2};
     uint32_t remaining = 3;
     std::vector<BossPhase> phases(3);

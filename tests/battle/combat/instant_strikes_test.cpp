@@ -32,14 +32,14 @@ TEST_F(InstantStrikes, AHealerHealsOrEnragesItsOwnSideOnly) {
     friend_unit.health = 500;
     const double foe_health = foe.health;
 
-    priest.attack_variant = 6;
+    priest.attack_variant = attack_heal;
     strike_target(priest, foe, 1);
     EXPECT_EQ(foe.health, foe_health);
     strike_target(priest, friend_unit, 1);
     EXPECT_GT(friend_unit.health, 500);
     EXPECT_FALSE(has_effect(friend_unit, effect_rage));
 
-    priest.attack_variant = 7;
+    priest.attack_variant = attack_rage;
     game_state.player_attributes[attribute_rage_stack_cap].value = 15;
     const double healed = friend_unit.health;
     strike_target(priest, foe, 1);

@@ -71,7 +71,7 @@ TEST_F(Projectiles, AStraightShotArrivesWhenItsAgePassesTheFlightTimeAndANoStopO
 TEST_F(Projectiles, AWaveCrossesTheStraightLineAtStartMiddleAndTarget) {
     // L = 1.5 s, k = round(1.5 x 4 / pi) = 2: omega = 2 pi / 1.5.
     Projectile& p = launch(1, 300, 0, 200);
-    p.path = 1;
+    p.path = ProjectilePath::wave;
     p.wave_amplitude = 70;
     p.wave_frequency = 4;
     for (int n = 1; n <= 95; ++n) {
@@ -189,7 +189,7 @@ TEST_F(Projectiles, AFlaskLeavesOnePoolAtItsTarget) {
     spawn(2, 100);
     Projectile& p = launch(1, 100, 20, 200);
     p.potion = 1;
-    p.potion_kind = 1;
+    p.potion_kind = potion_heal;
     p.potion_radius = 40;
     p.potion_duration = 5;
     for (int i = 0; i < 20; ++i) update_projectiles(0.05);

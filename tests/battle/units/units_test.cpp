@@ -148,7 +148,7 @@ TEST_F(Units, WizardPhasesUseEveryPresetOnce) {
     ASSERT_EQ(phases.size(), 3u);
     EXPECT_EQ(game_rng_state, rng_step(rng_step(rng_step(77))));
     const float thresholds[] = {0.7f, 0.4f, 0.0f};
-    const int32_t kinds[] = {0, 2, 1};
+    const BossPhaseKind kinds[] = {BossPhaseKind::wave, BossPhaseKind::fan, BossPhaseKind::ring};
     float red_sum = 0;
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(phases[i].threshold, thresholds[i]);
