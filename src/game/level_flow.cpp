@@ -169,7 +169,7 @@ void start_level(int32_t level) {
     g.totem_timers[0] = g.totem_timers[1] = 0;
 
     if (g.session_mode == SessionMode::mission) {
-        if (g.mission_phase != 0) reset_card_hands();
+        if (g.mission_phase != MissionPhase::choosing) reset_card_hands();
     } else if (g.prestige_count == 0 || g.chieftain.present) {
         deploy_warband(level);
         // The first trial's warband fights without effect.
@@ -202,7 +202,7 @@ void start_level(int32_t level) {
 void check_level_cleared() {
     GameState& g = game_state;
     if (battle_suite_active || g.level_change_timer > 0) return;
-    if (g.session_mode == SessionMode::mission ? g.mission_phase != 2 : !g.warband_deployed) return;
+    if (g.session_mode == SessionMode::mission ? g.mission_phase != MissionPhase::hero_played : !g.warband_deployed) return;
 
     int32_t allies = 0, heroes = 0, enemies = 0;
     double result = 0;
@@ -259,7 +259,7 @@ void finish_level(bool won, double result) {
     const bool mission = g.session_mode == SessionMode::mission;
     if (mission) {
         g.hero_health_fraction = result;
-        g.mission_phase = 3;
+        g.mission_phase = MissionPhase::ended;
     }
     const bool first_win = g.max_level < g.current_level + 1;
     const bool farming = fast_simulation() && current_run.farming;
@@ -446,7 +446,7 @@ void update_arrival_sequence(double dt) {
     GameState& g = game_state;
     ArrivalSequence& arrival = g.arrival;
     if (arrival.arrival_countdown <= 0) return;
-    if (g.session_mode == SessionMode::mission && g.mission_phase != 2 && arrival.arrival_countdown <= arrival_reveal_time) return;
+    if (g.session_mode == SessionMode::mission && g.mission_phase != MissionPhase::hero_played && arrival.arrival_countdown <= arrival_reveal_time) return;
 
     const float before = arrival.arrival_countdown;
     arrival.arrival_countdown = float(double(before) - dt);

@@ -61,8 +61,8 @@ void find_binding(int32_t kind, int32_t code, int32_t& action, int32_t& slot) {
 
 void set_default_key_bindings() {
     key_bindings = {
-        {ACTION_SHOOT_FIREBALL, BINDING_MOUSE, 0}, {ACTION_SHOOT_FIREBALL, BINDING_KEY, 32},
-        {ACTION_SECONDARY_SHOOT, BINDING_MOUSE, 1}, {ACTION_PORTAL, BINDING_KEY, '1'},
+        {ACTION_SHOOT_FIREBALL, BINDING_MOUSE, mouse_button_left}, {ACTION_SHOOT_FIREBALL, BINDING_KEY, 32},
+        {ACTION_SECONDARY_SHOOT, BINDING_MOUSE, mouse_button_right}, {ACTION_PORTAL, BINDING_KEY, '1'},
     };
     // The vendors on the number keys after the portal's.
     for (int32_t action = ACTION_VENDOR_1; action <= ACTION_VENDOR_6; ++action)
@@ -243,9 +243,9 @@ void handle_key_event(uint8_t code, bool pressed) {
 }
 
 void handle_mouse_button_event(int32_t button, bool pressed) {
-    if (button == 0) left_button_down = pressed;
-    if (button == 1) right_button_down = pressed;
-    if (button == 2) middle_button_down = pressed;
+    if (button == mouse_button_left) left_button_down = pressed;
+    if (button == mouse_button_right) right_button_down = pressed;
+    if (button == mouse_button_middle) middle_button_down = pressed;
     int32_t action, slot;
     find_binding(BINDING_MOUSE, button, action, slot);
     if (input_callbacks.mouse_button_event) input_callbacks.mouse_button_event(button, pressed, action, slot);

@@ -32,10 +32,20 @@ enum InputAction : int32_t {
 
 enum BindingKind : int32_t { BINDING_MOUSE = 0, BINDING_KEY = 1 };
 
+// The mouse buttons' numbers, as the window hands them on and a mouse
+// binding stores them.
+enum MouseButton : int32_t {
+    mouse_button_left = 0,
+    mouse_button_right = 1,
+    mouse_button_middle = 2,
+    mouse_button_x1 = 3,
+    mouse_button_x2 = 4,
+};
+
 struct KeyBinding {
     int32_t action = 0;
     int32_t kind = BINDING_KEY;
-    int32_t code = 0;  // mouse: 0 left, 1 right, 2 middle, 3/4 extra; key: virtual-key code
+    int32_t code = 0;  // mouse: a MouseButton; key: virtual-key code
     bool operator==(const KeyBinding&) const = default;
 };
 

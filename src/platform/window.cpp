@@ -214,11 +214,11 @@ void on_app_activated(bool active) {
 
 static int mouse_button_index(uint8_t sdl_button) {
     switch (sdl_button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        case SDL_BUTTON_X2: return 4;
+        case SDL_BUTTON_LEFT: return mouse_button_left;
+        case SDL_BUTTON_RIGHT: return mouse_button_right;
+        case SDL_BUTTON_MIDDLE: return mouse_button_middle;
+        case SDL_BUTTON_X1: return mouse_button_x1;
+        case SDL_BUTTON_X2: return mouse_button_x2;
         default: return -1;
     }
 }
@@ -306,7 +306,7 @@ void handle_window_event(const SDL_Event& e) {
             if (button < 0) break;
             bool pressed = e.type == SDL_MOUSEBUTTONDOWN;
             // Left and middle drags keep reporting outside the window.
-            if (button == 0 || button == 2) SDL_CaptureMouse(pressed ? SDL_TRUE : SDL_FALSE);
+            if (button == mouse_button_left || button == mouse_button_middle) SDL_CaptureMouse(pressed ? SDL_TRUE : SDL_FALSE);
             handle_mouse_button_event(button, pressed);
             break;
         }

@@ -46,7 +46,7 @@ Card hero_card() {
 
 void reset_card_hands() {
     GameState& g = game_state;
-    g.mission_phase = 1;
+    g.mission_phase = MissionPhase::hand;
     g.mission_power = mission_hand_power;
     g.mission_power_max = mission_hand_power;
     g.mission_hand.clear();
@@ -104,5 +104,5 @@ void play_hand_card_at(Vec2 point) {
 
     g.mission_hand.erase(g.mission_hand.begin() + index);
     g.mission_power = int32_t(std::clamp<int64_t>(int64_t(g.mission_power) - cost, INT32_MIN, INT32_MAX));
-    if (hero) g.mission_phase = 2;
+    if (hero) g.mission_phase = MissionPhase::hero_played;
 }

@@ -38,6 +38,10 @@ inline constexpr float spell_timer_at_start = 86400;
 // own save file.
 enum class SessionMode : int32_t { normal = 0, trial = 1, mission = 2 };
 
+// Where a mission session is: the cards are being chosen, the hand is in
+// play, the hero has been played, or the level has ended.
+enum class MissionPhase : int32_t { choosing = 0, hand = 1, hero_played = 2, ended = 3 };
+
 // The camp building the interface has selected; numbered apart from the
 // training buildings' CampBuilding.
 enum class SelectedBuilding : int32_t { hut = 0, barracks = 1, temple = 2, none = 3 };
@@ -60,6 +64,9 @@ enum OverlayId : int32_t {
     OVERLAY_CARD_PREVIEW = 13,
     OVERLAY_UNLOCK_NOTICE = 15,
 };
+
+// The button the prestige tree is being dragged with, if any.
+enum class PrestigeDrag : int32_t { none = 0, left = 1, middle = 2 };
 
 // The battle HUD's views (hud_view): the cards view, the views of the first
 // five vendors, numbered by vendor from 1, and the prestige view, which the
@@ -97,7 +104,7 @@ struct SessionUiState {
     // The prestige tree's view: a tree point p shows at pan + zoom x p.
     float prestige_view_pan[2] = {0, -181};
     float prestige_view_zoom = 1.0f;  // 0.25 to 4
-    int32_t prestige_drag_button = 0;  // 0 no drag, 1 left, 2 middle
+    PrestigeDrag prestige_drag_button = PrestigeDrag::none;
     float prestige_drag_start_mouse[2] = {0, 0};  // pointer in view units at the press
     float prestige_drag_start_pan[2] = {0, 0};
     CameraShake camera_shake;
@@ -226,7 +233,7 @@ struct GameState {
     bool mission_in_progress = false;  // kept as saved; the mission result merge clears it
     double mission_rewards[2] = {0, 0};
     SessionMode session_mode = SessionMode::normal;
-    int32_t mission_phase = 0;
+    MissionPhase mission_phase = MissionPhase::choosing;
     std::vector<Card> mission_card_pool;  // the cards the mission picker offers
     std::set<int64_t> mission_card_ids;
     std::vector<Card> mission_deck;  // not yet dealt; drawn from the back

@@ -113,7 +113,7 @@ void draw_unit_body(const Unit& unit, bool show_health_bar, float scale, float d
         } else if (unit.frozen) {
             time = 0;
             brightness = 10 - 9 * (unit.detonation_timer / 5.8f);
-        } else if ((game_state.session_mode == SessionMode::mission && game_state.mission_phase == 1) || unit.idle) {
+        } else if ((game_state.session_mode == SessionMode::mission && game_state.mission_phase == MissionPhase::hand) || unit.idle) {
             time = 0;
         } else {
             time *= attribute_ratio(unit, unit.dying ? attribute_fleeing_speed : attribute_battle_movement_speed);

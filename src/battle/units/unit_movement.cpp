@@ -477,7 +477,7 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
     }
 
     const bool rooted = unit.alive && has_removal_key(unit, removal_key_rooting);
-    const bool card_phase = game_state.session_mode == SessionMode::mission && game_state.mission_phase == 1;
+    const bool card_phase = game_state.session_mode == SessionMode::mission && game_state.mission_phase == MissionPhase::hand;
     const float band = 540.0f * game_state.zoom;
     const float cy = field_centre_y();
     const bool in_band = unit.hit_reaction_timer <= 0 && cy - 0.26f * band < unit.y && unit.y < cy + 0.5f * band;

@@ -277,7 +277,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 
     // 4. Power cost; in a dealt mission hand it must fit the power left.
     const int64_t cost = card_power_cost(card, unit);
-    const bool affordable = !(g.session_mode == SessionMode::mission && g.mission_phase != 0) || cost <= g.mission_power;
+    const bool affordable = !(g.session_mode == SessionMode::mission && g.mission_phase != MissionPhase::choosing) || cost <= g.mission_power;
 
     // 10. and 11. The picture window, the art and the frame come first, back to
     // front: a text or icon drawn before them would blend its soft edges with

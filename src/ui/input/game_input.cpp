@@ -147,7 +147,7 @@ void escape_pressed() {
 }
 
 void dispatch_shot_action(uint32_t bits) {
-    if (game_state.session_mode == SessionMode::mission && game_state.mission_phase != 2) return;
+    if (game_state.session_mode == SessionMode::mission && game_state.mission_phase != MissionPhase::hero_played) return;
     if (game_state.pending_spell_slot != spell_slot_none) {
         cast_pending_spell(world_to_screen());
         return;
@@ -224,9 +224,9 @@ void game_key_event(uint8_t code, bool pressed, int32_t action, int32_t slot) {
 void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32_t slot) {
     if (pressed ? binding_capture_applies(BINDING_MOUSE, button) : release_swallowed(BINDING_MOUSE, button)) return;
     switch (button) {
-        case 0:
+        case mouse_button_left:
             if (pressed) {
-                if (ui_root(1)) return;
+                if (ui_root(ui_left_down)) return;
                 if (game_mode == GameMode::intro) advance_intro();
                 if (is_battle_screen_active() && game_state.ui.hud_view == hud_view_cards) peek_select_unit();
                 if (in_cards_view()) select_nearest_unit();
@@ -241,20 +241,20 @@ void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32
                 held_slider = HeldSlider{};
                 game_state.ui.level_entry_active = false;
                 title_state.binding_capture_active = false;
-                bool consumed = !slider_was_dragged && ui_root(2);
+                bool consumed = !slider_was_dragged && ui_root(ui_left_up);
                 if (entry_was_active && !game_state.ui.level_entry_active) game_state.ui.level_entry_text.clear();
                 game_state.camp_drag_active = false;
                 if (consumed) return;
                 handle_action(false, action, slot);
             }
             break;
-        case 1:
-            if (ui_root(pressed ? 3 : 4)) return;
+        case mouse_button_right:
+            if (ui_root(pressed ? ui_right_down : ui_right_up)) return;
             if (!pressed && in_battle_view()) game_state.pending_spell_slot = spell_slot_none;
             handle_action(pressed, action, slot);
             break;
-        case 2:
-            if (ui_root(pressed ? 5 : 6)) return;
+        case mouse_button_middle:
+            if (ui_root(pressed ? ui_middle_down : ui_middle_up)) return;
             handle_action(pressed, action, slot);
             break;
         default:

@@ -48,7 +48,7 @@ Vec2 grid_card_corner(size_t k, float row_y) {
 
 bool draw_mission_picker(int32_t event) {
     GameState& g = game_state;
-    if (g.mission_phase != 0) return false;
+    if (g.mission_phase != MissionPhase::choosing) return false;
     for (size_t i = 0; i < g.mission_card_pool.size(); ++i) {
         const Vec2 corner = grid_card_corner(i, 100 - 200 * float(i / 6));
         const float position[3] = {corner.x, corner.y, 9};

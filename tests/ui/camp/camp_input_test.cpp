@@ -39,9 +39,9 @@ struct CampInput : CampFixture {
     }
     static void press_at(float x, float y) {
         move_mouse(x, y);
-        handle_mouse_button_event(0, true);
+        handle_mouse_button_event(mouse_button_left, true);
     }
-    static void release() { handle_mouse_button_event(0, false); }
+    static void release() { handle_mouse_button_event(mouse_button_left, false); }
     static void hold(double seconds) {
         for (int i = 0; i < int(std::lround(seconds * 60)); ++i) update_camp_drag(1 / 60.0);
     }

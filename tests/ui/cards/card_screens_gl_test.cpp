@@ -361,9 +361,9 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
     game_state.mission_power = int32_t(cost) - 1;
     const Vec2 number = face_point(12, 164);
     struct Case {
-        int32_t phase;
+        MissionPhase phase;
         bool red;
-    } cases[] = {{0, false}, {1, true}};
+    } cases[] = {{MissionPhase::choosing, false}, {MissionPhase::hand, true}};
     for (const Case& c : cases) {
         game_state.mission_phase = c.phase;
         move_to(400, 250);
@@ -375,8 +375,8 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
             white += box[i] > 200 && box[i + 1] > 200 && box[i + 2] > 200;
             red += box[i] > 180 && box[i + 1] < 80 && box[i + 2] < 80;
         }
-        EXPECT_GT(c.red ? red : white, 5) << c.phase;
-        EXPECT_EQ(c.red ? white : red, 0) << c.phase;
+        EXPECT_GT(c.red ? red : white, 5) << int32_t(c.phase);
+        EXPECT_EQ(c.red ? white : red, 0) << int32_t(c.phase);
     }
     game_state.session_mode = SessionMode::normal;
     ui_test_screen = nullptr;

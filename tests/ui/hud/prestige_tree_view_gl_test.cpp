@@ -83,7 +83,7 @@ TEST(PrestigeTreeScreen, DragAndWheelMoveTheTreeAndTheCloseButtonLeaves) {
     drag(200, 0, 160, -30);
     EXPECT_NEAR(ui.prestige_view_pan[0], pan_x - 40, 1);
     EXPECT_NEAR(ui.prestige_view_pan[1], pan_y - 30, 1);
-    EXPECT_EQ(ui.prestige_drag_button, 0);
+    EXPECT_EQ(ui.prestige_drag_button, PrestigeDrag::none);
 
     // The middle button drags too.
     drag(160, -30, 200, 0, 4, SDL_BUTTON_MIDDLE);

@@ -29,13 +29,13 @@ protected:
 
 TEST_F(GameInput, FireBitsPerSlotAndHeldKeys) {
     game_state.ui.hud_view = hud_view_first_vendor;  // a vendor view
-    handle_mouse_button_event(0, true);
+    handle_mouse_button_event(mouse_button_left, true);
     handle_key_event(32, true);
     EXPECT_EQ(game_state.fire_held, 3u);
     EXPECT_EQ(game_state.fire_pressed, 3u);
     handle_key_event(32, false);
     EXPECT_EQ(game_state.fire_held, 1u);  // the left button still fires
-    handle_mouse_button_event(1, true);
+    handle_mouse_button_event(mouse_button_right, true);
     EXPECT_EQ(game_state.secondary_shot_held, 1u);
     clear_held_input();
     EXPECT_EQ(game_state.fire_held, 0u);
@@ -113,8 +113,8 @@ TEST_F(GameInput, TypedLevelNumber) {
 TEST_F(GameInput, RightReleaseCancelsAPendingSpellEvenWhenUnbound) {
     key_bindings.clear();
     game_state.pending_spell_slot = spell_slot_blizzard;
-    handle_mouse_button_event(1, true);
-    handle_mouse_button_event(1, false);
+    handle_mouse_button_event(mouse_button_right, true);
+    handle_mouse_button_event(mouse_button_right, false);
     EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
 }
 

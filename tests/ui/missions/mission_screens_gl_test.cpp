@@ -74,7 +74,7 @@ TEST(MissionPicker, TwelvePicksFromTheRepeatedPoolStartTheHand) {
     for (size_t i = 0; i < 11; ++i) click(picker_card_centre(i).x, picker_card_centre(i).y);
     EXPECT_EQ(game_state.mission_card_ids.size(), 11u);
     click(0, -220);  // "start" is off with eleven
-    EXPECT_EQ(game_state.mission_phase, 0);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::choosing);
     click(picker_card_centre(11).x, picker_card_centre(11).y);
     move_to(0, 260);
     const Screenshot shot = screenshot("picker");
@@ -87,7 +87,7 @@ TEST(MissionPicker, TwelvePicksFromTheRepeatedPoolStartTheHand) {
     click(c.x, c.y);
 
     click(0, -220);
-    EXPECT_EQ(game_state.mission_phase, 1);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::hand);
     EXPECT_EQ(game_state.warband.size(), 12u);
     EXPECT_EQ(game_state.mission_hand.size(), 5u);
     move_to(0, 260);
@@ -108,10 +108,10 @@ TEST(MissionPicker, AThirteenthPickTurnsStartOffUntilOneIsDropped) {
     }
     ASSERT_EQ(game_state.mission_card_ids.size(), 13u);
     click(0, -220);
-    EXPECT_EQ(game_state.mission_phase, 0);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::choosing);
     click(picker_card_centre(5).x, picker_card_centre(5).y);
     click(0, -220);
-    EXPECT_EQ(game_state.mission_phase, 1);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::hand);
     // The warband holds the picked pool cards in pool order, card 5 left out.
     std::vector<int32_t> rarities;
     for (const auto& [id, card] : game_state.warband) rarities.push_back(card.rarity);
