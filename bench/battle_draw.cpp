@@ -21,7 +21,7 @@ bool prepare() {
     static bool ready = false;
     if (ready) return true;
     if (!open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak")) return false;
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     // The atlas's description and the maps, without a GPU; the font tables too.
     headless_mode = true;
     init_content_tables();

@@ -43,7 +43,7 @@ bool load_assets() {
     static bool ready = false;
     if (ready) return true;
     if (!open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak")) return false;
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     headless_mode = true;  // the atlas's description without a GPU
     init_content_tables();
     load_game_assets();

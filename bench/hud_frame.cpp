@@ -45,7 +45,7 @@ bool prepare() {
     static bool ready = false;
     if (ready) return true;
     if (!open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak")) return false;
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     headless_mode = true;
     init_content_tables();
     load_game_assets();

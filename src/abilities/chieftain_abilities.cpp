@@ -96,7 +96,7 @@ void vary_debuff_size(EffectInstance& instance, EffectEmitter&) {
 void show_poison_tick(Unit& unit) {
     EffectEmitter emitter = init_effect_emitter();
     emitter.instance.animation = find_battle_animation("vfx-chieftain-serpent-cloud-debuff");
-    emitter.spawn_area_kind = 2;
+    emitter.spawn_area_kind = SpawnArea::ellipse;
     const float area[4] = {-12, -12, 12, 12};
     std::copy(std::begin(area), std::end(area), emitter.spawn_area);
     emitter.on_spawn = vary_debuff_size;

@@ -65,7 +65,7 @@ void refund_upgrade_levels(int32_t row, uint32_t from, uint32_t to) {
 
 void switch_to_title_music() {
     if (headless_mode) return;
-    switch_music_playlist(1);
+    switch_music_playlist(music_list_title);
     play_terrain_ambient(0);
 }
 
@@ -236,7 +236,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     if (mode == SessionMode::mission) std::copy(std::begin(mission.rules), std::end(mission.rules), g.ui.session_rules);
 
     game_mode = GameMode::battle;
-    if (!headless_mode) switch_music_playlist(2);
+    if (!headless_mode) switch_music_playlist(music_list_battle);
 
     if (reward.apply) {
         credit_gold(reward.gold);

@@ -65,6 +65,9 @@ enum OverlayId : int32_t {
     OVERLAY_UNLOCK_NOTICE = 15,
 };
 
+// The controls window's tabs: the controls help and the player's attributes.
+enum class ControlsTab : int32_t { controls = 0, attributes = 1 };
+
 // The button the prestige tree is being dragged with, if any.
 enum class PrestigeDrag : int32_t { none = 0, left = 1, middle = 2 };
 
@@ -120,7 +123,7 @@ struct SessionUiState {
     int32_t trials_page = 1;
     int32_t viewed_trial = INT_MAX;
     int32_t trials_tab = 0;
-    int32_t controls_tab = 0;   // controls window: 0 controls help, 1 player attributes
+    ControlsTab controls_tab = ControlsTab::controls;
     int32_t controls_page = 1;  // 1-based page of its attributes tab
     int32_t mission_reward_choice = 0;
     int64_t mission_reward_value = 0;

@@ -174,7 +174,7 @@ void finish_intro_slideshow() {
 
 void begin_new_save() {
     music_handle = stop_sound_instance(music_handle);
-    current_music_list = 0;
+    current_music_list = music_list_none;
     game_mode = GameMode::intro;
     intro_overlay_stack.clear();
     const auto& slides = game_content.intro_slides;

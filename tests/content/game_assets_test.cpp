@@ -109,7 +109,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 TEST(GameAssets, HeadlessLoadOfTheGeneratedArchive) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(generated_pak));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     headless_mode = true;
     white_texel = {};
     // Each map's merge report goes to the log, not to standard output.
@@ -197,7 +197,7 @@ TEST(GameAssets, HeadlessLoadOfTheGeneratedArchive) {
 TEST(GameAssets, EveryUnitSpriteKeyHasAnAnimationInTheGeneratedAtlas) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(generated_pak));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     SpriteAtlas atlas;
     ASSERT_TRUE(load_atlas_cache("atlas", atlas, false));
     init_content_tables();

@@ -76,7 +76,7 @@ TEST(JsonParse, EveryReaderRefusesDeepNesting) {
          [&](const std::string& text) {
              if (!write_whole_file(language_file, text)) return true;
              const int mode = asset_source_mode;
-             asset_source_mode = 1;  // a loose file on disk
+             asset_source_mode = asset_source_loose;  // a loose file on disk
              std::string name;
              const bool read = read_language_file(language_file, "xx-XX", name);
              asset_source_mode = mode;

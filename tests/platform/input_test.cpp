@@ -67,10 +67,10 @@ TEST(KeyNames, ParseAndPrint) {
     EXPECT_EQ(key_code_to_name(200), "0xc8");
     EXPECT_EQ(key_binding_to_name({0, BINDING_MOUSE, 9}), "mouse_button_0x9");
     EXPECT_EQ(key_binding_to_name({0, 7, 9}), "unknown");
-    EXPECT_EQ(action_setting_name(12), "draw_card");
-    EXPECT_EQ(action_setting_name(13), "unknown");
-    EXPECT_EQ(action_from_setting_name("spell_9"), 13);
-    EXPECT_EQ(action_from_setting_name("vendor_6"), 8);
+    EXPECT_EQ(action_setting_name(ACTION_DRAW_CARD), "draw_card");
+    EXPECT_EQ(action_setting_name(ACTION_COUNT), "unknown");
+    EXPECT_EQ(action_from_setting_name("spell_9"), ACTION_COUNT);
+    EXPECT_EQ(action_from_setting_name("vendor_6"), ACTION_VENDOR_6);
 }
 
 TEST(KeyNames, DisplayLabelsFallBackToShortForms) {

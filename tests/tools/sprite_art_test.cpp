@@ -34,7 +34,7 @@ protected:
     static void SetUpTestSuite() {
         close_asset_paks();
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
         ASSERT_TRUE(load_atlas_cache("atlas", atlas, true));
         close_asset_paks();
         init_content_tables();

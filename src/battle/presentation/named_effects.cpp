@@ -108,7 +108,7 @@ void spawn_implosion_effect(Vec2 point, float near_depth, float far_depth) {
     streak.seek_acceleration = 150;
     streak.update_function = update_streak_effect;
     EffectEmitter streaks = emitter_of(streak, 700);
-    streaks.spawn_area_kind = 2;
+    streaks.spawn_area_kind = SpawnArea::ellipse;
     streaks.spawn_area[0] = -400, streaks.spawn_area[1] = -400, streaks.spawn_area[2] = 400, streaks.spawn_area[3] = 400;
     streaks.interval = 0.005;
     streaks.on_spawn = implosion_streak_colour;

@@ -143,7 +143,7 @@ bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t mo
     draw_plain_text({x - 25, y + 1, z}, 12, {226 / 255.0f, 197 / 255.0f, 46 / 255.0f, l}, text, false, false, nullptr, 0, 1);
     draw_plain_text({x - 40, y + 15, z}, 14, {1, 1, 1, 0.9f * l}, translate(reroll ? "reroll" : "draw"), false, false,
                     nullptr, 0, 1);
-    if (!reroll) draw_key_hint(12, {x - 40, y - 26, z}, l, false);
+    if (!reroll) draw_key_hint(ACTION_DRAW_CARD, {x - 40, y - 26, z}, l, false);
     return false;
 }
 

@@ -187,7 +187,7 @@ void append_bloodline_power_lines(const CardChieftain& chieftain, float title_si
     // The key that fires the ability: the first binding of the secondary shot.
     std::string key = translate("unb");
     for (const KeyBinding& binding : key_bindings)
-        if (binding.action == 1) {
+        if (binding.action == ACTION_SECONDARY_SHOOT) {
             key = key_display_label(key_binding_to_name(binding));
             break;
         }

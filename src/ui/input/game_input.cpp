@@ -51,7 +51,7 @@ bool binding_capture_applies(int32_t kind, int32_t code) {
                           (game_mode == GameMode::intro && !intro_overlay_stack.empty() &&
                            intro_overlay_stack.back() == OVERLAY_SETTINGS) ||
                           (game_mode == GameMode::title && title_state.settings_open);
-    if (!settings_shown || title_state.settings_tab != 1 || !title_state.binding_capture_active) return false;
+    if (!settings_shown || title_state.settings_tab != SettingsTab::controls || !title_state.binding_capture_active) return false;
     set_key_binding(title_state.binding_capture_action, title_state.binding_capture_slot, kind, code);
     store_key_bindings();
     title_state.binding_capture_active = false;

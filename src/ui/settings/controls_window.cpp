@@ -33,18 +33,18 @@ bool draw_controls_window(int32_t event) {
     const bool active = window_on_top();
     draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {0, 0, window_z}, {680, 268});
 
-    const int32_t tab = game_state.ui.controls_tab;
+    const ControlsTab tab = game_state.ui.controls_tab;
     if (draw_button(event, {-266, 35, window_z}, {110, 32}, 1, translate("controls"), active,
-                    select_controls_window_controls_tab, nullptr, tab == 0, 0))
+                    select_controls_window_controls_tab, nullptr, tab == ControlsTab::controls, 0))
         return true;
     if (draw_button(event, {-266, 0, window_z}, {110, 32}, 1, translate("player-attributes"), active,
-                    select_controls_window_attributes_tab, nullptr, tab == 1, 0))
+                    select_controls_window_attributes_tab, nullptr, tab == ControlsTab::attributes, 0))
         return true;
     // The pass goes on after "close", but its press is still the button's:
     // the help sheet consumes nothing, and the press must not reach the field.
     const bool closed = draw_button(event, {180, -98, window_z}, {100, 32}, 1, translate("close"), active,
                                     close_controls_window, nullptr, false, 0);
-    const bool consumed = tab == 1 ? draw_player_attributes_tab(event) : draw_controls_help(event);
+    const bool consumed = tab == ControlsTab::attributes ? draw_player_attributes_tab(event) : draw_controls_help(event);
     return consumed || closed;
 }
 
@@ -114,8 +114,8 @@ bool draw_player_attributes_tab(int32_t event) {
     return draw_pager(event, {-100, -100, window_z}, window_on_top(), page_count, &page);
 }
 
-void select_controls_window_controls_tab(void*) { game_state.ui.controls_tab = 0; }
-void select_controls_window_attributes_tab(void*) { game_state.ui.controls_tab = 1; }
+void select_controls_window_controls_tab(void*) { game_state.ui.controls_tab = ControlsTab::controls; }
+void select_controls_window_attributes_tab(void*) { game_state.ui.controls_tab = ControlsTab::attributes; }
 
 void close_controls_window(void*) {
     auto& stack = game_state.ui.overlay_stack;

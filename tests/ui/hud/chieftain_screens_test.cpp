@@ -140,10 +140,10 @@ TEST_F(ChieftainScreens, TheBloodlineTextNamesTheFirstSecondaryShotKeyOrUnbound)
         append_bloodline_power_lines(chieftain, 11, 10, block);
         return block.paragraphs.at(1).text;
     };
-    key_bindings = {KeyBinding{1, BINDING_KEY, 81}, KeyBinding{1, BINDING_KEY, 69}};
+    key_bindings = {KeyBinding{ACTION_SECONDARY_SHOOT, BINDING_KEY, 81}, KeyBinding{ACTION_SECONDARY_SHOOT, BINDING_KEY, 69}};
     EXPECT_EQ(description().find("press " + key_display_label(key_binding_to_name(key_bindings[0]))), 0u);
     key_bindings.erase(std::remove_if(key_bindings.begin(), key_bindings.end(),
-                                      [](const KeyBinding& b) { return b.action == 1; }),
+                                      [](const KeyBinding& b) { return b.action == ACTION_SECONDARY_SHOOT; }),
                        key_bindings.end());
     EXPECT_EQ(description().find("press unb: "), 0u);
     active_language_table.clear();
@@ -154,7 +154,7 @@ TEST_F(ChieftainScreens, TheBloodlineTextNamesTheFirstSecondaryShotKeyOrUnbound)
 TEST_F(ChieftainScreens, EveryBloodlinePowerTextFillsAllItsPlaceholders) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     load_languages();
     current_language_code = "en-US";
     set_language();

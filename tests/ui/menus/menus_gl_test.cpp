@@ -120,10 +120,10 @@ TEST(TitleMenu, CreditsSwallowEveryClickUntilClosedAndSettingsOpenOnTheGeneralTa
     click(0, -175);  // "close"
     EXPECT_FALSE(title_state.credits_open);
 
-    title_state.settings_tab = 1;
+    title_state.settings_tab = SettingsTab::controls;
     click(0, title_item_y[1]);
     EXPECT_TRUE(title_state.settings_open);
-    EXPECT_EQ(title_state.settings_tab, 0);
+    EXPECT_EQ(title_state.settings_tab, SettingsTab::general);
     key(SDLK_ESCAPE);
     EXPECT_FALSE(title_state.settings_open);
 }

@@ -99,7 +99,7 @@ TEST(ControlsWindow, TheHelpKeyOpensAndClosesItInBattleOnly) {
     EXPECT_GT(text_pixels(help, 100, -40, 220, 15), 0);
 
     click(attributes_tab.x, attributes_tab.y);
-    EXPECT_EQ(game_state.ui.controls_tab, 1);
+    EXPECT_EQ(game_state.ui.controls_tab, ControlsTab::attributes);
     move_to(300, 200);
     screenshot("f1-attributes");
 
@@ -108,7 +108,7 @@ TEST(ControlsWindow, TheHelpKeyOpensAndClosesItInBattleOnly) {
     // Reopened, it keeps the tab the player left it on.
     key(SDLK_F1);
     EXPECT_TRUE(window_shown());
-    EXPECT_EQ(game_state.ui.controls_tab, 1);
+    EXPECT_EQ(game_state.ui.controls_tab, ControlsTab::attributes);
     click(close_button.x, close_button.y);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
 
@@ -127,7 +127,7 @@ TEST(ControlsWindow, TheHelpKeyOpensAndClosesItInBattleOnly) {
 // A player who bound F1 to an action gets the action, not the window.
 TEST(ControlsWindow, AnF1BoundToAnActionIsTheActions) {
     ASSERT_TRUE(start_new_game());
-    set_key_binding(3, 0, BINDING_KEY, 112);  // the first vendor's view
+    set_key_binding(ACTION_VENDOR_1, 0, BINDING_KEY, 112);  // F1 opens the first vendor's view
     game_state.ui.hud_view = hud_view_cards;
     key(SDLK_F1);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
@@ -145,7 +145,7 @@ TEST(ControlsWindow, AbsentItNeitherDrawsNorConsumes) {
     EXPECT_TRUE(with.rgba == without.rgba) << "drawn while absent";
     for (int32_t event : {ui_left_down, ui_left_up, ui_right_down, ui_wheel})
         EXPECT_FALSE(draw_controls_window(event)) << event;
-    EXPECT_EQ(game_state.ui.controls_tab, 0);
+    EXPECT_EQ(game_state.ui.controls_tab, ControlsTab::controls);
 }
 
 TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverListed) {
@@ -162,7 +162,7 @@ TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverLi
     game_state.ui.overlay_stack.push_back(OVERLAY_CONTROLS);
 
     click(attributes_tab.x, attributes_tab.y);
-    ASSERT_EQ(game_state.ui.controls_tab, 1);
+    ASSERT_EQ(game_state.ui.controls_tab, ControlsTab::attributes);
     change_player_attributes(12);
     const std::vector<ChangedAttribute> listed = changed_player_attributes();
     ASSERT_EQ(listed.size(), 12u);
@@ -194,7 +194,7 @@ TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverLi
     EXPECT_EQ(line_pixels(capture_frame(), 1), 0);
 
     click(controls_tab.x, controls_tab.y);
-    EXPECT_EQ(game_state.ui.controls_tab, 0);
+    EXPECT_EQ(game_state.ui.controls_tab, ControlsTab::controls);
     click(close_button.x, close_button.y);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
 }
