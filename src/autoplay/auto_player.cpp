@@ -36,8 +36,8 @@ double player_value(int32_t kind) { return game_state.player_attributes[size_t(k
 
 // The value of a rarity: common 100, rare 220, epic 390, legendary 650, cursed 40.
 double rarity_value(int32_t rarity) {
-    static constexpr double values[5] = {100, 220, 390, 650, 40};
-    return rarity >= 0 && rarity < 5 ? values[rarity] : 0;
+    static constexpr double values[rarity_count] = {100, 220, 390, 650, 40};
+    return rarity >= rarity_common && rarity < rarity_count ? values[rarity] : 0;
 }
 
 // The attribute that opens each vendor (0 always open; 5 is bought with blight).

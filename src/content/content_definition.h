@@ -72,6 +72,7 @@ enum Rarity : int32_t {
     rarity_legendary = 3,
     rarity_cursed = 4,
 };
+inline constexpr int32_t rarity_count = rarity_cursed + 1;
 
 // Writes the text of one "{name}" placeholder of a description into `out`.
 // `unit_attributes` is the attribute table of the unit being described (null

@@ -113,7 +113,6 @@ enum : int32_t {
     tag_enchantment_values = 322,
 };
 
-constexpr uint32_t totem_pseudo_unit = 27;
 constexpr size_t upgrade_row_count = 201;
 constexpr size_t tip_flag_count = 16;
 constexpr size_t feature_state_count = 8;
@@ -520,7 +519,7 @@ bool read_card(SaveReader& r, const SaveRecordHeader& h, Card& card) {
         case tag_card_kind: card.kind = UnitOrTotem(read_save_int(r, m)); break;
         case tag_card_definition:
             card.definition = uint32_t(read_save_int(r, m));
-            if (card.kind == UnitOrTotem::totem) card.definition = totem_pseudo_unit;
+            if (card.kind == UnitOrTotem::totem) card.definition = totem_unit_row;
             break;
         case tag_card_totem: card.variant = read_save_int(r, m); break;
         case tag_card_active: card.active = read_save_bool(r, m); break;

@@ -358,7 +358,7 @@ TEST_F(UnitTable, RarityVariantsAreCopiesOfTheirBaseRow) {
     UnitDefinition rare = row(0);
     rare.id = "orc-warrior-rare";
     rare.sprite_key = "unit-orc_skin1";
-    rare.rarity = 1;
+    rare.rarity = rarity_rare;
     rare.base_values[attribute_health] = 150;
     rare.base_values[attribute_damage] = 20;
     EXPECT_EQ(differences(row(1), rare), "");

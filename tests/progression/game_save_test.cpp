@@ -121,7 +121,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     saved.offer_is_free = true;
     saved.offer_rerolls = 2;
     saved.offer_rarity_counter = 4;
-    saved.offer_min_rarity = 2;
+    saved.offer_min_rarity = rarity_epic;
     saved.ui.collected_coin_kinds = 0b10110;
     saved.first_offer_cards = {full_card(), unit_card(3, 1)};
     saved.upgrade_levels[0] = 1;
@@ -298,7 +298,7 @@ TEST_F(GameSave, ReadingRulesOfHandMadeStreams) {
          true,
          [](const GameState& s) {
              ASSERT_EQ(s.card_queue.size(), 2u);
-             EXPECT_EQ(s.card_queue[0].definition, 27u);
+             EXPECT_EQ(s.card_queue[0].definition, totem_unit_row);
              EXPECT_EQ(s.card_queue[1].definition, 12u);
          }},
         {"pending chests keep the amounts above 0",

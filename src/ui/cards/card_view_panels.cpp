@@ -174,7 +174,7 @@ void draw_card_odds_tooltip(Vec3 position, int32_t min_rarity) {
     line(translate("enchantment-rarities-unlocked") + ":" + rarity_list_text(count(attribute_enchantment_rarities)), 10);
     RarityPools pools;
     build_card_rarity_pools(pools, min_rarity, {});
-    std::array<double, 5> weights{};
+    std::array<double, rarity_count> weights{};
     apply_card_rarity_weights(pools, min_rarity, game_state.draws_since_legendary, weights);
     for (int32_t r = 0; r < 5; ++r) line(card_chance_text(r, weights[size_t(r)]), 0);
     draw_tooltip_box(block, {position.x, position.y + 30, position.z - 0.01f}, 1, false);

@@ -435,7 +435,7 @@ Card totem_card(int32_t kind) {
     Card card;
     init_card(card);
     card.kind = UnitOrTotem::totem;
-    card.definition = 27;  // the totem pseudo-unit
+    card.definition = totem_unit_row;
     card.variant = kind;
     return card;
 }
