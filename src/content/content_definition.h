@@ -105,7 +105,17 @@ struct UpgradePrerequisite {
     bool operator==(const UpgradePrerequisite&) const = default;
 };
 
-inline constexpr int32_t vendor_none = 6;
+// The vendors who sell the upgrades, in the HUD's order; vendor_none sells
+// nothing (a row no vendor lists).
+enum VendorId : int32_t {
+    vendor_high_shaman = 0,
+    vendor_alchemist = 1,
+    vendor_blacksmith = 2,
+    vendor_acolyte = 3,
+    vendor_hallowmancer = 4,
+    vendor_accursed_elf = 5,
+    vendor_none = 6,
+};
 
 struct ContentDefinition {
     uint8_t enabled = 1;  // 0: never offered, bought or rolled

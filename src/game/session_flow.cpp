@@ -153,7 +153,7 @@ void setup_level_entities() {
             refund_upgrade_levels(int32_t(row), uint32_t(rows[row].max_level), level);
             level = uint32_t(rows[row].max_level);
         }
-        if (rows[row].vendor == 5) {
+        if (rows[row].vendor == vendor_accursed_elf) {
             refund_upgrade_levels(int32_t(row), 0, level);
             level = 0;
         }

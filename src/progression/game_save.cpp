@@ -115,7 +115,7 @@ enum : int32_t {
 
 constexpr size_t upgrade_row_count = 201;
 constexpr size_t tip_flag_count = 16;
-constexpr size_t feature_state_count = 8;
+constexpr size_t feature_state_count = size_t(feature_count);
 constexpr size_t trial_count = 8;
 
 template <typename T>

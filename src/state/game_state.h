@@ -71,26 +71,26 @@ enum class ControlsTab : int32_t { controls = 0, attributes = 1 };
 // The button the prestige tree is being dragged with, if any.
 enum class PrestigeDrag : int32_t { none = 0, left = 1, middle = 2 };
 
-// The battle HUD's views (hud_view): the cards view, the views of the first
-// five vendors, numbered by vendor from 1, and the prestige view, which the
-// sixth vendor's action opens.
+// The battle HUD's views (hud_view): the cards view, then one view per vendor
+// in vendor order; the accursed elf's is the prestige view.
 inline constexpr int32_t hud_view_cards = 0;
 inline constexpr int32_t hud_view_first_vendor = 1;
-inline constexpr int32_t hud_view_last_vendor = 5;
-inline constexpr int32_t hud_view_prestige = 6;
 inline constexpr int32_t hud_view_of_vendor(int32_t vendor) { return hud_view_first_vendor + vendor; }
+inline constexpr int32_t hud_view_last_vendor = hud_view_of_vendor(vendor_hallowmancer);
+inline constexpr int32_t hud_view_prestige = hud_view_of_vendor(vendor_accursed_elf);
 inline constexpr bool is_vendor_view(int32_t view) {
     return view >= hud_view_first_vendor && view <= hud_view_last_vendor;
 }
 
 // The gated features whose new-or-seen state the interface keeps
-// (feature_states), in their saved order: the vendors 1 to 5 (vendor 0 is
-// never gated), then the temple in the portal, trials and missions.
-inline constexpr int32_t feature_temple = 5;
-inline constexpr int32_t feature_trials = 6;
-inline constexpr int32_t feature_missions = 7;
-inline constexpr int32_t feature_count = 8;
-inline constexpr int32_t feature_of_vendor(int32_t vendor) { return vendor - 1; }
+// (feature_states), in their saved order: the gated vendors from the
+// alchemist on (the high shaman is never gated), then the temple in the
+// portal, trials and missions.
+inline constexpr int32_t feature_of_vendor(int32_t vendor) { return vendor - vendor_alchemist; }
+inline constexpr int32_t feature_temple = feature_of_vendor(vendor_accursed_elf) + 1;
+inline constexpr int32_t feature_trials = feature_temple + 1;
+inline constexpr int32_t feature_missions = feature_trials + 1;
+inline constexpr int32_t feature_count = feature_missions + 1;
 
 using UnitMap = std::map<int64_t, Unit>;
 

@@ -109,7 +109,7 @@ TEST_F(Fireball, FiringFollowsTheClockTheInputOversurgeAndTheView) {
     } cases[] = {
         {"a press fires once, at once", 1, true, false, false, false, false, hud_view_first_vendor, 0, 1},
         {"held at rate 0: once a second", 0, false, true, false, false, false, hud_view_first_vendor, 0, 3},
-        {"held at rate 2", 2, false, true, false, false, false, hud_view_of_vendor(2), 0, 6},
+        {"held at rate 2", 2, false, true, false, false, false, hud_view_of_vendor(vendor_blacksmith), 0, 6},
         {"nothing pressed", 1, false, false, false, false, false, hud_view_first_vendor, 0, 0},
         {"oversurge unlocked swallows the press", 1, true, true, true, false, false, hud_view_first_vendor, 0, 0},
         {"oversurge unlocked, inferno fires", 1, true, false, true, false, true, hud_view_first_vendor, 0, 4},

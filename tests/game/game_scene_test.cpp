@@ -293,7 +293,7 @@ TEST(BattleFrameView, OnlyTheVendorViewsOfTheBattleZoomAndOneTrialFlashes) {
         float zoom;
     };
     using enum GameMode;
-    const int32_t blacksmith_view = hud_view_of_vendor(2);
+    const int32_t blacksmith_view = hud_view_of_vendor(vendor_blacksmith);
     for (Case c : {Case{battle, blacksmith_view, 1.2f}, Case{battle, hud_view_cards, 1}, Case{title, blacksmith_view, 1},
                    Case{battle, hud_view_prestige, 1}}) {
         game_mode = c.mode;

@@ -184,7 +184,7 @@ TEST_F(GameUpdate, PauseMenuStopsTheBattleButNotTheCameraAndAudio) {
 TEST_F(GameUpdate, CameraByModeAndView) {
     present();
     game_state.current_level = 4;
-    game_state.ui.hud_view = hud_view_of_vendor(1);
+    game_state.ui.hud_view = hud_view_of_vendor(vendor_alchemist);
     update_game_frame(1.0 / 60);
     EXPECT_FLOAT_EQ(game_state.camera_position[0], float(battlefield_origin(false).x));
     EXPECT_FLOAT_EQ(game_state.camera_depth, -10);
@@ -286,7 +286,7 @@ TEST_F(GameUpdate, HeadlessStepsGrantMilestonesMarkNewFeaturesAndRunTheHudClocks
 
     game_state.player_attributes[attribute_alchemist].value = 1;  // bought in battle
     battle_tick(0.1);
-    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(1)], feature_state_new);
+    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(vendor_alchemist)], feature_state_new);
     EXPECT_EQ(saves_written_after(saves_before, 0), 1u);
 
     // The HUD's clocks run headless too: the offer's deal-in counts down.

@@ -13,16 +13,16 @@ int32_t* states() { return game_state.ui.feature_states; }
 TEST_F(FeatureStates, AFeatureOpenedInBattleIsNewUntilSeenAndStaysSeen) {
     open_attribute(attribute_blacksmith);
     update_feature_seen_states(false);
-    EXPECT_EQ(states()[feature_of_vendor(2)], feature_state_new);
-    EXPECT_EQ(states()[feature_of_vendor(1)], feature_state_locked);  // the alchemist is still closed
-    states()[feature_of_vendor(2)] = feature_state_seen;  // its view was opened
+    EXPECT_EQ(states()[feature_of_vendor(vendor_blacksmith)], feature_state_new);
+    EXPECT_EQ(states()[feature_of_vendor(vendor_alchemist)], feature_state_locked);  // the alchemist is still closed
+    states()[feature_of_vendor(vendor_blacksmith)] = feature_state_seen;  // its view was opened
     update_feature_seen_states(false);
     update_feature_seen_states(true);
-    EXPECT_EQ(states()[feature_of_vendor(2)], feature_state_seen);
+    EXPECT_EQ(states()[feature_of_vendor(vendor_blacksmith)], feature_state_seen);
     open_attribute(attribute_blacksmith, 0);  // the attribute falls back
-    states()[feature_of_vendor(2)] = feature_state_new;
+    states()[feature_of_vendor(vendor_blacksmith)] = feature_state_new;
     update_feature_seen_states(false);
-    EXPECT_EQ(states()[feature_of_vendor(2)], feature_state_new);
+    EXPECT_EQ(states()[feature_of_vendor(vendor_blacksmith)], feature_state_new);
 }
 
 TEST_F(FeatureStates, WhatALoadedGameHasOpenIsAlreadySeen) {

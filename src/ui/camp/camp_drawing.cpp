@@ -72,7 +72,7 @@ void draw_ellipse(Vec2 centre, float depth, Colour colour) {
 void draw_interface_tooltip(RichTextBlock& block, Vec2 anchor) {
     save_draw_flags();
     draw_flags |= draw_flag_interface;
-    draw_tooltip_box(block, {anchor.x, anchor.y, 12}, 1, false);
+    draw_tooltip_box(block, {anchor.x, anchor.y, 12}, tooltip_above, false);
     restore_draw_flags();
 }
 

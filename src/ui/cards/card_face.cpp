@@ -105,7 +105,7 @@ void attribute_tooltip(const Card& card, const CardAttributeRoll& roll, const Un
         block.paragraphs.push_back(TextRun{format_effect_line(modifier, value, 1.0f, false, nullptr), {1, 1, 1, 1}, 10, 0});
     }
     (void)card;
-    draw_tooltip_box(block, anchor, 1, false);
+    draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
 // The battle record and the changed attributes of a unit card.
@@ -142,7 +142,7 @@ void statistics_tooltip(const Card& card, const Unit& unit, const UnitDefinition
         block.paragraphs.push_back(TextRun{format_stat_change(kind, definition.base_values[size_t(kind)], value, alpha),
                                            {1, 1, 1, alpha}, 5.4f * scale, 0});
     }
-    draw_tooltip_box(block, anchor, 2, false);
+    draw_tooltip_box(block, anchor, tooltip_left, false);
 }
 
 // The keyword explanations beside a hovered card.
@@ -336,9 +336,9 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
         // box would be pushed back over the number it explains, right of it.
         measure_rich_text(tip);
         if (x + 5 * s - (tip.width + 32) >= 8 - float(virtual_half_width))
-            draw_tooltip_box(tip, {x + 5 * s, y + 160 * s, z}, 2, false);
+            draw_tooltip_box(tip, {x + 5 * s, y + 160 * s, z}, tooltip_left, false);
         else
-            draw_tooltip_box(tip, {x + 24 * s, y + 160 * s, z}, 0, false);
+            draw_tooltip_box(tip, {x + 24 * s, y + 160 * s, z}, tooltip_right, false);
         number_alpha = 0.8f;
         tooltip_open = true;
     }

@@ -177,7 +177,7 @@ void draw_card_odds_tooltip(Vec3 position, int32_t min_rarity) {
     std::array<double, rarity_count> weights{};
     apply_card_rarity_weights(pools, min_rarity, game_state.draws_since_legendary, weights);
     for (int32_t r = 0; r < 5; ++r) line(card_chance_text(r, weights[size_t(r)]), 0);
-    draw_tooltip_box(block, {position.x, position.y + 30, position.z - 0.01f}, 1, false);
+    draw_tooltip_box(block, {position.x, position.y + 30, position.z - 0.01f}, tooltip_above, false);
 }
 
 bool draw_sacrifice_panel(int32_t event, Vec2 position) {
@@ -331,7 +331,7 @@ bool draw_card_peek_panel(int32_t event) {
     if (overlay_top_is(OVERLAY_CARD_OFFER) && mouse_over_sprite(0, 0, identity)) {
         RichTextBlock tip;
         tip.paragraphs.push_back(TextRun{translate("peek-tooltip"), {1, 1, 1, 1}, 10, 0});
-        draw_tooltip_box(tip, {0, -106, 9.5f}, 1, false);
+        draw_tooltip_box(tip, {0, -106, 9.5f}, tooltip_above, false);
         select_panel("game-menu-item-normal", 0.1f, centre, {54, 54}, {1, 1, 1, 1});
         if (event == ui_left_down) {
             play_click_sound();

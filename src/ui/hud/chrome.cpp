@@ -91,7 +91,7 @@ bool draw_game_menu_button(int32_t event) {
     if (hovered) {
         RichTextBlock block;
         make_text_run(block, translate("game-menu"), 10);
-        draw_tooltip_box(block, {9 - vhw, vhh - 29, 12}, 3, false);
+        draw_tooltip_box(block, {9 - vhw, vhh - 29, 12}, tooltip_below, false);
     }
     return false;
 }

@@ -38,10 +38,10 @@
 namespace {
 
 // Opening a gated vendor's view (the last one's is the prestige view) marks
-// its feature seen; vendor 0 is never gated.
+// its feature seen; the high shaman is never gated.
 void mark_view_seen(int32_t view) {
     const int32_t vendor = view - hud_view_first_vendor;
-    if (vendor >= 1 && vendor < vendor_definition_count)
+    if (vendor > vendor_high_shaman && vendor < vendor_definition_count)
         game_state.ui.feature_states[feature_of_vendor(vendor)] = feature_state_seen;
 }
 

@@ -85,5 +85,5 @@ void draw_hovered_unit_tooltip() {
     Vec3 anchor{680, -134, 12};
     if (settings_options.unit_hover_tooltip_floating != 0)
         anchor = {float(window_to_virtual_x(mouse_x)) + 18, float(window_to_virtual_y(mouse_y)) - 18, 12};
-    draw_tooltip_box(block, anchor, 0, false);
+    draw_tooltip_box(block, anchor, tooltip_right, false);
 }

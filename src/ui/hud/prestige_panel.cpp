@@ -36,7 +36,7 @@ void draw_wrapped_tooltip(std::string_view key, float wrap, Vec3 anchor) {
     RichTextBlock block;
     make_text_run(block, translate(key), 10);
     block.max_width = wrap;
-    draw_tooltip_box(block, anchor, 1, false);
+    draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ namespace {
 constexpr float min_zoom = 0.25f, max_zoom = 4.0f;
 // Tree units kept inside each edge of the view, and the margin a fitting tree needs.
 constexpr float edge_keep = 180.0f;
-constexpr int32_t accursed_elf_vendor = 5;
 
 Vec2 pointer_in_view() { return {float(window_to_virtual_x(mouse_x)), float(window_to_virtual_y(mouse_y))}; }
 
@@ -130,10 +129,10 @@ bool draw_prestige_tree(int32_t event) {
     // release as a plain paint.
     const int32_t node_event = ui.prestige_drag_button == PrestigeDrag::left && event == ui_left_up ? int32_t(ui_paint) : event;
     const Mat4 tree = prestige_tree_transform();
-    const Colour tint{game_content.vendor_definitions[accursed_elf_vendor].colour[0],
-                      game_content.vendor_definitions[accursed_elf_vendor].colour[1],
-                      game_content.vendor_definitions[accursed_elf_vendor].colour[2],
-                      game_content.vendor_definitions[accursed_elf_vendor].colour[3]};
+    const Colour tint{game_content.vendor_definitions[vendor_accursed_elf].colour[0],
+                      game_content.vendor_definitions[vendor_accursed_elf].colour[1],
+                      game_content.vendor_definitions[vendor_accursed_elf].colour[2],
+                      game_content.vendor_definitions[vendor_accursed_elf].colour[3]};
     push_transform(tree);
     for (uint32_t i = 0; i < nodes.size(); ++i) {
         const PrestigeTreeNode& node = nodes[i];

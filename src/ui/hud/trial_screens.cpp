@@ -109,7 +109,7 @@ void draw_trial_conditions(Vec3 anchor, int32_t trial) {
     RichTextBlock block;
     block.max_width = 250;
     add_trial_condition_paragraphs(block, trial, true);
-    draw_tooltip_box(block, anchor, 1, false);
+    draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
 bool draw_trial_entry(int32_t event, int32_t trial, float offset, float depth) {
@@ -289,11 +289,11 @@ bool draw_trial_panel(int32_t event) {
     if (leave_hovered) {
         RichTextBlock tip;
         add_paragraph(tip, translate("leave-trial-with-tip"), 10);
-        draw_tooltip_box(tip, {-230, 240, 11.9f}, 3, false);
+        draw_tooltip_box(tip, {-230, 240, 11.9f}, tooltip_below, false);
     } else if (box_hovered) {
         RichTextBlock tip;
         build_trial_panel_tooltip(tip, trial, progress.text);
-        draw_tooltip_box(tip, {-300, 240, 11.9f}, 3, false);
+        draw_tooltip_box(tip, {-300, 240, 11.9f}, tooltip_below, false);
     }
     return false;
 }

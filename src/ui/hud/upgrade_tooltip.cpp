@@ -261,8 +261,8 @@ void draw_keyword_box(const std::vector<std::string>& tags, const std::vector<Ke
     measure_rich_text(block);
     const Vec2 box{block.width + 32, block.height + 32};
     const Vec2 at = beside ? keyword_box_corner(corner, size, box, offset)
-                           : tooltip_box_corner({corner.x, corner.y}, box, 0, false);
-    draw_tooltip_box(block, {at.x, at.y, corner.z}, 0, true);
+                           : tooltip_box_corner({corner.x, corner.y}, box, tooltip_right, false);
+    draw_tooltip_box(block, {at.x, at.y, corner.z}, tooltip_right, true);
 
     if (show_reference) {
         // On the box's own depth, as its text is: at the corner's depth the

@@ -60,7 +60,7 @@ void draw_one_line_tooltip(const std::string& text, float wrap, Vec3 anchor) {
     RichTextBlock block;
     make_text_run(block, text, 10);
     block.max_width = wrap;
-    draw_tooltip_box(block, anchor, 1, false);
+    draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ uint32_t compute_available_purchases() {
             if (i < g.prestige_purchases.size() && g.prestige_purchases[i].muted) continue;
             if (can_afford_purchase(nodes[i].upgrade_row, int32_t(i), 0, g.gold, g.blight) &&
                 prestige_node_reachable(uint32_t(i))) {
-                available |= 1u << 5;
+                available |= 1u << vendor_accursed_elf;
                 break;
             }
         }
@@ -116,7 +116,7 @@ uint32_t compute_available_purchases() {
 
     for (uint32_t row = 0; row < upgrade_definition_count; ++row) {
         const int32_t vendor = game_content.upgrade_definitions[row].vendor;
-        if (vendor < 0 || vendor > 4 || (available & (1u << vendor))) continue;
+        if (vendor < vendor_high_shaman || vendor > vendor_hallowmancer || (available & (1u << vendor))) continue;
         if (g.upgrade_flags[row]) continue;  // muted
         const uint32_t level = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
         if (can_afford_purchase(row, -1, level, g.gold, g.blight)) available |= 1u << vendor;
@@ -138,7 +138,7 @@ bool draw_vendor_bar(int32_t event) {
         const SpriteAnimation& animation = ui_sprite(vendor_sprite_name(v));
         const float x = 47.0f * float(v) - vhw + 75, y = 2 - vhh;
         const float w = float(animation.width), h = float(animation.height);
-        const bool new_feature = v >= 1 && g.ui.feature_states[feature_of_vendor(v)] == feature_state_new;
+        const bool new_feature = v > vendor_high_shaman && g.ui.feature_states[feature_of_vendor(v)] == feature_state_new;
         const float p = new_feature ? 0.5f * std::sin(6 * float(t)) + 0.5f : 0.0f;
 
         select_frame_at(animation, t, {x, y - 5, 12});

@@ -109,7 +109,7 @@ bool draw_reward_button(int32_t event, Vec3 centre, Vec2 size, std::string_view 
     make_text_run(block, tooltip, 10);
     block.max_width = 200;
     block.paragraphs[0].slot = 2;
-    draw_tooltip_box(block, {centre.x - size.x / 2, centre.y, centre.z}, 2, false);
+    draw_tooltip_box(block, {centre.x - size.x / 2, centre.y, centre.z}, tooltip_left, false);
     return false;
 }
 

@@ -170,7 +170,7 @@ bool draw_onboarding_parchment(int32_t event) {
     current_sprite.size = current_sprite.logical_size = {84, 84};
     current_sprite.colour = {0.2f, 0.1f, 0.2f, 0.3f};
     draw_sprite_top_left();
-    draw_vendor_portrait(0, {x + 279, y + 70, z});
+    draw_vendor_portrait(vendor_high_shaman, {x + 279, y + 70, z});
 
     RichTextBlock block;
     block.max_width = 200;

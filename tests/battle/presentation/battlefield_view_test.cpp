@@ -120,7 +120,7 @@ TEST_F(BattlefieldView, TerrainOfTheCardsViewAndTitleIsTheFirstZone) {
         GameMode mode;
         int32_t hud_view, height;
     } cases[] = {{GameMode::battle, hud_view_first_vendor, 30},
-                 {GameMode::intro, hud_view_of_vendor(2), 30},
+                 {GameMode::intro, hud_view_of_vendor(vendor_blacksmith), 30},
                  {GameMode::battle, hud_view_cards, 7},
                  {GameMode::title, hud_view_first_vendor, 7}};
     for (const Case& c : cases) {

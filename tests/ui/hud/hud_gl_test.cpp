@@ -66,7 +66,7 @@ TEST(HudVendorBar, EachVendorOpensItsViewAndMarksItSeen) {
     EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
     screenshot("cards-view");
     click(portal.x, portal.y);
-    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(2));
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
 }
 
 TEST(HudVendorBar, LockedVendorsLeaveTheirSlotsEmptyAndThePortalInPlace) {

@@ -209,33 +209,33 @@ TEST_F(Hud, TheOfferPeekFollowsItsFlagBetweenZeroAndAFifth) {
 TEST_F(Hud, ViewSwitchesRememberTheLastVendorView) {
     SessionUiState& ui = game_state.ui;
     auto& attributes = game_state.player_attributes;
-    switch_hud_view(hud_view_of_vendor(2));  // blacksmith locked
+    switch_hud_view(hud_view_of_vendor(vendor_blacksmith));  // blacksmith locked
     EXPECT_EQ(ui.hud_view, hud_view_first_vendor);
     attributes[attribute_blacksmith].value = 1;
     attributes[attribute_accursed_elf].value = 1;
     attributes[attribute_portal].value = 1;
-    switch_hud_view(hud_view_of_vendor(2));
-    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
-    EXPECT_EQ(ui.feature_states[feature_of_vendor(2)], feature_state_seen);
+    switch_hud_view(hud_view_of_vendor(vendor_blacksmith));
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
+    EXPECT_EQ(ui.feature_states[feature_of_vendor(vendor_blacksmith)], feature_state_seen);
     switch_hud_view(hud_view_prestige);
     EXPECT_EQ(ui.hud_view, hud_view_prestige);
-    EXPECT_EQ(ui.previous_hud_view, hud_view_of_vendor(2));
-    EXPECT_EQ(ui.feature_states[feature_of_vendor(5)], feature_state_seen);
+    EXPECT_EQ(ui.previous_hud_view, hud_view_of_vendor(vendor_blacksmith));
+    EXPECT_EQ(ui.feature_states[feature_of_vendor(vendor_accursed_elf)], feature_state_seen);
     // The portal from the prestige view opens the cards, and closing them
     // returns to the last vendor view, not to the prestige view.
     toggle_cards_view();
     EXPECT_EQ(ui.hud_view, hud_view_cards);
     toggle_cards_view();
-    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
     switch_hud_view(hud_view_prestige);
     switch_hud_view(hud_view_prestige);  // the open prestige view again closes it
-    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
-    switch_hud_view(hud_view_of_vendor(2));  // the open vendor view again keeps it
-    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
+    switch_hud_view(hud_view_of_vendor(vendor_blacksmith));  // the open vendor view again keeps it
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
     attributes[attribute_portal].value = 0;
     toggle_cards_view();
     switch_hud_view(hud_view_cards);
-    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(2));
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ bool start_with_three_nodes() {
     start_new_game_on_slot(0);
     game_state.ui.overlay_stack.clear();
     game_state.ui.hud_view = hud_view_prestige;
-    game_state.ui.previous_hud_view = hud_view_of_vendor(1);
+    game_state.ui.previous_hud_view = hud_view_of_vendor(vendor_alchemist);
     for (uint32_t node : {0u, 1u, 2u}) game_state.prestige_purchases[node].bought = 1;
     run_frames(2);
     return true;
@@ -102,7 +102,7 @@ TEST(PrestigeTreeScreen, DragAndWheelMoveTheTreeAndTheCloseButtonLeaves) {
     screenshot("zoomed");
 
     click(480 - 33, 270 - 33);
-    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(1));
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_alchemist));
 }
 
 }  // namespace

@@ -200,9 +200,9 @@ TEST_F(PrestigeView, ADragFollowsThePointerUntilItsOwnButtonIsReleased) {
 }
 
 TEST_F(PrestigeView, TheCloseButtonGoesBackToTheLastVendorView) {
-    game_state.ui.previous_hud_view = hud_view_of_vendor(2);
+    game_state.ui.previous_hud_view = hud_view_of_vendor(vendor_blacksmith);
     return_to_previous_view(nullptr);
-    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(2));
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
 }
 
 }  // namespace

@@ -125,13 +125,13 @@ TEST_F(GameInput, VendorKeysNeedTheirUnlockAttribute) {
     EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
     game_state.player_attributes[attribute_alchemist].value = 1;
     handle_key_event('3', true);
-    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(1));
-    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(1)], feature_state_seen);
-    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(3)], feature_state_locked);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(vendor_alchemist));
+    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(vendor_alchemist)], feature_state_seen);
+    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(vendor_acolyte)], feature_state_locked);
     game_state.player_attributes[attribute_portal].value = 1;
     handle_key_event('1', true);  // portal toggles the cards view
     EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
-    EXPECT_EQ(game_state.ui.previous_hud_view, hud_view_of_vendor(1));
+    EXPECT_EQ(game_state.ui.previous_hud_view, hud_view_of_vendor(vendor_alchemist));
     handle_key_event('1', true);
-    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(1));
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(vendor_alchemist));
 }

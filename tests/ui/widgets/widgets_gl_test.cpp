@@ -72,7 +72,7 @@ bool draw_board(int32_t event) {
         RichTextBlock block;
         init_rich_text_block(block);
         make_text_run(block, std::string(180, 'W'), 14);
-        draw_tooltip_box(block, {0, -200, 7}, 1, false);
+        draw_tooltip_box(block, {0, -200, 7}, tooltip_above, false);
         destroy_rich_text_block(block);
     }
     if (board.show_dialog) {
