@@ -89,13 +89,15 @@ bool prepare() {
     BattleStatistics& s = g.battle_statistics;
     s.active = true;
     g.battle_time = 2;
-    for (int side = 0; side < 2; ++side)
-        for (int kind = 1; kind < 28; ++kind) s.totals.by_unit_kind[side][kind] = 10.0 * kind + side;
-    for (int totem = 0; totem < 6; ++totem) s.totals.by_totem_kind[0][totem] = 5.0 + totem;
+    for (int side = 0; side < statistics_side_count; ++side)
+        for (int kind = unit_kind_none + 1; kind < unit_kind_count; ++kind)
+            s.totals.by_unit_kind[side][kind] = 10.0 * kind + side;
+    for (int totem = 0; totem < 6; ++totem) s.totals.by_totem_kind[statistics_player_side][totem] = 5.0 + totem;
 
     // A tip on its parchment, fully unrolled, pointing at the portal.
     queue_onboarding_message("", "tip-portal", {}, 1e9, 300, -80, {{-440, -200, 0}}, nullptr, nullptr, 0);
-    if (!g.ui.onboarding_queues[0].empty()) g.ui.onboarding_queues[0].front().elapsed = 5;
+    std::vector<OnboardingMessage>& vendor_tips = g.ui.onboarding_queues[tip_context_vendor_list];
+    if (!vendor_tips.empty()) vendor_tips.front().elapsed = 5;
     // A recruited chieftain shows its portrait.
     g.chieftain.present = true;
     g.chieftain.seed = 7;

@@ -64,6 +64,7 @@ enum UnitKind : int32_t {
     unit_kind_skeleton_king = 26,
     unit_kind_golem = 27,
 };
+inline constexpr int32_t unit_kind_count = unit_kind_golem + 1;
 
 enum Rarity : int32_t {
     rarity_common = 0,

@@ -262,7 +262,7 @@ std::string run_suite_fixture(const SuiteFixture& fixture) {
     }
     w.EndArray();
 
-    std::array<double, statistics_unit_kind_count> damage{};
+    std::array<double, unit_kind_count> damage{};
     double elapsed = 0, ally_health = 0, enemy_health = 0;
     int32_t allies = 0, enemies = 0;
     bool finished = false;
@@ -272,9 +272,9 @@ std::string run_suite_fixture(const SuiteFixture& fixture) {
         battle_tick(suite_step);  // advances battle_seconds and battle_time itself
         elapsed += suite_step;
         // Both sides' damage: the kinds of the two sides never overlap.
-        for (int32_t kind = 0; kind < statistics_unit_kind_count; ++kind)
-            damage[size_t(kind)] += g.battle_statistics.totals.by_unit_kind[0][kind] +
-                                    g.battle_statistics.totals.by_unit_kind[1][kind];
+        for (int32_t kind = 0; kind < unit_kind_count; ++kind)
+            damage[size_t(kind)] += g.battle_statistics.totals.by_unit_kind[statistics_player_side][kind] +
+                                    g.battle_statistics.totals.by_unit_kind[statistics_enemy_side][kind];
         allies = enemies = 0;
         ally_health = enemy_health = 0;
         for (const auto& [id, unit] : g.battle_units) {

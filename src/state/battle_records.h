@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "content/content_definition.h"
 #include "content/totem_definitions.h"
 #include "physics/physics.h"
 #include "platform/math.h"
 #include "render/sprite_atlas.h"
+
+// The side a unit fights for, by its tags: the enemy tag wins over the
+// player-side tag, and a unit with neither fights for no one.
+enum UnitSide : int32_t { side_neither = 0, side_player = 1, side_enemy = 2 };
 
 // One attack as its attacker rolled it; chains and projectiles carry it.
 struct HitRecord {
@@ -20,7 +25,7 @@ struct HitRecord {
     double damage = 0;
     uint8_t critical = 0;
     uint8_t knocked = 0;
-    int32_t side = 0;  // 2 enemy, 1 player side, 0 neither
+    UnitSide side = side_neither;
     int32_t chain_hops = 0;
     double chain_factor = 0;
     float knockback[2] = {0, 0};
@@ -124,13 +129,17 @@ struct PathMoverSet {
 
 inline constexpr int32_t battle_statistics_row_count = 20;
 inline constexpr double battle_statistics_row_seconds = 0.15;
-// Columns: a source's unit kind (1 .. 27; 0 is never written), or its totem kind.
-inline constexpr int32_t statistics_unit_kind_count = 28;
+// The statistics' sides, the first index of their tables: damage dealt by
+// player-side units and by enemy units.
+inline constexpr int32_t statistics_player_side = 0;
+inline constexpr int32_t statistics_enemy_side = 1;
+inline constexpr int32_t statistics_side_count = 2;
 
-// Damage by side (0 dealt by player-side units, 1 by enemy units) and source.
+// Damage by side and source: a source's unit kind (unit_kind_none is never
+// written), or its totem kind.
 struct DamageTable {
-    double by_unit_kind[2][statistics_unit_kind_count] = {};
-    double by_totem_kind[2][totem_kind_count] = {};
+    double by_unit_kind[statistics_side_count][unit_kind_count] = {};
+    double by_totem_kind[statistics_side_count][totem_kind_count] = {};
 };
 
 struct BattleStatisticsRow {

@@ -88,7 +88,7 @@ bool inside_field(Vec2 p) { return std::fabs(p.x) < 440 && p.y > -130 && p.y < 2
 // The first live enemy in view, if any.
 bool enemy_in_view(Vec2& where) {
     for (const auto& [id, unit] : game_state.battle_units) {
-        if (!unit_is_live(unit) || side_of_tags(unit_tags(unit)) != 2) continue;
+        if (!unit_is_live(unit) || side_of_tags(unit_tags(unit)) != side_enemy) continue;
         const Vec2 p = on_screen(unit.x, unit.y);
         if (!inside_field(p)) continue;
         where = p;

@@ -38,7 +38,7 @@ int64_t unit_id_of_body_shape(b2ShapeId shape) {
 b2QueryFilter projectile_filter(const HitRecord& hit) {
     b2QueryFilter filter = b2DefaultQueryFilter();
     filter.categoryBits = 1;
-    filter.maskBits = hit.side == 1 ? 24 : 6;
+    filter.maskBits = hit.side == side_player ? 24 : 6;
     return filter;
 }
 

@@ -18,8 +18,8 @@ bool unit_matches_mask(const Unit& unit, uint32_t mask) { return (unit_tags(unit
 
 const UnitDefinition& unit_definition(const Unit& unit) { return game_content.unit_definitions.at(unit.definition); }
 
-int32_t side_of_tags(uint32_t tags) {
-    return (tags & unit_tag_enemy) ? 2 : (tags & unit_tag_player_side) ? 1 : 0;
+UnitSide side_of_tags(uint32_t tags) {
+    return (tags & unit_tag_enemy) ? side_enemy : (tags & unit_tag_player_side) ? side_player : side_neither;
 }
 
 bool is_player_side_tags(uint32_t tags) {

@@ -47,26 +47,27 @@ TEST_F(Hud, ATypedLevelIsDigitsOnlyUpToTheHighestLevel) {
 TEST_F(Hud, CollectorsTakeTheKindsWithDamageInOrderUpToTheCapacity) {
     BattleStatistics& s = game_state.battle_statistics;  // a window of 2 s
     game_state.battle_time = 2;
-    s.totals.by_unit_kind[1][0] = 50;  // kind 0 is never listed
-    s.totals.by_unit_kind[1][3] = 10;
-    s.totals.by_unit_kind[1][27] = 4;
-    s.totals.by_totem_kind[1][0] = 6;
-    s.totals.by_totem_kind[1][35] = 8;
-    s.totals.by_unit_kind[0][5] = 100;  // the other side
+    const int32_t enemies = statistics_enemy_side;
+    s.totals.by_unit_kind[enemies][unit_kind_none] = 50;  // never listed
+    s.totals.by_unit_kind[enemies][unit_kind_shaman] = 10;
+    s.totals.by_unit_kind[enemies][unit_kind_golem] = 4;
+    s.totals.by_totem_kind[enemies][totem_wolf] = 6;
+    s.totals.by_totem_kind[enemies][totem_bloodstone_snake] = 8;
+    s.totals.by_unit_kind[statistics_player_side][unit_kind_catapult] = 100;  // the other side
     DpsMeterRow rows[dps_meter_capacity];
     int32_t count = 0;
-    collect_unit_dps_rows(1, rows, dps_meter_capacity, count);
-    collect_totem_dps_rows(1, rows, dps_meter_capacity, count);
+    collect_unit_dps_rows(enemies, rows, dps_meter_capacity, count);
+    collect_totem_dps_rows(enemies, rows, dps_meter_capacity, count);
     ASSERT_EQ(count, 4);
-    EXPECT_EQ(rows[0].unit_kind, 3);
+    EXPECT_EQ(rows[0].unit_kind, unit_kind_shaman);
     EXPECT_EQ(rows[0].totem_kind, dps_no_totem);
     EXPECT_DOUBLE_EQ(rows[0].dps, 5);
-    EXPECT_EQ(rows[1].unit_kind, 27);
+    EXPECT_EQ(rows[1].unit_kind, unit_kind_golem);
     EXPECT_TRUE(rows[2].is_totem);
-    EXPECT_EQ(rows[2].totem_kind, 0);
-    EXPECT_EQ(rows[2].unit_kind, 0);
-    EXPECT_EQ(rows[3].totem_kind, 35);
-    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(rows[i].side, 1);
+    EXPECT_EQ(rows[2].totem_kind, totem_wolf);
+    EXPECT_EQ(rows[2].unit_kind, unit_kind_none);
+    EXPECT_EQ(rows[3].totem_kind, totem_bloodstone_snake);
+    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(rows[i].side, enemies);
     // A full array takes nothing more.
     count = dps_meter_capacity - 1;
     collect_unit_dps_rows(1, rows, dps_meter_capacity, count);
@@ -127,13 +128,13 @@ TEST_F(Hud, TheHudBuildsSortedRowsWithTheFireballAndItsScale) {
     game_state.battle_time = 1;
     BattleStatistics& s = game_state.battle_statistics;
     s.start_time = 0;
-    s.totals.by_unit_kind[1][4] = 30;
-    s.totals.by_totem_kind[0][1] = 10;
+    s.totals.by_unit_kind[statistics_enemy_side][unit_kind_witch_doctor] = 30;
+    s.totals.by_totem_kind[statistics_player_side][totem_jade_snake] = 10;
     s.player_total = 20;
     DpsMeterRow rows[dps_meter_capacity];
     double scale = 0;
     ASSERT_EQ(build_dps_meter_rows(rows, scale), 3);
-    EXPECT_EQ(rows[0].unit_kind, 4);
+    EXPECT_EQ(rows[0].unit_kind, unit_kind_witch_doctor);
     EXPECT_TRUE(rows[1].is_fireball);
     EXPECT_TRUE(rows[2].is_totem);
     EXPECT_DOUBLE_EQ(scale, 30);
