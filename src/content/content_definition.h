@@ -86,7 +86,7 @@ using ModifierTransform = double (*)(double value);
 
 struct AttributeModifier {
     uint32_t target_tags = 0;  // UnitTag bits; 0 matches no unit by tags
-    int32_t target_kind = 0;   // UnitKind; 1 marks the player's own attributes
+    int32_t target_kind = unit_kind_none;  // UnitKind; unit_kind_player marks the player's own attributes
     int32_t attribute = attribute_none;
     int32_t operation = modifier_flat;  // a ModifierOperation
     uint8_t inverted = 0;        // 1 swaps which sign is shown as good

@@ -15,7 +15,7 @@ namespace {
 
 // The attribute that opens vendors 1 to 5; vendor 0 is always open.
 
-bool contributing_kind(int32_t kind) { return kind >= 1 && kind < attribute_kind_count; }
+bool contributing_kind(int32_t kind) { return kind > attribute_none && kind < attribute_kind_count; }
 
 // Appends one contribution per bought level of every modifier that `applies`
 // accepts, marking each touched kind, then re-evaluates the marked kinds in
@@ -38,7 +38,7 @@ void add_upgrade_contributions(const std::vector<uint32_t>& levels, uint32_t sou
             marked[size_t(modifier.attribute)] = true;
         }
     }
-    for (int32_t kind = 1; kind < attribute_kind_count; ++kind)
+    for (int32_t kind = attribute_none + 1; kind < attribute_kind_count; ++kind)
         if (marked[size_t(kind)]) evaluate_attribute(table[size_t(kind)], kind);
 }
 

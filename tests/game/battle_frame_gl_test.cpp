@@ -94,7 +94,7 @@ protected:
             }
             g.battle_units[unit.id] = unit;
         }
-        for (int32_t kind = 0; kind < 5; ++kind) {
+        for (int32_t kind = 0; kind < int32_t(coin_list_count); ++kind) {
             Coin coin;
             coin.state = coin_resting;
             coin.denomination = kind;
@@ -222,7 +222,7 @@ TEST_F(BattleFrameGl, CoinsAChestACollectorAndABirdShowWhereTheyLie) {
         return count_near(battle_frame, x, y, radius,
                           [&](Rgb c, float px, float py) { return difference(c, pixel(terrain_frame, px, py)) > 40; });
     };
-    for (int kind = 0; kind < 5; ++kind)
+    for (int kind = 0; kind < int32_t(coin_list_count); ++kind)
         EXPECT_GT(changed_near({first_coin_at.x + coin_gap * float(kind), first_coin_at.y}, 3), 10) << "coin " << kind;
     // The gold coin is yellow, the emerald green, the sapphire blue, the ruby red.
     const Rgb gold = pixel(battle_frame, centre.x + first_coin_at.x, centre.y + first_coin_at.y);

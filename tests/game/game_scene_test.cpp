@@ -218,9 +218,9 @@ TEST_F(GameScene, UnfinishedOrMissingTotemsShowTheWipSprite) {
     build_totem_definitions();
     Unit totem = unit_of(orc);
     totem.kind = UnitOrTotem::totem;
-    for (int32_t variant : {0, 1}) {
+    for (int32_t variant : {totem_wolf, totem_jade_snake}) {
         ASSERT_FALSE(game_content.totem_definitions[size_t(variant)].key.empty());
-        if (variant == 1) game_content.totem_definitions[1].work_in_progress = 1;
+        if (variant == totem_jade_snake) game_content.totem_definitions[totem_jade_snake].work_in_progress = 1;
         totem.variant = variant;
         clear_sprite_batch(batch);
         draw_totem_unit(totem, 150);

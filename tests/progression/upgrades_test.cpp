@@ -164,7 +164,8 @@ TEST_F(Upgrades, UnlockTestsReadTheirAttributeAndCountNaNAsOpen) {
         open_attribute(attribute, 2);
         EXPECT_TRUE(is_unit_kind_unlocked(kind)) << kind;
     }
-    for (int32_t kind : {0, 1, int32_t(unit_kind_hero), int32_t(unit_kind_chieftain), 27, 28})
+    for (int32_t kind : std::initializer_list<int32_t>{unit_kind_none, unit_kind_player, unit_kind_hero,
+                                                       unit_kind_chieftain, unit_kind_golem, unit_kind_count})
         EXPECT_FALSE(is_unit_kind_unlocked(kind)) << kind;
 }
 

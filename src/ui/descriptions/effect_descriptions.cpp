@@ -60,7 +60,7 @@ const UnitDefinition& definition_of(uint32_t index) { return game_content.unit_d
 
 bool mergeable(const AttributeModifier& m) {
     const AttributeInfo& info = info_of(m.attribute);
-    return m.target_kind > 1 && m.target_tags == 0 && !info.on_off && !info.rarity_unlock && !info.alternate_description;
+    return m.target_kind > unit_kind_player && m.target_tags == 0 && !info.on_off && !info.rarity_unlock && !info.alternate_description;
 }
 
 // The before/after read of one group over the sample units.

@@ -49,7 +49,7 @@ int line_pixels(const Screenshot& shot, int n) {
 void change_player_attributes(int count) {
     reset_player_attribute_bases(game_state.player_attributes);
     int changed = 0;
-    for (int32_t kind = 1; kind < attribute_kind_count && changed < count; ++kind) {
+    for (int32_t kind = attribute_none + 1; kind < attribute_kind_count && changed < count; ++kind) {
         if (kind == attribute_projectile_sweep) continue;
         game_state.player_attributes[size_t(kind)].value += 2;
         ++changed;
