@@ -40,14 +40,11 @@ double rarity_value(int32_t rarity) {
     return rarity >= rarity_common && rarity < rarity_count ? values[rarity] : 0;
 }
 
-// The attribute that opens each vendor (0 always open; 5 is bought with blight).
-constexpr int32_t vendor_attribute[6] = {attribute_none,   attribute_alchemist, attribute_blacksmith,
-                                         attribute_acolyte, attribute_hallowmancer, attribute_accursed_elf};
-
+// The high shaman is always open; the accursed elf sells with blight.
 bool vendor_open(int32_t vendor, int32_t last_vendor) {
-    if (vendor == 0) return true;
-    if (vendor < 1 || vendor > last_vendor) return false;
-    return player_value(vendor_attribute[vendor]) != 0;
+    if (vendor == vendor_high_shaman) return true;
+    if (vendor < vendor_alchemist || vendor > last_vendor) return false;
+    return player_value(vendor_unlock_attributes[vendor]) != 0;
 }
 
 // How much a level's change of an attribute is worth against others.
@@ -120,7 +117,7 @@ BestUpgrades auto_best_upgrades() {
     BestUpgrades best;
     for (uint32_t row = 0; row < no_upgrade_row; ++row) {
         const ContentDefinition& d = game_content.upgrade_definitions[row];
-        if (!d.enabled || !vendor_open(d.vendor, 4)) continue;  // vendor 5 sells through the prestige tree
+        if (!d.enabled || !vendor_open(d.vendor, vendor_hallowmancer)) continue;  // the elf sells through the tree
         const uint32_t level = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
         if (d.max_level != 0 && level >= uint32_t(d.max_level)) continue;
         if (g.session_mode == SessionMode::trial && d.excluded_in_trials) continue;
@@ -250,7 +247,7 @@ std::vector<uint32_t> plan_blight_purchases(double budget) {
             for (uint32_t link : node.links) reachable = reachable || (link < owned.size() && owned[link]);
             if (!reachable) continue;
             const auto& rows = game_content.upgrade_definitions;
-            if (node.upgrade_row >= rows.size() || !vendor_open(rows[node.upgrade_row].vendor, 5))
+            if (node.upgrade_row >= rows.size() || !vendor_open(rows[node.upgrade_row].vendor, vendor_accursed_elf))
                 continue;
             const double cost = prestige_node_cost(node);
             if (cost > budget) continue;

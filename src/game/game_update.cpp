@@ -384,8 +384,8 @@ void battle_tick(double dt) {
     age_wells(dt);
 
     update_coins(dt);
-    follow_battlefield_origin(dt, g.coin_arena_body, 1);
-    follow_battlefield_origin(dt, g.field_body, 0);
+    follow_battlefield_origin(dt, g.coin_arena_body, true);
+    follow_battlefield_origin(dt, g.field_body, false);
     update_chests(dt);
     update_collectors(dt);
     update_birds(dt);

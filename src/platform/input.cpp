@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/keymap.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
 #include "platform/settings.h"
@@ -119,11 +120,11 @@ std::string key_code_to_name(int32_t code) {
     for (const NamedKey& k : named_keys)
         if (k.code == code) return k.name;
     switch (code) {
-        case 1: return "left_mouse_button";
-        case 2: return "right_mouse_button";
-        case 4: return "middle_mouse_button";
-        case 5: return "x1_mouse_button";
-        case 6: return "x2_mouse_button";
+        case VK_LBUTTON: return "left_mouse_button";
+        case VK_RBUTTON: return "right_mouse_button";
+        case VK_MBUTTON: return "middle_mouse_button";
+        case VK_XBUTTON1: return "x1_mouse_button";
+        case VK_XBUTTON2: return "x2_mouse_button";
         default: return format_hex(uint32_t(code));
     }
 }

@@ -40,7 +40,7 @@ protected:
             unit.attributes[attribute_scale].value = 1;
             return unit;
         };
-        for (int type = 0; type < 4; ++type) {
+        for (int type = totem_activation_hit; type <= totem_activation_heal; ++type) {
             const Unit& t = totem(type + 1, centre.x + totem_dx, centre.y + row_y(type));
             show_totem_activation(t, centre.x + target_dx, centre.y + row_y(type), type);
         }

@@ -42,7 +42,8 @@ struct AutoPlayer : testing::Test {
 
 // Only the rows given stay on sale; each sells one flat "damage" modifier of
 // `value` for `gold` at vendor `vendor`.
-void offer_only(const std::vector<uint32_t>& rows, double value = 1, double gold = 10, int32_t vendor = 0) {
+void offer_only(const std::vector<uint32_t>& rows, double value = 1, double gold = 10,
+                int32_t vendor = vendor_high_shaman) {
     for (ContentDefinition& d : game_content.upgrade_definitions) d.enabled = 0;
     for (uint32_t row : rows) {
         ContentDefinition& d = game_content.upgrade_definitions[row];
@@ -281,7 +282,8 @@ TEST_F(AutoPlayer, BlightPlanOnTheFreshTreeKeepsEveryNodeReachable) {
         EXPECT_FALSE(planned[n]);
         const auto& links = nodes[n].links;
         EXPECT_TRUE(n == 0 || std::any_of(links.begin(), links.end(), [&](uint32_t l) { return planned[l]; }));
-        EXPECT_TRUE(rows[nodes[n].upgrade_row].vendor == 0 || rows[nodes[n].upgrade_row].vendor == 5);
+        const int32_t vendor = rows[nodes[n].upgrade_row].vendor;
+        EXPECT_TRUE(vendor == vendor_high_shaman || vendor == vendor_accursed_elf);
         planned[n] = true;
         spent += prestige_node_cost(nodes[n]);
     }
@@ -290,7 +292,7 @@ TEST_F(AutoPlayer, BlightPlanOnTheFreshTreeKeepsEveryNodeReachable) {
     for (uint32_t n = 0; n < nodes.size(); ++n) {
         const auto& links = nodes[n].links;
         const int32_t vendor = rows[nodes[n].upgrade_row].vendor;
-        if (planned[n] || (vendor != 0 && vendor != 5)) continue;
+        if (planned[n] || (vendor != vendor_high_shaman && vendor != vendor_accursed_elf)) continue;
         if (std::any_of(links.begin(), links.end(), [&](uint32_t l) { return planned[l]; })) {
             EXPECT_GT(prestige_node_cost(nodes[n]), 100 - spent) << n;
         }
@@ -469,7 +471,7 @@ TEST_F(AutoPrestige, TheNodesAreBoughtInThePlansOrderUpToTheFirstRefused) {
     g.upgrade_levels[15] = 1;  // meet-the-dealer: the alchemist
     recompute_all_attributes();
     ASSERT_NE(g.player_attributes[attribute_alchemist].value, 0);
-    ASSERT_EQ(game_content.upgrade_definitions[17].vendor, 1);
+    ASSERT_EQ(game_content.upgrade_definitions[17].vendor, vendor_alchemist);
     EXPECT_EQ(plan_blight_purchases(16), (std::vector<uint32_t>{0, 2, 3, 1, 4}));
 
     current_run.battles_at_level = 41;

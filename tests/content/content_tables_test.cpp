@@ -47,7 +47,7 @@ TEST_F(ContentTables, TrialsEnabledAndRewards) {
     ASSERT_EQ(trials[5].restrictions.size(), 5u);
     EXPECT_EQ(trials[5].restrictions[0].inverted, 1);
     EXPECT_EQ(trials[5].restrictions[1].values, std::vector<double>{-1.0});
-    EXPECT_EQ(trials[3].restrictions[1].target_kind, 3);  // the shaman
+    EXPECT_EQ(trials[3].restrictions[1].target_kind, unit_kind_shaman);
 
     // Every trial measures its progress the one way progression hands over.
     ASSERT_NE(trial_hooks.level_60_progress, nullptr);

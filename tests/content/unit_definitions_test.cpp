@@ -403,8 +403,8 @@ TEST_F(UnitTable, UnusedAndUnlistedRows) {
     // Every other row is a real unit type with an id.
     for (int i = 0; i < unit_definition_count; ++i) {
         if (i == 12 || i == 37) continue;
-        EXPECT_GE(row(i).kind, 2) << "row " << i;
-        EXPECT_LE(row(i).kind, 27) << "row " << i;
+        EXPECT_GE(row(i).kind, unit_kind_orc_warrior) << "row " << i;
+        EXPECT_LE(row(i).kind, unit_kind_golem) << "row " << i;
     }
 }
 

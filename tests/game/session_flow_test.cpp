@@ -117,8 +117,8 @@ TEST_F(SessionFlow, APrestigeKeepsOnlyTheKeptRowsAndRowZero) {
     size_t kept = 0, other = 0;
     for (size_t row = 1; row < game_content.upgrade_definitions.size(); ++row) {
         const ContentDefinition& d = game_content.upgrade_definitions[row];
-        if (d.kept_over_prestige && d.vendor != 5 && !kept) kept = row;
-        if (!d.kept_over_prestige && d.vendor != 5 && d.max_level == 0 && !other) other = row;
+        if (d.kept_over_prestige && d.vendor != vendor_accursed_elf && !kept) kept = row;
+        if (!d.kept_over_prestige && d.vendor != vendor_accursed_elf && d.max_level == 0 && !other) other = row;
     }
     ASSERT_TRUE(kept && other);
     // At its cap, so that the set-up refunds nothing.

@@ -22,7 +22,7 @@ protected:
     // A high-shaman row (always open) without modifiers.
     static ContentDefinition& sell(size_t row, std::vector<double> gold, int32_t max_level = 1, double growth = 3.0) {
         ContentDefinition& r = game_content.upgrade_definitions[row];
-        r.vendor = 0;
+        r.vendor = vendor_high_shaman;
         r.gold_costs = std::move(gold);
         r.max_level = max_level;
         r.cost_growth = growth;

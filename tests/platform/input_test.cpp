@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/keymap.h"
 #include "platform/settings.h"
 
 #include <unistd.h>
@@ -48,8 +49,8 @@ TEST(KeyNames, ParseAndPrint) {
     };
     for (const Case& c : cases) {
         KeyBinding b;
-        ASSERT_EQ(key_name_to_binding(c.name, 5, b), c.valid) << c.name;
-        EXPECT_EQ(b.action, 5);
+        ASSERT_EQ(key_name_to_binding(c.name, ACTION_DRAW_CARD, b), c.valid) << c.name;
+        EXPECT_EQ(b.action, ACTION_DRAW_CARD);
         if (!c.valid) continue;
         EXPECT_EQ(b.kind, c.kind) << c.name;
         EXPECT_EQ(b.code, c.code) << c.name;
@@ -59,7 +60,8 @@ TEST(KeyNames, ParseAndPrint) {
     for (int32_t code = 0; code < 256; ++code) {
         std::string name = key_code_to_name(code);
         KeyBinding b;
-        if (code == 1 || code == 2 || code == 4 || code == 5 || code == 6) continue;
+        if (code == VK_LBUTTON || code == VK_RBUTTON || code == VK_MBUTTON || code == VK_XBUTTON1 || code == VK_XBUTTON2)
+            continue;
         ASSERT_TRUE(key_name_to_binding(name, 0, b)) << name;
         EXPECT_EQ(b.kind, BINDING_KEY);
         EXPECT_EQ(b.code, code) << name;

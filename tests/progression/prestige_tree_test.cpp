@@ -26,7 +26,7 @@ TEST_F(PrestigeTree, LayoutCountsLinksAndCosts) {
         total += prestige_node_cost(n);
         EXPECT_LE(n.links.size(), 6u);
         ASSERT_LT(n.upgrade_row, game_content.upgrade_definitions.size());
-        EXPECT_EQ(game_content.upgrade_definitions[n.upgrade_row].vendor, 5) << n.upgrade_row;
+        EXPECT_EQ(game_content.upgrade_definitions[n.upgrade_row].vendor, vendor_accursed_elf) << n.upgrade_row;
     }
     EXPECT_EQ(std::vector<int>(per_tier, per_tier + 6), (std::vector<int>{8, 28, 49, 17, 62, 111}));
     EXPECT_EQ(std::vector<int>(per_size, per_size + 4), (std::vector<int>{220, 33, 17, 5}));

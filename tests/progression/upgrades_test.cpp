@@ -72,7 +72,7 @@ TEST_F(Upgrades, PricesScaleByTheUpgradeCostAttribute) {
 
 TEST_F(Upgrades, BuyingTakesThePriceRaisesTheLevelAndSavesOnce) {
     ContentDefinition& row = game_content.upgrade_definitions[5];
-    row.vendor = 0;
+    row.vendor = vendor_high_shaman;
     row.gold_costs = {10, 20};
     row.blight_costs = {};
     row.max_level = 0;

@@ -324,9 +324,9 @@ void create_bounds_body() {
                                              walls, 64, 31);
 }
 
-void follow_battlefield_origin(double dt, b2BodyId body, int32_t mode) {
+void follow_battlefield_origin(double dt, b2BodyId body, bool eased) {
     if (!b2Body_IsValid(body)) return;
-    const b2Vec2 origin = origin_point(mode != 0);
+    const b2Vec2 origin = origin_point(eased);
     const b2Vec2 offset = origin - b2Body_GetPosition(body) * pixels_per_metre;
     b2Body_SetLinearVelocity(body, offset * float(1.0 / usable_dt(dt) / pixels_per_metre));
 }

@@ -102,9 +102,9 @@ float hover_slide_x(float H, float shown) {
     return float(shown + 200 * smoothstep(t));
 }
 
-bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t mode) {
+bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t next_reroll) {
     GameState& g = game_state;
-    const bool reroll = mode >= 1;
+    const bool reroll = next_reroll >= 1;
     double price = card_draw_price(next_card_draw_number());
     if (reroll) price = std::round(std::max(0.0, attribute(attribute_card_reroll_cost)) * price);
     const bool affordable = price <= g.gold;
@@ -119,8 +119,8 @@ bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t mo
             return true;
         }
         if (event == ui_left_up) {
-            if (reroll) draw_cards(false, g.offer_is_free, g.offer_min_rarity, g.offer_is_chieftain, mode, false);
-            else draw_cards(false, false, 0, false, mode, false);
+            if (reroll) draw_cards(false, g.offer_is_free, g.offer_min_rarity, g.offer_is_chieftain, next_reroll, false);
+            else draw_cards(false, false, 0, false, next_reroll, false);
             return true;
         }
         swap_frame(left_button_down ? "game-menu-item-active" : "game-menu-item-hover");

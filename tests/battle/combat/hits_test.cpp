@@ -252,7 +252,7 @@ TEST_F(Hits, HitRecordTakesExactlyTwoDraws) {
     EXPECT_TRUE(hit.critical);
     EXPECT_TRUE(hit.knocked);
     EXPECT_FLOAT_EQ(hit.knockback[0], 10);
-    EXPECT_EQ(hit.side, 1);
+    EXPECT_EQ(hit.side, side_player);
     EXPECT_EQ(hit.chain_hops, 2);
     attacker.attributes[attribute_critical_chance].value = 0;
     attacker.attributes[attribute_knockback_chance].value = 0;

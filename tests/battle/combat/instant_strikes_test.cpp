@@ -133,7 +133,7 @@ TEST_F(InstantStrikes, AJuggernautDetonatesOnlyAtAUsableBody) {
     EXPECT_LT(wide.health, 1000);
     EXPECT_EQ(beyond.health, 1000);
     ASSERT_EQ(game_state.totem_event_queue.size(), 1u);
-    EXPECT_EQ(game_state.totem_event_queue[0].kind, 32);
+    EXPECT_EQ(game_state.totem_event_queue[0].kind, totem_cobalt_drake);
     EXPECT_EQ(game_state.totem_event_queue[0].source_id, 0);
 }
 

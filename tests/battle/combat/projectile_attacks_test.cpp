@@ -68,7 +68,7 @@ TEST_F(ProjectileAttacks, APlainShotAimsAtAStillBodyAndStartsOnTheWayThere) {
     EXPECT_FLOAT_EQ(p.position[0], 29);
     EXPECT_FLOAT_EQ(p.start_point[0], 29);
     EXPECT_EQ(p.speed, 200);
-    EXPECT_EQ(p.hit.side, 2);  // archers fight for the enemy
+    EXPECT_EQ(p.hit.side, side_enemy);  // archers fight for the enemy
     EXPECT_EQ(p.hit.attacker_id, archer.id);
 
     // An aim point on the attacker itself moves the origin 0.1 px down first.

@@ -352,7 +352,7 @@ TEST_F(UnitMovement, FollowingTheOriginStaysFiniteAtDtZero) {
     create_bounds_body();
     const b2Vec2 origin = b2Body_GetPosition(game_state.field_body);
     b2Body_SetTransform(game_state.field_body, {origin.x + 1, origin.y}, b2Rot_identity);
-    follow_battlefield_origin(0, game_state.field_body, 0);
+    follow_battlefield_origin(0, game_state.field_body, false);
     const b2Vec2 v = b2Body_GetLinearVelocity(game_state.field_body);
     EXPECT_NEAR(v.x, -1 * 60.0f, 1e-3);  // back to the origin within one 60 Hz step
 }

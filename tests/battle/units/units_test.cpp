@@ -243,7 +243,7 @@ TEST_F(Units, TotemOnlyWarbandDeploysThePlayersFighter) {
     Card totem;
     totem.kind = UnitOrTotem::totem;
     totem.definition = 25;
-    totem.variant = 4;
+    totem.variant = totem_iron_snake;
     totem.active = true;
     totem.camp_position[0] = 554 + 170 * 0.25f;  // nx 0.25
     totem.camp_position[1] = top + h * 0.75f;     // ny 0.75
@@ -257,7 +257,7 @@ TEST_F(Units, TotemOnlyWarbandDeploysThePlayersFighter) {
     const Unit& fighter = game_state.battle_units.rbegin()->second;
     EXPECT_EQ(first.source_card_id, totem_id);
     EXPECT_EQ(first.kind, UnitOrTotem::totem);
-    EXPECT_EQ(first.variant, 4);
+    EXPECT_EQ(first.variant, totem_iron_snake);
     EXPECT_EQ(fighter.source_card_id, -1);
     EXPECT_EQ(fighter.kind, UnitOrTotem::unit);
     EXPECT_EQ(fighter.definition, 0u);

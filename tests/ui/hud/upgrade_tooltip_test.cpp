@@ -158,7 +158,7 @@ TEST_F(UpgradeTooltip, TheDescriptionFillsItsPlaceholdersAndHandsItsKeywordsToTh
 
 TEST_F(UpgradeTooltip, AltOrTheSettingAddsFormulaLines) {
     const uint32_t row = find_row([](const ContentDefinition& d) {
-        return d.vendor == 0 && d.max_level == 0 && !d.modifiers.empty() && d.modifiers[0].target_kind == unit_kind_player;
+        return d.vendor == vendor_high_shaman && d.max_level == 0 && !d.modifiers.empty() && d.modifiers[0].target_kind == unit_kind_player;
     });
     auto paragraph_count = [&] {
         fill_upgrade_tooltip_text(text, row, -1, 0, false, false);
