@@ -49,7 +49,7 @@ enum TotemKind : int32_t {
     totem_obsidian_fox = 34,
     totem_bloodstone_snake = 35,
 };
-inline constexpr int32_t totem_kind_count = 36;
+inline constexpr int32_t totem_kind_count = totem_bloodstone_snake + 1;
 
 // Rebuilds game_content.totem_definitions.
 void build_totem_definitions();
