@@ -21,7 +21,7 @@ bool prepare() {
     static bool ready = false;
     if (ready) return true;
     if (!open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak")) return false;
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     // The atlas's description and the maps, without a GPU; the font tables too.
     headless_mode = true;
     init_content_tables();
@@ -34,8 +34,8 @@ bool prepare() {
     visible_virtual_area = {-480, -270, 960, 540};
 
     GameState& g = game_state;
-    game_mode = 1;
-    g.ui.hud_view = 1;
+    game_mode = GameMode::battle;
+    g.ui.hud_view = hud_view_first_vendor;
     g.current_level = 1;
     g.terrain_key = "om-terrain-wastelands";
     const BattlefieldOrigin origin = battlefield_origin(false);
@@ -68,10 +68,11 @@ bool prepare() {
         effect.lifetime = 10;
         g.battle_effects.instances.push_back(effect);
     }
+    constexpr NumberStyle styles[] = {NumberStyle::plain, NumberStyle::critical, NumberStyle::healing};
     for (int i = 0; i < 50; ++i) {
         FloatingText text;
         text.amount = 12.5 * i;
-        text.variant = i % 3;
+        text.variant = styles[i % 3];
         text.life = 0.6f;
         text.rise = 20;
         text.age = 0.01f * float(i);

@@ -76,7 +76,7 @@ void timed_world_step(b2WorldId world, float time_step, int sub_steps) {
 uint32_t first_definition(uint32_t all_of, uint32_t none_of) {
     const auto& rows = game_content.unit_definitions;
     for (uint32_t i = 0; i < rows.size(); ++i)
-        if ((rows[i].tags & all_of) == all_of && (rows[i].tags & none_of) == 0 && rows[i].kind != 0) return i;
+        if ((rows[i].tags & all_of) == all_of && (rows[i].tags & none_of) == 0 && rows[i].kind != unit_kind_none) return i;
     return 0;
 }
 
@@ -90,7 +90,7 @@ void prepare() {
         content_ready = true;
     }
     headless_mode = true;
-    game_mode = 1;
+    game_mode = GameMode::battle;
     last_update_of_frame = true;
     battle_world_step = timed_world_step;
 }

@@ -43,7 +43,7 @@ bool load_assets() {
     static bool ready = false;
     if (ready) return true;
     if (!open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak")) return false;
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     headless_mode = true;  // the atlas's description without a GPU
     init_content_tables();
     load_game_assets();
@@ -73,8 +73,8 @@ void start_field() {
     GameState& g = game_state;
     destroy_physics_worlds();
     init_game_state(g);
-    game_mode = 1;
-    g.ui.hud_view = 1;
+    game_mode = GameMode::battle;
+    g.ui.hud_view = hud_view_first_vendor;
     g.current_level = 1;
     g.terrain_key = "om-terrain-wastelands";
     g.player_attributes[attribute_gold_gain].value = 1;

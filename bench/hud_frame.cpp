@@ -45,7 +45,7 @@ bool prepare() {
     static bool ready = false;
     if (ready) return true;
     if (!open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak")) return false;
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     headless_mode = true;
     init_content_tables();
     load_game_assets();
@@ -63,8 +63,8 @@ bool prepare() {
     mouse_in_client = true;
 
     GameState& g = game_state;
-    game_mode = 1;
-    g.ui.hud_view = 1;
+    game_mode = GameMode::battle;
+    g.ui.hud_view = hud_view_first_vendor;
     g.ui.overlay_stack.clear();
     g.current_level = 1;
     g.max_level = 45;
@@ -89,13 +89,15 @@ bool prepare() {
     BattleStatistics& s = g.battle_statistics;
     s.active = true;
     g.battle_time = 2;
-    for (int side = 0; side < 2; ++side)
-        for (int kind = 1; kind < 28; ++kind) s.totals.by_unit_kind[side][kind] = 10.0 * kind + side;
-    for (int totem = 0; totem < 6; ++totem) s.totals.by_totem_kind[0][totem] = 5.0 + totem;
+    for (int side = 0; side < statistics_side_count; ++side)
+        for (int kind = unit_kind_none + 1; kind < unit_kind_count; ++kind)
+            s.totals.by_unit_kind[side][kind] = 10.0 * kind + side;
+    for (int totem = 0; totem < 6; ++totem) s.totals.by_totem_kind[statistics_player_side][totem] = 5.0 + totem;
 
     // A tip on its parchment, fully unrolled, pointing at the portal.
     queue_onboarding_message("", "tip-portal", {}, 1e9, 300, -80, {{-440, -200, 0}}, nullptr, nullptr, 0);
-    if (!g.ui.onboarding_queues[0].empty()) g.ui.onboarding_queues[0].front().elapsed = 5;
+    std::vector<OnboardingMessage>& vendor_tips = g.ui.onboarding_queues[tip_context_vendor_list];
+    if (!vendor_tips.empty()) vendor_tips.front().elapsed = 5;
     // A recruited chieftain shows its portrait.
     g.chieftain.present = true;
     g.chieftain.seed = 7;

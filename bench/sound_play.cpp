@@ -24,7 +24,7 @@ static void BM_LoadSoundBank(benchmark::State& state) {
         state.SkipWithError("no generated archive");
         return;
     }
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     size_t failed = 0;
     set_message_sink([&](const std::string&, const std::string&) { failed++; });
     for (auto _ : state) {
@@ -49,7 +49,7 @@ static void BM_BusyBattleAudioUpdate(benchmark::State& state) {
         state.SkipWithError("no generated archive");
         return;
     }
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     std::vector<int32_t> ids;
     for (std::string_view path : sound_bank_paths())
         if (path.starts_with("sounds/reviewed/") && ids.size() < 20) ids.push_back(load_sound(std::string(path)));

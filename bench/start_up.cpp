@@ -168,7 +168,7 @@ void BM_LoadGameAssets(benchmark::State& state) {
         state.SkipWithError(pak_open ? "no GL context (run under xvfb-run)" : "no gamedata.pak");
         return;
     }
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     headless_mode = !windowed;
     set_message_sink([](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
     // The map reader prints its merge report on stdout; keep it out of the results.

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         set_message_sink([](const std::string&, const std::string&) {});
-        asset_source_mode = 1;  // loose files
+        asset_source_mode = asset_source_loose;  // loose files
         return true;
     }();
     (void)ready;

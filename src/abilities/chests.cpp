@@ -156,7 +156,7 @@ void spawn_bird() {
     def.position = {bird.position[0] / pixels_per_metre, bird.position[1] / pixels_per_metre};
     bird.body = b2CreateBody(g.battle_world, &def);
     if (b2Body_IsValid(bird.body)) {
-        bird.user_data = new_body_user_data(UnitBodyUserData{0, 0, 1, 0});
+        bird.user_data = new_body_user_data(UnitBodyUserData{BodyOwner::none, 0, 1, 0});
         b2Body_SetUserData(bird.body, bird.user_data);
         b2ShapeDef shape = b2DefaultShapeDef();
         shape.filter.categoryBits = 32;

@@ -37,12 +37,12 @@ constexpr uint64_t any_unit_mask = 30;
 
 constexpr Colour white{1, 1, 1, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, magenta{1, 0, 1, 1};
 
-int32_t side_of(const Unit& unit) { return side_of_tags(unit_tags(unit)); }
-bool live_enemy_of(const Unit& unit, int32_t side) {
-    const int32_t own = side_of(unit);
-    return unit_is_live(unit) && own != 0 && own != side;
+UnitSide side_of(const Unit& unit) { return side_of_tags(unit_tags(unit)); }
+bool live_enemy_of(const Unit& unit, UnitSide side) {
+    const UnitSide own = side_of(unit);
+    return unit_is_live(unit) && own != side_neither && own != side;
 }
-bool live_friend_of(const Unit& unit, int32_t side) { return unit_is_live(unit) && side_of(unit) == side; }
+bool live_friend_of(const Unit& unit, UnitSide side) { return unit_is_live(unit) && side_of(unit) == side; }
 bool is_chieftain(const Unit& unit) {
     const UnitDefinition* definition = find_unit_definition(unit.definition);
     return definition && definition->kind == unit_kind_chieftain;
@@ -96,7 +96,7 @@ void vary_debuff_size(EffectInstance& instance, EffectEmitter&) {
 void show_poison_tick(Unit& unit) {
     EffectEmitter emitter = init_effect_emitter();
     emitter.instance.animation = find_battle_animation("vfx-chieftain-serpent-cloud-debuff");
-    emitter.spawn_area_kind = 2;
+    emitter.spawn_area_kind = SpawnArea::ellipse;
     const float area[4] = {-12, -12, 12, 12};
     std::copy(std::begin(area), std::end(area), emitter.spawn_area);
     emitter.on_spawn = vary_debuff_size;
@@ -272,7 +272,7 @@ void cast_stalak_javelin(Unit& chieftain) {
 bool cast_arghan_links() {
     GameState& g = game_state;
     Unit* selected = find_battle_unit(g.ui.selected_unit_id);
-    if (!selected || !unit_is_live(*selected) || side_of(*selected) != 2) return false;
+    if (!selected || !unit_is_live(*selected) || side_of(*selected) != side_enemy) return false;
     std::vector<int64_t> chain{selected->id};
     for (int i = 0; i < 4; ++i) {
         const Unit& last = g.battle_units.at(chain.back());

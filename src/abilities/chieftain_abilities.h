@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "content/chieftain_ability_definitions.h"
+#include "state/battle_records.h"  // UnitSide
 
 struct Unit;
 
@@ -31,7 +32,7 @@ bool cast_arghan_links();
 struct ChieftainAreaContext {
     int64_t chieftain_id = 0;
     int64_t chieftain_card_id = -1;
-    int32_t side = 0;   // the chieftain's side (side_of_tags)
+    UnitSide side = side_neither;  // the chieftain's side
     double amount = 0;  // damage or heal the ability deals to each
     float x = 0, y = 0; // the chieftain's position, where beams start
 };

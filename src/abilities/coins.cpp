@@ -91,7 +91,7 @@ void play_coin_sound(float x) {
 // Pick-ups close together in place and time add up in one gold text.
 void show_picked_gold(const Coin& coin, double gold) {
     for (FloatingText& text : game_state.floating_texts) {
-        if (text.kind != 1 || text.age > 0.15f) continue;
+        if (text.kind != FloatingTextKind::gold || text.age > 0.15f) continue;
         const float dx = text.x - coin.position[0], dy = text.y - coin.position[1], dz = text.depth - 12;
         if (dx * dx + dy * dy + dz * dz > 1600) continue;
         text.age = 0;
@@ -99,13 +99,13 @@ void show_picked_gold(const Coin& coin, double gold) {
         return;
     }
     FloatingText text;
-    text.kind = 1;
-    text.variant = 0;
+    text.kind = FloatingTextKind::gold;
+    text.variant = NumberStyle::plain;
     text.amount = double(float(gold));
     text.age = 0;
     text.life = 1.0f;
     text.rise = 40;
-    text.layer_mask = 1;
+    text.layer_mask = floating_text_battlefield;
     text.x = coin.position[0];
     text.y = coin.position[1];
     text.depth = 12;
@@ -194,7 +194,7 @@ void credit_gold(double amount) {
     g.ui.last_gold_time = battle_seconds;
     g.gold += amount;
     g.run_gold += amount;
-    if (g.session_mode == 1) {
+    if (g.session_mode == SessionMode::trial) {
         g.trial_gold += amount;
         if (g.ui.trial_flags[1]) g.trial_reward_gold += amount;
     }
@@ -370,7 +370,7 @@ void update_coins(double dt) {
     const float counter_x = float(origin.x - w / 16), counter_y = float(origin.y + h / 2 - 0.0278 * h);
     const float growth = float(1 + 19 * dt);
     const float fdt = float(dt);
-    const bool cursor_picks = g.ui.hud_view >= 1 && g.ui.hud_view <= 5 && mouse_in_client;
+    const bool cursor_picks = is_vendor_view(g.ui.hud_view) && mouse_in_client;
     const Vec2 cursor = world_to_screen();
     const float pickup_range = float(g.player_attributes[attribute_cursor_gold_pickup_range].value);
     const bool world_valid = b2World_IsValid(g.coin_world);

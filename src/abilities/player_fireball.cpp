@@ -208,7 +208,7 @@ void update_player_fireball(double dt) {
     const bool at_lock = oversurge && g.oversurge_locked;
     const bool firing = at_lock || (oversurge ? g.inferno_timer > 0 || fast
                                               : pressed || g.fire_held != 0 || g.inferno_timer > 0 || fast);
-    if (firing && g.ui.hud_view >= 1 && g.ui.hud_view <= 5 && g.level_change_timer <= 0) {
+    if (firing && is_vendor_view(g.ui.hud_view) && g.level_change_timer <= 0) {
         double rate = player_value(attribute_player_fireball_attack_speed);
         if (g.inferno_timer > 0) rate *= player_value(attribute_inferno_fire_rate);
         if (rate == 0) rate = 1;
@@ -246,7 +246,7 @@ void spawn_player_fireball(bool aim_at_lock) {
     } else {
         aim = world_to_screen();
     }
-    if (g.session_mode == 1 && g.trial_index == 7) {
+    if (g.session_mode == SessionMode::trial && g.trial_index == 7) {
         // The drunken master's aim wanders anywhere within 150 px.
         const double s1 = next_raw_draw(), s2 = next_raw_draw();
         const double a = two_pi * s1 / 4294967295.0, r = std::sqrt(22500.0 * s2 / 4294967295.0);
@@ -278,9 +278,9 @@ float fireball_overlap_hit(b2ShapeId shape, b2Vec2 point, b2Vec2, float, void* c
     if (!context) return 0;
     const b2BodyId body = b2Shape_GetBody(shape);
     const auto* data = static_cast<const UnitBodyUserData*>(b2Body_GetUserData(body));
-    if (data && (data->kind != 0 || data->bird)) {
+    if (data && (data->kind != BodyOwner::none || data->bird)) {
         FireballCastHit hit;
-        hit.unit_id = data->kind != 0 ? data->unit_id : 0;
+        hit.unit_id = data->kind != BodyOwner::none ? data->unit_id : 0;
         hit.body = body;
         hit.point[0] = point.x * 20;
         hit.point[1] = point.y * 20;

@@ -14,6 +14,7 @@
 #include "battle/units/status_effects.h"
 #include "battle/units/targeting.h"
 #include "content/game_content.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "render/camera.h"
 #include "render/current_sprite.h"
@@ -70,11 +71,36 @@ StatusEffect blizzard_chill() {
     return effect;
 }
 
+// The cast of a slot's spell, logged for the achievements and starting the
+// slot's cooldown. A spell whose kind has no cast is a fault of the table:
+// said in the log, and nothing starts.
+bool cast_spell_in_slot(int32_t slot, Vec2 battlefield_point) {
+    const SpellDefinition& spell = game_content.spell_definitions[size_t(slot)];
+    if (!cast_spell_of_kind(spell.kind, battlefield_point)) {
+        log_line("Spell slot " + std::to_string(slot) + " (\"" + spell.key + "\") has no cast for its kind " +
+                 std::to_string(int32_t(spell.kind)) + "; nothing is cast.");
+        return false;
+    }
+    ability_hooks.log_achievement_event(uint8_t(slot));
+    game_state.spell_cooldown_timers[slot] = 0;
+    return true;
+}
+
 }  // namespace
 
 bool spell_unlocked(const SpellDefinition& spell) {
     return spell.unlock_attribute >= 0 && size_t(spell.unlock_attribute) < game_state.player_attributes.size() &&
            player_value(spell.unlock_attribute) != 0;
+}
+
+bool cast_spell_of_kind(SpellKind kind, Vec2 battlefield_point) {
+    switch (kind) {
+        case SpellKind::inferno: cast_inferno(); return true;
+        case SpellKind::well_of_despair: cast_well_of_despair(battlefield_point); return true;
+        case SpellKind::blizzard: cast_blizzard(battlefield_point); return true;
+        case SpellKind::none: break;
+    }
+    return false;
 }
 
 bool cast_spell_slot(int32_t slot) {
@@ -86,27 +112,21 @@ bool cast_spell_slot(int32_t slot) {
         g.pending_spell_slot = slot;
         return true;
     }
-    g.inferno_timer = 5;
-    const int32_t sound = sound_id_of("inferno_cast", 0);
-    play_sound_throttled(sound, sound + 900000, sound_group_battlefield, 0.3, 0, 0.09);
-    ability_hooks.log_achievement_event(uint8_t(slot));
-    g.spell_cooldown_timers[slot] = 0;
-    return true;
+    return cast_spell_in_slot(slot, {0, 0});
 }
 
-void cast_pending_spell(Vec2 battlefield_point) {
+bool cast_pending_spell(Vec2 battlefield_point) {
     GameState& g = game_state;
     const int32_t slot = g.pending_spell_slot;
     g.pending_spell_slot = spell_slot_none;
-    if (slot < 0 || slot >= spell_slot_count) return;
-    if (slot == spell_slot_well_of_despair) {
-        cast_well_of_despair(battlefield_point);
-        ability_hooks.log_achievement_event(slot);
-    } else if (slot == spell_slot_blizzard) {
-        cast_blizzard(battlefield_point);
-        ability_hooks.log_achievement_event(slot);
-    }
-    g.spell_cooldown_timers[slot] = 0;
+    if (slot < 0 || slot >= spell_slot_count) return false;
+    return cast_spell_in_slot(slot, battlefield_point);
+}
+
+void cast_inferno() {
+    game_state.inferno_timer = 5;
+    const int32_t sound = sound_id_of("inferno_cast", 0);
+    play_sound_throttled(sound, sound + 900000, sound_group_battlefield, 0.3, 0, 0.09);
 }
 
 void cast_well_of_despair(Vec2 point) {

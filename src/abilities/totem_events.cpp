@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t totem_kind_count = 36;
-
 Unit* find_unit(int64_t id) {
     if (id == 0) return nullptr;
     auto it = game_state.battle_units.find(id);
@@ -20,7 +18,7 @@ void rebuild_totem_lists() {
     GameState& g = game_state;
     for (std::vector<int64_t>& list : g.placed_totems) list.clear();
     for (const auto& [id, unit] : g.battle_units)
-        if (unit.kind == 1 && unit.alive && !unit.dying && unit.variant >= 0 && unit.variant < totem_kind_count)
+        if (unit.kind == UnitOrTotem::totem && unit.alive && !unit.dying && unit.variant >= 0 && unit.variant < totem_kind_count)
             g.placed_totems[size_t(unit.variant)].push_back(id);
 }
 
@@ -52,8 +50,8 @@ void process_totem_events(double dt) {
     }
 }
 
-bool totem_cooldown_gate(uint32_t kind, double cooldown, float& timer) {
-    if (timer > 0 || kind >= uint32_t(totem_kind_count)) return false;
+bool totem_cooldown_gate(TotemKind kind, double cooldown, float& timer) {
+    if (timer > 0 || kind < 0 || kind >= totem_kind_count) return false;
     for (int64_t id : game_state.placed_totems[kind]) {
         const Unit* totem = find_unit(id);
         if (!totem) continue;

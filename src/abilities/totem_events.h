@@ -16,4 +16,4 @@ void process_totem_events(double dt);
 // False while `timer` is above 0; otherwise sets it to the cooldown shortened
 // by the first placed totem's cooldown efficiency and returns true (false,
 // timer untouched, when no totem of the kind is placed).
-bool totem_cooldown_gate(uint32_t kind, double cooldown, float& timer);
+bool totem_cooldown_gate(TotemKind kind, double cooldown, float& timer);

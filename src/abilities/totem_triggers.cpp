@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t totem_kind_count = 36;
 constexpr float permanent = std::numeric_limits<float>::infinity();
 constexpr int32_t whoosh_throttle_key = 92748;
 
@@ -34,7 +33,7 @@ constexpr Colour beam_colours[4] = {
     {0x79 / 255.0f, 0xe3 / 255.0f, 0x64 / 255.0f, 1},
 };
 
-bool placed(int32_t kind) { return !game_state.placed_totems[size_t(kind)].empty(); }
+bool placed(TotemKind kind) { return !game_state.placed_totems[size_t(kind)].empty(); }
 
 bool is(const Unit& unit, uint32_t family) { return unit_matches_mask(unit, family); }
 
@@ -48,12 +47,12 @@ bool has_effect(const Unit& unit, uint32_t code) {
 
 int32_t definition_kind(const Unit& unit) {
     const UnitDefinition* definition = find_unit_definition(unit.definition);
-    return definition ? definition->kind : 0;
+    return definition ? definition->kind : unit_kind_none;
 }
 
 double value_of(const Unit& unit, AttributeKind kind) { return unit.attributes[kind].value; }
 
-void queue(int32_t kind, int64_t source_id = 0, double amount = 0, float x = 0, float y = 0) {
+void queue(TotemKind kind, int64_t source_id = 0, double amount = 0, float x = 0, float y = 0) {
     if (!placed(kind)) return;
     TotemEvent event;
     event.kind = kind;
@@ -127,7 +126,7 @@ void query_totem_area(const Unit& totem, float x, float y, UnitVisitor visitor, 
     query_totem_area(totem, x, y, visitor, static_cast<void*>(&context));
 }
 
-// Kinds 0, 21 and 29: the area hits without beams, then one impact and one beam.
+// The wolf, amber drake and silver idol: the area hits without beams, then one impact and one beam.
 void area_blast_with_one_beam(const Unit& totem, float x, float y, double amount) {
     const int64_t totem_id = totem.id;
     TotemAreaContext context;
@@ -152,7 +151,7 @@ bool live_enemy(const Unit& unit) { return live(unit) && is(unit, family_enemy);
 bool live_friendly(const Unit& unit) { return live(unit) && is(unit, family_friendly); }
 bool live_fighter(const Unit& unit) { return live(unit) && is(unit, family_fighter); }
 
-// Kind 32: the nearest live juggernaut inside the totem's reach.
+// The cobalt drake: the nearest live juggernaut inside the totem's reach.
 struct JuggernautSearch {
     int64_t totem_id = 0;
     float x = 0, y = 0;
@@ -185,7 +184,7 @@ void juggernaut_charge(const Unit& totem, float x, float y) {
     beam(*still, *juggernaut, totem_activation_hit);
 }
 
-// Kind 31: a heal for every wounded friend and ruptures on the enemies
+// The amethyst idol: a heal for every wounded friend and ruptures on the enemies
 // around each of them.
 void amethyst_burst(const Unit& totem) {
     const int64_t totem_id = totem.id;
@@ -203,8 +202,8 @@ void amethyst_burst(const Unit& totem) {
     }
 }
 
-// Kind 14: raised units get three more attacks; fallen ones that were never
-// raised stand up again, unhittable, for three attacks.
+// The twilight catcher: raised units get three more attacks; fallen ones that
+// were never raised stand up again, unhittable, for three attacks.
 void raise_the_fallen(const Unit& totem) {
     for (auto& [id, unit] : game_state.battle_units) {
         if (!is(unit, family_friendly)) continue;
@@ -220,7 +219,7 @@ void raise_the_fallen(const Unit& totem) {
     }
 }
 
-// Kind 24: the friend with the lowest share of its health, first in id order.
+// The scalecarved totem: the friend with the lowest share of its health, first in id order.
 Unit* most_wounded_friend() {
     Unit* best = nullptr;
     double best_share = std::numeric_limits<double>::infinity();
@@ -235,7 +234,7 @@ Unit* most_wounded_friend() {
     return best;
 }
 
-// Kind 13: the enemy furthest to the right, first in id order on a tie.
+// The desert eagle: the enemy furthest to the right, first in id order on a tie.
 Unit* rightmost_enemy() {
     Unit* best = nullptr;
     for (auto& [id, unit] : game_state.battle_units)
@@ -243,10 +242,10 @@ Unit* rightmost_enemy() {
     return best;
 }
 
-// Kind 33: while all four families stand on the field every friend carries
+// The jade wolf: while all four families stand on the field every friend carries
 // the buff; when one goes missing every friend loses it.
 void update_family_aura() {
-    const std::vector<int64_t>& totems = game_state.placed_totems[33];
+    const std::vector<int64_t>& totems = game_state.placed_totems[totem_jade_wolf];
     if (totems.empty()) return;
     bool fighter = false, caster = false, creature = false, machine = false;
     for (const auto& [id, unit] : game_state.battle_units) {
@@ -270,10 +269,11 @@ void update_family_aura() {
     }
 }
 
-// Kinds 18, 12, 6 and 1 fire once per unit when it falls to 30 % health.
+// The jade eagle, bear, iron bear and jade snake fire once per unit when it
+// falls to 30 % health.
 enum LowHealthMark { low_mark_fighter = 0, low_mark_creature = 1, low_mark_machine = 2, low_mark_caster = 3 };
 
-bool first_time_low(Unit& unit, int32_t kind, uint32_t family, LowHealthMark mark, bool low) {
+bool first_time_low(Unit& unit, TotemKind kind, uint32_t family, LowHealthMark mark, bool low) {
     if (!low || unit.low_health_fired[mark] || !is(unit, family) || !placed(kind)) return false;
     unit.low_health_fired[mark] = true;
     return true;
@@ -282,30 +282,30 @@ bool first_time_low(Unit& unit, int32_t kind, uint32_t family, LowHealthMark mar
 }  // namespace
 
 void trigger_totems_on_hit(Unit& attacker, Unit& victim, double damage) {
-    if (placed(22) && is(attacker, family_spellcaster)) {
+    if (placed(totem_amber_eagle) && is(attacker, family_spellcaster)) {
         attacker.caster_hit_count += 1;
-        if (attacker.caster_hit_count % 5 == 0) queue(22, victim.id);
+        if (attacker.caster_hit_count % 5 == 0) queue(totem_amber_eagle, victim.id);
     }
-    if (placed(4) && is(victim, family_fighter)) {
+    if (placed(totem_iron_snake) && is(victim, family_fighter)) {
         victim.fighter_hits_taken += 1;
-        if (victim.fighter_hits_taken % 5 == 0) queue(4, 0, damage, victim.x, victim.y);
+        if (victim.fighter_hits_taken % 5 == 0) queue(totem_iron_snake, 0, damage, victim.x, victim.y);
     }
-    if (placed(34) && definition_kind(victim) == unit_kind_assassin && victim.retreating &&
-        totem_cooldown_gate(34, 5.0, game_state.totem_timers[1]))
-        queue(34, victim.id);
-    if (placed(35) && live(attacker) && is(attacker, family_fighter) && victim.beam_protected) queue(35, victim.id);
+    if (placed(totem_obsidian_fox) && definition_kind(victim) == unit_kind_assassin && victim.retreating &&
+        totem_cooldown_gate(totem_obsidian_fox, 5.0, game_state.totem_timers[1]))
+        queue(totem_obsidian_fox, victim.id);
+    if (placed(totem_bloodstone_snake) && live(attacker) && is(attacker, family_fighter) && victim.beam_protected) queue(totem_bloodstone_snake, victim.id);
 }
 
 void trigger_totems_on_death(int64_t killer_id, Unit& unit) {
     if (Unit* killer = find_battle_unit(killer_id)) {
-        if (is(*killer, family_spellcaster)) queue(23, 0, 0, killer->x, killer->y);
-        if (is(*killer, family_fighter)) queue(19, 0, 0, killer->x, killer->y);
+        if (is(*killer, family_spellcaster)) queue(totem_longtail_fox, 0, 0, killer->x, killer->y);
+        if (is(*killer, family_fighter)) queue(totem_amber_snake, 0, 0, killer->x, killer->y);
         if (is(*killer, family_creature))
-            queue(24, 0, value_of(*killer, attribute_health), killer->x, killer->y);
-        if (is(unit, family_spellcaster)) queue(10, killer->id);
+            queue(totem_scalecarved_totem, 0, value_of(*killer, attribute_health), killer->x, killer->y);
+        if (is(unit, family_spellcaster)) queue(totem_snake, killer->id);
         apply_gold_status_on_kill(*killer, unit);
-        if (is(*killer, family_creature) && is(unit, family_enemy)) queue(16);
-        if (is(*killer, family_spellcaster) && is(unit, family_enemy)) queue(29);
+        if (is(*killer, family_creature) && is(unit, family_enemy)) queue(totem_jade_drake);
+        if (is(*killer, family_spellcaster) && is(unit, family_enemy)) queue(totem_silver_idol);
     } else {
         killer_id = 0;
     }
@@ -313,27 +313,27 @@ void trigger_totems_on_death(int64_t killer_id, Unit& unit) {
     const double damage = value_of(unit, attribute_damage);
     const bool fighter = is(unit, family_fighter), caster = is(unit, family_spellcaster),
                creature = is(unit, family_creature);
-    if (fighter) queue(27, killer_id, maximum, unit.x, unit.y);
-    if (caster) queue(17, 0, 0, unit.x, unit.y);
-    if (is(unit, family_enemy) && has_effect(unit, effect_rupture)) queue(3, 0, maximum, unit.x, unit.y);
-    if (fighter) queue(28, 0, damage, unit.x, unit.y);
-    if (creature) queue(8, 0, 0, unit.x, unit.y);
-    if (is(unit, family_machine)) queue(5, 0, damage, unit.x, unit.y);
-    if (creature) queue(11, 0, maximum, unit.x, unit.y);
-    if (fighter && unit.enraged) queue(0, 0, damage, unit.x, unit.y);
-    if (fighter && placed(2)) {
+    if (fighter) queue(totem_crane, killer_id, maximum, unit.x, unit.y);
+    if (caster) queue(totem_jade_bear, 0, 0, unit.x, unit.y);
+    if (is(unit, family_enemy) && has_effect(unit, effect_rupture)) queue(totem_golden_idol, 0, maximum, unit.x, unit.y);
+    if (fighter) queue(totem_ram, 0, damage, unit.x, unit.y);
+    if (creature) queue(totem_bloodfeather, 0, 0, unit.x, unit.y);
+    if (is(unit, family_machine)) queue(totem_iron_drake, 0, damage, unit.x, unit.y);
+    if (creature) queue(totem_drake, 0, maximum, unit.x, unit.y);
+    if (fighter && unit.enraged) queue(totem_wolf, 0, damage, unit.x, unit.y);
+    if (fighter && placed(totem_jackal)) {
         const bool another = std::any_of(game_state.battle_units.begin(), game_state.battle_units.end(),
                                          [&](const auto& entry) {
                                              return entry.first != unit.id && live_fighter(entry.second);
                                          });
-        if (!another) queue(2);
+        if (!another) queue(totem_jackal);
     }
-    if (caster) queue(30, 0, 0, unit.x, unit.y);
-    queue_last_ally_totem(21, unit);
-    queue_last_ally_totem(14, unit);
+    if (caster) queue(totem_ancient_idol, 0, 0, unit.x, unit.y);
+    queue_last_ally_totem(totem_amber_drake, unit);
+    queue_last_ally_totem(totem_twilight_catcher, unit);
 }
 
-void queue_last_ally_totem(int32_t kind, const Unit& dead) {
+void queue_last_ally_totem(TotemKind kind, const Unit& dead) {
     if (!placed(kind) || !is(dead, family_friendly)) return;
     int32_t count = 0;
     for (const auto& [id, unit] : game_state.battle_units) {
@@ -344,25 +344,25 @@ void queue_last_ally_totem(int32_t kind, const Unit& dead) {
 }
 
 void apply_gold_status_on_kill(const Unit& killer, Unit& dead) {
-    const std::vector<int64_t>& totems = game_state.placed_totems[26];
+    const std::vector<int64_t>& totems = game_state.placed_totems[totem_orange_fish];
     if (totems.empty() || !is(killer, family_friendly) || !killer.enraged) return;
     const double factor = 3.0 * double(totems.size());
     add_status_effect(dead, totem_effect(effect_totem_gold, true,
                                          {effect_modifier(attribute_gold_drop_amount_min, modifier_multiplier, factor),
                                           effect_modifier(attribute_gold_drop_amount_max, modifier_multiplier, factor)}));
-    show_totem_kind_activation(26, dead.x, dead.y);
+    show_totem_kind_activation(totem_orange_fish, dead.x, dead.y);
 }
 
 void update_unit_totem_triggers(Unit& unit, double dt) {
     const bool low = unit.health <= 0.3 * value_of(unit, attribute_health);
-    if (first_time_low(unit, 18, family_fighter, low_mark_fighter, low)) queue(18, 0, 0, unit.x, unit.y);
-    if (first_time_low(unit, 6, family_machine, low_mark_machine, low)) queue(6, unit.id);
-    if (first_time_low(unit, 12, family_creature, low_mark_creature, low)) queue(12, 0, 0, unit.x, unit.y);
+    if (first_time_low(unit, totem_jade_eagle, family_fighter, low_mark_fighter, low)) queue(totem_jade_eagle, 0, 0, unit.x, unit.y);
+    if (first_time_low(unit, totem_iron_bear, family_machine, low_mark_machine, low)) queue(totem_iron_bear, unit.id);
+    if (first_time_low(unit, totem_bear, family_creature, low_mark_creature, low)) queue(totem_bear, 0, 0, unit.x, unit.y);
     if (unit.last_stand && live(unit)) {
         unit.last_stand_time -= float(dt);
         if (unit.last_stand_time < 0) handle_unit_death(unit, 0, 0, 0);
     }
-    if (first_time_low(unit, 1, family_spellcaster, low_mark_caster, low)) queue(1, unit.id, 0, unit.x, unit.y);
+    if (first_time_low(unit, totem_jade_snake, family_spellcaster, low_mark_caster, low)) queue(totem_jade_snake, unit.id, 0, unit.x, unit.y);
     update_family_aura();
 }
 
@@ -371,8 +371,9 @@ void show_totem_activation(const Unit& totem, float x, float y, int32_t type) {
     std::deque<double>& window = g.totem_activation_window;
     while (window.size() >= 3) window.pop_front();
     window.push_back(battle_seconds);
-    if (window.size() == 3 && window.back() - window.front() <= 2.0 && totem_cooldown_gate(31, 5.0, g.totem_timers[0]))
-        queue(31);
+    if (window.size() == 3 && window.back() - window.front() <= 2.0 &&
+        totem_cooldown_gate(totem_amethyst_idol, 5.0, g.totem_timers[0]))
+        queue(totem_amethyst_idol);
 
     if (totem.variant >= 0 && totem.variant < totem_kind_count) {
         ability_hooks.on_totem_activation_achievements(totem.variant);
@@ -445,11 +446,11 @@ bool totem_area_rupture_hit(Unit& unit, void* context) {
     return true;
 }
 
-void run_totem_effect(int32_t kind, Unit& totem, Unit* source, double amount, float x, float y) {
+void run_totem_effect(TotemKind kind, Unit& totem, Unit* source, double amount, float x, float y) {
     TotemAreaContext area;
     switch (kind) {
-        case 0: area_blast_with_one_beam(totem, x, y, amount * 10); return;
-        case 1: {
+        case totem_wolf: area_blast_with_one_beam(totem, x, y, amount * 10); return;
+        case totem_jade_snake: {
             Unit* fighter = nearest_live(x, y, family_fighter, source ? source->id : 0);
             if (!fighter) return;
             rage(totem, *fighter);
@@ -458,24 +459,24 @@ void run_totem_effect(int32_t kind, Unit& totem, Unit* source, double amount, fl
             query_totem_area(totem, x, y, totem_area_touch_hit, area);
             return;
         }
-        case 2:
+        case totem_jackal:
             for (auto& [id, unit] : game_state.battle_units)
                 if (is(unit, family_spellcaster)) rage(totem, unit);
             return;
-        case 3: {
+        case totem_golden_idol: {
             const double a = amount * 0.05;
             if (!(a > 0)) return;
             for (int64_t id : ids_where(live_friendly))
                 if (Unit* unit = find_battle_unit(id); unit && live(*unit)) heal(totem, *unit, a);
             return;
         }
-        case 4:
-        case 11:
+        case totem_iron_snake:
+        case totem_drake:
             area.amount = amount;
             area.show = true;
             query_totem_area(totem, x, y, totem_area_damage_hit, area);
             return;
-        case 5: {
+        case totem_iron_drake: {
             const int64_t totem_id = totem.id;
             for (int64_t id : ids_where(live_enemy)) {
                 Unit* unit = find_battle_unit(id);
@@ -488,46 +489,46 @@ void run_totem_effect(int32_t kind, Unit& totem, Unit* source, double amount, fl
             spawn_catapult_impact_effect({x, y}, 1000, {1, 1, 1, 1}, true);
             return;
         }
-        case 6:
+        case totem_iron_bear:
             if (!source) return;
             add_one_value_effect(*source, 5, 10);
             beam(totem, *source, totem_activation_hit);
             return;
-        case 8:
+        case totem_bloodfeather:
             for (int64_t id : nearest_units({x, y}, game_state.battle_units))
                 if (Unit* fighter = find_battle_unit(id)) rage(totem, *fighter);
             return;
-        case 10:
-        case 22:
+        case totem_snake:
+        case totem_amber_eagle:
             if (source) rupture(totem, *source);
             return;
-        case 12:
+        case totem_bear:
             area.mask = family_friendly;
             query_totem_area(totem, x, y, totem_area_rage_hit, area);
             return;
-        case 13:
+        case totem_desert_eagle:
             if (Unit* enemy = rightmost_enemy()) {
                 totem_hit(totem, *enemy, amount * 3);
                 if (const Unit* still = find_battle_unit(totem.id)) beam(*still, *enemy, totem_activation_hit);
             }
             return;
-        case 14: raise_the_fallen(totem); return;
-        case 16:
+        case totem_twilight_catcher: raise_the_fallen(totem); return;
+        case totem_jade_drake:
             for (int64_t id : ids_where(live_fighter))
                 if (Unit* fighter = find_battle_unit(id)) rage(totem, *fighter);
             return;
-        case 17:
+        case totem_jade_bear:
             if (Unit* fighter = nearest_live(x, y, family_fighter)) rage(totem, *fighter);
             return;
-        case 18:
+        case totem_jade_eagle:
             area.mask = family_spellcaster;
             query_totem_area(totem, x, y, totem_area_rage_hit, area);
             return;
-        case 19:
+        case totem_amber_snake:
             if (Unit* creature = nearest_live(x, y, family_creature)) rage(totem, *creature);
             return;
-        case 21: area_blast_with_one_beam(totem, x, y, amount * 0.5); return;
-        case 23:
+        case totem_amber_drake: area_blast_with_one_beam(totem, x, y, amount * 0.5); return;
+        case totem_longtail_fox:
             if (Unit* fighter = nearest_live(x, y, family_fighter)) {
                 add_status_effect(*fighter, totem_effect(effect_totem_fast, true,
                                                          {effect_modifier(attribute_attack_speed, modifier_multiplier,
@@ -535,13 +536,13 @@ void run_totem_effect(int32_t kind, Unit& totem, Unit* source, double amount, fl
                 beam(totem, *fighter, totem_activation_hit);
             }
             return;
-        case 24: {
+        case totem_scalecarved_totem: {
             const double a = amount * 0.1;
             if (!(a > 0)) return;
             if (Unit* unit = most_wounded_friend()) heal(totem, *unit, a);
             return;
         }
-        case 25:
+        case totem_obsidian_beacon:
             if (!source) return;
             add_status_effect(*source,
                               totem_effect(effect_empowered_attack, false,
@@ -553,7 +554,7 @@ void run_totem_effect(int32_t kind, Unit& totem, Unit* source, double amount, fl
             source->empowered_attack = true;
             beam(totem, *source, totem_activation_hit);
             return;
-        case 27: {
+        case totem_crane: {
             const int64_t totem_id = totem.id;
             if (source) rupture(totem, *source);
             const Unit* still = find_battle_unit(totem_id);
@@ -562,7 +563,7 @@ void run_totem_effect(int32_t kind, Unit& totem, Unit* source, double amount, fl
             if (Unit* caster = nearest_live(x, y, family_spellcaster)) heal(*still, *caster, a);
             return;
         }
-        case 28: {
+        case totem_ram: {
             const double a = amount * 0.25;
             if (!(a > 0)) return;
             if (Unit* unit = nearest_live(x, y, family_friendly)) {
@@ -572,26 +573,26 @@ void run_totem_effect(int32_t kind, Unit& totem, Unit* source, double amount, fl
             }
             return;
         }
-        case 29:
+        case totem_silver_idol:
             if (Unit* fallen = first_fallen(family_fighter))
                 area_blast_with_one_beam(totem, fallen->x, fallen->y, value_of(*fallen, attribute_health));
             return;
-        case 30:
+        case totem_ancient_idol:
             if (Unit* fallen = first_fallen(family_fighter)) {
                 revive_unit(*fallen);
                 fallen->health = 0.2 * value_of(*fallen, attribute_health);
                 beam(totem, *fallen, totem_activation_hit);
             }
             return;
-        case 31: amethyst_burst(totem); return;
-        case 32: juggernaut_charge(totem, x, y); return;
-        case 34:
+        case totem_amethyst_idol: amethyst_burst(totem); return;
+        case totem_cobalt_drake: juggernaut_charge(totem, x, y); return;
+        case totem_obsidian_fox:
             if (source && roll(0.2)) {
                 source->reveal_timer = 0;
                 beam(totem, *source, totem_activation_hit);
             }
             return;
-        case 35:
+        case totem_bloodstone_snake:
             if (source && roll(0.1)) {
                 if (source->beam_protected) {
                     source->beam_protected = false;
@@ -600,6 +601,13 @@ void run_totem_effect(int32_t kind, Unit& totem, Unit* source, double amount, fl
                 rupture(totem, *source);
             }
             return;
-        default: return;  // 7, 20, 26 and 33 act without events; 9 and 15 are never placed
+        // These act at once in the hit and death code or as an aura, without events.
+        case totem_iron_eagle:
+        case totem_amber_bear:
+        case totem_orange_fish:
+        case totem_jade_wolf:
+        // Never placed: rows without a totem.
+        case totem_unused_9:
+        case totem_unused_15: return;
     }
 }

@@ -4,7 +4,7 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 
-int32_t current_music_list = 0;
+int32_t current_music_list = music_list_none;
 int32_t music_handle = 0;
 
 namespace {
@@ -25,14 +25,14 @@ void append_tracks(MusicPlaylist& playlist, const int32_t (&numbers)[N]) {
 }  // namespace
 
 void build_music_playlists() {
-    append_tracks(sound_tables.music_playlists[0], title_tracks);
-    append_tracks(sound_tables.music_playlists[1], battle_tracks);
-    append_tracks(sound_tables.music_playlists[2], third_tracks);
+    append_tracks(sound_tables.music_playlists[music_list_title - 1], title_tracks);
+    append_tracks(sound_tables.music_playlists[music_list_battle - 1], battle_tracks);
+    append_tracks(sound_tables.music_playlists[music_list_third - 1], third_tracks);
 }
 
 bool play_next_music(int32_t playlist) {
-    if (playlist < 1 || playlist > music_playlist_count) return false;
-    MusicPlaylist& list = sound_tables.music_playlists[size_t(playlist - 1)];
+    if (playlist < music_list_title || playlist > music_playlist_count) return false;
+    MusicPlaylist& list = sound_tables.music_playlists[size_t(playlist - music_list_title)];
     if (list.tracks.empty()) return false;
     for (size_t tried = 0; tried < list.tracks.size(); ++tried) {
         int32_t track = list.tracks[list.next_track % uint32_t(list.tracks.size())];
@@ -46,19 +46,19 @@ bool play_next_music(int32_t playlist) {
 void switch_music_playlist(int32_t playlist) {
     if (current_music_list == playlist) return;
     music_handle = stop_sound_instance(music_handle);
-    current_music_list = 0;
+    current_music_list = music_list_none;
     play_next_music(playlist);
     current_music_list = playlist;
 }
 
 void advance_music() {
-    if (current_music_list == 0 || music_handle == 0 || !handled_sound_finished(music_handle)) return;
+    if (current_music_list == music_list_none || music_handle == 0 || !handled_sound_finished(music_handle)) return;
     music_handle = stop_sound_instance(music_handle);
     play_next_music(current_music_list);
 }
 
 void reset_music_playlists() {
     for (int i = 0; i < music_playlist_count; ++i) sound_tables.music_playlists[i] = MusicPlaylist{};
-    current_music_list = 0;
+    current_music_list = music_list_none;
     music_handle = 0;
 }

@@ -7,16 +7,18 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t current_music_list;  // 0 none, 1 title, 2 battle, 3 unused by the flow
+#include "audio/sound_bank.h"  // MusicList
+
+extern int32_t current_music_list;  // a MusicList
 extern int32_t music_handle;        // the playing track, 0 none
 
 // Appends the tracks of the three playlists from the music entry of the
 // sound-id table; called once after the sound bank has loaded.
 void build_music_playlists();
-// Plays the next track of playlist 1..3 into music_handle. A track that does
+// Plays the next track of a playlist (a MusicList) into music_handle. A track that does
 // not start is skipped for the one after it, so one broken file does not
-// silence a whole playlist. False (music_handle untouched) for another number
-// or an empty playlist; false with music_handle 0 when no track started.
+// silence a whole playlist. False (music_handle untouched) for none, another
+// number or an empty playlist; false with music_handle 0 when no track started.
 bool play_next_music(int32_t playlist);
 // Stops the track and starts the playlist, unless it is already current (then
 // the playing track goes on).

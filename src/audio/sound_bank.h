@@ -46,7 +46,10 @@ struct MusicPlaylist {
     uint32_t next_track = 0;  // round-robin position, kept for the whole run
 };
 
-inline constexpr int music_playlist_count = 3;  // numbered 1 to 3
+// The playlists by number: the title's, the battle's and a third the flow
+// does not play; 0 is none.
+enum MusicList : int32_t { music_list_none = 0, music_list_title = 1, music_list_battle = 2, music_list_third = 3 };
+inline constexpr int music_playlist_count = music_list_third;
 
 // Where the sound-id table and the three playlists live. They belong to the
 // game's content record, which sits above audio, so audio never reads that
@@ -54,6 +57,6 @@ inline constexpr int music_playlist_count = 3;  // numbered 1 to 3
 // one definition (constant-initialised) is beside game_content's.
 struct SoundTables {
     SoundIdTables* sound_ids;
-    MusicPlaylist* music_playlists;  // music_playlist_count of them, playlist 1 at 0
+    MusicPlaylist* music_playlists;  // music_playlist_count of them, music_list_title at 0
 };
 extern SoundTables sound_tables;

@@ -31,9 +31,9 @@ struct Remembered {
 int32_t power_cost_of(const Unit& unit) {
     const double cost = unit.attributes[attribute_power_cost].value;
     double whole = 0;
-    if (unit.kind == 0) {
+    if (unit.kind == UnitOrTotem::unit) {
         whole = std::trunc(cost);
-    } else if (unit.kind == 1) {
+    } else if (unit.kind == UnitOrTotem::totem) {
         const auto& totems = game_content.totem_definitions;
         const double factor =
             unit.variant >= 0 && size_t(unit.variant) < totems.size() ? totems[size_t(unit.variant)].power_cost : 0;
@@ -77,14 +77,14 @@ void auto_plan_army() {
     std::vector<Candidate> units, totems;
     for (auto& [id, card] : g.warband) {
         if (card.sacrifice_slot >= 0 && card.sacrifice_slot <= 2) continue;  // the altar keeps its cards
-        if (card.kind == 1 && card.active) ++active_totems;
+        if (card.kind == UnitOrTotem::totem && card.active) ++active_totems;
         card.active = false;
         const auto found = unit_of_card.find(id);
         if (found == unit_of_card.end() || !card.placed || !found->second->in_camp) continue;
         Unit& unit = *found->second;
         if (unit.attributes_dirty) recompute_unit_attributes(unit);
         Candidate candidate{&card, &unit, unit_kind_of(card.definition), power_cost_of(unit), auto_card_score(card)};
-        (card.kind == 0 ? units : totems).push_back(candidate);
+        (card.kind == UnitOrTotem::unit ? units : totems).push_back(candidate);
     }
 
     const double power = std::trunc(g.player_attributes[attribute_power].value);

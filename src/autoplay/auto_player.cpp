@@ -36,18 +36,15 @@ double player_value(int32_t kind) { return game_state.player_attributes[size_t(k
 
 // The value of a rarity: common 100, rare 220, epic 390, legendary 650, cursed 40.
 double rarity_value(int32_t rarity) {
-    static constexpr double values[5] = {100, 220, 390, 650, 40};
-    return rarity >= 0 && rarity < 5 ? values[rarity] : 0;
+    static constexpr double values[rarity_count] = {100, 220, 390, 650, 40};
+    return rarity >= rarity_common && rarity < rarity_count ? values[rarity] : 0;
 }
 
-// The attribute that opens each vendor (0 always open; 5 is bought with blight).
-constexpr int32_t vendor_attribute[6] = {attribute_none,   attribute_alchemist, attribute_blacksmith,
-                                         attribute_acolyte, attribute_hallowmancer, attribute_accursed_elf};
-
+// The high shaman is always open; the accursed elf sells with blight.
 bool vendor_open(int32_t vendor, int32_t last_vendor) {
-    if (vendor == 0) return true;
-    if (vendor < 1 || vendor > last_vendor) return false;
-    return player_value(vendor_attribute[vendor]) != 0;
+    if (vendor == vendor_high_shaman) return true;
+    if (vendor < vendor_alchemist || vendor > last_vendor) return false;
+    return player_value(vendor_unlock_attributes[vendor]) != 0;
 }
 
 // How much a level's change of an attribute is worth against others.
@@ -72,9 +69,7 @@ double attribute_weight(const AttributeModifier& modifier) {
 // A targeted spell cast as the player casts it: the slot, then the placing
 // click at `at`. False when the slot is locked or cooling down.
 bool cast_targeted_spell(int32_t slot, Vec2 at) {
-    if (!cast_spell_slot(slot)) return false;
-    cast_pending_spell(at);
-    return true;
+    return cast_spell_slot(slot) && cast_pending_spell(at);
 }
 
 void watch_bosses() {
@@ -94,7 +89,7 @@ void count_farming_purchase() {
 
 int32_t unit_card_count() {
     int32_t count = 0;
-    for (const auto& [id, card] : game_state.warband) count += card.kind == 0;
+    for (const auto& [id, card] : game_state.warband) count += card.kind == UnitOrTotem::unit;
     return count;
 }
 
@@ -122,10 +117,10 @@ BestUpgrades auto_best_upgrades() {
     BestUpgrades best;
     for (uint32_t row = 0; row < no_upgrade_row; ++row) {
         const ContentDefinition& d = game_content.upgrade_definitions[row];
-        if (!d.enabled || !vendor_open(d.vendor, 4)) continue;  // vendor 5 sells through the prestige tree
+        if (!d.enabled || !vendor_open(d.vendor, vendor_hallowmancer)) continue;  // the elf sells through the tree
         const uint32_t level = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
         if (d.max_level != 0 && level >= uint32_t(d.max_level)) continue;
-        if (g.session_mode == 1 && d.excluded_in_trials) continue;
+        if (g.session_mode == SessionMode::trial && d.excluded_in_trials) continue;
         if (!prerequisites_met(d, g.upgrade_levels)) continue;
         double gold = 0, blight = 0;
         upgrade_cost(int32_t(row), int32_t(level), gold, blight);
@@ -164,8 +159,8 @@ double auto_card_score(const Card& card) {
         return score;
     }
     double score = 100;  // a card of neither kind
-    if (card.kind == 0) score = rarity_value(card.definition < units.size() ? units[card.definition].rarity : -1);
-    if (card.kind == 1) {
+    if (card.kind == UnitOrTotem::unit) score = rarity_value(card.definition < units.size() ? units[card.definition].rarity : -1);
+    if (card.kind == UnitOrTotem::totem) {
         const auto& totems = game_content.totem_definitions;
         score = rarity_value(card.variant >= 0 && size_t(card.variant) < totems.size()
                                  ? totems[size_t(card.variant)].tier
@@ -176,7 +171,7 @@ double auto_card_score(const Card& card) {
         for (double q : entry.qualities) rolls += q;
         score += 0.22 * rarity_value(entry.tier) + 12 * rolls;
     }
-    if (card.kind == 0 && card.definition < units.size()) {
+    if (card.kind == UnitOrTotem::unit && card.definition < units.size()) {
         const UnitDefinition& d = units[card.definition];
         const double damage = std::max(0.0, d.base_values[attribute_damage]);
         const double health = std::max(0.0, d.base_values[attribute_health]);
@@ -188,7 +183,7 @@ double auto_card_score(const Card& card) {
         if (d.tags & unit_tag_area_attack) score += 55;
         if (d.tags & unit_tag_ranged) score += 20;
     }
-    if (card.kind == 1) score += 75;
+    if (card.kind == UnitOrTotem::totem) score += 75;
     return score;
 }
 
@@ -197,14 +192,14 @@ int32_t auto_best_card() {
     const auto& units = game_content.unit_definitions;
     std::map<int32_t, int32_t> owned;  // unit cards without a chieftain, by UnitKind
     for (const auto& [id, card] : g.warband)
-        if (card.kind == 0 && !card.chieftain.present && card.definition < units.size())
+        if (card.kind == UnitOrTotem::unit && !card.chieftain.present && card.definition < units.size())
             ++owned[units[card.definition].kind];
     int32_t best = 0;
     double best_score = -1.7976931348623157e308;
     for (size_t i = 0; i < g.offered_cards.size(); ++i) {
         const Card& card = g.offered_cards[i];
         double score = auto_card_score(card);
-        if (card.kind == 0 && !card.chieftain.present && card.definition < units.size())
+        if (card.kind == UnitOrTotem::unit && !card.chieftain.present && card.definition < units.size())
             score += 180.0 / double(owned[units[card.definition].kind] + 1);
         if (score > best_score) {
             best = int32_t(i);
@@ -252,7 +247,7 @@ std::vector<uint32_t> plan_blight_purchases(double budget) {
             for (uint32_t link : node.links) reachable = reachable || (link < owned.size() && owned[link]);
             if (!reachable) continue;
             const auto& rows = game_content.upgrade_definitions;
-            if (node.upgrade_row >= rows.size() || !vendor_open(rows[node.upgrade_row].vendor, 5))
+            if (node.upgrade_row >= rows.size() || !vendor_open(rows[node.upgrade_row].vendor, vendor_accursed_elf))
                 continue;
             const double cost = prestige_node_cost(node);
             if (cost > budget) continue;
@@ -302,7 +297,7 @@ void auto_prestige() {
         run.cards_changed = true;
     }
     run.army_timer = army_step_seconds;
-    g.ui.hud_view = 1;
+    g.ui.hud_view = hud_view_first_vendor;
     run.farming = false;
     run.farming_purchase_count = 0;
     run.farmed_last_battle = false;

@@ -24,7 +24,7 @@ struct BlightRow {
 
 void set_blight_row(int32_t row, BlightRow fields) {
     ContentDefinition& definition = game_content.upgrade_definitions[row];
-    definition.vendor = 5;
+    definition.vendor = vendor_accursed_elf;
     definition.key = fields.key;
     definition.kept_over_prestige = 1;
     definition.modifiers = std::move(fields.modifiers);

@@ -64,6 +64,7 @@ enum UnitKind : int32_t {
     unit_kind_skeleton_king = 26,
     unit_kind_golem = 27,
 };
+inline constexpr int32_t unit_kind_count = unit_kind_golem + 1;
 
 enum Rarity : int32_t {
     rarity_common = 0,
@@ -72,6 +73,7 @@ enum Rarity : int32_t {
     rarity_legendary = 3,
     rarity_cursed = 4,
 };
+inline constexpr int32_t rarity_count = rarity_cursed + 1;
 
 // Writes the text of one "{name}" placeholder of a description into `out`.
 // `unit_attributes` is the attribute table of the unit being described (null
@@ -84,7 +86,7 @@ using ModifierTransform = double (*)(double value);
 
 struct AttributeModifier {
     uint32_t target_tags = 0;  // UnitTag bits; 0 matches no unit by tags
-    int32_t target_kind = 0;   // UnitKind; 1 marks the player's own attributes
+    int32_t target_kind = unit_kind_none;  // UnitKind; unit_kind_player marks the player's own attributes
     int32_t attribute = attribute_none;
     int32_t operation = modifier_flat;  // a ModifierOperation
     uint8_t inverted = 0;        // 1 swaps which sign is shown as good
@@ -104,7 +106,17 @@ struct UpgradePrerequisite {
     bool operator==(const UpgradePrerequisite&) const = default;
 };
 
-inline constexpr int32_t vendor_none = 6;
+// The vendors who sell the upgrades, in the HUD's order; vendor_none sells
+// nothing (a row no vendor lists).
+enum VendorId : int32_t {
+    vendor_high_shaman = 0,
+    vendor_alchemist = 1,
+    vendor_blacksmith = 2,
+    vendor_acolyte = 3,
+    vendor_hallowmancer = 4,
+    vendor_accursed_elf = 5,
+    vendor_none = 6,
+};
 
 struct ContentDefinition {
     uint8_t enabled = 1;  // 0: never offered, bought or rolled

@@ -43,7 +43,7 @@ struct GameContent {
     std::array<AttributeInfo, attribute_kind_count> attribute_info_table{};
     std::array<UnitDefinition, unit_definition_count> unit_definitions;
     std::array<ContentDefinition, upgrade_definition_count> upgrade_definitions;
-    std::array<ContentDefinition, totem_definition_count> totem_definitions;
+    std::array<ContentDefinition, totem_kind_count> totem_definitions;
     std::array<ContentDefinition, card_attribute_definition_count> card_attribute_definitions;
     std::array<ContentDefinition, enchantment_definition_count> enchantment_definitions;
     std::array<TrialDefinition, trial_definition_count> trial_definitions;

@@ -79,7 +79,7 @@ void fill_enemy_chieftain_names() {
 std::string unit_kinds_in_category(uint32_t mask) {
     std::set<int32_t> kinds;  // ascending, each once
     for (const UnitDefinition& d : game_content.unit_definitions)
-        if ((d.tags & mask) == mask && d.kind != 0) kinds.insert(d.kind);
+        if ((d.tags & mask) == mask && d.kind != unit_kind_none) kinds.insert(d.kind);
     std::string text;
     for (int32_t kind : kinds) {
         if (!text.empty()) text += ", ";

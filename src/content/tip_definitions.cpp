@@ -15,7 +15,7 @@ std::string portal_row_name() { return translate(game_content.upgrade_definition
 
 struct TipRow {
     const char* key;
-    int32_t context;
+    TipContext context;
     float box_x, box_y;
     std::vector<TipPointer> pointers;  // angles in degrees here
     TipPredicate trigger;
@@ -27,31 +27,35 @@ struct TipRow {
 }  // namespace
 
 void build_tip_definitions() {
+    constexpr TipContext vendors = tip_context_vendor_list, cards = tip_context_cards_view;
+    constexpr TipContext offer = tip_context_card_offer, prestige = tip_context_prestige_view, never = tip_context_never;
     const TipRow rows[tip_definition_count] = {
-        {"fireball", 0, 250, -158, {{-320, 190, 105}, {-300, 70, 90}, {-320, -50, 75}}, tip_hooks.fireball_tip,
+        {"fireball", vendors, 250, -158, {{-320, 190, 105}, {-300, 70, 90}, {-320, -50, 75}}, tip_hooks.fireball_tip,
          tip_hooks.three_fireballs_shot, "value", tip_hooks.fireball_progress_text},
-        {"upgrades", 0, 250, -78, {{95, -115, 0}, {175, -115, 0}, {255, -115, 0}, {335, -115, 0}, {415, -115, 0}},
+        {"upgrades", vendors, 250, -78, {{95, -115, 0}, {175, -115, 0}, {255, -115, 0}, {335, -115, 0}, {415, -115, 0}},
          tip_hooks.lost_once, nullptr, nullptr, nullptr},
-        {"drawing", 1, 250, -78, {{402, -115, 0}}, tip_hooks.next_draw_affordable, nullptr, nullptr, nullptr},
-        {"portal", 0, -480, -160, {{-427, -155, 0}, {-370, -185, -45}}, tip_hooks.portal_bought, nullptr, nullptr, nullptr},
-        {"farming", 0, 250, 2, {{304, 185, 180}, {425, 185, 180}}, tip_hooks.lost_five, nullptr, nullptr, nullptr},
-        {"prestige", 0, 250, -158, {}, tip_hooks.prestige_tip, nullptr, nullptr, nullptr},
-        {"tree", 3, 250, -158, {}, always, nullptr, nullptr, nullptr},
-        {"trials", 3, -480, -160, {{-427, -155, 0}, {-370, -185, -45}}, tip_hooks.trials_unlocked, nullptr, nullptr, nullptr},
-        {"move-unit", 1, -110, -158, {}, tip_hooks.camp_unit_selected, nullptr, nullptr, nullptr},
-        {"buy-portal", 0, 250, -38, {{43, -225, 180}}, tip_hooks.buy_portal_tip, nullptr, "value", portal_row_name},
-        {"lose-first-battle", 0, 250, -158, {}, tip_hooks.lost_once, nullptr, nullptr, nullptr},
-        {"", 4, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
-        {"", 4, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
+        {"drawing", cards, 250, -78, {{402, -115, 0}}, tip_hooks.next_draw_affordable, nullptr, nullptr, nullptr},
+        {"portal", vendors, -480, -160, {{-427, -155, 0}, {-370, -185, -45}}, tip_hooks.portal_bought, nullptr, nullptr,
+         nullptr},
+        {"farming", vendors, 250, 2, {{304, 185, 180}, {425, 185, 180}}, tip_hooks.lost_five, nullptr, nullptr, nullptr},
+        {"prestige", vendors, 250, -158, {}, tip_hooks.prestige_tip, nullptr, nullptr, nullptr},
+        {"tree", prestige, 250, -158, {}, always, nullptr, nullptr, nullptr},
+        {"trials", prestige, -480, -160, {{-427, -155, 0}, {-370, -185, -45}}, tip_hooks.trials_unlocked, nullptr,
+         nullptr, nullptr},
+        {"move-unit", cards, -110, -158, {}, tip_hooks.camp_unit_selected, nullptr, nullptr, nullptr},
+        {"buy-portal", vendors, 250, -38, {{43, -225, 180}}, tip_hooks.buy_portal_tip, nullptr, "value", portal_row_name},
+        {"lose-first-battle", vendors, 250, -158, {}, tip_hooks.lost_once, nullptr, nullptr, nullptr},
+        {"", never, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
+        {"", never, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
         // The arrows touch the cost medallions in the top-left corners of
         // the first two cards of a three-card offer.
-        {"card-power-cost", 2, 250, -268, {{-438, 220, 35}, {-114, 220, 35}}, tip_hooks.card_offer_open, nullptr, nullptr,
-         nullptr},
-        {"warband-power", 1, 250, -158, {}, tip_hooks.warband_power_tip, nullptr, nullptr, nullptr},
+        {"card-power-cost", offer, 250, -268, {{-438, 220, 35}, {-114, 220, 35}}, tip_hooks.card_offer_open, nullptr,
+         nullptr, nullptr},
+        {"warband-power", cards, 250, -158, {}, tip_hooks.warband_power_tip, nullptr, nullptr, nullptr},
         // Over an open offer only the strip under the cards is free for a
         // note's text (the parchment lies behind the cards): the offer's two
         // tips stand there, one after the other.
-        {"duplicate-totem", 2, 250, -268, {}, tip_hooks.duplicate_totem_offered, nullptr, nullptr, nullptr},
+        {"duplicate-totem", offer, 250, -268, {}, tip_hooks.duplicate_totem_offered, nullptr, nullptr, nullptr},
     };
     for (int i = 0; i < tip_definition_count; ++i) {
         const TipRow& row = rows[i];

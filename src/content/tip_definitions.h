@@ -23,7 +23,7 @@ using TipTextCallback = std::string (*)();
 
 struct TipDefinition {
     std::string key;
-    int32_t context = tip_context_never;
+    TipContext context = tip_context_never;
     float box_position[2] = {250.0f, -158.0f};
     std::vector<TipPointer> pointers;
     TipPredicate trigger = nullptr;

@@ -63,69 +63,69 @@ void set_totem(ContentDefinition& d, const char* key, int32_t tier, uint32_t req
 }
 
 void write_totem_rows(ContentDefinition* table) {
-    set_totem(table[0], "wolf", rarity_common, 0, immediate, ruler, {{"value1", format_ten_times},
+    set_totem(table[totem_wolf], "wolf", rarity_common, 0, immediate, ruler, {{"value1", format_ten_times},
         {"value2", format_totem_radius}});
-    set_totem(table[1], "jade-snake", rarity_common, 0, later, ruler,
+    set_totem(table[totem_jade_snake], "jade-snake", rarity_common, 0, later, ruler,
         {{"value1", format_percent_30}, {"value2", format_totem_radius}});
-    set_totem(table[2], "jackal", rarity_rare, 0, later, no_ruler, {});
-    set_totem(table[3], "golden-idol", rarity_common, 0, immediate, no_ruler,
+    set_totem(table[totem_jackal], "jackal", rarity_rare, 0, later, no_ruler, {});
+    set_totem(table[totem_golden_idol], "golden-idol", rarity_common, 0, immediate, no_ruler,
         {{"value", format_percent_5}});
-    set_totem(table[4], "iron-snake", rarity_common, 0, immediate, ruler,
+    set_totem(table[totem_iron_snake], "iron-snake", rarity_common, 0, immediate, ruler,
         {{"value", format_totem_radius}});
-    set_totem(table[5], "iron-drake", rarity_rare, unit_tag_machine_of_war, later, no_ruler,
+    set_totem(table[totem_iron_drake], "iron-drake", rarity_rare, unit_tag_machine_of_war, later, no_ruler,
         {{"value", format_percent_2}});
-    set_totem(table[6], "iron-bear", rarity_common, unit_tag_machine_of_war, later, no_ruler,
+    set_totem(table[totem_iron_bear], "iron-bear", rarity_common, unit_tag_machine_of_war, later, no_ruler,
         {{"value", format_percent_30}});
-    set_totem(table[7], "iron-eagle", rarity_rare, unit_tag_machine_of_war, immediate, no_ruler,
+    set_totem(table[totem_iron_eagle], "iron-eagle", rarity_rare, unit_tag_machine_of_war, immediate, no_ruler,
         {{"value", format_times_1_75}});
-    set_totem(table[8], "bloodfeather", rarity_rare, unit_tag_creature, later, no_ruler, {});
-    table[9].enabled = 0;  // unused kind, empty key
-    set_totem(table[10], "snake", rarity_common, 0, later, no_ruler, {});
-    set_totem(table[11], "drake", rarity_rare, unit_tag_creature, immediate, ruler,
+    set_totem(table[totem_bloodfeather], "bloodfeather", rarity_rare, unit_tag_creature, later, no_ruler, {});
+    table[totem_unused_9].enabled = 0;  // empty key
+    set_totem(table[totem_snake], "snake", rarity_common, 0, later, no_ruler, {});
+    set_totem(table[totem_drake], "drake", rarity_rare, unit_tag_creature, immediate, ruler,
         {{"value1", format_percent_100}, {"value2", format_totem_radius}});
-    set_totem(table[12], "bear", rarity_common, unit_tag_creature, later, ruler,
+    set_totem(table[totem_bear], "bear", rarity_common, unit_tag_creature, later, ruler,
         {{"value1", format_percent_30}, {"value2", format_totem_radius}});
-    set_totem(table[13], "desert-eagle", rarity_rare, 0, immediate, no_ruler,
+    set_totem(table[totem_desert_eagle], "desert-eagle", rarity_rare, 0, immediate, no_ruler,
         {{"value", format_three_times}});
-    set_totem(table[14], "twilight-catcher", rarity_rare, 0, immediate, no_ruler,
+    set_totem(table[totem_twilight_catcher], "twilight-catcher", rarity_rare, 0, immediate, no_ruler,
         {{"value", format_number_3}});
-    table[15].enabled = 0;  // unused kind, empty key
-    set_totem(table[16], "jade-drake", rarity_epic, unit_tag_creature, later, no_ruler, {});
-    set_totem(table[17], "jade-bear", rarity_common, 0, later, no_ruler, {});
-    set_totem(table[18], "jade-eagle", rarity_common, 0, later, ruler,
+    table[totem_unused_15].enabled = 0;  // empty key
+    set_totem(table[totem_jade_drake], "jade-drake", rarity_epic, unit_tag_creature, later, no_ruler, {});
+    set_totem(table[totem_jade_bear], "jade-bear", rarity_common, 0, later, no_ruler, {});
+    set_totem(table[totem_jade_eagle], "jade-eagle", rarity_common, 0, later, ruler,
         {{"value1", format_totem_radius}, {"value2", format_percent_30}});
-    set_totem(table[19], "amber-snake", rarity_common, unit_tag_creature, later, no_ruler, {});
-    set_totem(table[20], "amber-bear", rarity_epic, 0, immediate, no_ruler,
+    set_totem(table[totem_amber_snake], "amber-snake", rarity_common, unit_tag_creature, later, no_ruler, {});
+    set_totem(table[totem_amber_bear], "amber-bear", rarity_epic, 0, immediate, no_ruler,
         {{"value", format_number_2}});
-    set_totem(table[21], "amber-drake", rarity_rare, 0, immediate, ruler,
+    set_totem(table[totem_amber_drake], "amber-drake", rarity_rare, 0, immediate, ruler,
         {{"value1", format_percent_50}, {"value2", format_totem_radius}});
-    set_totem(table[22], "amber-eagle", rarity_common, 0, later, no_ruler, {});
-    set_totem(table[23], "longtail-fox", rarity_common, 0, later, no_ruler,
+    set_totem(table[totem_amber_eagle], "amber-eagle", rarity_common, 0, later, no_ruler, {});
+    set_totem(table[totem_longtail_fox], "longtail-fox", rarity_common, 0, later, no_ruler,
         {{"value", format_ten_percent_bonus}});
-    set_totem(table[24], "scalecarved-totem", rarity_common, unit_tag_creature, immediate, no_ruler,
+    set_totem(table[totem_scalecarved_totem], "scalecarved-totem", rarity_common, unit_tag_creature, immediate, no_ruler,
         {{"value", format_percent_10}});
-    set_totem(table[25], "obsidian-beacon", rarity_common, unit_tag_machine_of_war, later, no_ruler,
+    set_totem(table[totem_obsidian_beacon], "obsidian-beacon", rarity_common, unit_tag_machine_of_war, later, no_ruler,
         {{"value", format_two_times}});
-    set_totem(table[26], "orange-fish", rarity_rare, 0, later, no_ruler,
+    set_totem(table[totem_orange_fish], "orange-fish", rarity_rare, 0, later, no_ruler,
         {{"value", format_three_times}});
-    set_totem(table[27], "crane", rarity_rare, 0, immediate, no_ruler,
+    set_totem(table[totem_crane], "crane", rarity_rare, 0, immediate, no_ruler,
         {{"value", format_percent_25}});
-    set_totem(table[28], "ram", rarity_rare, 0, later, no_ruler, {{"value", format_percent_25}});
-    set_totem(table[29], "silver-idol", rarity_rare, 0, later, ruler,
+    set_totem(table[totem_ram], "ram", rarity_rare, 0, later, no_ruler, {{"value", format_percent_25}});
+    set_totem(table[totem_silver_idol], "silver-idol", rarity_rare, 0, later, ruler,
         {{"value", format_totem_radius}});
-    set_totem(table[30], "ancient-idol", rarity_epic, 0, immediate, no_ruler,
+    set_totem(table[totem_ancient_idol], "ancient-idol", rarity_epic, 0, immediate, no_ruler,
         {{"value", format_percent_20}});
-    set_totem(table[31], "amethyst-idol", rarity_epic, 0, later, ruler,
+    set_totem(table[totem_amethyst_idol], "amethyst-idol", rarity_epic, 0, later, ruler,
         {{"activation_count", format_number_3}, {"activation_window", format_number_2},
         {"heal_value", format_percent_10}, {"radius", format_totem_radius},
         {"cooldown", format_totem_cooldown}});
-    set_totem(table[32], "cobalt-drake", rarity_epic, 0, later, ruler,
+    set_totem(table[totem_cobalt_drake], "cobalt-drake", rarity_epic, 0, later, ruler,
         {{"radius", format_totem_radius}, {"damage_value", format_percent_50}});
-    set_totem(table[33], "jade-wolf", rarity_epic, 0, later, no_ruler,
+    set_totem(table[totem_jade_wolf], "jade-wolf", rarity_epic, 0, later, no_ruler,
         {{"damage_value", format_percent_5}, {"max_hp_value", format_percent_5}});
-    set_totem(table[34], "obsidian-fox", rarity_common, 0, immediate, no_ruler,
+    set_totem(table[totem_obsidian_fox], "obsidian-fox", rarity_common, 0, immediate, no_ruler,
         {{"chance", format_percent_20}, {"cooldown", format_totem_cooldown}});
-    set_totem(table[35], "bloodstone-snake", rarity_epic, 0, later, no_ruler,
+    set_totem(table[totem_bloodstone_snake], "bloodstone-snake", rarity_epic, 0, later, no_ruler,
         {{"chance", format_percent_10}});
 }
 

@@ -240,7 +240,7 @@ void write_unit_rows(UnitDefinition* table) {
             {attribute_knockback_chance, 1}, {attribute_knockback_force, 1500}});
     }
     {
-        UnitDefinition& d = start_base_row(table[27], unit_tags_player_totem, unit_kind_totem,
+        UnitDefinition& d = start_base_row(table[totem_unit_row], unit_tags_player_totem, unit_kind_totem,
             rarity_common, "", "", "");
         d.beam_effect = "vfx-totem-beam-action";
         d.body_radius = 0.5f;

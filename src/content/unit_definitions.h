@@ -11,6 +11,9 @@
 #include "content/content_definition.h"
 
 inline constexpr int32_t unit_definition_count = 56;
+// The row every totem card names as its unit definition: the totems' shared
+// body (the card's variant says which totem it is).
+inline constexpr uint32_t totem_unit_row = 27;
 
 // The tag sets the unit types carry.
 inline constexpr uint32_t unit_tags_player_melee_fighter =

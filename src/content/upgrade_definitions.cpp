@@ -74,14 +74,14 @@ AttributeModifier hidden_at_zero(AttributeModifier modifier) {
 void fill_gold_vendor_rows() {
     // high-shaman
     set_gold_row(0, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "portal-plateau",
         .modifiers = {player_modifier(attribute_portal, modifier_flat, {1})},
         .gold_costs = {20},
         .display_order = 1,
     });
     set_gold_row(1, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "demonic-exactors",
         .modifiers = {player_modifier(attribute_amount_of_demonic_exactors, modifier_flat, {1})},
         .gold_costs = {100, 500, 2500},
@@ -89,7 +89,7 @@ void fill_gold_vendor_rows() {
         .display_order = 10,
     });
     set_gold_row(2, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "feral-resilience",
         .modifiers = {tag_modifier(0x1, attribute_health, modifier_multiplier, {1.05})},
         .gold_costs = {15, 100, 800},
@@ -97,7 +97,7 @@ void fill_gold_vendor_rows() {
         .display_order = 2,
     });
     set_gold_row(3, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "ravaging-shade",
         .modifiers = {tag_modifier(0x2001, attribute_damage, modifier_percent, {0.15})},
         .gold_costs = {125, 925},
@@ -105,7 +105,7 @@ void fill_gold_vendor_rows() {
         .display_order = 4,
     });
     set_gold_row(4, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "feral-might",
         .modifiers = {tag_modifier(0x5, attribute_damage, modifier_percent, {0.1})},
         .gold_costs = {300, 500},
@@ -113,7 +113,7 @@ void fill_gold_vendor_rows() {
         .display_order = 3,
     });
     set_gold_row(5, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "berserk-wrath",
         .modifiers = {
             unit_kind_modifier(unit_kind_orc_warrior, attribute_attack_speed, modifier_percent, {0.2}),
@@ -126,7 +126,7 @@ void fill_gold_vendor_rows() {
         .display_order = 5,
     });
     set_gold_row(6, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "bloodspite",
         .modifiers = {
             unit_kind_modifier(unit_kind_orc_warrior, attribute_damage, modifier_percent, {0.2, 0.15}),
@@ -142,7 +142,7 @@ void fill_gold_vendor_rows() {
         .display_order = 4,
     });
     set_gold_row(7, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "iron-will",
         .modifiers = {
             unit_kind_modifier(unit_kind_orc_warrior, attribute_damage, modifier_multiplier, {1.5, 1.5, 1.5}),
@@ -158,7 +158,7 @@ void fill_gold_vendor_rows() {
         .display_order = 4,
     });
     set_gold_row(8, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "vitality-infusion",
         .modifiers = {
             unit_kind_modifier(unit_kind_orc_warrior, attribute_health, modifier_percent, {0.2}),
@@ -174,7 +174,7 @@ void fill_gold_vendor_rows() {
         .display_order = 6,
     });
     set_gold_row(9, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "glyph-of-fortitude",
         .modifiers = {
             unit_kind_modifier(unit_kind_orc_warrior, attribute_health, modifier_add_to_base, {40, 30, 20, 10, 10, 10}),
@@ -187,7 +187,7 @@ void fill_gold_vendor_rows() {
         .display_order = 6,
     });
     set_gold_row(10, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "unbound-fury",
         .modifiers = {
             unit_kind_modifier(unit_kind_orc_warrior, attribute_rage_threshold, modifier_add_to_base, {0.25, 0.05}),
@@ -197,7 +197,7 @@ void fill_gold_vendor_rows() {
         .display_order = 8,
     });
     set_gold_row(11, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "skyfire-totem",
         .modifiers = {
             player_modifier(attribute_player_fireball_attack_speed, modifier_percent, {0.15}),
@@ -207,7 +207,7 @@ void fill_gold_vendor_rows() {
         .display_order = 5,
     });
     set_gold_row(12, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "obsidian-arrowheads",
         .modifiers = {player_modifier(attribute_player_fireball_damage, modifier_multiplier, {1.5})},
         .gold_costs = {5, 35, 150, 750, 4000},
@@ -215,7 +215,7 @@ void fill_gold_vendor_rows() {
         .display_order = 4,
     });
     set_gold_row(14, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "eternal-sorrow",
         .modifiers = {player_modifier(attribute_accursed_elf, modifier_flat, {1})},
         .gold_costs = {200},
@@ -224,14 +224,14 @@ void fill_gold_vendor_rows() {
         .excluded_in_trials = 1,
     });
     set_gold_row(15, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "meet-the-dealer",
         .modifiers = {player_modifier(attribute_alchemist, modifier_flat, {1})},
         .gold_costs = {100},
         .display_order = 11,
     });
     set_gold_row(16, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "inferno",
         .modifiers = {
             player_modifier(attribute_inferno_spell, modifier_flat, {1}),
@@ -242,7 +242,7 @@ void fill_gold_vendor_rows() {
         .display_order = 9,
     });
     set_gold_row(18, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "gold-seeking-rods",
         .modifiers = {player_modifier(attribute_demonic_exactor_pickup_range, modifier_percent, {1})},
         .gold_costs = {150},
@@ -250,7 +250,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{1, 1}},
     });
     set_gold_row(34, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "wyvernscale-bags",
         .modifiers = {
             player_modifier(attribute_demonic_exactor_movement_speed, modifier_percent, {0.2}),
@@ -263,49 +263,49 @@ void fill_gold_vendor_rows() {
 
     // unit unlocks, granted by the level milestones only
     set_gold_row(168, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "witch-doctor",
         .modifiers = {player_modifier(attribute_witch_doctor, modifier_flat, {1})},
         .enabled = 0,
         .kept_over_prestige = 1,
     });
     set_gold_row(169, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "catapult",
         .modifiers = {player_modifier(attribute_catapult, modifier_flat, {1})},
         .enabled = 0,
         .kept_over_prestige = 1,
     });
     set_gold_row(170, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "dragon",
         .modifiers = {player_modifier(attribute_unit_dragon, modifier_flat, {1})},
         .enabled = 0,
         .kept_over_prestige = 1,
     });
     set_gold_row(179, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "warg-raider",
         .modifiers = {player_modifier(attribute_warg_raider, modifier_flat, {1})},
         .enabled = 0,
         .kept_over_prestige = 1,
     });
     set_gold_row(180, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "assassin",
         .modifiers = {player_modifier(attribute_assassin, modifier_flat, {1})},
         .enabled = 0,
         .kept_over_prestige = 1,
     });
     set_gold_row(181, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "troll",
         .modifiers = {player_modifier(attribute_troll, modifier_flat, {1})},
         .enabled = 0,
         .kept_over_prestige = 1,
     });
     set_gold_row(182, {
-        .vendor = 0,
+        .vendor = vendor_high_shaman,
         .key = "juggernaut",
         .modifiers = {player_modifier(attribute_juggernaut, modifier_flat, {1})},
         .enabled = 0,
@@ -314,7 +314,7 @@ void fill_gold_vendor_rows() {
 
     // alchemist
     set_gold_row(17, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "enhanced-chow",
         .modifiers = {player_modifier(attribute_power, modifier_flat, {2})},
         .gold_costs = {40},
@@ -323,7 +323,7 @@ void fill_gold_vendor_rows() {
         .cost_growth = 1.6,
     });
     set_gold_row(19, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "toxic-resilience",
         .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.15})},
         .gold_costs = {750, 30000},
@@ -331,7 +331,7 @@ void fill_gold_vendor_rows() {
         .display_order = 2,
     });
     set_gold_row(20, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "toxic-might",
         .modifiers = {tag_modifier(0x5, attribute_damage, modifier_percent, {0.25})},
         .gold_costs = {650, 15000},
@@ -339,7 +339,7 @@ void fill_gold_vendor_rows() {
         .display_order = 3,
     });
     set_gold_row(21, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "experimental-boosters",
         .modifiers = {
             tag_modifier(0x1, attribute_rage_attack_speed_increase, modifier_percent, {0.2}),
@@ -349,7 +349,7 @@ void fill_gold_vendor_rows() {
         .display_order = 5,
     });
     set_gold_row(22, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "road-rage-fuel",
         .modifiers = {
             unit_kind_modifier(unit_kind_orc_warrior, attribute_rage_trigger_on_kill_chance, modifier_add_to_base, {0.1}),
@@ -359,7 +359,7 @@ void fill_gold_vendor_rows() {
         .display_order = 8,
     });
     set_gold_row(23, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "corrosive-brew",
         .modifiers = {
             unit_kind_modifier(unit_kind_shaman, attribute_attack_speed, modifier_percent, {0.15}),
@@ -369,7 +369,7 @@ void fill_gold_vendor_rows() {
         .display_order = 5,
     });
     set_gold_row(24, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "superconductive-staffs",
         .modifiers = {
             unit_kind_modifier(unit_kind_shaman, attribute_projectile_chain_count, modifier_flat, {1}),
@@ -379,7 +379,7 @@ void fill_gold_vendor_rows() {
         .display_order = 8,
     });
     set_gold_row(25, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "triton-juice",
         .modifiers = {
             unit_kind_modifier(unit_kind_shaman, attribute_attack_range, modifier_multiplier, {1.3, 1.2}),
@@ -389,14 +389,14 @@ void fill_gold_vendor_rows() {
         .display_order = 8,
     });
     set_gold_row(26, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "age-of-metal",
         .modifiers = {player_modifier(attribute_blacksmith, modifier_flat, {1})},
         .gold_costs = {500},
         .display_order = 11,
     });
     set_gold_row(27, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "celerity-flasks",
         .modifiers = {
             unit_kind_modifier(unit_kind_witch_doctor, attribute_attack_speed_flask, modifier_flat, {1}),
@@ -406,7 +406,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{168, 1}},
     });
     set_gold_row(28, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "concentrated-essence",
         .modifiers = {
             unit_kind_modifier(unit_kind_witch_doctor, attribute_flasks_effect_duration, modifier_percent, {0.2}),
@@ -417,7 +417,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{168, 1}},
     });
     set_gold_row(29, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "frosty-flasks",
         .modifiers = {
             unit_kind_modifier(unit_kind_witch_doctor, attribute_slow_flask, modifier_flat, {1}),
@@ -427,7 +427,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{168, 1}},
     });
     set_gold_row(76, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "chemical-flurry",
         .modifiers = {
             unit_kind_modifier(unit_kind_witch_doctor, attribute_all_flask_chance, modifier_add_to_base, {0.01, 0.04, 0.05}),
@@ -438,7 +438,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{168, 1}},
     });
     set_gold_row(77, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "side-effects",
         .modifiers = {
             unit_kind_modifier(unit_kind_witch_doctor, attribute_additional_flask_chance, modifier_add_to_base, {0.09, 0.18}),
@@ -449,7 +449,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{168, 1}},
     });
     set_gold_row(98, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "troll-abyssal-runes",
         .modifiers = {
             unit_kind_modifier(unit_kind_troll, attribute_damage_dissipation_amount, modifier_add_to_base, {0.1}),
@@ -460,7 +460,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{181, 1}},
     });
     set_gold_row(99, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "projection",
         .modifiers = {
             unit_kind_modifier(unit_kind_troll, attribute_damage_dissipation_radius, modifier_add_to_base, {20}),
@@ -471,7 +471,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{181, 1}},
     });
     set_gold_row(178, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "trollish-vigor",
         .modifiers = {unit_kind_modifier(unit_kind_troll, attribute_health, modifier_percent, {0.2})},
         .gold_costs = {750, 30000},
@@ -480,7 +480,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{181, 1}},
     });
     set_gold_row(184, {
-        .vendor = 1,
+        .vendor = vendor_alchemist,
         .key = "dragonrage-essence",
         .modifiers = {
             unit_kind_modifier(unit_kind_dragon, attribute_damage, modifier_percent, {0.15}),
@@ -493,14 +493,14 @@ void fill_gold_vendor_rows() {
 
     // blacksmith
     set_gold_row(30, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "manbreaker-bracers",
         .modifiers = {tag_modifier(0x1, attribute_attack_speed, modifier_multiplier, {1.15})},
         .gold_costs = {7000},
         .display_order = 5,
     });
     set_gold_row(31, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "hellfire-payload",
         .modifiers = {
             unit_kind_modifier(unit_kind_catapult, attribute_attack_speed, modifier_percent, {0.3}),
@@ -511,7 +511,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{169, 1}},
     });
     set_gold_row(32, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "reinforced-joints",
         .modifiers = {
             unit_kind_modifier(unit_kind_catapult, attribute_damage, modifier_multiplier, {1.15}),
@@ -522,7 +522,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{169, 1}},
     });
     set_gold_row(33, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "dragonfire-furnaces",
         .modifiers = {tag_modifier(0x1, attribute_damage, modifier_multiplier, {1.15})},
         .gold_costs = {5000, 50000, 500000},
@@ -530,7 +530,7 @@ void fill_gold_vendor_rows() {
         .display_order = 4,
     });
     set_gold_row(35, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "fullmetal-resilience",
         .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.1})},
         .gold_costs = {250, 3000, 5000},
@@ -538,7 +538,7 @@ void fill_gold_vendor_rows() {
         .display_order = 2,
     });
     set_gold_row(36, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "behemoth-ivory",
         .modifiers = {tag_modifier(0x2001, attribute_damage, modifier_percent, {0.2})},
         .gold_costs = {12000, 22000},
@@ -546,7 +546,7 @@ void fill_gold_vendor_rows() {
         .display_order = 4,
     });
     set_gold_row(37, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "mauling-plate-shoulders",
         .modifiers = {
             unit_kind_modifier(unit_kind_orc_warrior, attribute_attack_speed, modifier_percent, {0.25}),
@@ -559,7 +559,7 @@ void fill_gold_vendor_rows() {
         .display_order = 5,
     });
     set_gold_row(38, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "dominion-helms",
         .modifiers = {
             unit_kind_modifier(unit_kind_orc_warrior, attribute_damage_taken_multiplier, modifier_percent, {-0.1}),
@@ -569,7 +569,7 @@ void fill_gold_vendor_rows() {
         .display_order = 6,
     });
     set_gold_row(40, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "fullmetal-might",
         .modifiers = {tag_modifier(0x11, attribute_damage, modifier_percent, {0.25})},
         .gold_costs = {1000, 8000},
@@ -577,7 +577,7 @@ void fill_gold_vendor_rows() {
         .display_order = 3,
     });
     set_gold_row(41, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "imbued-insignia",
         .modifiers = {
             unit_kind_modifier(unit_kind_shaman, attribute_damage, modifier_multiplier, {1.4}),
@@ -593,7 +593,7 @@ void fill_gold_vendor_rows() {
         .display_order = 4,
     });
     set_gold_row(42, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "hardened-hides",
         .modifiers = {
             unit_kind_modifier(unit_kind_shaman, attribute_health, modifier_multiplier, {1.5}),
@@ -609,14 +609,14 @@ void fill_gold_vendor_rows() {
         .display_order = 6,
     });
     set_gold_row(43, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "shady-referral",
         .modifiers = {player_modifier(attribute_acolyte, modifier_flat, {1})},
         .gold_costs = {1000},
         .display_order = 11,
     });
     set_gold_row(93, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "moonrock-anvils",
         .modifiers = {
             unit_kind_modifier(unit_kind_dragon, attribute_damage_radius, modifier_percent, {0.1}),
@@ -627,7 +627,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{170, 1}},
     });
     set_gold_row(174, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "wyvernscale-saddles",
         .modifiers = {
             unit_kind_modifier(unit_kind_warg_raider, attribute_area_attack_size_multiplier, modifier_add_to_base, {0.1}),
@@ -638,7 +638,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{179, 1}},
     });
     set_gold_row(175, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "comet-stone",
         .modifiers = {
             unit_kind_modifier(unit_kind_warg_raider, attribute_damage, modifier_percent, {0.2, 0.15}),
@@ -649,7 +649,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{179, 1}},
     });
     set_gold_row(188, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "metallurgical-research",
         .modifiers = {
             unit_kind_modifier(unit_kind_warg_raider, attribute_hook_cooldown, modifier_percent, {-0.1}),
@@ -660,7 +660,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{179, 1}},
     });
     set_gold_row(189, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "advanced-hooking",
         .modifiers = {
             unit_kind_modifier(unit_kind_warg_raider, attribute_hook_count, modifier_add_to_base, {1}),
@@ -670,7 +670,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{179, 1}},
     });
     set_gold_row(190, {
-        .vendor = 2,
+        .vendor = vendor_blacksmith,
         .key = "longshot",
         .modifiers = {
             unit_kind_modifier(unit_kind_warg_raider, attribute_hook_range, modifier_percent, {0.1}),
@@ -683,7 +683,7 @@ void fill_gold_vendor_rows() {
 
     // acolyte
     set_gold_row(39, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "vampiric-claws",
         .modifiers = {
             tag_modifier(0x1, attribute_heal_percent_when_in_rage, modifier_add_to_base, {0.25}),
@@ -693,7 +693,7 @@ void fill_gold_vendor_rows() {
         .display_order = 8,
     });
     set_gold_row(44, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "clandestine-might",
         .modifiers = {tag_modifier(0x1, attribute_damage, modifier_percent, {0.1})},
         .gold_costs = {30000, 70000},
@@ -701,7 +701,7 @@ void fill_gold_vendor_rows() {
         .display_order = 3,
     });
     set_gold_row(46, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "clandestine-resilience",
         .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.1})},
         .gold_costs = {20000, 50000},
@@ -709,7 +709,7 @@ void fill_gold_vendor_rows() {
         .display_order = 2,
     });
     set_gold_row(47, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "buccaneering-contract",
         .modifiers = {
             unit_kind_modifier(unit_kind_knight, attribute_gold_drop_amount_min, modifier_percent, {0.3}),
@@ -720,7 +720,7 @@ void fill_gold_vendor_rows() {
         .display_order = 8,
     });
     set_gold_row(48, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "alacrity",
         .modifiers = {tag_modifier(0x5, attribute_attack_speed, modifier_percent, {0.1})},
         .gold_costs = {80000},
@@ -728,7 +728,7 @@ void fill_gold_vendor_rows() {
         .display_order = 5,
     });
     set_gold_row(49, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "abyssal-runes",
         .modifiers = {tag_modifier(0x9, attribute_attack_speed, modifier_percent, {0.15})},
         .gold_costs = {7000, 47000},
@@ -736,14 +736,14 @@ void fill_gold_vendor_rows() {
         .display_order = 5,
     });
     set_gold_row(50, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "binding-oath",
         .modifiers = {player_modifier(attribute_hallowmancer, modifier_flat, {1})},
         .gold_costs = {100000},
         .display_order = 11,
     });
     set_gold_row(51, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "frostspire-extract",
         .modifiers = {
             unit_kind_modifier(unit_kind_witch_doctor, attribute_frosty_flask_slow, modifier_add_to_base, {0.1}),
@@ -754,7 +754,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{29, 1}},
     });
     set_gold_row(56, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "astral-projection",
         .modifiers = {tag_modifier(0x9, attribute_attack_range, modifier_percent, {0.1})},
         .gold_costs = {150000, 450000},
@@ -762,14 +762,14 @@ void fill_gold_vendor_rows() {
         .display_order = 8,
     });
     set_gold_row(57, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "blizzard",
         .modifiers = {player_modifier(attribute_blizzard_spell, modifier_flat, {1})},
         .gold_costs = {50000},
         .display_order = 9,
     });
     set_gold_row(86, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "frigid-core",
         .modifiers = {
             unit_kind_modifier(unit_kind_witch_doctor, attribute_slow_flask_ground_duration, modifier_percent, {0.5}),
@@ -780,14 +780,14 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{29, 1}},
     });
     set_gold_row(87, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "well-of-despair",
         .modifiers = {player_modifier(attribute_black_hole_spell, modifier_flat, {1})},
         .gold_costs = {1200},
         .display_order = 9,
     });
     set_gold_row(91, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "temple",
         .modifiers = {player_modifier(attribute_temple_in_portal, modifier_flat, {1})},
         .gold_costs = {10000},
@@ -795,7 +795,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{0, 1}},
     });
     set_gold_row(171, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "first-blood",
         .modifiers = {
             unit_kind_modifier(unit_kind_assassin, attribute_critical_on_first_attack_after_reveal_chance, modifier_add_to_base, {0.05}),
@@ -806,7 +806,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{180, 1}},
     });
     set_gold_row(172, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "collateral",
         .modifiers = {
             unit_kind_modifier(unit_kind_assassin, attribute_critical_splash_damage_multiplier, modifier_add_to_base, {0.1}),
@@ -817,7 +817,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{180, 1}},
     });
     set_gold_row(173, {
-        .vendor = 3,
+        .vendor = vendor_acolyte,
         .key = "maligned-mantle",
         .modifiers = {
             unit_kind_modifier(unit_kind_assassin, attribute_critical_splash_radius, modifier_add_to_base, {10}),
@@ -830,7 +830,7 @@ void fill_gold_vendor_rows() {
 
     // hallowmancer
     set_gold_row(52, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "unholy-might",
         .modifiers = {tag_modifier(0x1, attribute_damage, modifier_percent, {0.15})},
         .gold_costs = {100000},
@@ -838,7 +838,7 @@ void fill_gold_vendor_rows() {
         .display_order = 3,
     });
     set_gold_row(53, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "zealous-fervor",
         .modifiers = {tag_modifier(0x1, attribute_damage, modifier_multiplier, {1.2})},
         .gold_costs = {300000},
@@ -846,7 +846,7 @@ void fill_gold_vendor_rows() {
         .display_order = 4,
     });
     set_gold_row(54, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "unholy-resilience",
         .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.3})},
         .gold_costs = {100000},
@@ -854,7 +854,7 @@ void fill_gold_vendor_rows() {
         .display_order = 2,
     });
     set_gold_row(55, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "iconoclasm",
         .modifiers = {tag_modifier(0x2001, attribute_damage, modifier_percent, {0.3})},
         .gold_costs = {100000},
@@ -862,7 +862,7 @@ void fill_gold_vendor_rows() {
         .display_order = 4,
     });
     set_gold_row(78, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "way-of-the-iron",
         .modifiers = {},
         .gold_costs = {90000},
@@ -870,7 +870,7 @@ void fill_gold_vendor_rows() {
         .enabled = 0,
     });
     set_gold_row(92, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "scorched-amulet",
         .modifiers = {
             unit_kind_modifier(unit_kind_dragon, attribute_boss_damage_multiplier, modifier_percent, {0.5}),
@@ -881,7 +881,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{170, 1}},
     });
     set_gold_row(176, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "demolition",
         .modifiers = {
             unit_kind_modifier(unit_kind_juggernaut, attribute_splash_radius, modifier_percent, {0.1}),
@@ -892,7 +892,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{182, 1}},
     });
     set_gold_row(177, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "refined-powder",
         .modifiers = {
             unit_kind_modifier(unit_kind_juggernaut, attribute_damage, modifier_percent, {0.2, 0.15}),
@@ -903,7 +903,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{182, 1}},
     });
     set_gold_row(183, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "wildfire",
         .modifiers = {
             unit_kind_modifier(unit_kind_dragon, attribute_attack_speed, modifier_percent, {0.1}),
@@ -914,7 +914,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{170, 1}},
     });
     set_gold_row(185, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "battering-flames",
         .modifiers = {
             unit_kind_modifier(unit_kind_dragon, attribute_knockback_chance, modifier_add_to_base, {0.15}),
@@ -926,7 +926,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{170, 1}},
     });
     set_gold_row(186, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "stonehide",
         .modifiers = {
             unit_kind_modifier(unit_kind_troll, attribute_damage_taken_multiplier, modifier_percent, {-0.05}),
@@ -937,7 +937,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{181, 1}},
     });
     set_gold_row(187, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "clubstorm",
         .modifiers = {
             unit_kind_modifier(unit_kind_troll, attribute_attack_speed, modifier_percent, {0.1}),
@@ -948,7 +948,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{181, 1}},
     });
     set_gold_row(191, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "expedited-delivery",
         .modifiers = {
             unit_kind_modifier(unit_kind_juggernaut, attribute_battle_movement_speed, modifier_percent, {0.1}),
@@ -959,7 +959,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{182, 1}},
     });
     set_gold_row(192, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "lucky-boom",
         .modifiers = {
             unit_kind_modifier(unit_kind_juggernaut, attribute_critical_chance, modifier_add_to_base, {0.05}),
@@ -970,7 +970,7 @@ void fill_gold_vendor_rows() {
         .prerequisites = {{182, 1}},
     });
     set_gold_row(193, {
-        .vendor = 4,
+        .vendor = vendor_hallowmancer,
         .key = "juggernaut-hellfire-payload",
         .modifiers = {
             unit_kind_modifier(unit_kind_juggernaut, attribute_knockback_chance, modifier_add_to_base, {0.15}),

@@ -116,7 +116,7 @@ void draw_battlefield() {
     }
     draw_damage_links();
     draw_effects(g.battle_effects, {0, 0, 0}, 0);
-    draw_floating_texts(1);
+    draw_floating_texts(floating_text_battlefield);
 }
 
 }  // namespace
@@ -130,8 +130,8 @@ FrameView battle_frame_view() {
     view.eye[1] = g.camera_position[1];
     view.eye[2] = g.camera_depth;
     // The eased zoom, so a warpath zoom-up glides instead of snapping.
-    view.zoom = game_mode == 1 && g.ui.hud_view >= 1 && g.ui.hud_view <= 5 ? g.smoothed_zoom : 1.0f;
-    view.trial_effect = game_mode == 1 && g.session_mode == 1 && g.trial_index == 7;
+    view.zoom = game_mode == GameMode::battle && is_vendor_view(g.ui.hud_view) ? g.smoothed_zoom : 1.0f;
+    view.trial_effect = game_mode == GameMode::battle && g.session_mode == SessionMode::trial && g.trial_index == 7;
     view.battle_time = float(battle_seconds);
     view.trial_flash = g.trial_flash.intensity;
     return view;
@@ -145,15 +145,15 @@ void record_game_scene() {
     draw_flag_stack.clear();
     reset_current_sprite();
     GameState& g = game_state;
-    if (game_mode == 1) {
-        if (g.ui.hud_view == 0) {
+    if (game_mode == GameMode::battle) {
+        if (g.ui.hud_view == hud_view_cards) {
             draw_base_camp();
             draw_effects(g.camp_effects, {0, 0, 0}, 0);
-            draw_floating_texts(2);
-        } else if (g.ui.hud_view != 6) {
+            draw_floating_texts(floating_text_base_camp);
+        } else if (g.ui.hud_view != hud_view_prestige) {
             draw_battlefield();
         }
-    } else if (game_mode == 0) {
+    } else if (game_mode == GameMode::title) {
         draw_tile_map();
         draw_title_units();
     }
@@ -163,7 +163,7 @@ void record_game_scene() {
     draw_flags |= draw_flag_interface;
     ui_root(ui_paint);
     restore_draw_flags();
-    if (game_mode == 1 && g.ui.hud_view == 0 && draw_flag_stack_top_is(g.ui.overlay_stack, OverlayId(4)) &&
+    if (game_mode == GameMode::battle && g.ui.hud_view == hud_view_cards && draw_flag_stack_top_is(g.ui.overlay_stack, OVERLAY_CARD_OFFER) &&
         g.ui.card_offer_peek) {
         draw_camp_units();
         push_draw_flags(draw_flag_interface);

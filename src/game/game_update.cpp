@@ -174,7 +174,7 @@ void update_battle_units(double dt, bool presenting, std::vector<int32_t>& well_
             update_unit_movement(unit, dt, units, well_counter);
         }
 
-        if (g.session_mode == 2 && unit.face_target) {
+        if (g.session_mode == SessionMode::mission && unit.face_target) {
             const auto target = units.find(unit.target_id);
             if (target != units.end())
                 unit.angle = std::atan2(target->second.y - unit.y, target->second.x - unit.x);
@@ -276,8 +276,8 @@ void update_trial_flash(double dt) {
 // is set only when its view factor changes.
 void update_battle_sound_groups() {
     const int32_t view = game_state.ui.hud_view;
-    const float battlefield = view >= 1 && view <= 5 ? 1.0f : 0.0f;
-    const float camp = view == 0 ? 1.0f : 0.0f;
+    const float battlefield = is_vendor_view(view) ? 1.0f : 0.0f;
+    const float camp = view == hud_view_cards ? 1.0f : 0.0f;
     if (battlefield != group1_volume_factor) {
         group1_volume_factor = battlefield;
         set_group_volume(sound_group_battlefield, double(settings_options.volume_sfx) * battlefield);
@@ -314,16 +314,16 @@ void step_physics(double dt) {
 
 void update_camera() {
     GameState& g = game_state;
-    if (game_mode == 0) {
+    if (game_mode == GameMode::title) {
         g.camera_position[0] = float(title_scroll_x);
         g.camera_position[1] = float(terrain_centre_y());
-    } else if (game_mode == 1 && g.ui.hud_view != 0) {
+    } else if (game_mode == GameMode::battle && g.ui.hud_view != hud_view_cards) {
         const BattlefieldOrigin origin = battlefield_origin(false);
         const Vec2 shake = update_camera_shake(g.ui.camera_shake, 0);
         g.camera_position[0] = float(origin.x + shake.x);
         g.camera_position[1] = float(origin.y + shake.y);
         g.camera_depth = float(origin.depth);
-    } else if (game_mode == 1) {
+    } else if (game_mode == GameMode::battle) {
         // The cards view shows the base camp.
         g.camera_position[0] = 480;
         g.camera_position[1] = 270;
@@ -368,7 +368,7 @@ void battle_tick(double dt) {
     if (std::any_of(well_counter.begin(), well_counter.end(), [](int32_t n) { return n > 9; }))
         unlock_achievement(10);
 
-    if (g.session_mode != 2 && !g.warband_deployed && (g.chieftain.present || g.prestige_count == 0))
+    if (g.session_mode != SessionMode::mission && !g.warband_deployed && (g.chieftain.present || g.prestige_count == 0))
         deploy_warband(g.current_level);
     grant_milestone_unlocks(g.current_level - 1);
     update_chieftain_ability(dt);
@@ -384,8 +384,8 @@ void battle_tick(double dt) {
     age_wells(dt);
 
     update_coins(dt);
-    follow_battlefield_origin(dt, g.coin_arena_body, 1);
-    follow_battlefield_origin(dt, g.field_body, 0);
+    follow_battlefield_origin(dt, g.coin_arena_body, true);
+    follow_battlefield_origin(dt, g.field_body, false);
     update_chests(dt);
     update_collectors(dt);
     update_birds(dt);
@@ -403,7 +403,7 @@ void battle_tick(double dt) {
 
     if (presenting) {
         age_floating_texts(dt);
-        if (g.session_mode == 1 && g.trial_index == 7) update_trial_flash(dt);
+        if (g.session_mode == SessionMode::trial && g.trial_index == 7) update_trial_flash(dt);
     }
 
     drain_spawn_queue();
@@ -484,7 +484,7 @@ void update_game_frame(double dt) {
     // The battle, the title and the intro each decide whether the screen
     // transitions move this update: they stand still under the pause menu.
     bool advance_transitions = false;
-    if (game_mode == 1) {
+    if (game_mode == GameMode::battle) {
         if (!holds_pause_menu(g.ui.overlay_stack)) {
             battle_tick(dt);
             if (presenting) {
@@ -493,10 +493,10 @@ void update_game_frame(double dt) {
                 advance_transitions = true;
             }
         }
-    } else if (game_mode == 0) {
+    } else if (game_mode == GameMode::title) {
         update_title_screen_units(dt);
         advance_transitions = presenting;
-    } else if (game_mode == 2) {
+    } else if (game_mode == GameMode::intro) {
         if (!holds_pause_menu(intro_overlay_stack)) {
             update_intro_timer(dt);
             advance_transitions = presenting;
@@ -509,8 +509,8 @@ void update_game_frame(double dt) {
 
     update_camera();
     advance_music();
-    const bool muted = (game_mode == 1 && holds_pause_menu(g.ui.overlay_stack)) ||
-                       (game_mode == 2 && holds_pause_menu(intro_overlay_stack));
+    const bool muted = (game_mode == GameMode::battle && holds_pause_menu(g.ui.overlay_stack)) ||
+                       (game_mode == GameMode::intro && holds_pause_menu(intro_overlay_stack));
     if (muted != sound_groups_paused) {
         for (int32_t group : {sound_group_battlefield, sound_group_camp, sound_group_ambient, sound_group_intro})
             pause_sound_group(group, muted);

@@ -92,8 +92,8 @@ int open_game_window(const GameWindowOptions& options) {
 
     start_up_after_pak();
 
-    if (window_mode == 2) set_exclusive_fullscreen(true);
-    else if (window_mode == 1) set_borderless_fullscreen(true);
+    if (window_mode == screen_exclusive) set_exclusive_fullscreen(true);
+    else if (window_mode == screen_borderless) set_borderless_fullscreen(true);
     SDL_ShowWindow(main_window);
     if (options.maximise) SDL_MaximizeWindow(main_window);
     return 0;

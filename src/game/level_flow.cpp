@@ -105,7 +105,7 @@ int32_t terrain_index_for_level(int32_t level) {
     int64_t t = ((zone % 3) + 3) % 3;
     // 64-bit: a seed near INT_MAX must not overflow, and a negative sum
     // still lands in 0..2.
-    if (game_state.session_mode == 2) t = ((t + int64_t(game_state.session_seed) + 7384502) % 3 + 3) % 3;
+    if (game_state.session_mode == SessionMode::mission) t = ((t + int64_t(game_state.session_seed) + 7384502) % 3 + 3) % 3;
     return int32_t(t);
 }
 
@@ -168,19 +168,19 @@ void start_level(int32_t level) {
     g.chieftain_bound_units.clear();
     g.totem_timers[0] = g.totem_timers[1] = 0;
 
-    if (g.session_mode == 2) {
-        if (g.mission_phase != 0) reset_card_hands();
+    if (g.session_mode == SessionMode::mission) {
+        if (g.mission_phase != MissionPhase::choosing) reset_card_hands();
     } else if (g.prestige_count == 0 || g.chieftain.present) {
         deploy_warband(level);
         // The first trial's warband fights without effect.
-        if (g.session_mode == 1 && g.trial_index == 0)
+        if (g.session_mode == SessionMode::trial && g.trial_index == 0)
             for (auto& [id, unit] : g.battle_units)
                 if (definition_has_tag(unit, unit_tag_player_side)) unit.harmless = true;
     }
     rebuild_totem_lists();
 
     const double left = level_slot_x(level), w = field_width();
-    const double x = g.session_mode == 2 ? left + w / 2 : left + w + 35;
+    const double x = g.session_mode == SessionMode::mission ? left + w / 2 : left + w + 35;
     const double y = field_centre() + 58.0 * g.zoom;
     spawn_level_enemies(level, level, float(x), float(y), 0, 280.0f, 1.0);
 
@@ -202,7 +202,7 @@ void start_level(int32_t level) {
 void check_level_cleared() {
     GameState& g = game_state;
     if (battle_suite_active || g.level_change_timer > 0) return;
-    if (g.session_mode == 2 ? g.mission_phase != 2 : !g.warband_deployed) return;
+    if (g.session_mode == SessionMode::mission ? g.mission_phase != MissionPhase::hero_played : !g.warband_deployed) return;
 
     int32_t allies = 0, heroes = 0, enemies = 0;
     double result = 0;
@@ -249,17 +249,17 @@ void check_level_cleared() {
         return;
     }
 
-    const bool no_allies = g.session_mode == 2 ? heroes == 0 : allies == 0;
+    const bool no_allies = g.session_mode == SessionMode::mission ? heroes == 0 : allies == 0;
     if ((g.level_end_delay <= 0 && enemies == 0) || no_allies) finish_level(enemies == 0, result);
 }
 
 void finish_level(bool won, double result) {
     GameState& g = game_state;
     check_battle_end_achievements(won);
-    const bool mission = g.session_mode == 2;
+    const bool mission = g.session_mode == SessionMode::mission;
     if (mission) {
         g.hero_health_fraction = result;
-        g.mission_phase = 3;
+        g.mission_phase = MissionPhase::ended;
     }
     const bool first_win = g.max_level < g.current_level + 1;
     const bool farming = fast_simulation() && current_run.farming;
@@ -286,7 +286,7 @@ void finish_level(bool won, double result) {
         return;
     }
 
-    const bool show = g.auto_advance && !farming && g.ui.hud_view != 0 && g.ui.hud_view != 6;
+    const bool show = g.auto_advance && !farming && g.ui.hud_view != hud_view_cards && g.ui.hud_view != hud_view_prestige;
     retreat_units_at_level_end(won, show);
     if (!won) {
         g.losses_in_row += 1;
@@ -335,7 +335,7 @@ void retreat_units_at_level_end(bool won, bool show) {
         set_body_collision_filter(unit.body, 0);
         remove_status_effects(unit, {1u, 2u}, 0);
         const UnitDefinition* d = find_unit_definition(unit.definition);
-        if (unit.kind == 1) {
+        if (unit.kind == UnitOrTotem::totem) {
             unit.despawn_timers[2] = 0.5f;
             unit.alive = false;
         } else if (d && d->hidden) {
@@ -446,7 +446,7 @@ void update_arrival_sequence(double dt) {
     GameState& g = game_state;
     ArrivalSequence& arrival = g.arrival;
     if (arrival.arrival_countdown <= 0) return;
-    if (g.session_mode == 2 && g.mission_phase != 2 && arrival.arrival_countdown <= arrival_reveal_time) return;
+    if (g.session_mode == SessionMode::mission && g.mission_phase != MissionPhase::hero_played && arrival.arrival_countdown <= arrival_reveal_time) return;
 
     const float before = arrival.arrival_countdown;
     arrival.arrival_countdown = float(double(before) - dt);

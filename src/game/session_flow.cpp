@@ -65,7 +65,7 @@ void refund_upgrade_levels(int32_t row, uint32_t from, uint32_t to) {
 
 void switch_to_title_music() {
     if (headless_mode) return;
-    switch_music_playlist(1);
+    switch_music_playlist(music_list_title);
     play_terrain_ambient(0);
 }
 
@@ -104,13 +104,13 @@ void give_starting_card() {
     GameState& g = game_state;
     g.cards_played += 1;
     if (g.prestige_count > 0) {
-        g.ui.hud_view = 0;
+        g.ui.hud_view = hud_view_cards;
         draw_cards(true, true, 0, true, 0, false);
         return;
     }
     Card card;
     init_card(card);
-    card.kind = 0;
+    card.kind = UnitOrTotem::unit;
     card.definition = 0;
     card.active = true;
     card.placed = true;
@@ -126,19 +126,19 @@ void setup_level_entities() {
 
     const bool has_chieftain_card = std::any_of(g.warband.begin(), g.warband.end(), [](const auto& entry) {
         const Card& card = entry.second;
-        const UnitDefinition* d = card.kind == 0 ? find_unit_definition(card.definition) : nullptr;
+        const UnitDefinition* d = card.kind == UnitOrTotem::unit ? find_unit_definition(card.definition) : nullptr;
         return d && d->kind == unit_kind_chieftain;
     });
     if (!has_chieftain_card && g.chieftain.present && !g.chieftain.enchantments_active) {
         Card card;
         init_card(card);
-        card.kind = 0;
+        card.kind = UnitOrTotem::unit;
         card.definition = chieftain_card_definition;
         add_warband_card(g.warband, card);
         g.chieftain.ability = ((g.chieftain.seed % 9) + 9) % 9;
     }
 
-    g.ui.hud_view = g.ui.previous_hud_view = 1;
+    g.ui.hud_view = g.ui.previous_hud_view = hud_view_first_vendor;
     recompute_all_attributes();
     for (const auto& [id, card] : g.warband) spawn_camp_unit(card);
     update_formation();
@@ -153,7 +153,7 @@ void setup_level_entities() {
             refund_upgrade_levels(int32_t(row), uint32_t(rows[row].max_level), level);
             level = uint32_t(rows[row].max_level);
         }
-        if (rows[row].vendor == 5) {
+        if (rows[row].vendor == vendor_accursed_elf) {
             refund_upgrade_levels(int32_t(row), 0, level);
             level = 0;
         }
@@ -166,14 +166,14 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     GameState& g = game_state;
     g.save_slot = slot;
 
-    int32_t mode = 0;
+    SessionMode mode = SessionMode::normal;
     if (trial.active) {
-        mode = 1;
+        mode = SessionMode::trial;
         g.trial_index = trial.trial_index;
         g.ui.trial_flags[0] = trial.flags[0];
         g.ui.trial_flags[1] = trial.flags[1];
     } else if (mission.active) {
-        mode = 2;
+        mode = SessionMode::mission;
         g.mission_id = mission.mission_id;
     }
     g.session_mode = mode;
@@ -196,7 +196,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         g.mod_title.clear();
         g.session_seed = int32_t(seed_given ? seed : new_game_seed());
         init_content_tables();
-        if (mode == 2 && !mission.cards.empty()) {
+        if (mode == SessionMode::mission && !mission.cards.empty()) {
             const size_t n = mission.cards.size();
             g.mission_card_pool.clear();
             for (size_t i = 0; i < std::max<size_t>(12, n); ++i) g.mission_card_pool.push_back(mission.cards[i % n]);
@@ -232,11 +232,11 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         init_content_tables();
     }
 
-    if (mode == 1) std::copy(std::begin(trial.rules), std::end(trial.rules), g.ui.session_rules);
-    if (mode == 2) std::copy(std::begin(mission.rules), std::end(mission.rules), g.ui.session_rules);
+    if (mode == SessionMode::trial) std::copy(std::begin(trial.rules), std::end(trial.rules), g.ui.session_rules);
+    if (mode == SessionMode::mission) std::copy(std::begin(mission.rules), std::end(mission.rules), g.ui.session_rules);
 
-    game_mode = 1;
-    if (!headless_mode) switch_music_playlist(2);
+    game_mode = GameMode::battle;
+    if (!headless_mode) switch_music_playlist(music_list_battle);
 
     if (reward.apply) {
         credit_gold(reward.gold);
@@ -270,7 +270,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     }
 
     if (g.offer_open_on_load) {
-        g.ui.hud_view = 0;
+        g.ui.hud_view = hud_view_cards;
         draw_cards(true, g.offer_is_free, g.offer_min_rarity, g.prestige_count != 0 && !g.chieftain.present,
                    g.offer_rerolls, true);
     }
@@ -285,7 +285,7 @@ void return_to_main_menu() {
     stop_sound_group(sound_group_camp);
     stop_sound_group(sound_group_intro);
     save_current_game();
-    game_mode = 0;
+    game_mode = GameMode::title;
     title_state = TitleState{};
     switch_to_title_music();
     reset_session_state();

@@ -72,7 +72,7 @@ void start_up_after_pak() {
     apply_hidewip_blanking(command_line_args);
     load_game_assets();
     if (headless_mode) return;
-    switch_music_playlist(1);
+    switch_music_playlist(music_list_title);
     play_terrain_ambient(0);
     // The title screen is already busy on its first frame.
     warm_up_title_screen_units();

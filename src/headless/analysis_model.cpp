@@ -14,12 +14,8 @@ const AnalysedUnitType analysed_unit_types[analysed_unit_count] = {
 namespace {
 
 // The attribute that opens vendors 1 to 5; vendor 0 is always open.
-constexpr int32_t vendor_unlock_attribute[6] = {
-    attribute_none, attribute_alchemist, attribute_blacksmith,
-    attribute_acolyte, attribute_hallowmancer, attribute_accursed_elf,
-};
 
-bool contributing_kind(int32_t kind) { return kind >= 1 && kind < attribute_kind_count; }
+bool contributing_kind(int32_t kind) { return kind > attribute_none && kind < attribute_kind_count; }
 
 // Appends one contribution per bought level of every modifier that `applies`
 // accepts, marking each touched kind, then re-evaluates the marked kinds in
@@ -42,7 +38,7 @@ void add_upgrade_contributions(const std::vector<uint32_t>& levels, uint32_t sou
             marked[size_t(modifier.attribute)] = true;
         }
     }
-    for (int32_t kind = 1; kind < attribute_kind_count; ++kind)
+    for (int32_t kind = attribute_none + 1; kind < attribute_kind_count; ++kind)
         if (marked[size_t(kind)]) evaluate_attribute(table[size_t(kind)], kind);
 }
 
@@ -96,10 +92,10 @@ bool analysis_upgrade_cost(const AnalysisState& state, uint32_t row, double* gol
     const ContentDefinition& definition = game_content.upgrade_definitions[row];
     const uint32_t level = state.upgrade_levels[row];
     if (!definition.enabled) return false;
-    if (definition.vendor < 0 || definition.vendor > 5) return false;
-    if (definition.vendor != 0) {
+    if (definition.vendor < vendor_high_shaman || definition.vendor >= vendor_definition_count) return false;
+    if (definition.vendor != vendor_high_shaman) {
         // A NaN unlock value is not 0, so it counts as open.
-        const double unlock = state.player_attributes[size_t(vendor_unlock_attribute[definition.vendor])].value;
+        const double unlock = state.player_attributes[size_t(vendor_unlock_attributes[definition.vendor])].value;
         if (unlock == 0.0) return false;
     }
     if (definition.max_level != 0 && int64_t(level) >= int64_t(definition.max_level)) return false;

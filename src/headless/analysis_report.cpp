@@ -329,7 +329,7 @@ std::string write_report_json(const AnalysisReport& report) {
     out += ",\"campaign_unit_unlocks_assumed\":true},\"analysis_data\":";
 
     std::vector<int32_t> changing_kinds;
-    for (int32_t kind = 1; kind < attribute_kind_count; ++kind)
+    for (int32_t kind = attribute_none + 1; kind < attribute_kind_count; ++kind)
         if (kind_changes(report, kind)) changing_kinds.push_back(kind);
     const size_t metric_count = report.purchase_points.empty() ? 0 : 3;
     append_broken_array(out, metric_count + changing_kinds.size(), [&](size_t i) {

@@ -176,7 +176,7 @@ void number(JsonWriter& w, double value) {
         w.Null();
 }
 
-bool live_fighter(const Unit& unit) { return unit.kind == 0 && unit.alive && !unit.dying; }
+bool live_fighter(const Unit& unit) { return unit.kind == UnitOrTotem::unit && unit.alive && !unit.dying; }
 
 // The fresh game of a fixture: its seed, its base values, its upgrades, its
 // allies in the column, and its level entered.
@@ -205,7 +205,7 @@ void set_up_fixture(const SuiteFixture& fixture) {
     for (const SuiteAlly& ally : fixture.allies) {
         Card card;
         init_card(card);
-        card.kind = 0;
+        card.kind = UnitOrTotem::unit;
         card.definition = ally.definition;
         card.active = true;  // fights
         card.placed = true;  // stands at its camp position
@@ -215,7 +215,7 @@ void set_up_fixture(const SuiteFixture& fixture) {
         add_warband_card(g.warband, card);
     }
     g.free_level_choice = true;
-    g.ui.hud_view = 1;
+    g.ui.hud_view = hud_view_first_vendor;
     game_rng_state = fixture.seed;
     go_to_level(fixture.level);
     settings_options.show_dps_meter = 1;
@@ -312,7 +312,7 @@ std::string run_suite_fixture(const SuiteFixture& fixture) {
     }
     w.EndArray();
 
-    std::array<double, statistics_unit_kind_count> damage{};
+    std::array<double, unit_kind_count> damage{};
     double elapsed = 0, ally_health = 0, enemy_health = 0;
     int32_t allies = 0, enemies = 0;
     bool finished = false;
@@ -322,9 +322,9 @@ std::string run_suite_fixture(const SuiteFixture& fixture) {
         battle_tick(suite_step);  // advances battle_seconds and battle_time itself
         elapsed += suite_step;
         // Both sides' damage: the kinds of the two sides never overlap.
-        for (int32_t kind = 0; kind < statistics_unit_kind_count; ++kind)
-            damage[size_t(kind)] += g.battle_statistics.totals.by_unit_kind[0][kind] +
-                                    g.battle_statistics.totals.by_unit_kind[1][kind];
+        for (int32_t kind = 0; kind < unit_kind_count; ++kind)
+            damage[size_t(kind)] += g.battle_statistics.totals.by_unit_kind[statistics_player_side][kind] +
+                                    g.battle_statistics.totals.by_unit_kind[statistics_enemy_side][kind];
         allies = enemies = 0;
         ally_health = enemy_health = 0;
         for (const auto& [id, unit] : g.battle_units) {

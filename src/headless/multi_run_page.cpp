@@ -448,7 +448,7 @@ void (*batch_save_game)() = save_current_game;
 void headless_run_rollover() {
     HeadlessRunConfig& config = headless_run_config;
     if (updates_per_frame == 0 || !config.batch_run) return;
-    if (game_mode == 1) {
+    if (game_mode == GameMode::battle) {
         auto_prestige();
         record_balance_snapshot(false);
     }
@@ -460,7 +460,7 @@ void headless_run_rollover() {
         batch_save_game();
         return;
     }
-    if (game_mode == 1) {
+    if (game_mode == GameMode::battle) {
         if (!run_limit_reached()) return;
         finish_run();
         const int saved_updates = updates_per_frame;
@@ -468,7 +468,7 @@ void headless_run_rollover() {
         batch_save_game();
         updates_per_frame = saved_updates;
         return_to_main_menu();
-    } else if (game_mode == 0) {
+    } else if (game_mode == GameMode::title) {
         if (config.run_counter >= config.total_runs || config.stop_requested) {
             publish_batch();
             return;

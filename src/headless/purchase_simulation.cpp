@@ -9,8 +9,12 @@
 #include "platform/strings.h"
 
 const PurchaseStrategy purchase_strategies[purchase_strategy_count] = {
-    {0, "Cheapest available"}, {1, "Damage first"},      {2, "Health first"},
-    {3, "Attack speed first"}, {4, "Multipliers first"}, {5, "Economy first"},
+    {strategy_cheapest, "Cheapest available"},
+    {strategy_damage, "Damage first"},
+    {strategy_health, "Health first"},
+    {strategy_attack_speed, "Attack speed first"},
+    {strategy_multipliers, "Multipliers first"},
+    {strategy_economy, "Economy first"},
 };
 
 const double strategy_gold_thresholds[strategy_threshold_count] = {
@@ -97,39 +101,39 @@ int32_t pick_purchase_candidate(const AnalysisState& state, uint32_t strategy_id
 }
 
 int32_t strategy_priority_class(uint32_t strategy_id, uint32_t upgrade_row) {
-    if (strategy_id < 1 || strategy_id > 5) return 0;
+    if (strategy_id < strategy_damage || strategy_id > strategy_economy) return 0;
     if (upgrade_row >= uint32_t(upgrade_definition_count)) return 5;
     if (game_content.upgrade_definitions[upgrade_row].modifiers.empty()) return 5;
     bool (*class0)(const AttributeModifier&) = nullptr;
     bool (*class1)(const AttributeModifier&) = nullptr;
     bool (*class2)(const AttributeModifier&) = targets_unlock;
     switch (strategy_id) {
-        case 1:
+        case strategy_damage:
             class0 = [](const AttributeModifier& m) {
                 return targets_any(m, {attribute_damage, attribute_critical_chance,
                                        attribute_critical_damage_multiplier, attribute_boss_damage_multiplier});
             };
             class1 = targets_offensive;
             break;
-        case 2:
+        case strategy_health:
             class0 = [](const AttributeModifier& m) {
                 return targets_any(m, {attribute_health, attribute_damage_taken_multiplier, attribute_heal_on_hit,
                                        attribute_life_steal});
             };
             class1 = targets_defensive;
             break;
-        case 3:
+        case strategy_attack_speed:
             class0 = [](const AttributeModifier& m) {
                 return targets_any(m, {attribute_attack_speed, attribute_attack_speed_flask_increase,
                                        attribute_inferno_fire_rate});
             };
             class1 = targets_offensive;
             break;
-        case 4:
+        case strategy_multipliers:
             class0 = [](const AttributeModifier& m) { return m.operation == modifier_multiplier; };
             class1 = [](const AttributeModifier& m) { return m.operation == modifier_percent; };
             break;
-        default:  // 5: economy; unlocks come second and there is no third class
+        default:  // strategy_economy: unlocks come second and there is no third class
             class0 = [](const AttributeModifier& m) {
                 return targets_any(m, {attribute_amount_of_demonic_exactors, attribute_demonic_exactor_pickup_range,
                                        attribute_demonic_exactor_movement_speed, attribute_gold_drop_amount_min,
@@ -187,9 +191,9 @@ void run_purchase_simulation(AnalysisReport& report) {
     double historic_gold = 0.0;
     while (report.purchase_count < purchase_limit) {
         double price = 0.0;
-        int32_t row = pick_purchase_candidate(*state, 0, balance + purchase_tolerance, price);
+        int32_t row = pick_purchase_candidate(*state, strategy_cheapest, balance + purchase_tolerance, price);
         if (row < 0) {
-            row = pick_purchase_candidate(*state, 0, std::numeric_limits<double>::infinity(), price);
+            row = pick_purchase_candidate(*state, strategy_cheapest, std::numeric_limits<double>::infinity(), price);
             if (row < 0) break;
             // Earn what is missing; the historic gold grows only by waiting.
             const double wait = std::max(0.0, price - balance);

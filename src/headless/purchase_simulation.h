@@ -57,12 +57,23 @@ struct AnalysisReport {
     bool operator==(const AnalysisReport&) const = default;
 };
 
+// The buyers the strategy comparison runs, by id: the naive one that buys the
+// cheapest row, then one for each focus.
+enum StrategyId : int32_t {
+    strategy_cheapest = 0,
+    strategy_damage = 1,
+    strategy_health = 2,
+    strategy_attack_speed = 3,
+    strategy_multipliers = 4,
+    strategy_economy = 5,
+};
+
 struct PurchaseStrategy {
-    int32_t id = 0;
+    int32_t id = 0;  // a StrategyId
     const char* name = "";
 };
 
-inline constexpr int purchase_strategy_count = 6;
+inline constexpr int purchase_strategy_count = strategy_economy + 1;
 extern const PurchaseStrategy purchase_strategies[purchase_strategy_count];
 inline constexpr int strategy_threshold_count = 21;
 extern const double strategy_gold_thresholds[strategy_threshold_count];

@@ -61,7 +61,7 @@ const std::string* content_key(const std::array<ContentDefinition, N>& rows, int
 
 // A unit card keeps its rarity variant where a totem card keeps its totem
 // kind; the totem index of a unit card is 0.
-int32_t card_totem_index(const Card& card) { return card.kind == 1 ? card.variant : 0; }
+int32_t card_totem_index(const Card& card) { return card.kind == UnitOrTotem::totem ? card.variant : 0; }
 
 template <typename Writer>
 void write_model(Writer& w, const AttributeModel& m) {
@@ -135,7 +135,7 @@ void write_balance_point(Writer& w, const BalancePoint& point) {
 template <typename Writer>
 void write_card(Writer& w, const Card& card) {
     w.StartObject();
-    key(w, "type"), w.Int(card.kind);
+    key(w, "type"), w.Int(int32_t(card.kind));
     key(w, "unit_subtype"), string(w, indexed_key(card.definition, unit_key(card.definition)));
     const int32_t totem = card_totem_index(card);
     key(w, "totem_type"), string(w, indexed_key(totem, content_key(game_content.totem_definitions, totem)));
@@ -315,7 +315,7 @@ std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, doub
     const GameState& g = game_state;
     int32_t owned = 0, owned_cost = 0, active = 0, active_cost = 0;
     for (const auto& [id, unit] : g.camp_units) {
-        if (unit.kind != 0) continue;
+        if (unit.kind != UnitOrTotem::unit) continue;
         const double cost = unit.attributes[attribute_power_cost].value;
         const int32_t whole = cost > 0 ? int32_t(cost) : 0;  // truncated, never negative (NaN too)
         ++owned;

@@ -11,7 +11,7 @@
 #include "platform/fatal_error.h"
 #include "platform/files.h"
 
-int asset_source_mode = 0;
+int asset_source_mode = asset_source_archive;
 std::vector<AssetPak> asset_paks;
 std::unordered_map<std::string, PakIndexEntry, PakNameHash, std::equal_to<>> asset_pak_index;
 
@@ -142,7 +142,7 @@ bool open_asset_pak(const std::string& path) {
 }
 
 void open_asset_archive() {
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     if (!open_asset_pak("gamedata.pak")) fatal_error(0, "Error 8001 Loading asset pak.");
 }
 
@@ -200,9 +200,9 @@ static bool read_asset_into(const std::string& path, Bytes& out) {
     Bytes bytes;
     bool ok = false;
     switch (asset_source_mode) {
-        case 1: ok = read_disk_file(path, bytes); break;
-        case 2: ok = read_pak_file(path, bytes) || read_disk_file(path, bytes); break;
-        case 3: ok = read_disk_file(path, bytes) || read_pak_file(path, bytes); break;
+        case asset_source_loose: ok = read_disk_file(path, bytes); break;
+        case asset_source_archive_then_loose: ok = read_pak_file(path, bytes) || read_disk_file(path, bytes); break;
+        case asset_source_loose_then_archive: ok = read_disk_file(path, bytes) || read_pak_file(path, bytes); break;
         default: ok = read_pak_file(path, bytes); break;
     }
     if (ok) out = std::move(bytes);
@@ -300,13 +300,13 @@ void merge_file_lists(std::vector<std::string>& a, const std::vector<std::string
 void list_assets(std::string_view folder, std::string_view pattern, std::vector<std::string>& out) {
     std::vector<std::string> second;
     switch (asset_source_mode) {
-        case 1: list_directory_files(folder, pattern, out); break;
-        case 2:
+        case asset_source_loose: list_directory_files(folder, pattern, out); break;
+        case asset_source_archive_then_loose:
             list_pak_files(folder, pattern, out);
             list_directory_files(folder, pattern, second);
             merge_file_lists(out, second);
             break;
-        case 3:
+        case asset_source_loose_then_archive:
             list_directory_files(folder, pattern, out);
             list_pak_files(folder, pattern, second);
             merge_file_lists(out, second);

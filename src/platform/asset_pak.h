@@ -55,8 +55,15 @@ struct PakNameHash {
     size_t operator()(std::string_view name) const { return size_t(fnv1a_64(name)); }
 };
 
-// 0 archive only, 1 loose files only, 2 archive then loose file, 3 loose file
-// then archive. Any other value reads like 0.
+// Where assets are read from: the archive only, loose files only, the archive
+// then a loose file, or a loose file then the archive. Any other value of
+// asset_source_mode reads like the archive only.
+enum AssetSource : int {
+    asset_source_archive = 0,
+    asset_source_loose = 1,
+    asset_source_archive_then_loose = 2,
+    asset_source_loose_then_archive = 3,
+};
 extern int asset_source_mode;
 extern std::vector<AssetPak> asset_paks;
 // Every entry of every open archive by exact name; the first archive opened

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/keymap.h"
 #include "platform/localisation.h"
 #include "platform/strings.h"
 #include "platform/settings.h"
@@ -15,10 +16,12 @@ constinit InputCallbacks input_callbacks;
 
 namespace {
 
-const char* const action_names[ACTION_COUNT] = {
+// The names the bindings are stored under in Settings.txt.
+const char* const action_names[] = {
     "shoot_fireball", "secondary_shoot", "portal",  "vendor_1", "vendor_2", "vendor_3",  "vendor_4",
     "vendor_5",       "vendor_6",        "spell_1", "spell_2",  "spell_3",  "draw_card",
 };
+static_assert(std::size(action_names) == ACTION_COUNT, "a stored name for every action");
 
 struct NamedKey {
     const char* name;
@@ -59,12 +62,15 @@ void find_binding(int32_t kind, int32_t code, int32_t& action, int32_t& slot) {
 
 void set_default_key_bindings() {
     key_bindings = {
-        {ACTION_SHOOT_FIREBALL, BINDING_MOUSE, 0}, {ACTION_SHOOT_FIREBALL, BINDING_KEY, 32},
-        {ACTION_SECONDARY_SHOOT, BINDING_MOUSE, 1}, {ACTION_PORTAL, BINDING_KEY, '1'},
-        {3, BINDING_KEY, '2'}, {4, BINDING_KEY, '3'}, {5, BINDING_KEY, '4'}, {6, BINDING_KEY, '5'},
-        {7, BINDING_KEY, '6'}, {8, BINDING_KEY, '7'},
-        {9, BINDING_KEY, 'Q'}, {10, BINDING_KEY, 'W'}, {11, BINDING_KEY, 'E'}, {ACTION_DRAW_CARD, BINDING_KEY, 'D'},
+        {ACTION_SHOOT_FIREBALL, BINDING_MOUSE, mouse_button_left}, {ACTION_SHOOT_FIREBALL, BINDING_KEY, 32},
+        {ACTION_SECONDARY_SHOOT, BINDING_MOUSE, mouse_button_right}, {ACTION_PORTAL, BINDING_KEY, '1'},
     };
+    // The vendors on the number keys after the portal's.
+    for (int32_t action = ACTION_VENDOR_1; action <= ACTION_VENDOR_6; ++action)
+        key_bindings.push_back({action, BINDING_KEY, '2' + (action - ACTION_VENDOR_1)});
+    for (int32_t slot = 0; slot < spell_slot_count; ++slot)
+        key_bindings.push_back({ACTION_SPELL_1 + slot, BINDING_KEY, default_spell_keys[slot]});
+    key_bindings.push_back({ACTION_DRAW_CARD, BINDING_KEY, 'D'});
 }
 
 void set_key_binding(int32_t action, int32_t slot, int32_t kind, int32_t code) {
@@ -114,11 +120,11 @@ std::string key_code_to_name(int32_t code) {
     for (const NamedKey& k : named_keys)
         if (k.code == code) return k.name;
     switch (code) {
-        case 1: return "left_mouse_button";
-        case 2: return "right_mouse_button";
-        case 4: return "middle_mouse_button";
-        case 5: return "x1_mouse_button";
-        case 6: return "x2_mouse_button";
+        case VK_LBUTTON: return "left_mouse_button";
+        case VK_RBUTTON: return "right_mouse_button";
+        case VK_MBUTTON: return "middle_mouse_button";
+        case VK_XBUTTON1: return "x1_mouse_button";
+        case VK_XBUTTON2: return "x2_mouse_button";
         default: return format_hex(uint32_t(code));
     }
 }
@@ -218,8 +224,10 @@ int32_t action_from_setting_name(std::string_view name) {
 
 std::string action_label_key(std::string_view setting_name) {
     int32_t action = action_from_setting_name(setting_name);
-    if (action >= 3 && action <= 8) return translate_with_argument("vendor-number", std::to_string(action - 2));
-    if (action >= 9 && action <= 11) return translate_with_argument("spell-number", std::to_string(action - 8));
+    if (action >= ACTION_VENDOR_1 && action <= ACTION_VENDOR_6)
+        return translate_with_argument("vendor-number", std::to_string(action - ACTION_VENDOR_1 + 1));
+    if (action >= ACTION_SPELL_1 && action < ACTION_SPELL_1 + spell_slot_count)
+        return translate_with_argument("spell-number", std::to_string(action - ACTION_SPELL_1 + 1));
     if (action == ACTION_COUNT) return translate("unknown");
     return translate(underscores_to_dashes(setting_name));
 }
@@ -236,9 +244,9 @@ void handle_key_event(uint8_t code, bool pressed) {
 }
 
 void handle_mouse_button_event(int32_t button, bool pressed) {
-    if (button == 0) left_button_down = pressed;
-    if (button == 1) right_button_down = pressed;
-    if (button == 2) middle_button_down = pressed;
+    if (button == mouse_button_left) left_button_down = pressed;
+    if (button == mouse_button_right) right_button_down = pressed;
+    if (button == mouse_button_middle) middle_button_down = pressed;
     int32_t action, slot;
     find_binding(BINDING_MOUSE, button, action, slot);
     if (input_callbacks.mouse_button_event) input_callbacks.mouse_button_event(button, pressed, action, slot);

@@ -4,26 +4,48 @@
 // binding and pass the input on to the game through input_callbacks.
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The player's spell slots, each cast by its own action. Counted here, with
+// the actions, so that the spell table and the spell bar above see the same
+// count.
+inline constexpr int32_t spell_slot_count = 3;
+// The keys the spell slots' actions are bound to by default, slot by slot.
+inline constexpr char default_spell_keys[] = {'Q', 'W', 'E'};
+static_assert(std::size(default_spell_keys) == spell_slot_count, "one default key per spell slot");
+
+// The actions' numbers: settings store the actions by name, the bindings'
+// slots and the game's handlers by these numbers.
 enum InputAction : int32_t {
     ACTION_SHOOT_FIREBALL = 0,
     ACTION_SECONDARY_SHOOT = 1,
     ACTION_PORTAL = 2,
-    ACTION_VENDOR_1 = 3,  // to ACTION_VENDOR_1 + 5
-    ACTION_SPELL_1 = 9,   // to ACTION_SPELL_1 + 2
-    ACTION_DRAW_CARD = 12,
-    ACTION_COUNT = 13,    // also the action of an unknown settings name
+    ACTION_VENDOR_1 = 3,  // the five vendor views and the prestige view
+    ACTION_VENDOR_6 = 8,
+    ACTION_SPELL_1 = 9,   // one per spell slot, slot 0 first
+    ACTION_DRAW_CARD = ACTION_SPELL_1 + spell_slot_count,
+    ACTION_COUNT,         // also the action of an unknown settings name
 };
 
 enum BindingKind : int32_t { BINDING_MOUSE = 0, BINDING_KEY = 1 };
 
+// The mouse buttons' numbers, as the window hands them on and a mouse
+// binding stores them.
+enum MouseButton : int32_t {
+    mouse_button_left = 0,
+    mouse_button_right = 1,
+    mouse_button_middle = 2,
+    mouse_button_x1 = 3,
+    mouse_button_x2 = 4,
+};
+
 struct KeyBinding {
     int32_t action = 0;
     int32_t kind = BINDING_KEY;
-    int32_t code = 0;  // mouse: 0 left, 1 right, 2 middle, 3/4 extra; key: virtual-key code
+    int32_t code = 0;  // mouse: a MouseButton; key: virtual-key code
     bool operator==(const KeyBinding&) const = default;
 };
 

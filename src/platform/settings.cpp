@@ -17,7 +17,7 @@
 #include "platform/log.h"
 
 SettingsOptions settings_options;
-int32_t window_mode = 0;
+int32_t window_mode = screen_windowed;
 bool vsync_enabled = true;
 bool background_mute_enabled = false;
 std::string applied_resolution;
@@ -212,9 +212,9 @@ void load_settings() {
     clamp_volume(settings_options.volume_sfx);
     clamp_volume(settings_options.volume_ambient);
     // Only these modes exist; another value would be written back and kept.
-    if (settings_options.screen_mode < 0 || settings_options.screen_mode > 2) {
+    if (settings_options.screen_mode < screen_windowed || settings_options.screen_mode > screen_exclusive) {
         log_line("Warning: Invalid screen_mode " + std::to_string(settings_options.screen_mode) + ", using 0.");
-        settings_options.screen_mode = 0;
+        settings_options.screen_mode = screen_windowed;
     }
 }
 
@@ -310,7 +310,7 @@ void load_and_apply_settings() {
 
 void reset_settings_for_tests() {
     settings_options = SettingsOptions{};
-    window_mode = 0;
+    window_mode = screen_windowed;
     vsync_enabled = true;
     background_mute_enabled = false;
     applied_resolution.clear();

@@ -12,12 +12,16 @@
 
 // The option variables; their defaults are the values at load. Field names are
 // the settings keys.
+// The screen modes, as screen_mode stores them in the file (and the settings
+// window's list offers them) and window_mode applies them.
+enum ScreenMode : int32_t { screen_windowed = 0, screen_borderless = 1, screen_exclusive = 2 };
+
 struct SettingsOptions {
     float volume_master = 0.5f;
     float volume_music = 1.0f;
     float volume_sfx = 1.0f;
     float volume_ambient = 1.0f;
-    int32_t screen_mode = 0;  // 0 windowed, 1 borderless, 2 exclusive
+    int32_t screen_mode = screen_windowed;  // a ScreenMode
     std::string resolution;   // as offered by the resolution list; applied only from the settings window
     int32_t vsync = 1;
     int32_t frame_rate_limit = 0;
@@ -75,8 +79,8 @@ extern SettingsApplySteps settings_apply_steps;
 void load_and_apply_settings();
 void register_settings_keys();
 // Reads the file into the registered variables and the extra entries. Messages
-// go to the log. Volumes end up in 0..1 and a screen_mode outside 0..2 becomes
-// 0. A file above 1 MiB is not read: the defaults stay, and the file is left
+// go to the log. Volumes end up in 0..1 and a screen_mode that is no ScreenMode
+// becomes windowed. A file above 1 MiB is not read: the defaults stay, and the file is left
 // as it is at exit, as an unreadable one is.
 void load_settings();
 // Rewrites the whole file atomically; false (with a message) when it cannot be

@@ -17,7 +17,7 @@ SDL_Cursor* game_cursor = nullptr;
 bool window_mode_change_pending = false;
 bool borderless_active = false;
 bool exclusive_active = false;
-int remembered_fullscreen_mode = 1;
+int remembered_fullscreen_mode = screen_borderless;
 bool has_remembered_fullscreen_mode = false;
 bool window_has_focus = true;
 bool muted_by_focus = false;
@@ -116,13 +116,13 @@ std::string unseen_window_message(const char* driver, const char* requested_driv
 
 void alt_enter() {
     if (!main_window) return;
-    if (window_mode == 1 || window_mode == 2) {
+    if (window_mode == screen_borderless || window_mode == screen_exclusive) {
         remembered_fullscreen_mode = window_mode;
         has_remembered_fullscreen_mode = true;
-        window_mode = 0;
+        window_mode = screen_windowed;
     } else {
-        int target = has_remembered_fullscreen_mode ? remembered_fullscreen_mode : 1;
-        window_mode = target == 2 ? 2 : 1;
+        int target = has_remembered_fullscreen_mode ? remembered_fullscreen_mode : screen_borderless;
+        window_mode = target == screen_exclusive ? screen_exclusive : screen_borderless;
     }
     window_mode_change_pending = true;
 }
@@ -132,7 +132,7 @@ void set_borderless_fullscreen(bool enter) {
     if (enter) {
         SDL_SetWindowFullscreen(main_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         borderless_active = true;
-        remembered_fullscreen_mode = 1;
+        remembered_fullscreen_mode = screen_borderless;
         has_remembered_fullscreen_mode = true;
     } else {
         // SDL keeps the windowed size and position and restores them itself.
@@ -155,7 +155,7 @@ void set_exclusive_fullscreen(bool enter) {
         }
         SDL_SetWindowFullscreen(main_window, SDL_WINDOW_FULLSCREEN);
         exclusive_active = true;
-        remembered_fullscreen_mode = 2;
+        remembered_fullscreen_mode = screen_exclusive;
         has_remembered_fullscreen_mode = true;
     } else {
         if (!exclusive_active) return;
@@ -168,15 +168,15 @@ void apply_pending_window_mode() {
     if (!window_mode_change_pending) return;
     if (main_window) {
         switch (window_mode) {
-            case 0:
+            case screen_windowed:
                 if (exclusive_active) set_exclusive_fullscreen(false);
                 if (borderless_active) set_borderless_fullscreen(false);
                 break;
-            case 1:
+            case screen_borderless:
                 if (exclusive_active) set_exclusive_fullscreen(false);
                 if (!borderless_active) set_borderless_fullscreen(true);
                 break;
-            case 2:
+            case screen_exclusive:
                 if (borderless_active) set_borderless_fullscreen(false);
                 if (window_has_focus) {
                     // Leave and enter again so a changed resolution takes effect.
@@ -196,14 +196,14 @@ void apply_pending_window_mode() {
 void on_app_activated(bool active) {
     if (active) {
         window_has_focus = true;
-        if (window_mode == 2) set_exclusive_fullscreen(true);
+        if (window_mode == screen_exclusive) set_exclusive_fullscreen(true);
         if (muted_by_focus) {
             if (window_callbacks.set_master_volume) window_callbacks.set_master_volume(volume_before_mute);
             muted_by_focus = false;
         }
     } else {
         window_has_focus = false;
-        if (window_mode == 2) set_exclusive_fullscreen(false);
+        if (window_mode == screen_exclusive) set_exclusive_fullscreen(false);
         if (background_mute_enabled && !muted_by_focus) {
             volume_before_mute = window_callbacks.get_master_volume ? window_callbacks.get_master_volume() : 0.0f;
             muted_by_focus = true;
@@ -214,11 +214,11 @@ void on_app_activated(bool active) {
 
 static int mouse_button_index(uint8_t sdl_button) {
     switch (sdl_button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        case SDL_BUTTON_X2: return 4;
+        case SDL_BUTTON_LEFT: return mouse_button_left;
+        case SDL_BUTTON_RIGHT: return mouse_button_right;
+        case SDL_BUTTON_MIDDLE: return mouse_button_middle;
+        case SDL_BUTTON_X1: return mouse_button_x1;
+        case SDL_BUTTON_X2: return mouse_button_x2;
         default: return -1;
     }
 }
@@ -306,7 +306,7 @@ void handle_window_event(const SDL_Event& e) {
             if (button < 0) break;
             bool pressed = e.type == SDL_MOUSEBUTTONDOWN;
             // Left and middle drags keep reporting outside the window.
-            if (button == 0 || button == 2) SDL_CaptureMouse(pressed ? SDL_TRUE : SDL_FALSE);
+            if (button == mouse_button_left || button == mouse_button_middle) SDL_CaptureMouse(pressed ? SDL_TRUE : SDL_FALSE);
             handle_mouse_button_event(button, pressed);
             break;
         }

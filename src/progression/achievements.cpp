@@ -84,7 +84,7 @@ void check_progress_achievements(double dt) {
         stats.boss_seen = true;
         stats.boss_seen_time = stats.battle_time;
     }
-    if (g.session_mode != 0) return;
+    if (g.session_mode != SessionMode::normal) return;
 
     const int32_t level = g.max_level;
     const bool conditions[] = {
@@ -148,7 +148,7 @@ void on_unit_death_achievements(Unit& unit, bool by_fireball) {
     AchievementBattleStats& stats = game_state.achievement_stats;
     const uint32_t tags = unit_tags(unit);
     if (tags & unit_tag_player_side) {
-        if (unit.kind == 0) stats.allied_death = true;
+        if (unit.kind == UnitOrTotem::unit) stats.allied_death = true;
         return;
     }
     if (!(tags & unit_tag_enemy)) return;

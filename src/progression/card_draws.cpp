@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int32_t rarity_count = 5;
-constexpr int32_t legendary = 3;
-constexpr uint32_t totem_pseudo_unit = 27;
 constexpr uint32_t chieftain_unit = 33;
 constexpr int32_t orc_warrior_kind = 2;
 constexpr int32_t shaman_kind = 3;
@@ -57,22 +54,22 @@ std::vector<double> rolls_for(const ContentDefinition& definition, uint32_t& see
 
 int32_t attribute_budget(int32_t rarity, double r) {
     switch (rarity) {
-    case 0: return at_most(r, 0.3f) ? 1 : 0;
-    case 1: return at_most(r, 0.05f) ? 3 : at_most(r, 0.2f) ? 2 : at_most(r, 0.8f) ? 1 : 0;
-    case 2: return at_most(r, 0.1f) ? 3 : at_most(r, 0.3f) ? 2 : 1;
-    case 3: return at_most(r, 0.15f) ? 3 : at_most(r, 0.5f) ? 2 : 1;
+    case rarity_common: return at_most(r, 0.3f) ? 1 : 0;
+    case rarity_rare: return at_most(r, 0.05f) ? 3 : at_most(r, 0.2f) ? 2 : at_most(r, 0.8f) ? 1 : 0;
+    case rarity_epic: return at_most(r, 0.1f) ? 3 : at_most(r, 0.3f) ? 2 : 1;
+    case rarity_legendary: return at_most(r, 0.15f) ? 3 : at_most(r, 0.5f) ? 2 : 1;
     default: return 0;
     }
 }
 
 bool holds_totem(const std::vector<Card>& cards, uint32_t totem) {
     return std::any_of(cards.begin(), cards.end(),
-                       [&](const Card& card) { return card.kind == 1 && card.variant == int32_t(totem); });
+                       [&](const Card& card) { return card.kind == UnitOrTotem::totem && card.variant == int32_t(totem); });
 }
 
 // The first Rarity whose running sum of weights exceeds the roll x; when x
 // reaches the total, the highest Rarity with a weight; -1 when all are 0.
-int32_t choose_rarity(const std::array<double, 5>& weights, double x) {
+int32_t choose_rarity(const std::array<double, rarity_count>& weights, double x) {
     double running = 0;
     for (int32_t k = 0; k < rarity_count; ++k) {
         running += weights[size_t(k)];
@@ -96,7 +93,7 @@ bool pick_card(Card& card, const RarityPools& pools, int32_t rarity, uint32_t& s
 }  // namespace
 
 int32_t card_rarity(const Card& card) {
-    if (card.kind == 1)
+    if (card.kind == UnitOrTotem::totem)
         return card.variant >= 0 && size_t(card.variant) < game_content.totem_definitions.size()
                    ? game_content.totem_definitions[size_t(card.variant)].tier
                    : 0;
@@ -114,11 +111,11 @@ RarityPools& build_card_rarity_pools(RarityPools& out, int32_t min_rarity, const
     const auto& units = game_content.unit_definitions;
     for (uint32_t index = 0; index < units.size(); ++index) {
         const UnitDefinition& d = units[index];
-        if (!is_unit_kind_unlocked(d.kind) || d.rarity > unit_cap || d.rarity < 0 || d.rarity >= rarity_count) continue;
+        if (!is_unit_kind_unlocked(d.kind) || d.rarity > unit_cap || d.rarity < rarity_common || d.rarity >= rarity_count) continue;
         if (first && d.kind != orc_warrior_kind && d.kind != shaman_kind) continue;
         // A reroll shows nothing of a kind the first offer had at this Rarity or above.
         const bool shown = std::any_of(exclusions.begin(), exclusions.end(), [&](const Card& card) {
-            const UnitDefinition* other = card.kind == 0 ? unit_definition(card.definition) : nullptr;
+            const UnitDefinition* other = card.kind == UnitOrTotem::unit ? unit_definition(card.definition) : nullptr;
             return other && other->kind == d.kind && other->rarity >= d.rarity;
         });
         if (!shown) out.units[size_t(d.rarity)].push_back(index);
@@ -146,34 +143,38 @@ RarityPools& build_card_rarity_pools(RarityPools& out, int32_t min_rarity, const
 }
 
 void apply_card_rarity_weights(const RarityPools& pools, int32_t min_rarity, int32_t rarity_counter,
-                               std::array<double, 5>& w) {
+                               std::array<double, rarity_count>& w) {
     w.fill(0);
     bool present[rarity_count];
     for (int32_t k = 0; k < rarity_count; ++k) present[k] = !pools.units[k].empty() || !pools.totems[k].empty();
-    const int32_t b = int32_t(std::count(present, present + 4, true));
+    // The cursed cards take a share of their own; the others split the rest.
+    const int32_t b = int32_t(std::count(present, present + rarity_cursed, true));
 
-    w[4] = !present[4] ? 0.0 : b > 0 ? 0.02 : 1.0;
-    const double g = 1.0 - w[4];
-    const int32_t chance[4] = {0, attribute_rare_chance_per_card_draw, attribute_epic_chance_per_card_draw,
-                               attribute_legendary_chance_per_card_draw};
-    for (int32_t k = 1; k <= 3; ++k) w[k] = present[k] ? std::max(0.0, player_value(chance[k])) : 0.0;
-    w[0] = present[0] ? std::max(0.0, g - w[1] - w[2] - w[3]) : 0.0;
+    w[rarity_cursed] = !present[rarity_cursed] ? 0.0 : b > 0 ? 0.02 : 1.0;
+    const double g = 1.0 - w[rarity_cursed];
+    const int32_t chance[rarity_cursed] = {0, attribute_rare_chance_per_card_draw, attribute_epic_chance_per_card_draw,
+                                           attribute_legendary_chance_per_card_draw};
+    for (int32_t k = rarity_rare; k <= rarity_legendary; ++k)
+        w[k] = present[k] ? std::max(0.0, player_value(chance[k])) : 0.0;
+    w[rarity_common] = present[rarity_common]
+                           ? std::max(0.0, g - w[rarity_rare] - w[rarity_epic] - w[rarity_legendary])
+                           : 0.0;
 
     if (b > 0) {
-        const double sum = w[0] + w[1] + w[2] + w[3];
+        const double sum = w[rarity_common] + w[rarity_rare] + w[rarity_epic] + w[rarity_legendary];
         const double uniform = g / b;
         // Bad-luck protection: six offers without a legendary card even the odds.
         const double t = std::clamp(rarity_counter, 0, 6) / 6.0;
-        for (int32_t k = 0; k < 4; ++k) {
+        for (int32_t k = rarity_common; k < rarity_cursed; ++k) {
             if (!present[k]) continue;
             const double v = sum > 0 ? w[k] * g / sum : uniform;
             w[k] = v + (uniform - v) * t;
         }
     }
 
-    int32_t floor = std::clamp(min_rarity, 0, rarity_count);
+    int32_t floor = std::clamp(min_rarity, int32_t(rarity_common), rarity_count);
     while (floor < rarity_count && !present[floor]) ++floor;
-    if (floor == 0) return;
+    if (floor == rarity_common) return;
     if (floor == rarity_count) {
         w.fill(0);
         return;
@@ -261,8 +262,8 @@ void roll_chieftain_enchantments(CardChieftain& chieftain, int32_t level, uint32
 bool pick_totem_card(Card& card, const RarityPools& pools, int32_t rarity, uint32_t& seed) {
     const std::vector<uint32_t>& pool = pools.totems[size_t(rarity)];
     if (pool.empty()) return false;
-    card.kind = 1;
-    card.definition = totem_pseudo_unit;
+    card.kind = UnitOrTotem::totem;
+    card.definition = totem_unit_row;
     card.variant = int32_t(pool[pick_index(pool.size(), seed)]);
     return true;
 }
@@ -275,7 +276,7 @@ bool pick_unit_card(Card& card, const RarityPools& pools, int32_t rarity, uint32
         std::erase_if(candidates, [&](uint32_t index) { return game_content.unit_definitions[index].kind != kind; });
     }
     if (candidates.empty()) return false;
-    card.kind = 0;
+    card.kind = UnitOrTotem::unit;
     card.definition = candidates[pick_index(candidates.size(), seed)];
     roll_card_attributes(card, seed);
     return true;
@@ -297,7 +298,7 @@ bool generate_cards(std::vector<Card>& out, int32_t min_rarity, bool chieftain, 
         build_card_rarity_pools(excluded, min_rarity, exclusions);
     else
         copy_rarity_pools(excluded, fresh);
-    std::array<double, 5> weights{};
+    std::array<double, rarity_count> weights{};
     if (!chieftain) apply_card_rarity_weights(fresh, min_rarity, rarity_counter, weights);
 
     const uint32_t n = uint32_t(attribute_count(attribute_draw_card_count, most_cards_per_draw));
@@ -317,7 +318,7 @@ bool generate_cards(std::vector<Card>& out, int32_t min_rarity, bool chieftain, 
             card.chieftain.seed = int32_t(chieftain_seed);
             uint32_t ability_seed = chieftain_seed;
             card.chieftain.ability = int32_t(seeded_random_u32(ability_seed) % uint32_t(chieftain_ability_count));
-            card.kind = 0;
+            card.kind = UnitOrTotem::unit;
             card.definition = chieftain_unit;
             continue;
         }
@@ -359,7 +360,7 @@ bool generate_cards(std::vector<Card>& out, int32_t min_rarity, bool chieftain, 
 
 void draw_cards(bool free_draw, bool offer_free, int32_t min_rarity, bool chieftain, int32_t rerolls, bool restore) {
     GameState& g = game_state;
-    if (min_rarity < 0 || min_rarity >= rarity_count) min_rarity = 0;
+    if (min_rarity < rarity_common || min_rarity >= rarity_count) min_rarity = rarity_common;
 
     double price = free_draw ? 0 : card_draw_price(next_card_draw_number());
     if (rerolls >= 1)
@@ -401,7 +402,7 @@ void draw_cards(bool free_draw, bool offer_free, int32_t min_rarity, bool chieft
 
     if (!chieftain && !restore && !g.offered_cards.empty()) {
         const bool has_legendary = std::any_of(g.offered_cards.begin(), g.offered_cards.end(),
-                                               [](const Card& card) { return card_rarity(card) == legendary; });
+                                               [](const Card& card) { return card_rarity(card) == rarity_legendary; });
         g.draws_since_legendary = has_legendary ? 0 : std::min(g.draws_since_legendary, 5) + 1;
     }
 

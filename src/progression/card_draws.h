@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "content/content_definition.h"  // rarity_count
 #include "progression/cards.h"
 
 // What may be offered, by Rarity 0 (common) to 4 (cursed): unit definition
 // indexes and totem indexes.
 struct RarityPools {
-    std::array<std::vector<uint32_t>, 5> units;
-    std::array<std::vector<uint32_t>, 5> totems;
+    std::array<std::vector<uint32_t>, rarity_count> units;
+    std::array<std::vector<uint32_t>, rarity_count> totems;
 };
 
 // Opens an offer (overlay 4) and pays for it: free draws cost nothing, a
@@ -33,7 +34,7 @@ RarityPools& build_card_rarity_pools(RarityPools& out, int32_t min_rarity, const
 // The chance of each Rarity; `rarity_counter` offers in a row without a
 // legendary card move them toward even (fully at 6).
 void apply_card_rarity_weights(const RarityPools& pools, int32_t min_rarity, int32_t rarity_counter,
-                               std::array<double, 5>& weights);
+                               std::array<double, rarity_count>& weights);
 // Rolls a unit card's attributes (cleared first) from `seed`.
 void roll_card_attributes(Card& card, uint32_t seed);
 // Rolls a chieftain afresh: present, with enchantments for a dark-rebirth

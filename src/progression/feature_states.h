@@ -1,7 +1,6 @@
-// New-or-seen states of the features that upgrades open: vendors 1 to 5
-// (entries 0 to 4), the temple in the portal (5), trials (6) and missions
-// (7). Each is 0 locked, 1 new, 2 seen; the screens set 2 when the player
-// opens the feature.
+// New-or-seen states of the features that upgrades open (the entries of
+// feature_states, named in the game state). Each is locked, new or seen; the
+// screens set it seen when the player opens the feature.
 #pragma once
 
 inline constexpr int feature_state_locked = 0;

@@ -113,10 +113,9 @@ enum : int32_t {
     tag_enchantment_values = 322,
 };
 
-constexpr uint32_t totem_pseudo_unit = 27;
 constexpr size_t upgrade_row_count = 201;
 constexpr size_t tip_flag_count = 16;
-constexpr size_t feature_state_count = 8;
+constexpr size_t feature_state_count = size_t(feature_count);
 constexpr size_t trial_count = 8;
 
 template <typename T>
@@ -356,7 +355,7 @@ void write_card_chieftain(std::string& out, const CardChieftain& chieftain) {
 
 void write_card(std::string& out, const Card& card) {
     append_save_object_begin(out, tag_card);
-    append_save_int(out, tag_card_kind, card.kind);
+    append_save_int(out, tag_card_kind, int32_t(card.kind));
     append_save_int(out, tag_card_definition, int32_t(card.definition));
     append_save_int(out, tag_card_totem, card.variant);
     append_save_bool(out, tag_card_active, card.active);
@@ -517,10 +516,10 @@ bool read_card(SaveReader& r, const SaveRecordHeader& h, Card& card) {
     SaveRecordHeader m{};
     while (next_save_member(r, tag_card, m)) {
         switch (m.tag) {
-        case tag_card_kind: card.kind = read_save_int(r, m); break;
+        case tag_card_kind: card.kind = UnitOrTotem(read_save_int(r, m)); break;
         case tag_card_definition:
             card.definition = uint32_t(read_save_int(r, m));
-            if (card.kind == 1) card.definition = totem_pseudo_unit;
+            if (card.kind == UnitOrTotem::totem) card.definition = totem_unit_row;
             break;
         case tag_card_totem: card.variant = read_save_int(r, m); break;
         case tag_card_active: card.active = read_save_bool(r, m); break;

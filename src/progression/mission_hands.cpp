@@ -37,7 +37,7 @@ std::vector<Card> shuffled_warband() {
 Card hero_card() {
     Card card;
     init_card(card);
-    card.kind = 0;
+    card.kind = UnitOrTotem::unit;
     card.definition = hero_unit_definition;
     return card;
 }
@@ -46,7 +46,7 @@ Card hero_card() {
 
 void reset_card_hands() {
     GameState& g = game_state;
-    g.mission_phase = 1;
+    g.mission_phase = MissionPhase::hand;
     g.mission_power = mission_hand_power;
     g.mission_power_max = mission_hand_power;
     g.mission_hand.clear();
@@ -95,7 +95,7 @@ void play_hand_card_at(Vec2 point) {
     unit.x = spot.x;
     unit.y = spot.y;
     init_unit(unit, g.battle_world, game_rng_state);
-    const bool hero = card.kind == 0 && card.definition == hero_unit_definition;
+    const bool hero = card.kind == UnitOrTotem::unit && card.definition == hero_unit_definition;
     // A damaged share must not field an overhealed hero.
     if (hero) {
         const double share = g.hero_health_fraction;
@@ -104,5 +104,5 @@ void play_hand_card_at(Vec2 point) {
 
     g.mission_hand.erase(g.mission_hand.begin() + index);
     g.mission_power = int32_t(std::clamp<int64_t>(int64_t(g.mission_power) - cost, INT32_MIN, INT32_MAX));
-    if (hero) g.mission_phase = 2;
+    if (hero) g.mission_phase = MissionPhase::hero_played;
 }

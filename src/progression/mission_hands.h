@@ -18,7 +18,7 @@ inline constexpr int32_t mission_hand_power = 4;
 std::vector<Card> deal_cards(std::vector<Card> pool, int32_t count);
 
 // A fresh deck from the warband and a hand of four deck cards and the hero;
-// the power is refilled and the hand phase begins (mission_phase 1).
+// the power is refilled and the hand phase begins.
 void reset_card_hands();
 
 // Plays the held hand card (hand_drag_index) at the cursor's battlefield point.

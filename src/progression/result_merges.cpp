@@ -16,7 +16,7 @@ namespace {
 // the call site's code in the log when there is none to read.
 bool read_main_save(GameState& main, const char* code) {
     init_game_state(main);
-    if (load_save_slot(uint64_t(game_state.save_slot), 0, "", main)) return true;
+    if (load_save_slot(uint64_t(game_state.save_slot), SessionMode::normal, "", main)) return true;
     log_line(std::string("read_save failed ") + code);
     return false;
 }
@@ -62,7 +62,7 @@ void insert_under_open_screens(OverlayId id) {
 
 void record_trial_completion() {
     GameState& g = game_state;
-    if (g.session_mode != 1 || g.trial_index < 0 || g.trial_index >= trial_definition_count) return;
+    if (g.session_mode != SessionMode::trial || g.trial_index < 0 || g.trial_index >= trial_definition_count) return;
     // Runs every battle step: the cheap test first, since the progress
     // callback builds its text.
     if (!g.ui.trial_flags[1] || trial_progress_value(g.trial_index) < 1.0f) return;
@@ -90,13 +90,13 @@ void record_trial_completion() {
 void transfer_trial_gold() {
     GameState& g = game_state;
     PendingResults& pending = g.pending_results;
-    if (g.session_mode != 1 && !pending.trial_completion && !pending.mission_result) return;
+    if (g.session_mode != SessionMode::trial && !pending.trial_completion && !pending.mission_result) return;
     GameState main;
     if (read_main_save(main, "FJWO6JS93")) {
         apply_pending(main);
-        if (g.session_mode == 1) main.gold += g.trial_gold;
+        if (g.session_mode == SessionMode::trial) main.gold += g.trial_gold;
         if (write_main_save(main)) {
-            if (g.session_mode == 1) g.trial_gold = 0;
+            if (g.session_mode == SessionMode::trial) g.trial_gold = 0;
             pending_arrived(main);
         }
     }

@@ -24,10 +24,10 @@ constexpr int32_t tag_mod_title = 14;
 constexpr int32_t tag_highest_level = 20;
 constexpr int32_t tag_dark_rebirth_count = 27;
 
-const char* session_suffix(int32_t kind) {
-    switch (kind) {
-    case 1: return "_challenge";
-    case 2: return "_mission";
+const char* session_suffix(SessionMode mode) {
+    switch (mode) {
+    case SessionMode::trial: return "_challenge";
+    case SessionMode::mission: return "_mission";
     default: return "";
     }
 }
@@ -47,9 +47,9 @@ void leave_warpath_for_save(GameState& state) {
 
 }  // namespace
 
-std::string save_file_name(uint64_t slot, int32_t kind, const std::string& custom_name) {
+std::string save_file_name(uint64_t slot, SessionMode mode, const std::string& custom_name) {
     const std::string stem = custom_name.empty() ? "save" + std::to_string(slot) : custom_name;
-    return stem + session_suffix(kind) + ".gamesave";
+    return stem + session_suffix(mode) + ".gamesave";
 }
 
 std::vector<std::string> save_folders(const std::string& custom_name) {
@@ -108,26 +108,26 @@ SaveLookup read_newest_game_save(const std::string& name, const std::vector<std:
     return SaveLookup::none;
 }
 
-bool load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state) {
+bool load_save_slot(uint64_t slot, SessionMode mode, const std::string& custom_name, GameState& state) {
     std::string detail;
-    return load_save_slot(slot, kind, custom_name, state, detail) == SaveLookup::loaded;
+    return load_save_slot(slot, mode, custom_name, state, detail) == SaveLookup::loaded;
 }
 
-SaveLookup load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state,
+SaveLookup load_save_slot(uint64_t slot, SessionMode mode, const std::string& custom_name, GameState& state,
                           std::string& detail) {
-    return read_newest_game_save(save_file_name(slot, kind, custom_name), save_folders(custom_name), state, &detail);
+    return read_newest_game_save(save_file_name(slot, mode, custom_name), save_folders(custom_name), state, &detail);
 }
 
 std::string unreadable_save_folder(const std::string& custom_name) {
     std::vector<RevisionEntry> entries;
     std::string problem;
-    collect_revisions(entries, save_file_name(0, 0, custom_name), save_folders(custom_name), true, &problem);
+    collect_revisions(entries, save_file_name(0, SessionMode::normal, custom_name), save_folders(custom_name), true, &problem);
     return problem;
 }
 
-bool save_file_exists(uint64_t slot, int32_t kind, const std::string& custom_name) {
+bool save_file_exists(uint64_t slot, SessionMode mode, const std::string& custom_name) {
     std::vector<RevisionEntry> entries;
-    collect_revisions(entries, save_file_name(slot, kind, custom_name), save_folders(custom_name), false);
+    collect_revisions(entries, save_file_name(slot, mode, custom_name), save_folders(custom_name), false);
     return !entries.empty();
 }
 
@@ -208,7 +208,7 @@ SlotSummary slot_summary(uint64_t slot) {
     SlotSummary summary;
     std::string problem;
     const RevisionSearch search = find_newest_revision(
-        save_file_name(slot, 0, ""), save_folders(""),
+        save_file_name(slot, SessionMode::normal, ""), save_folders(""),
         [&](const std::string& payload) {
             return read_save_summary(payload, summary) ? RevisionVerdict::take : RevisionVerdict::pass_over;
         },
@@ -235,9 +235,9 @@ void refresh_slot_summaries() {
 
 bool delete_save_slot(uint64_t slot, const std::string& custom_name) {
     const std::vector<std::string> folders = save_folders(custom_name);
-    const bool removed = remove_all_revisions(save_file_name(slot, 0, custom_name), folders);
-    remove_all_revisions(save_file_name(slot, 1, custom_name), folders);
-    remove_all_revisions(save_file_name(slot, 2, custom_name), folders);
+    const bool removed = remove_all_revisions(save_file_name(slot, SessionMode::normal, custom_name), folders);
+    remove_all_revisions(save_file_name(slot, SessionMode::trial, custom_name), folders);
+    remove_all_revisions(save_file_name(slot, SessionMode::mission, custom_name), folders);
     refresh_slot_summaries();
     return removed;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct GameState;
+enum class SessionMode : int32_t;
 
 constexpr uint64_t save_slot_count = 3;  // a save_slot of 3 or more is never saved
 
@@ -43,15 +44,15 @@ enum class SaveLookup {
 extern std::map<uint64_t, SlotSummary> slot_summaries;
 
 // "save0.gamesave", "save2_challenge.gamesave", "bench_mission.gamesave": the
-// slot (or the custom name when given), a suffix by session kind (0 none,
-// 1 "_challenge", 2 "_mission", others none) and ".gamesave".
-std::string save_file_name(uint64_t slot, int32_t kind, const std::string& custom_name);
+// slot (or the custom name when given), a suffix by session mode (none for the
+// normal game, "_challenge" for a trial, "_mission" for a mission) and ".gamesave".
+std::string save_file_name(uint64_t slot, SessionMode mode, const std::string& custom_name);
 // The cloud folder then the local copies folder, each with a "custom_save"
 // subfolder for a custom name; empty when there is no application-data folder.
 std::vector<std::string> save_folders(const std::string& custom_name);
 
 // Stores `state` as a new revision of its file (the slot, the state's session
-// kind, the custom name) in every save folder. Returns how many folders got it.
+// mode, the custom name) in every save folder. Returns how many folders got it.
 uint32_t write_game_save(uint64_t slot, const std::string& custom_name, const GameState& state);
 
 // Reads the newest revision of a save file that passes both its checksum and
@@ -63,12 +64,12 @@ uint32_t write_game_save(uint64_t slot, const std::string& custom_name, const Ga
 // or the newer save's format version.
 SaveLookup read_newest_game_save(const std::string& name, const std::vector<std::string>& folders, GameState& state,
                                  std::string* detail = nullptr);
-// That, for a slot's file of a session kind; true when loaded.
-bool load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state);
-SaveLookup load_save_slot(uint64_t slot, int32_t kind, const std::string& custom_name, GameState& state,
+// That, for a slot's file of a session mode; true when loaded.
+bool load_save_slot(uint64_t slot, SessionMode mode, const std::string& custom_name, GameState& state);
+SaveLookup load_save_slot(uint64_t slot, SessionMode mode, const std::string& custom_name, GameState& state,
                           std::string& detail);
 // Whether any revision of the slot's file is on disk, readable or not.
-bool save_file_exists(uint64_t slot, int32_t kind, const std::string& custom_name);
+bool save_file_exists(uint64_t slot, SessionMode mode, const std::string& custom_name);
 // The first save folder of the custom name that exists but cannot be listed,
 // with the system's reason ("<folder>: Permission denied"); empty when every
 // existing one lists.

@@ -64,15 +64,8 @@ void buy_upgrade(uint32_t row) {
 }
 
 bool is_vendor_unlocked(int32_t vendor) {
-    switch (vendor) {
-        case 0: return true;
-        case 1: return unlock_attribute_set(attribute_alchemist);
-        case 2: return unlock_attribute_set(attribute_blacksmith);
-        case 3: return unlock_attribute_set(attribute_acolyte);
-        case 4: return unlock_attribute_set(attribute_hallowmancer);
-        case 5: return unlock_attribute_set(attribute_accursed_elf);
-        default: return false;
-    }
+    if (vendor < vendor_high_shaman || vendor >= vendor_definition_count) return false;
+    return vendor == vendor_high_shaman || unlock_attribute_set(vendor_unlock_attributes[vendor]);
 }
 
 bool is_unit_kind_unlocked(int32_t unit_kind) {
@@ -92,7 +85,7 @@ bool is_unit_kind_unlocked(int32_t unit_kind) {
 
 void grant_milestone_unlocks(int32_t level) {
     GameState& g = game_state;
-    if (g.session_mode == 2) return;
+    if (g.session_mode == SessionMode::mission) return;
     bool granted = false;
     const auto& milestones = game_content.level_unlock_milestones;
     for (size_t i = 0; i < milestones.size(); ++i) {

@@ -27,8 +27,8 @@ void buy_upgrade(uint32_t row);
 // forgets its locked point.
 void apply_upgrade_switches(uint32_t row);
 
-// Vendor 0 is always open, vendors 1 to 5 while their unlock attribute is
-// non-zero (NaN counts as non-zero), any other number never.
+// The high shaman is always open, the other vendors while their unlock
+// attribute is non-zero (NaN counts as non-zero), any other number never.
 bool is_vendor_unlocked(int32_t vendor);
 // Orc warriors and shamans always; the other recruitable kinds while their
 // unlock attribute is non-zero; every other kind never.

@@ -27,12 +27,15 @@ void update_debug_shapes(double dt);
 // Lines of thickness 1 around every shape of two or more points.
 void draw_debug_shapes(float z);
 
-// Draws `text` into the current batch, ignoring clip and transform. Mode 1 is
-// the fixed-height mode (size / 7 units per font pixel); other modes scale by
-// the measured letter height. Only line breaks and the printable bytes of the
-// font are drawn; every other byte is skipped.
+// How draw_debug_text sizes its letters: by their measured height, or at a
+// fixed height of size / 7 units per font pixel.
+enum DebugTextMode : int32_t { debug_text_measured = 0, debug_text_fixed_height = 1 };
+
+// Draws `text` into the current batch, ignoring clip and transform. Only line
+// breaks and the printable bytes of the font are drawn; every other byte is
+// skipped.
 void draw_debug_text(std::string_view text, Vec3 position, double size, Colour colour, bool centre_x,
-                     bool centre_y, int32_t mode);
+                     bool centre_y, DebugTextMode mode);
 // The same text at the same size as draw_debug_text's measuring mode, centred
 // both ways on `centre`, but laid on the window's pixel grid (through the
 // visible virtual area): each font unit becomes the nearest whole number of

@@ -70,12 +70,12 @@ void spawn_from_emitter(EffectSystem& system, EffectEmitter& emitter) {
           y2 = emitter.spawn_area[3];
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    if (emitter.spawn_area_kind == 1) {
+    if (emitter.spawn_area_kind == SpawnArea::rectangle) {
         float u1 = effect_random();
         float u2 = effect_random();
         inst.position.x += x1 + u1 * (x2 - x1);
         inst.position.y += y1 + u2 * (y2 - y1);
-    } else if (emitter.spawn_area_kind == 2) {
+    } else if (emitter.spawn_area_kind == SpawnArea::ellipse) {
         float u1 = effect_random();
         float u2 = effect_random();
         float r = std::sqrt(u1), theta = u2 * 6.2831855f;

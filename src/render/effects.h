@@ -77,10 +77,14 @@ struct EffectInstance {
     uint64_t user_value = 0;
 };
 
+// Where an emitter places its particles: at its point, or anywhere in a
+// rectangle or an ellipse about it.
+enum class SpawnArea : int32_t { none = 0, rectangle = 1, ellipse = 2 };
+
 struct EffectEmitter {
     EffectInstance instance;  // the template
     ScalarCurve start_delay;
-    int32_t spawn_area_kind = 0;  // 0 none, 1 rectangle, 2 ellipse
+    SpawnArea spawn_area_kind = SpawnArea::none;
     float spawn_area[4] = {0, 0, 0, 0};  // x1, y1, x2, y2 offsets, corners in any order
     int32_t max_count = 1;  // 0 = no limit
     double interval = 0;

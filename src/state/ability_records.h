@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "content/totem_definitions.h"
 #include "physics/physics.h"
 
 struct UnitBodyUserData;
@@ -139,7 +140,7 @@ struct BlizzardShard {
 };
 
 struct TotemEvent {
-    int32_t kind = 0;       // totem kind 0..35
+    TotemKind kind = totem_wolf;
     int64_t source_id = 0;  // the unit the effect concerns; 0 none
     double amount = 0;      // the effect's base value
     float x = 0, y = 0;     // battlefield pixels

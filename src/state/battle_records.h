@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "content/content_definition.h"
+#include "content/totem_definitions.h"
 #include "physics/physics.h"
 #include "platform/math.h"
 #include "render/sprite_atlas.h"
+
+// The side a unit fights for, by its tags: the enemy tag wins over the
+// player-side tag, and a unit with neither fights for no one.
+enum UnitSide : int32_t { side_neither = 0, side_player = 1, side_enemy = 2 };
 
 // One attack as its attacker rolled it; chains and projectiles carry it.
 struct HitRecord {
@@ -19,7 +25,7 @@ struct HitRecord {
     double damage = 0;
     uint8_t critical = 0;
     uint8_t knocked = 0;
-    int32_t side = 0;  // 2 enemy, 1 player side, 0 neither
+    UnitSide side = side_neither;
     int32_t chain_hops = 0;
     double chain_factor = 0;
     float knockback[2] = {0, 0};
@@ -39,10 +45,13 @@ struct PierceHit {
     int64_t unit_id = 0;
 };
 
+// A projectile flies straight or on a wave about the straight line.
+enum class ProjectilePath : int32_t { straight = 0, wave = 1 };
+
 struct Projectile {
     float position[2] = {0, 0};  // px
     float heading = 0;           // radians of the last movement step
-    int32_t path = 0;            // 0 straight, 1 wave, others stand still
+    ProjectilePath path = ProjectilePath::straight;
     uint8_t visible = 1;
     float colour[4] = {1, 1, 1, 1};
     SpriteAnimation flight_animation;
@@ -80,15 +89,24 @@ struct Projectile {
     uint8_t slowing = 0;
 };
 
+// What a floating text shows: a combat number, the gold picked up, or words.
+enum class FloatingTextKind : int32_t { number = 0, gold = 1, text = 3 };
+// How a combat number is drawn: plain, a critical hit, healing, or green (a
+// hit of an ability's style).
+enum class NumberStyle : int32_t { plain = 0, critical = 1, healing = 2, green = 3 };
+// The layers a floating text is drawn on: bits of its layer mask.
+inline constexpr int32_t floating_text_battlefield = 1;
+inline constexpr int32_t floating_text_base_camp = 2;
+
 struct FloatingText {
-    int32_t kind = 0;     // 0 number, 1 gold, 3 text
-    int32_t variant = 0;  // a number's style: 0 plain, 1 critical, 2 healing, 3 green
+    FloatingTextKind kind = FloatingTextKind::number;
+    NumberStyle variant = NumberStyle::plain;  // a number's; plain for the other kinds
     double amount = 0;
     std::string text;
     float age = 0;           // seconds since creation
     float life = 0;          // seconds until removal
     float rise = 0;          // pixels risen over the whole life
-    int32_t layer_mask = 1;  // 1 battlefield, 2 base camp
+    int32_t layer_mask = floating_text_battlefield;
     float x = 0, y = 0;      // world pixels, y up
     float depth = 12;
     float push = 0;  // pixels still to be added to y by newer texts below
@@ -111,14 +129,17 @@ struct PathMoverSet {
 
 inline constexpr int32_t battle_statistics_row_count = 20;
 inline constexpr double battle_statistics_row_seconds = 0.15;
-// Columns: a source's unit kind (1 .. 27; 0 is never written), or its totem kind.
-inline constexpr int32_t statistics_unit_kind_count = 28;
-inline constexpr int32_t statistics_totem_kind_count = 36;
+// The statistics' sides, the first index of their tables: damage dealt by
+// player-side units and by enemy units.
+inline constexpr int32_t statistics_player_side = 0;
+inline constexpr int32_t statistics_enemy_side = 1;
+inline constexpr int32_t statistics_side_count = 2;
 
-// Damage by side (0 dealt by player-side units, 1 by enemy units) and source.
+// Damage by side and source: a source's unit kind (unit_kind_none is never
+// written), or its totem kind.
 struct DamageTable {
-    double by_unit_kind[2][statistics_unit_kind_count] = {};
-    double by_totem_kind[2][statistics_totem_kind_count] = {};
+    double by_unit_kind[statistics_side_count][unit_kind_count] = {};
+    double by_totem_kind[statistics_side_count][totem_kind_count] = {};
 };
 
 struct BattleStatisticsRow {

@@ -28,9 +28,14 @@ struct CardChieftain {
     std::vector<ChieftainEnchantment> enchantments;
 };
 
+// What a card puts on the field, and so what a unit is: a fighting unit or a
+// totem. Saved with the card as its int32; a save may hold other values, which
+// are neither.
+enum class UnitOrTotem : int32_t { unit = 0, totem = 1 };
+
 struct Card {
     int64_t id = 0;           // key in the warband; 0 outside it
-    int32_t kind = 0;         // 0 unit, 1 totem
+    UnitOrTotem kind = UnitOrTotem::unit;
     uint32_t definition = 0;  // unit_definitions row (a totem card: the totem pseudo-unit 27)
     int32_t variant = 0;      // a totem card: its totem_definitions row
     int32_t rarity = 0;

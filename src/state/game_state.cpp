@@ -1,7 +1,7 @@
 #include "state/game_state.h"
 
 GameState game_state;
-int32_t game_mode = 0;
+GameMode game_mode = GameMode::title;
 
 void init_game_state(GameState& record) {
     record = GameState{};

@@ -18,6 +18,8 @@
 
 #include "content/attributes.h"
 #include "content/spell_definitions.h"
+#include "content/tip_definitions.h"
+#include "content/totem_definitions.h"
 #include "physics/physics.h"
 #include "render/camera.h"
 #include "render/effects.h"
@@ -27,6 +29,22 @@
 #include "state/onboarding_records.h"
 #include "state/progression_records.h"
 #include "state/unit.h"
+
+// A spell slot's cooldown timer in a new game: a day, longer than any
+// cooldown, so every spell is ready.
+inline constexpr float spell_timer_at_start = 86400;
+
+// What a session plays: the main game, a trial or a mission; each keeps its
+// own save file.
+enum class SessionMode : int32_t { normal = 0, trial = 1, mission = 2 };
+
+// Where a mission session is: the cards are being chosen, the hand is in
+// play, the hero has been played, or the level has ended.
+enum class MissionPhase : int32_t { choosing = 0, hand = 1, hero_played = 2, ended = 3 };
+
+// The camp building the interface has selected; numbered apart from the
+// training buildings' CampBuilding.
+enum class SelectedBuilding : int32_t { hut = 0, barracks = 1, temple = 2, none = 3 };
 
 // Screens opened over the battle, last on top.
 enum OverlayId : int32_t {
@@ -47,6 +65,33 @@ enum OverlayId : int32_t {
     OVERLAY_UNLOCK_NOTICE = 15,
 };
 
+// The controls window's tabs: the controls help and the player's attributes.
+enum class ControlsTab : int32_t { controls = 0, attributes = 1 };
+
+// The button the prestige tree is being dragged with, if any.
+enum class PrestigeDrag : int32_t { none = 0, left = 1, middle = 2 };
+
+// The battle HUD's views (hud_view): the cards view, then one view per vendor
+// in vendor order; the accursed elf's is the prestige view.
+inline constexpr int32_t hud_view_cards = 0;
+inline constexpr int32_t hud_view_first_vendor = 1;
+inline constexpr int32_t hud_view_of_vendor(int32_t vendor) { return hud_view_first_vendor + vendor; }
+inline constexpr int32_t hud_view_last_vendor = hud_view_of_vendor(vendor_hallowmancer);
+inline constexpr int32_t hud_view_prestige = hud_view_of_vendor(vendor_accursed_elf);
+inline constexpr bool is_vendor_view(int32_t view) {
+    return view >= hud_view_first_vendor && view <= hud_view_last_vendor;
+}
+
+// The gated features whose new-or-seen state the interface keeps
+// (feature_states), in their saved order: the gated vendors from the
+// alchemist on (the high shaman is never gated), then the temple in the
+// portal, trials and missions.
+inline constexpr int32_t feature_of_vendor(int32_t vendor) { return vendor - vendor_alchemist; }
+inline constexpr int32_t feature_temple = feature_of_vendor(vendor_accursed_elf) + 1;
+inline constexpr int32_t feature_trials = feature_temple + 1;
+inline constexpr int32_t feature_missions = feature_trials + 1;
+inline constexpr int32_t feature_count = feature_missions + 1;
+
 using UnitMap = std::map<int64_t, Unit>;
 
 // The interface state of one session.
@@ -55,22 +100,22 @@ struct SessionUiState {
     std::vector<OverlayId> overlay_stack;
     bool card_offer_peek = false;
     float peek_timers[2] = {0, 0};
-    int32_t hud_view = 1;  // 0 cards, 1-5 vendor views, 6 prestige view
-    int32_t previous_hud_view = 1;
+    int32_t hud_view = hud_view_first_vendor;
+    int32_t previous_hud_view = hud_view_first_vendor;
     double last_gold_time = std::numeric_limits<double>::lowest();  // battle_seconds of the last gold credit
     float zone_fade = 0;
     // The prestige tree's view: a tree point p shows at pan + zoom x p.
     float prestige_view_pan[2] = {0, -181};
     float prestige_view_zoom = 1.0f;  // 0.25 to 4
-    int32_t prestige_drag_button = 0;  // 0 no drag, 1 left, 2 middle
+    PrestigeDrag prestige_drag_button = PrestigeDrag::none;
     float prestige_drag_start_mouse[2] = {0, 0};  // pointer in view units at the press
     float prestige_drag_start_pan[2] = {0, 0};
     CameraShake camera_shake;
-    // Views 1 to 5, the cards view, an open card offer, the prestige view.
-    std::vector<OnboardingMessage> onboarding_queues[4];
+    // One queue for each context a message shows in (every TipContext but never).
+    std::vector<OnboardingMessage> onboarding_queues[tip_context_never];
     int32_t session_rules[16] = {};
-    int32_t feature_states[8] = {};  // new-or-seen states of the gated features
-    int32_t selected_building = 3;   // 0 hut, 1 barracks, 2 temple, 3 none
+    int32_t feature_states[feature_count] = {};  // new-or-seen states of the gated features
+    SelectedBuilding selected_building = SelectedBuilding::none;
     float hover_card_timer = 0;
     bool hover_card_shown = false;
     int64_t hover_unit_id = 0;
@@ -78,7 +123,7 @@ struct SessionUiState {
     int32_t trials_page = 1;
     int32_t viewed_trial = INT_MAX;
     int32_t trials_tab = 0;
-    int32_t controls_tab = 0;   // controls window: 0 controls help, 1 player attributes
+    ControlsTab controls_tab = ControlsTab::controls;
     int32_t controls_page = 1;  // 1-based page of its attributes tab
     int32_t mission_reward_choice = 0;
     int64_t mission_reward_value = 0;
@@ -176,7 +221,11 @@ struct GameState {
     int32_t offer_rerolls = 0;
     int32_t offer_rarity_counter = 0;  // the draws_since_legendary the draw used
     int32_t offer_min_rarity = 0;
-    float spell_cooldown_timers[spell_slot_count] = {86400, 86400, 86400};
+    std::array<float, spell_slot_count> spell_cooldown_timers = [] {
+        std::array<float, spell_slot_count> timers;
+        timers.fill(spell_timer_at_start);
+        return timers;
+    }();
     CardChieftain chieftain;
     double battlefield_x = 0;
     int32_t trial_index = INT_MAX;  // INT_MAX: no trial running
@@ -186,8 +235,8 @@ struct GameState {
     int32_t mission_id = 0;
     bool mission_in_progress = false;  // kept as saved; the mission result merge clears it
     double mission_rewards[2] = {0, 0};
-    int32_t session_mode = 0;  // 0 normal, 1 trial, 2 mission
-    int32_t mission_phase = 0;
+    SessionMode session_mode = SessionMode::normal;
+    MissionPhase mission_phase = MissionPhase::choosing;
     std::vector<Card> mission_card_pool;  // the cards the mission picker offers
     std::set<int64_t> mission_card_ids;
     std::vector<Card> mission_deck;  // not yet dealt; drawn from the back
@@ -231,7 +280,7 @@ struct GameState {
     AttributeTable player_attributes{};
     UnitMap camp_units;
     UnitMap battle_units;
-    std::array<std::vector<int64_t>, 36> placed_totems;  // by totem kind, ascending ids
+    std::array<std::vector<int64_t>, totem_kind_count> placed_totems;  // by totem kind, ascending ids
 
     // Input, abilities and battle lists.
     int32_t fire_pressed = 0;  // bit sets of input sources
@@ -297,5 +346,7 @@ void destroy_game_state(GameState& record);
 // Member-wise deep copy: lists and maps copy their elements.
 void copy_game_state(GameState& target, const GameState& source);
 
-// Top-level mode: 0 title, 1 battle, 2 intro.
-extern int32_t game_mode;
+// The program's top-level mode: which screens run and what the scene shows.
+// `none` is no mode of the game: a test's bare board, under no game screen.
+enum class GameMode : int32_t { title = 0, battle = 1, intro = 2, none = 3 };
+extern GameMode game_mode;

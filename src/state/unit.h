@@ -11,6 +11,7 @@
 #include "content/content_definition.h"
 #include "physics/physics.h"
 #include "render/effects.h"
+#include "state/card_records.h"
 
 // The last unit id and card id handed out. A new id is the counter plus one,
 // advanced before use, so ids start at 1; never reset while the process runs.
@@ -18,24 +19,51 @@ extern int64_t unit_id_counter;
 extern int64_t card_id_counter;
 
 // One of the three phases of a wizard boss.
+// How a wizard boss shoots in a phase: one shot on a wavy path, a ring of
+// ten, or a fan of three.
+enum class BossPhaseKind : int32_t { wave = 0, ring = 1, fan = 2 };
+
 struct BossPhase {
     float threshold = 0;  // health fraction at which the phase starts
-    int32_t kind = 0;
+    BossPhaseKind kind = BossPhaseKind::wave;
     float colours[2][4] = {};  // RGBA
 };
 
+// Which attack a unit's next strike is. A witch doctor throws its damaging
+// flask (plain), one potion flask (numbered as the potion kinds) or all of
+// them at once; a healer heals or enrages; a cryomancer throws its slowing
+// bolt or, rarely, a fan of shards. Every other unit attacks plainly.
+enum AttackVariant : int32_t {
+    attack_plain = 0,
+    attack_heal_flask = 1,
+    attack_haste_flask = 2,
+    attack_slow_flask = 3,
+    attack_midas_flask = 4,
+    attack_every_flask = 5,
+    attack_heal = 6,
+    attack_rage = 7,
+    attack_slowing_bolt = 8,
+    attack_shard_fan = 9,
+};
+
+// What a warg raider's hook is doing.
+enum class HookState : int32_t { idle = 0, extending = 1, retracting = 2 };
+
 // A warg raider's hook.
 struct UnitHook {
-    int32_t state = 0;  // 0 idle, 1 extending, 2 retracting
+    HookState state = HookState::idle;
     float max_length = 0;  // px
     float length = 0;      // px
     int64_t target_id = 0;
 };
 
+// What a body's user data belongs to.
+enum class BodyOwner : int32_t { none = 0, battle_unit = 1 };
+
 // The user data of every unit body (and of the birds' bodies, which set only
-// the two flags). Kind 0 or an id missing from the map means "no unit".
+// the two flags). No owner or an id missing from the map means "no unit".
 struct UnitBodyUserData {
-    int32_t kind = 0;  // 1 battle unit
+    BodyOwner kind = BodyOwner::none;
     int64_t unit_id = 0;
     uint8_t bird = 0;
     uint8_t struck = 0;
@@ -64,7 +92,7 @@ struct StatusEffect {
 
 struct Unit {
     int64_t id = 0;
-    int32_t kind = 0;         // 0 a fighter, 1 a totem
+    UnitOrTotem kind = UnitOrTotem::unit;
     uint32_t definition = 0;  // unit_definitions row (a totem's is of unit kind 25)
     int32_t variant = 0;      // rarity variant; a totem: its totem kind
     int32_t group = 0;        // spawn group: the level number
@@ -102,7 +130,7 @@ struct Unit {
     int64_t forced_target_id = 0;
     int64_t target_id = 0;
     double next_retarget_time = 0;
-    int32_t attack_variant = 0;
+    AttackVariant attack_variant = attack_plain;
     bool in_attack_range = false;
     double attack_period = 0;
     double attack_timer = 0;
@@ -211,11 +239,11 @@ struct Unit {
 };
 
 // The live test of the battle code.
-inline bool unit_is_live(const Unit& unit) { return unit.kind == 0 && unit.alive && !unit.dying; }
+inline bool unit_is_live(const Unit& unit) { return unit.kind == UnitOrTotem::unit && unit.alive && !unit.dying; }
 
 // One queued battle unit; drain_spawn_queue turns it into a unit.
 struct SpawnRequest {
-    int32_t kind = 0;  // 0 fighter, 1 totem
+    UnitOrTotem kind = UnitOrTotem::unit;
     uint32_t definition = 0;
     int64_t source_card_id = -1;
     int32_t group = 0;  // 0 or below: the current level

@@ -55,16 +55,16 @@ bool dispatch_title(int32_t event) {
 // `modal` set, the prestige question holds the whole root, paint included.
 bool dispatch_mode(int32_t event, bool& modal) {
     switch (game_mode) {
-        case 1:
+        case GameMode::battle:
             if (draw_hud(event)) return true;
             if (dispatch_overlays(event, game_state.ui.overlay_stack, true)) {
                 modal = overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_PRESTIGE_CONFIRM);
                 return true;
             }
             return false;
-        case 0:
+        case GameMode::title:
             return dispatch_title(event);
-        case 2:
+        case GameMode::intro:
             if (draw_intro_slideshow(event)) return true;
             return dispatch_overlays(event, intro_overlay_stack, false);
         default:
@@ -122,7 +122,7 @@ void draw_overlay_backdrop(const std::vector<OverlayId>& stack) {
 }
 
 void pop_overlay(void*) {
-    game_state.ui.selected_building = 3;
+    game_state.ui.selected_building = SelectedBuilding::none;
     if (!game_state.ui.overlay_stack.empty()) game_state.ui.overlay_stack.pop_back();
 }
 
@@ -174,8 +174,8 @@ void finish_intro_slideshow() {
 
 void begin_new_save() {
     music_handle = stop_sound_instance(music_handle);
-    current_music_list = 0;
-    game_mode = 2;
+    current_music_list = music_list_none;
+    game_mode = GameMode::intro;
     intro_overlay_stack.clear();
     const auto& slides = game_content.intro_slides;
     intro_state.new_game_slot = int32_t(title_state.selected_slot);

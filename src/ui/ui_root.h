@@ -22,14 +22,17 @@ enum UiEvent : int32_t {
     ui_wheel = 7,  // delta in mouse_wheel_delta
 };
 
-// Which title sub-screen replaces the title menu in game mode 0.
+// The settings window's tabs.
+enum class SettingsTab : uint8_t { general = 0, controls = 1 };
+
+// Which title sub-screen replaces the title menu on the title screen.
 struct TitleState {
     bool delete_confirm_open = false;
     bool save_slots_open = false;
     bool language_list_open = false;
     bool credits_open = false;
     bool settings_open = false;
-    uint8_t settings_tab = 0;  // 0 general, 1 controls; the settings window uses it in every mode
+    SettingsTab settings_tab = SettingsTab::general;  // the settings window uses it in every mode
     // Key-binding capture of the controls tab: the next key or button press
     // becomes binding `binding_capture_slot` of `binding_capture_action`.
     bool binding_capture_active = false;

@@ -143,7 +143,7 @@ TEST_F(Coins, CoinValuesAreRoundedDoublesAndCreditsRefuseNonNumbers) {
         EXPECT_EQ(coin_value(c.denomination), c.value) << c.gain << " " << c.denomination;
     }
 
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.ui.trial_flags[1] = true;
     credit_gold(5);
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
@@ -212,7 +212,7 @@ TEST_F(Coins, CursorPickUpsNearTogetherShareOneGoldText) {
     put(1, c.x + 5, c.y);
     update_coins(1.0 / 60);
     ASSERT_EQ(game_state.floating_texts.size(), 1u);
-    EXPECT_EQ(game_state.floating_texts[0].kind, 1);
+    EXPECT_EQ(game_state.floating_texts[0].kind, FloatingTextKind::gold);
     EXPECT_EQ(game_state.floating_texts[0].amount, 10);
     EXPECT_EQ(game_state.coin_lists[1][0].state, coin_to_cursor);
 
@@ -265,7 +265,7 @@ TEST_F(Coins, TheCursorTakesNothingOutsideTheVendorViewsOrTheWindow) {
         int32_t hud_view;
         bool in_window;
     };
-    for (const Case& c : {Case{0, true}, Case{6, true}, Case{1, false}}) {
+    for (const Case& c : {Case{hud_view_cards, true}, Case{hud_view_prestige, true}, Case{hud_view_first_vendor, false}}) {
         clear_all_coins();
         game_state.ui.hud_view = c.hud_view;
         mouse_in_client = c.in_window;

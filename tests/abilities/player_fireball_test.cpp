@@ -107,16 +107,16 @@ TEST_F(Fireball, FiringFollowsTheClockTheInputOversurgeAndTheView) {
         float level_change_timer;
         size_t launches;  // in 3 s
     } cases[] = {
-        {"a press fires once, at once", 1, true, false, false, false, false, 1, 0, 1},
-        {"held at rate 0: once a second", 0, false, true, false, false, false, 1, 0, 3},
-        {"held at rate 2", 2, false, true, false, false, false, 3, 0, 6},
-        {"nothing pressed", 1, false, false, false, false, false, 1, 0, 0},
-        {"oversurge unlocked swallows the press", 1, true, true, true, false, false, 1, 0, 0},
-        {"oversurge unlocked, inferno fires", 1, true, false, true, false, true, 1, 0, 4},
-        {"oversurge locked fires alone", 1, false, false, true, true, false, 1, 0, 3},
-        {"cards view", 1, false, true, false, false, false, 0, 0, 0},
-        {"prestige view", 1, false, true, false, false, false, 6, 0, 0},
-        {"level change pending", 1, false, true, false, false, false, 1, 5, 0},
+        {"a press fires once, at once", 1, true, false, false, false, false, hud_view_first_vendor, 0, 1},
+        {"held at rate 0: once a second", 0, false, true, false, false, false, hud_view_first_vendor, 0, 3},
+        {"held at rate 2", 2, false, true, false, false, false, hud_view_of_vendor(vendor_blacksmith), 0, 6},
+        {"nothing pressed", 1, false, false, false, false, false, hud_view_first_vendor, 0, 0},
+        {"oversurge unlocked swallows the press", 1, true, true, true, false, false, hud_view_first_vendor, 0, 0},
+        {"oversurge unlocked, inferno fires", 1, true, false, true, false, true, hud_view_first_vendor, 0, 4},
+        {"oversurge locked fires alone", 1, false, false, true, true, false, hud_view_first_vendor, 0, 3},
+        {"cards view", 1, false, true, false, false, false, hud_view_cards, 0, 0},
+        {"prestige view", 1, false, true, false, false, false, hud_view_prestige, 0, 0},
+        {"level change pending", 1, false, true, false, false, false, hud_view_first_vendor, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +139,7 @@ TEST_F(Fireball, FiringFollowsTheClockTheInputOversurgeAndTheView) {
 
 TEST_F(Fireball, AFireballInFlightGoesOnWhileNothingCanLaunch) {
     PlayerFireball& fireball = launch(100, 0, 0);
-    game_state.ui.hud_view = 0;
+    game_state.ui.hud_view = hud_view_cards;
     game_state.fire_held = 1;
     update_player_fireball(0.5);
     ASSERT_EQ(game_state.player_fireballs.size(), 1u);
@@ -312,7 +312,7 @@ TEST_F(Fireball, AimScattersInTheDrunkenMastersTrialAndFastSimulationAimsAtTheNe
     EXPECT_FLOAT_EQ(game_state.player_fireballs.back().heading, straight);
     EXPECT_TRUE(game_state.achievement_stats.fireball_used);
 
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 7;
     const double within = std::asin(150.0 / std::hypot(480.0, 58.0));
     int scattered = 0;

@@ -62,7 +62,7 @@ protected:
         }
         spell_frame = battle_gl::draw_battle_frame("spells_frame");
         game_state = GameState{};
-        game_mode = 0;
+        game_mode = GameMode::title;
     }
     void SetUp() override {
         ASSERT_EQ(spell_frame.size(), size_t(battle_gl::width) * battle_gl::height * 4) << "no frame was drawn";

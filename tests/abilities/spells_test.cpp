@@ -7,6 +7,7 @@
 
 #include "spell_fixture.h"
 #include "battle/units/status_effects.h"
+#include "content/game_content.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ TEST_F(Spells, TheInfernoCastsOnlyWhenUnlockedAndCooledDown) {
         bool unlocked;
         bool casts;
     } cases[] = {
-        {0, 99.9f, true, false}, {0, 100, true, true}, {0, 500, false, false}, {-1, 500, true, false},
-        {3, 500, true, false},
+        {spell_slot_inferno, 99.9f, true, false}, {spell_slot_inferno, 100, true, true},
+        {spell_slot_inferno, 500, false, false},  {-1, 500, true, false},
+        {spell_slot_count, 500, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << " timer " << c.timer);
@@ -47,8 +49,50 @@ TEST_F(Spells, TheInfernoCastsOnlyWhenUnlockedAndCooledDown) {
         cast_spell_slot(c.slot);
         EXPECT_EQ(game_state.inferno_timer, c.casts ? 5.0f : 0.0f);
         EXPECT_EQ(game_state.spell_cooldown_timers[0], c.casts ? 0.0f : c.timer);
-        EXPECT_EQ(game_state.pending_spell_slot, 3);
+        EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
     }
+}
+
+// Each slot's spell is cast by its own kind: at once, or at the placing click
+// for a targeted one, and then its cooldown starts. A row whose kind has no
+// cast fails here instead of sitting on the spell bar doing nothing.
+TEST_F(Spells, EverySlotCastsItsOwnKindAndStartsItsCooldown) {
+    for (int32_t slot = 0; slot < spell_slot_count; ++slot) {
+        const SpellDefinition& spell = game_content.spell_definitions[size_t(slot)];
+        SCOPED_TRACE(spell.key);
+        game_state.spell_cooldown_timers[slot] = spell_timer_at_start;
+        ASSERT_TRUE(cast_spell_slot(slot));
+        if (spell.needs_target) {
+            EXPECT_EQ(game_state.spell_cooldown_timers[slot], spell_timer_at_start) << "waits for the click";
+            EXPECT_EQ(game_state.pending_spell_slot, slot);
+            EXPECT_TRUE(cast_pending_spell({500, 100}));
+        }
+        EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
+        EXPECT_EQ(game_state.spell_cooldown_timers[slot], 0.0f);
+    }
+    EXPECT_EQ(game_state.inferno_timer, 5.0f);
+    EXPECT_EQ(game_state.wells.size(), 1u);
+    EXPECT_EQ(game_state.blizzards.size(), 1u);
+}
+
+TEST_F(Spells, ASpellWithoutACastStartsNothing) {
+    for (int32_t slot : {spell_slot_inferno, spell_slot_blizzard}) {
+        SpellDefinition& spell = game_content.spell_definitions[size_t(slot)];
+        SCOPED_TRACE(spell.key);
+        spell.kind = SpellKind::none;
+        game_state.spell_cooldown_timers[slot] = spell_timer_at_start;
+        if (spell.needs_target) {
+            EXPECT_TRUE(cast_spell_slot(slot));  // only the spell's own cast knows
+            EXPECT_FALSE(cast_pending_spell({500, 100}));
+        } else {
+            EXPECT_FALSE(cast_spell_slot(slot));
+        }
+        EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
+        EXPECT_EQ(game_state.spell_cooldown_timers[slot], spell_timer_at_start);
+    }
+    EXPECT_EQ(game_state.inferno_timer, 0.0f);
+    EXPECT_TRUE(game_state.blizzards.empty());
+    init_spell_definitions();
 }
 
 TEST_F(Spells, ABlizzardReleasesItsShardsOnTheClockAndTheyLandWhereAimed) {

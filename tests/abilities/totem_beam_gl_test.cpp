@@ -34,7 +34,7 @@ protected:
         auto totem = [&](int64_t id, float x, float y) -> Unit& {
             Unit& unit = g.battle_units[id];
             unit.id = id;
-            unit.kind = 1;
+            unit.kind = UnitOrTotem::totem;
             unit.definition = totem_row;
             unit.variant = int32_t(id);
             unit.x = x;
@@ -42,7 +42,7 @@ protected:
             unit.attributes[attribute_scale].value = 1;
             return unit;
         };
-        for (int type = 0; type < 4; ++type) {
+        for (int type = totem_activation_hit; type <= totem_activation_heal; ++type) {
             const Unit& t = totem(type + 1, centre.x + totem_dx, centre.y + row_y(type));
             show_totem_activation(t, centre.x + target_dx, centre.y + row_y(type), type);
         }

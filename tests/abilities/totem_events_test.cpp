@@ -7,9 +7,9 @@
 
 namespace {
 
-// Kind 0 has the immediate flag, kind 1 has not.
-constexpr int32_t immediate_kind = 0;
-constexpr int32_t plain_kind = 1;
+// The wolf has the immediate flag, the jade snake has not.
+constexpr TotemKind immediate_kind = totem_wolf;
+constexpr TotemKind plain_kind = totem_jade_snake;
 
 struct TotemSchedule : testing::Test {
     void SetUp() override {
@@ -19,16 +19,16 @@ struct TotemSchedule : testing::Test {
     void TearDown() override { destroy_game_state(game_state); }
 
     // `count` totems of `kind` with ids from `first_id`, listed by rebuild_totem_lists.
-    static void place(int32_t kind, int count, int64_t first_id) {
+    static void place(TotemKind kind, int count, int64_t first_id) {
         for (int i = 0; i < count; ++i) {
             Unit& totem = game_state.battle_units[first_id + i];
             totem.id = first_id + i;
-            totem.kind = 1;
+            totem.kind = UnitOrTotem::totem;
             totem.variant = kind;
         }
         rebuild_totem_lists();
     }
-    static void queue(int32_t kind) {
+    static void queue(TotemKind kind) {
         TotemEvent event;
         event.kind = kind;
         event.delay = 7;  // overwritten
@@ -38,11 +38,11 @@ struct TotemSchedule : testing::Test {
 
 TEST_F(TotemSchedule, CopiesPerPlacedTotemWithTheImmediateOneInFront) {
     queue(plain_kind);  // none placed
-    queue(36);
+    queue(TotemKind(totem_kind_count));  // no such kind
     EXPECT_TRUE(game_state.totem_event_queue.empty());
 
     place(immediate_kind, 3, 10);
-    game_state.battle_units[5].kind = 1;  // a dying totem is not listed
+    game_state.battle_units[5].kind = UnitOrTotem::totem;  // a dying totem is not listed
     game_state.battle_units[5].variant = immediate_kind;
     game_state.battle_units[5].dying = true;
     rebuild_totem_lists();
@@ -111,17 +111,17 @@ TEST_F(TotemSchedule, AnEntryOfARemovedTotemIsConsumedAndStillRecomputes) {
 
 TEST_F(TotemSchedule, TheCooldownGate) {
     float timer = -3;
-    EXPECT_FALSE(totem_cooldown_gate(31, 10, timer));
+    EXPECT_FALSE(totem_cooldown_gate(totem_amethyst_idol, 10, timer));
     EXPECT_EQ(timer, -3);
-    place(31, 2, 1);
+    place(totem_amethyst_idol, 2, 1);
     game_state.battle_units[1].attributes[attribute_totem_cooldown_efficiency].value = 1;
     game_state.battle_units[2].attributes[attribute_totem_cooldown_efficiency].value = 4;
-    EXPECT_TRUE(totem_cooldown_gate(31, 10, timer));
+    EXPECT_TRUE(totem_cooldown_gate(totem_amethyst_idol, 10, timer));
     EXPECT_EQ(timer, 5);  // by the first totem's efficiency
-    EXPECT_FALSE(totem_cooldown_gate(31, 10, timer));
+    EXPECT_FALSE(totem_cooldown_gate(totem_amethyst_idol, 10, timer));
     timer = 0;
     game_state.battle_units.erase(1);  // listed but gone: the next one counts
-    EXPECT_TRUE(totem_cooldown_gate(31, 10, timer));
+    EXPECT_TRUE(totem_cooldown_gate(totem_amethyst_idol, 10, timer));
     EXPECT_EQ(timer, 2);
 }
 

@@ -51,17 +51,17 @@ struct TotemTriggers : BattleTest {
         unit.health = unit.attributes[attribute_health].value = 1000;
         return unit;
     }
-    Unit& totem(int32_t kind, float x = -400, float y = 0) {
+    Unit& totem(TotemKind kind, float x = -400, float y = 0) {
         Unit& unit = add_unit(definition_of_kind(unit_kind_totem), x, y, false);
-        unit.kind = 1;
+        unit.kind = UnitOrTotem::totem;
         unit.variant = kind;
         unit.attributes[attribute_totem_radius_and_range].value = 300;
         unit.attributes[attribute_totem_cooldown_efficiency].value = 0;
         rebuild_totem_lists();
         return unit;
     }
-    static std::vector<int32_t> queued_kinds() {
-        std::vector<int32_t> kinds;
+    static std::vector<TotemKind> queued_kinds() {
+        std::vector<TotemKind> kinds;
         for (const TotemEvent& e : game_state.totem_event_queue) kinds.push_back(e.kind);
         return kinds;
     }
@@ -78,7 +78,7 @@ TEST_F(TotemTriggers, EveryFifthHitAFighterTakesOnceTheTotemStands) {
     Unit& fighter = friend_of(family_fighter);
     Unit& attacker = enemy(40);
     for (int i = 0; i < 4; ++i) hit(fighter, 1, attacker);  // before the totem: not counted
-    totem(4);
+    totem(totem_iron_snake);
     std::vector<int> fired_at;
     for (int i = 1; i <= 15; ++i) {
         game_state.totem_event_queue.clear();
@@ -94,9 +94,12 @@ TEST_F(TotemTriggers, EveryFifthHitAFighterTakesOnceTheTotemStands) {
 TEST_F(TotemTriggers, LowHealthFiresOncePerUnitEvenFromFullHealthToDeath) {
     struct Case {
         uint32_t family;
-        int32_t kind;
+        TotemKind kind;
     };
-    const Case cases[] = {{family_fighter, 18}, {family_machine, 6}, {family_creature, 12}, {family_spellcaster, 1}};
+    const Case cases[] = {{family_fighter, totem_jade_eagle},
+                          {family_machine, totem_iron_bear},
+                          {family_creature, totem_bear},
+                          {family_spellcaster, totem_jade_snake}};
     for (const Case& c : cases) {
         totem(c.kind);
         Unit& unit = friend_of(c.family, 0, 100.0f * float(c.kind));
@@ -108,7 +111,7 @@ TEST_F(TotemTriggers, LowHealthFiresOncePerUnitEvenFromFullHealthToDeath) {
         update_unit_totem_triggers(unit, 1 / 60.0);
         update_unit_totem_triggers(other, 1 / 60.0);
         update_unit_totem_triggers(unit, 1 / 60.0);
-        EXPECT_EQ(queued_kinds(), std::vector<int32_t>{c.kind}) << c.kind;
+        EXPECT_EQ(queued_kinds(), std::vector<TotemKind>{c.kind}) << c.kind;
         revive_unit(unit);
         unit.health = 10;
         update_unit_totem_triggers(unit, 1 / 60.0);
@@ -117,32 +120,34 @@ TEST_F(TotemTriggers, LowHealthFiresOncePerUnitEvenFromFullHealthToDeath) {
 }
 
 TEST_F(TotemTriggers, DeathsQueueTheKindsOfKillerAndVictimInOrder) {
-    for (int32_t kind = 0; kind < 36; ++kind)
-        if (game_content.totem_definitions[size_t(kind)].enabled) totem(kind);
+    for (int32_t kind = 0; kind < totem_kind_count; ++kind)
+        if (game_content.totem_definitions[size_t(kind)].enabled) totem(TotemKind(kind));
     Unit& fighter = friend_of(family_fighter, 0, 0);
     Unit& caster = friend_of(family_spellcaster, 0, 50);
     Unit& creature = friend_of(family_creature, 0, 100);
     Unit& machine = friend_of(family_machine, 0, 150);
-    friend_of(family_fighter, 0, 200);  // keeps kind 2 and the last-ally kinds quiet
+    friend_of(family_fighter, 0, 200);  // keeps the jackal and the last-ally totems quiet
     struct Case {
         const char* what;
         Unit* killer;
         Unit* dead;
         bool ruptured;
         Unit* enraged;
-        std::vector<int32_t> kinds;
+        std::vector<TotemKind> kinds;
     };
     Unit& e1 = enemy(100, 0);
     Unit& e2 = enemy(100, 50);
     Unit& e3 = enemy(100, 100);
     const Case cases[] = {
-        {"caster kills a ruptured enemy", &caster, &e1, true, nullptr, {23, 29, 3}},
-        {"creature kills an enemy", &creature, &e2, false, nullptr, {24, 16}},
-        {"enraged fighter kills", &fighter, &e3, false, &fighter, {19}},
-        {"enemy kills an enraged fighter", &e1, &fighter, false, &fighter, {27, 28, 0}},
-        {"a caster dies without killer", nullptr, &caster, false, nullptr, {17, 30}},
-        {"a machine dies", nullptr, &machine, false, nullptr, {5}},
-        {"a creature dies, one ally is left", nullptr, &creature, false, nullptr, {8, 11, 21, 14}},
+        {"caster kills a ruptured enemy", &caster, &e1, true, nullptr,
+         {totem_longtail_fox, totem_silver_idol, totem_golden_idol}},
+        {"creature kills an enemy", &creature, &e2, false, nullptr, {totem_scalecarved_totem, totem_jade_drake}},
+        {"enraged fighter kills", &fighter, &e3, false, &fighter, {totem_amber_snake}},
+        {"enemy kills an enraged fighter", &e1, &fighter, false, &fighter, {totem_crane, totem_ram, totem_wolf}},
+        {"a caster dies without killer", nullptr, &caster, false, nullptr, {totem_jade_bear, totem_ancient_idol}},
+        {"a machine dies", nullptr, &machine, false, nullptr, {totem_iron_drake}},
+        {"a creature dies, one ally is left", nullptr, &creature, false, nullptr,
+         {totem_bloodfeather, totem_drake, totem_amber_drake, totem_twilight_catcher}},
     };
     for (const Case& c : cases) {
         game_state.totem_event_queue.clear();
@@ -150,8 +155,8 @@ TEST_F(TotemTriggers, DeathsQueueTheKindsOfKillerAndVictimInOrder) {
         if (c.enraged) c.enraged->enraged = true;
         c.dead->alive = false;
         trigger_totems_on_death(c.killer ? c.killer->id : 0, *c.dead);
-        std::vector<int32_t> kinds = queued_kinds();
-        kinds.erase(std::remove(kinds.begin(), kinds.end(), 31), kinds.end());  // activation bursts
+        std::vector<TotemKind> kinds = queued_kinds();
+        kinds.erase(std::remove(kinds.begin(), kinds.end(), totem_amethyst_idol), kinds.end());  // activation bursts
         EXPECT_EQ(kinds, c.kinds) << c.what;
     }
     // The enraged fighter's kill marked the dead enemy for triple gold.
@@ -160,9 +165,9 @@ TEST_F(TotemTriggers, DeathsQueueTheKindsOfKillerAndVictimInOrder) {
 }
 
 TEST_F(TotemTriggers, TheLastFighterAndTheLastAllyFire) {
-    totem(2);
-    totem(14);
-    totem(21);
+    totem(totem_jackal);
+    totem(totem_twilight_catcher);
+    totem(totem_amber_drake);
     Unit& a = friend_of(family_fighter);
     Unit& b = friend_of(family_fighter, 20);
     Unit& raised = friend_of(family_spellcaster, 40);
@@ -173,37 +178,37 @@ TEST_F(TotemTriggers, TheLastFighterAndTheLastAllyFire) {
     EXPECT_TRUE(queued_kinds().empty()) << "a fighter and a creature still stand";
     c.alive = false;
     trigger_totems_on_death(0, c);
-    EXPECT_EQ(queued_kinds(), (std::vector<int32_t>{21, 14}));
+    EXPECT_EQ(queued_kinds(), (std::vector<TotemKind>{totem_amber_drake, totem_twilight_catcher}));
     game_state.totem_event_queue.clear();
     b.alive = false;
     trigger_totems_on_death(0, b);
-    EXPECT_EQ(queued_kinds(), (std::vector<int32_t>{2})) << "the last fighter; no unraised ally is left";
+    EXPECT_EQ(queued_kinds(), (std::vector<TotemKind>{totem_jackal})) << "the last fighter; no unraised ally is left";
 }
 
 TEST_F(TotemTriggers, TheTwilightTotemRaisesOnceThenAddsAttacks) {
-    Unit& t = totem(14);
+    Unit& t = totem(totem_twilight_catcher);
     Unit& fallen = friend_of(family_fighter);
     Unit& standing = friend_of(family_fighter, 30);
     kill(fallen);
     ASSERT_GT(fallen.despawn_timers[1], 0);
-    run_totem_effect(14, t, nullptr, 0, 0, 0);
+    run_totem_effect(totem_twilight_catcher, t, nullptr, 0, 0, 0);
     EXPECT_TRUE(fallen.alive);
     EXPECT_TRUE(fallen.invulnerable);
     EXPECT_EQ(fallen.attack_limit, 3);
     EXPECT_EQ(standing.attack_limit, 0) << "a living unit that was never raised is left alone";
-    run_totem_effect(14, t, nullptr, 0, 0, 0);
+    run_totem_effect(totem_twilight_catcher, t, nullptr, 0, 0, 0);
     EXPECT_EQ(fallen.attack_limit, 6);
     fallen.attacks_made = 6;
     fallen.invulnerable = false;
     kill(fallen);
     EXPECT_EQ(fallen.despawn_timers[1], 1.0f) << "a raised unit's body lies 1 s";
-    run_totem_effect(14, t, nullptr, 0, 0, 0);
+    run_totem_effect(totem_twilight_catcher, t, nullptr, 0, 0, 0);
     EXPECT_FALSE(fallen.alive) << "raised once, never again";
 }
 
 TEST_F(TotemTriggers, TwoLastStandTotemsHoldAFighterFourSeconds) {
-    totem(20);
-    totem(20);
+    totem(totem_amber_bear);
+    totem(totem_amber_bear);
     Unit& fighter = friend_of(family_fighter);
     Unit& attacker = enemy(40);
     hit(fighter, 5000, attacker);
@@ -218,8 +223,8 @@ TEST_F(TotemTriggers, TwoLastStandTotemsHoldAFighterFourSeconds) {
 }
 
 TEST_F(TotemTriggers, TwoEagleTotemsMultiplyAMachinesDamageOnRupturedUnits) {
-    totem(7);
-    totem(7);
+    totem(totem_iron_eagle);
+    totem(totem_iron_eagle);
     Unit& machine = friend_of(family_machine);
     Unit& plain = enemy(50);
     Unit& ruptured = enemy(60);
@@ -232,14 +237,14 @@ TEST_F(TotemTriggers, TwoEagleTotemsMultiplyAMachinesDamageOnRupturedUnits) {
 }
 
 TEST_F(TotemTriggers, TheScalecarvedTotemHealsTheMostWoundedOrTheFirstFriend) {
-    Unit& t = totem(24);
+    Unit& t = totem(totem_scalecarved_totem);
     Unit& first = friend_of(family_fighter);
     Unit& second = friend_of(family_creature, 30);
-    run_totem_effect(24, t, nullptr, 100, 0, 0);
+    run_totem_effect(totem_scalecarved_totem, t, nullptr, 100, 0, 0);
     EXPECT_EQ(first.heal_count, 1) << "all at full health: the first in id order";
     EXPECT_EQ(second.heal_count, 0);
     second.health = 500;
-    run_totem_effect(24, t, nullptr, 100, 0, 0);
+    run_totem_effect(totem_scalecarved_totem, t, nullptr, 100, 0, 0);
     EXPECT_EQ(second.health, 510);
 }
 
@@ -254,13 +259,13 @@ TEST_F(TotemTriggers, ThreeActivationsWithinTwoSecondsQueueTheAmethystOnce) {
         game_state.totem_activation_window.clear();
         game_state.totem_event_queue.clear();
         game_state.battle_units.clear();
-        const Unit& wolf = totem(0);
-        totem(31);
+        const Unit& wolf = totem(totem_wolf);
+        totem(totem_amethyst_idol);
         for (double t : c.times) {
             battle_seconds = t;
             show_totem_activation(wolf, 0, 0, totem_activation_hit);
         }
-        EXPECT_EQ(queued_kinds() == std::vector<int32_t>{31}, c.queued) << c.times[2];
+        EXPECT_EQ(queued_kinds() == std::vector<TotemKind>{totem_amethyst_idol}, c.queued) << c.times[2];
     }
     // A burst sets the cooldown: while it runs, more bursts queue nothing.
     game_state.totem_timers[0] = 0;
@@ -268,7 +273,7 @@ TEST_F(TotemTriggers, ThreeActivationsWithinTwoSecondsQueueTheAmethystOnce) {
     battle_seconds = 0;
     const Unit& wolf = game_state.battle_units.begin()->second;
     for (int i = 0; i < 6; ++i) show_totem_activation(wolf, 0, 0, totem_activation_hit);
-    EXPECT_EQ(queued_kinds(), std::vector<int32_t>{31});
+    EXPECT_EQ(queued_kinds(), std::vector<TotemKind>{totem_amethyst_idol});
     EXPECT_EQ(game_state.totem_timers[0], 5.0f);
 }
 
@@ -281,7 +286,7 @@ TEST_F(TotemTriggers, FourActivationsWithinThreeSecondsUnlockTheAchievement) {
     for (const Case& c : {Case{3.0, true}, Case{3.01, false}}) {
         store.clear();
         game_state.achievement_stats = AchievementBattleStats{};
-        const Unit& wolf = totem(0);
+        const Unit& wolf = totem(totem_wolf);
         for (double t : {0.0, 1.0, 2.0, c.fourth}) {
             game_state.achievement_stats.battle_time = t;
             show_totem_activation(wolf, 0, 0, totem_activation_hit);
@@ -291,7 +296,7 @@ TEST_F(TotemTriggers, FourActivationsWithinThreeSecondsUnlockTheAchievement) {
 }
 
 TEST_F(TotemTriggers, TheFamilyAuraComesWithTheFourthFamilyAndGoesWithAnyLast) {
-    totem(33);
+    totem(totem_jade_wolf);
     Unit& fighter = friend_of(family_fighter);
     Unit& caster = friend_of(family_spellcaster, 20);
     Unit& creature = friend_of(family_creature, 40);
@@ -319,12 +324,12 @@ TEST_F(TotemTriggers, TheBloodstoneChanceLiftsTheProtectionAndRuptures) {
     };
     const Case cases[] = {{true, 1000, true}, {false, 1000, true}, {true, 0xf0000000u, false}};
     for (const Case& c : cases) {
-        Unit& t = totem(35);
+        Unit& t = totem(totem_bloodstone_snake);
         Unit& target = enemy(50);
         target.beam_protected = c.protected_before;
         if (c.protected_before) add_status_effect(target, bare_effect(effect_protection));
         game_rng_state = state_before(c.draw);
-        run_totem_effect(35, t, &target, 0, 0, 0);
+        run_totem_effect(totem_bloodstone_snake, t, &target, 0, 0, 0);
         EXPECT_EQ(has_effect(target, effect_rupture), c.ruptured);
         EXPECT_EQ(target.beam_protected, c.protected_before && !c.ruptured);
         EXPECT_EQ(has_effect(target, effect_protection), target.beam_protected);
@@ -332,33 +337,33 @@ TEST_F(TotemTriggers, TheBloodstoneChanceLiftsTheProtectionAndRuptures) {
 }
 
 TEST_F(TotemTriggers, AreaEffectsReachOnlyWithinTheTotemsRadius) {
-    // Kind 32: the nearest live juggernaut inside the reach is charged.
-    Unit& drake = totem(32);
+    // The cobalt drake: the nearest live juggernaut inside the reach is charged.
+    Unit& drake = totem(totem_cobalt_drake);
     const uint32_t juggernaut = definition_of_kind(unit_kind_juggernaut);
     Unit& near = sturdy(add_unit(juggernaut, 100, 0));
     Unit& nearer_but_dead = sturdy(add_unit(juggernaut, 50, 0));
     nearer_but_dead.alive = false;
     Unit& far = sturdy(add_unit(juggernaut, 400, 0));
-    run_totem_effect(32, drake, nullptr, 0, 0, 0);
+    run_totem_effect(totem_cobalt_drake, drake, nullptr, 0, 0, 0);
     EXPECT_TRUE(has_effect(near, effect_totem_tjcu));
     EXPECT_FALSE(has_effect(nearer_but_dead, effect_totem_tjcu));
     EXPECT_FALSE(has_effect(far, effect_totem_tjcu));
 
-    // Kind 1: the nearest fighter is enraged and the enemies around the
+    // The jade snake: the nearest fighter is enraged and the enemies around the
     // point, and only those, take it as their forced target.
-    Unit& snake = totem(1);
+    Unit& snake = totem(totem_jade_snake);
     Unit& fighter = friend_of(family_fighter, 0, -30);  // nearer than the juggernauts
     Unit& inside = enemy(0, 250);
     Unit& outside = enemy(0, -350);
-    run_totem_effect(1, snake, nullptr, 0, 0, 0);
+    run_totem_effect(totem_jade_snake, snake, nullptr, 0, 0, 0);
     EXPECT_TRUE(has_effect(fighter, effect_rage));
     EXPECT_EQ(inside.forced_target_id, fighter.id);
     EXPECT_EQ(outside.forced_target_id, 0);
 }
 
 TEST_F(TotemTriggers, ATotemKillRunsTheDeathTriggersNowAndTheirEventsLater) {
-    totem(11);
-    totem(3);
+    totem(totem_drake);
+    totem(totem_golden_idol);
     Unit& creature = friend_of(family_creature, -100);
     Unit& wounded = friend_of(family_fighter, -120);
     wounded.health = 100;
@@ -368,7 +373,7 @@ TEST_F(TotemTriggers, ATotemKillRunsTheDeathTriggersNowAndTheirEventsLater) {
     kill(creature);  // queues the drake's blast, which reaches the victim
     process_totem_events(0);
     EXPECT_FALSE(victim.alive) << "the blast's hit killed at once";
-    EXPECT_EQ(queued_kinds(), std::vector<int32_t>{3}) << "the idol waits for the next call";
+    EXPECT_EQ(queued_kinds(), std::vector<TotemKind>{totem_golden_idol}) << "the idol waits for the next call";
     EXPECT_EQ(wounded.health, 100);
     process_totem_events(0);
     EXPECT_EQ(wounded.health, 150) << "5 % of the dead enemy's maximum health";

@@ -61,7 +61,7 @@ protected:
 
     void SetUp() override {
         clean();
-        asset_source_mode = 1;  // fixtures are loose files in the temp folder
+        asset_source_mode = asset_source_loose;  // fixtures are loose files in the temp folder
         set_message_sink([this](const std::string& caption, const std::string& text) {
             captions.push_back(caption);
             messages.push_back(text);
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         clean();
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
         set_message_sink({});
         // The test's own temporary files, named by temp_file_path.
         const std::string prefix = std::filesystem::path(temp_file_path("")).filename().string();

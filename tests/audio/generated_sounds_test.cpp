@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         AudioTest::SetUp();
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
     }
     void TearDown() override {
         close_asset_paks();

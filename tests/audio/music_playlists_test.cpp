@@ -59,15 +59,15 @@ TEST_F(MusicTest, PlaylistsHoldTheirTracksInOrder) {
         for (int n : numbers) out.push_back(track_ids[n]);
         return out;
     };
-    EXPECT_EQ(sound_tables.music_playlists[0].tracks, ids({7}));
-    EXPECT_EQ(sound_tables.music_playlists[1].tracks, ids({9, 10, 11, 12, 13, 14, 15, 16}));
-    EXPECT_EQ(sound_tables.music_playlists[2].tracks, ids({3, 4, 5, 6}));
+    EXPECT_EQ(sound_tables.music_playlists[music_list_title - 1].tracks, ids({7}));
+    EXPECT_EQ(sound_tables.music_playlists[music_list_battle - 1].tracks, ids({9, 10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(sound_tables.music_playlists[music_list_third - 1].tracks, ids({3, 4, 5, 6}));
 }
 
 TEST_F(MusicTest, TitleTrackReplaysAsANewInstanceEachTimeItEnds) {
     load_tracks();
-    switch_music_playlist(1);
-    EXPECT_EQ(current_music_list, 1);
+    switch_music_playlist(music_list_title);
+    EXPECT_EQ(current_music_list, music_list_title);
     int32_t first = music_handle;
     ASSERT_EQ(playing_track(), 7);
     EXPECT_FALSE(find_handled_sound(first)->instance->looping);
@@ -83,45 +83,45 @@ TEST_F(MusicTest, TitleTrackReplaysAsANewInstanceEachTimeItEnds) {
     EXPECT_NE(music_handle, first);
     EXPECT_EQ(playing_track(), 7);
 
-    switch_music_playlist(1);
+    switch_music_playlist(music_list_title);
     EXPECT_EQ(playing_track(), 7) << "asking for the current playlist changes nothing";
 }
 
 TEST_F(MusicTest, BattlePlaylistGoesOnWhereItLeftOff) {
     load_tracks();
-    switch_music_playlist(2);
+    switch_music_playlist(music_list_battle);
     EXPECT_EQ(playing_track(), 9);
     EXPECT_EQ(next_after_end(), 10);
     EXPECT_EQ(next_after_end(), 11);
-    switch_music_playlist(1);
+    switch_music_playlist(music_list_title);
     EXPECT_EQ(playing_track(), 7);
     update_audio(0.0);
-    switch_music_playlist(2);
+    switch_music_playlist(music_list_battle);
     EXPECT_EQ(playing_track(), 12);
     for (int n : {13, 14, 15, 16, 9}) EXPECT_EQ(next_after_end(), n) << "wraps to its first track";
 }
 
 TEST_F(MusicTest, TrackThatDoesNotStartIsSkippedForTheNextOne) {
     load_tracks({10, 11, 3, 4, 5, 6});
-    switch_music_playlist(2);
+    switch_music_playlist(music_list_battle);
     EXPECT_EQ(playing_track(), 9);
     EXPECT_EQ(next_after_end(), 12);
 
     // A playlist with nothing playable stays silent.
     update_audio(0.0);
-    EXPECT_FALSE(play_next_music(3));
+    EXPECT_FALSE(play_next_music(music_list_third));
     EXPECT_EQ(music_handle, 0);
 }
 
 TEST_F(MusicTest, OnlyPlaylistsOneToThreeExist) {
     load_tracks();
     music_handle = 4321;
-    for (int n : {0, 4, -1}) {
+    for (int n : {int(music_list_none), music_list_third + 1, -1}) {
         EXPECT_FALSE(play_next_music(n)) << n;
         EXPECT_EQ(music_handle, 4321);
     }
     reset_music_playlists();
-    EXPECT_FALSE(play_next_music(1)) << "empty";
+    EXPECT_FALSE(play_next_music(music_list_title)) << "empty";
 }
 
 }  // namespace

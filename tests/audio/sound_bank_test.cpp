@@ -29,7 +29,7 @@ protected:
         pak_path = temp_file_path("bank.pak");
         ASSERT_TRUE(write_whole_file(pak_path, build_pak_image(files)));
         ASSERT_TRUE(open_asset_pak(pak_path));
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
     }
 };
 

@@ -33,7 +33,7 @@ TEST_F(SoundTableTest, ReadsFromTheAssetArchiveByTheSourceMode) {
     std::string ogg = encode_ogg(1, 8000, 900, sine(200, 8000));
     std::string pak = write_temp_file("test.pak", build_pak_image({{"sounds/beep.ogg", ogg}}));
     ASSERT_TRUE(open_asset_pak(pak));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     int32_t id = load_sound("sounds/beep.ogg");
     close_asset_paks();
     EXPECT_EQ(sound_slots[id].state, sound_slot_loaded);

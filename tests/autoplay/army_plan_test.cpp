@@ -30,7 +30,7 @@ struct ArmyPlan : testing::Test {
     }
     static void power(double value) { game_state.player_attributes[attribute_power].value = value; }
     // A warband card whose camp unit stands in the camp and costs `cost`.
-    static Card& add(int64_t id, int32_t kind, uint32_t definition, double cost, int32_t totem = 0) {
+    static Card& add(int64_t id, UnitOrTotem kind, uint32_t definition, double cost, int32_t totem = 0) {
         Card& card = game_state.warband[id];
         init_card(card);
         card.id = id;
@@ -61,8 +61,8 @@ struct ArmyPlan : testing::Test {
 
 TEST_F(ArmyPlan, ThePowerBudgetBuysTheBestValueAndAMix) {
     power(0);
-    add(1, 0, orc, 2);
-    add(2, 0, orc, 0);
+    add(1, UnitOrTotem::unit, orc, 2);
+    add(2, UnitOrTotem::unit, orc, 0);
     auto_plan_army();
     EXPECT_EQ(active(), std::vector<int64_t>{2});  // only what costs nothing
 
@@ -74,10 +74,10 @@ TEST_F(ArmyPlan, ThePowerBudgetBuysTheBestValueAndAMix) {
     game_state.warband.clear();
     game_state.camp_units.clear();
     power(4);
-    add(1, 0, orc, 1);
-    add(2, 0, orc, 1);
-    add(3, 0, shaman, 1);
-    add(4, 0, shaman, 5);  // never fits
+    add(1, UnitOrTotem::unit, orc, 1);
+    add(2, UnitOrTotem::unit, orc, 1);
+    add(3, UnitOrTotem::unit, shaman, 1);
+    add(4, UnitOrTotem::unit, shaman, 5);  // never fits
     auto_plan_army();
     EXPECT_EQ(active(), (std::vector<int64_t>{1, 2, 3}));
     EXPECT_LT(y_of(1), y_of(3));
@@ -101,7 +101,7 @@ TEST_F(ArmyPlan, TotemsUpToThoseActiveBeforeAndPassingOverTheDear) {
         game_state.warband.clear();
         game_state.camp_units.clear();
         power(100);
-        for (int64_t id = 1; id <= 4; ++id) add(id, 1, totem_row, 1, kind).active = id <= c.active_before;
+        for (int64_t id = 1; id <= 4; ++id) add(id, UnitOrTotem::totem, totem_row, 1, kind).active = id <= c.active_before;
         auto_plan_army();
         EXPECT_EQ(int32_t(active().size()), c.chosen) << c.active_before;
     }
@@ -110,21 +110,21 @@ TEST_F(ArmyPlan, TotemsUpToThoseActiveBeforeAndPassingOverTheDear) {
     game_state.warband.clear();
     game_state.camp_units.clear();
     power(3);
-    add(1, 0, orc, 1);
-    add(2, 1, totem_row, 100, kind).active = true;
-    add(3, 1, totem_row, 100, kind).active = true;
-    add(4, 1, totem_row, 1, kind);
+    add(1, UnitOrTotem::unit, orc, 1);
+    add(2, UnitOrTotem::totem, totem_row, 100, kind).active = true;
+    add(3, UnitOrTotem::totem, totem_row, 100, kind).active = true;
+    add(4, UnitOrTotem::totem, totem_row, 1, kind);
     auto_plan_army();
     const std::vector<int64_t> chosen = active();
     EXPECT_EQ(chosen, (std::vector<int64_t>{1, 4}));
 }
 
 TEST_F(ArmyPlan, TheAltarAndUnplacedUnitsStayOutAndAnUnchangedPlanChangesNothing) {
-    add(1, 0, orc, 1);
-    Card& altar = add(2, 0, orc, 1);
+    add(1, UnitOrTotem::unit, orc, 1);
+    Card& altar = add(2, UnitOrTotem::unit, orc, 1);
     altar.sacrifice_slot = 1;
     altar.active = true;
-    Card& walking = add(3, 0, shaman, 1);
+    Card& walking = add(3, UnitOrTotem::unit, shaman, 1);
     game_state.camp_units[103].in_camp = false;  // still on its way out of the building
     walking.active = true;
     auto_plan_army();
@@ -139,9 +139,9 @@ TEST_F(ArmyPlan, TheAltarAndUnplacedUnitsStayOutAndAnUnchangedPlanChangesNothing
 
 TEST_F(ArmyPlan, TheColumnSpansTheFieldAtTheLevelsZoom) {
     game_state.zoom = 1.6f;
-    add(1, 0, orc, 1);
-    add(2, 0, shaman, 1);
-    add(3, 0, 8, 1);  // witch doctor
+    add(1, UnitOrTotem::unit, orc, 1);
+    add(2, UnitOrTotem::unit, shaman, 1);
+    add(3, UnitOrTotem::unit, 8, 1);  // witch doctor
     auto_plan_army();
     std::vector<float> ys;
     for (const auto& [id, card] : game_state.warband) ys.push_back(card.camp_position[1]);

@@ -41,7 +41,8 @@ struct AutoPlayer : testing::Test {
 
 // Only the rows given stay on sale; each sells one flat "damage" modifier of
 // `value` for `gold` at vendor `vendor`.
-void offer_only(const std::vector<uint32_t>& rows, double value = 1, double gold = 10, int32_t vendor = 0) {
+void offer_only(const std::vector<uint32_t>& rows, double value = 1, double gold = 10,
+                int32_t vendor = vendor_high_shaman) {
     for (ContentDefinition& d : game_content.upgrade_definitions) d.enabled = 0;
     for (uint32_t row : rows) {
         ContentDefinition& d = game_content.upgrade_definitions[row];
@@ -104,7 +105,7 @@ TEST_F(AutoPlayer, UpgradeChoiceByValueForMoney) {
 }
 
 TEST_F(AutoPlayer, CardScores) {
-    auto card = [](int32_t kind, uint32_t definition, int32_t variant) {
+    auto card = [](UnitOrTotem kind, uint32_t definition, int32_t variant) {
         Card c;
         init_card(c);
         c.kind = kind;
@@ -119,11 +120,11 @@ TEST_F(AutoPlayer, CardScores) {
                7 * std::log(1 + std::max(0.0, d.base_values[attribute_health]));
     };
     const uint32_t orc = 0, orc_legendary = 3, shaman = 4, witch_doctor = 8, warg = 31, juggernaut = 32;
-    EXPECT_DOUBLE_EQ(auto_card_score(card(0, orc, 0)), 100 + strength(orc));
-    EXPECT_DOUBLE_EQ(auto_card_score(card(0, orc_legendary, 0)), 650 + strength(orc_legendary));
-    EXPECT_DOUBLE_EQ(auto_card_score(card(0, shaman, 0)), 100 + strength(shaman) + 20);  // ranged
-    EXPECT_DOUBLE_EQ(auto_card_score(card(0, warg, 0)), 100 + strength(warg) + 55);      // area attack
-    EXPECT_DOUBLE_EQ(auto_card_score(card(0, juggernaut, 0)), 100 + strength(juggernaut));
+    EXPECT_DOUBLE_EQ(auto_card_score(card(UnitOrTotem::unit, orc, 0)), 100 + strength(orc));
+    EXPECT_DOUBLE_EQ(auto_card_score(card(UnitOrTotem::unit, orc_legendary, 0)), 650 + strength(orc_legendary));
+    EXPECT_DOUBLE_EQ(auto_card_score(card(UnitOrTotem::unit, shaman, 0)), 100 + strength(shaman) + 20);  // ranged
+    EXPECT_DOUBLE_EQ(auto_card_score(card(UnitOrTotem::unit, warg, 0)), 100 + strength(warg) + 55);      // area attack
+    EXPECT_DOUBLE_EQ(auto_card_score(card(UnitOrTotem::unit, juggernaut, 0)), 100 + strength(juggernaut));
     EXPECT_GT(strength(witch_doctor), 0);
 
     // A hand-made unit type: the rarity value, the strength terms and the tag bonuses.
@@ -157,20 +158,20 @@ TEST_F(AutoPlayer, CardScores) {
         d.base_values[attribute_damage] = m.damage;
         d.base_values[attribute_health] = m.health;
         d.base_values[attribute_attack_speed] = m.attack_speed;
-        EXPECT_NEAR(auto_card_score(card(0, orc, 0)), m.score, 1e-9)
+        EXPECT_NEAR(auto_card_score(card(UnitOrTotem::unit, orc, 0)), m.score, 1e-9)
             << "kind " << m.kind << " rarity " << m.rarity << " tags " << m.tags << " damage " << m.damage;
     }
     init_content_tables();
     const int32_t totem_tier = game_content.totem_definitions[5].tier;
     const double tier_values[5] = {100, 220, 390, 650, 40};
-    EXPECT_DOUBLE_EQ(auto_card_score(card(1, 27, 5)), tier_values[totem_tier] + 75);
-    EXPECT_DOUBLE_EQ(auto_card_score(card(2, 0, 0)), 100);  // neither kind
+    EXPECT_DOUBLE_EQ(auto_card_score(card(UnitOrTotem::totem, 27, 5)), tier_values[totem_tier] + 75);
+    EXPECT_DOUBLE_EQ(auto_card_score(card(UnitOrTotem(2), 0, 0)), 100);  // neither kind
 
-    Card rolled = card(0, orc, 0);
+    Card rolled = card(UnitOrTotem::unit, orc, 0);
     rolled.attributes.push_back({8, 2, {0.5, -1.5}});  // epic, rolls summed with their signs
     EXPECT_DOUBLE_EQ(auto_card_score(rolled), 100 + 0.22 * 390 + 12 * -1.0 + strength(orc));
 
-    Card chieftain = card(0, orc, 0);
+    Card chieftain = card(UnitOrTotem::unit, orc, 0);
     chieftain.chieftain.present = true;
     chieftain.chieftain.enchantments = {{14, {0.5, -0.5}}, {7, {}}, {30, {9}}};  // 30: no such row
     const int32_t tier14 = std::max(1, game_content.enchantment_definitions[14].tier);
@@ -280,7 +281,8 @@ TEST_F(AutoPlayer, BlightPlanOnTheFreshTreeKeepsEveryNodeReachable) {
         EXPECT_FALSE(planned[n]);
         const auto& links = nodes[n].links;
         EXPECT_TRUE(n == 0 || std::any_of(links.begin(), links.end(), [&](uint32_t l) { return planned[l]; }));
-        EXPECT_TRUE(rows[nodes[n].upgrade_row].vendor == 0 || rows[nodes[n].upgrade_row].vendor == 5);
+        const int32_t vendor = rows[nodes[n].upgrade_row].vendor;
+        EXPECT_TRUE(vendor == vendor_high_shaman || vendor == vendor_accursed_elf);
         planned[n] = true;
         spent += prestige_node_cost(nodes[n]);
     }
@@ -289,7 +291,7 @@ TEST_F(AutoPlayer, BlightPlanOnTheFreshTreeKeepsEveryNodeReachable) {
     for (uint32_t n = 0; n < nodes.size(); ++n) {
         const auto& links = nodes[n].links;
         const int32_t vendor = rows[nodes[n].upgrade_row].vendor;
-        if (planned[n] || (vendor != 0 && vendor != 5)) continue;
+        if (planned[n] || (vendor != vendor_high_shaman && vendor != vendor_accursed_elf)) continue;
         if (std::any_of(links.begin(), links.end(), [&](uint32_t l) { return planned[l]; })) {
             EXPECT_GT(prestige_node_cost(nodes[n]), 100 - spent) << n;
         }
@@ -434,7 +436,7 @@ TEST_F(AutoPrestige, RebirthOnlyAfterFortyStalledBattlesAndWithFourNodesToBuy) {
         return game_content.unit_definitions[entry.second.definition].kind == unit_kind_chieftain;
     }));
     EXPECT_TRUE(current_run.cards_changed);
-    EXPECT_EQ(g.ui.hud_view, 1);
+    EXPECT_EQ(g.ui.hud_view, hud_view_first_vendor);
 
     // The next rebirth needs half again as much.
     current_run.battles_at_level = 41;
@@ -467,7 +469,7 @@ TEST_F(AutoPrestige, TheNodesAreBoughtInThePlansOrderUpToTheFirstRefused) {
     g.upgrade_levels[15] = 1;  // meet-the-dealer: the alchemist
     recompute_all_attributes();
     ASSERT_NE(g.player_attributes[attribute_alchemist].value, 0);
-    ASSERT_EQ(game_content.upgrade_definitions[17].vendor, 1);
+    ASSERT_EQ(game_content.upgrade_definitions[17].vendor, vendor_alchemist);
     EXPECT_EQ(plan_blight_purchases(16), (std::vector<uint32_t>{0, 2, 3, 1, 4}));
 
     current_run.battles_at_level = 41;

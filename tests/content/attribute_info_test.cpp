@@ -79,6 +79,7 @@ TEST(AttributeInfo, RowsThatDecideBehaviour) {
     EXPECT_EQ(t[attribute_health].category, attribute_category_defensive);
     EXPECT_EQ(t[attribute_hook_cooldown].category, attribute_category_offensive);
     EXPECT_EQ(t[attribute_attack_speed].round_to_integer, 0);
-    for (int kind = 107; kind <= 113; ++kind) EXPECT_TRUE(t[kind].alternate_description) << kind;
+    for (int kind = attribute_high_shaman_upgrades_enhanced; kind <= attribute_defensive_upgrades_enhanced; ++kind)
+        EXPECT_TRUE(t[kind].alternate_description) << kind;
 }
 

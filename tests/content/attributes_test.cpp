@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "content/attributes.h"
@@ -74,12 +76,15 @@ TEST(AttributeNames, KeysAndUnnamedKinds) {
     EXPECT_EQ(attribute_name(1), "health");
     EXPECT_EQ(attribute_name(89), "unit-dragon");
     EXPECT_EQ(attribute_name(120), "oversurge");
-    for (int32_t kind : {21, 27, 121, -1}) EXPECT_EQ(attribute_name(kind), "???") << kind;
+    // 21 and 27 are numbers no attribute has.
+    constexpr int32_t unused_kinds[] = {21, 27};
+    for (int32_t kind : {unused_kinds[0], unused_kinds[1], attribute_kind_count, -1})
+        EXPECT_EQ(attribute_name(kind), "???") << kind;
     // Every named kind has a distinct lower-case hyphenated key.
     std::vector<std::string> seen;
     for (int32_t kind = 0; kind < attribute_kind_count; ++kind) {
         const std::string name = attribute_name(kind);
-        if (kind == 21 || kind == 27) continue;
+        if (std::ranges::find(unused_kinds, kind) != std::end(unused_kinds)) continue;
         EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-"), std::string::npos) << name;
         for (const std::string& other : seen) EXPECT_NE(name, other);
         seen.push_back(name);

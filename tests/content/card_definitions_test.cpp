@@ -59,8 +59,9 @@ TEST_F(CardTables, CardAttributeRows) {
         ASSERT_EQ(d.modifiers.size(), rows[r].modifiers) << d.key;
         double sum = 0;
         for (const AttributeModifier& m : d.modifiers) {
-            EXPECT_EQ(m.target_kind, 0) << d.key;
-            EXPECT_TRUE(m.target_tags == 0x1 || m.target_tags == 0x9) << d.key;
+            EXPECT_EQ(m.target_kind, unit_kind_none) << d.key;
+            EXPECT_TRUE(m.target_tags == unit_tag_player_side || m.target_tags == (unit_tag_player_side | unit_tag_ranged))
+                << d.key;
             EXPECT_EQ(m.inverted, 0) << d.key;
             EXPECT_EQ(m.show_when_zero, 1) << d.key;
             EXPECT_EQ(m.transform, nullptr) << d.key;

@@ -25,7 +25,7 @@ void write_x(std::string& out, const AttributeTable*) { out = "x"; }
 TEST(ContentDefinition, DefaultsAndReset) {
     ContentDefinition row;
     row.enabled = 0;
-    row.vendor = 2;
+    row.vendor = vendor_blacksmith;
     row.key = "k";
     row.modifiers.push_back(modifier_with({1}));
     row.gold_costs = {5};
@@ -36,7 +36,7 @@ TEST(ContentDefinition, DefaultsAndReset) {
     row.description_placeholders = make_value_placeholder(write_x);
     construct_content_definition(row);
     EXPECT_EQ(row.enabled, 1);
-    EXPECT_EQ(row.vendor, 6);
+    EXPECT_EQ(row.vendor, vendor_none);
     EXPECT_TRUE(row.key.empty());
     EXPECT_TRUE(row.modifiers.empty());
     EXPECT_TRUE(row.gold_costs.empty());

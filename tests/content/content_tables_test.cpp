@@ -47,7 +47,7 @@ TEST_F(ContentTables, TrialsEnabledAndRewards) {
     ASSERT_EQ(trials[5].restrictions.size(), 5u);
     EXPECT_EQ(trials[5].restrictions[0].inverted, 1);
     EXPECT_EQ(trials[5].restrictions[1].values, std::vector<double>{-1.0});
-    EXPECT_EQ(trials[3].restrictions[1].target_kind, 3);  // the shaman
+    EXPECT_EQ(trials[3].restrictions[1].target_kind, unit_kind_shaman);
 
     // Every trial measures its progress the one way progression hands over.
     ASSERT_NE(trial_hooks.level_60_progress, nullptr);
@@ -59,8 +59,8 @@ TEST_F(ContentTables, TrialsEnabledAndRewards) {
 // conditions (ui/onboarding) reading the game state.
 TEST_F(ContentTables, TipRowsContextsAndPointers) {
     const auto& tips = game_content.tip_definitions;
-    EXPECT_EQ(tips[11].context, 4);
-    EXPECT_EQ(tips[12].context, 4);
+    EXPECT_EQ(tips[11].context, tip_context_never);
+    EXPECT_EQ(tips[12].context, tip_context_never);
     EXPECT_EQ(tips[11].trigger, nullptr);
     EXPECT_NEAR(tips[3].pointers[1].angle, -3.14159265 / 4, 1e-6);
     EXPECT_NEAR(tips[0].pointers[0].angle, 105 * 3.14159265 / 180, 1e-6);

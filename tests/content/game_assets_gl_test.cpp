@@ -39,7 +39,7 @@ bool start_renderer(const std::string& pak) {
     window_aspect = 320.0f / 180.0f;
     close_asset_paks();
     if (!open_asset_pak(pak) || !init_graphics()) return false;
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     load_graphics_assets();
     headless_mode = false;
     return true;

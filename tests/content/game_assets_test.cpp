@@ -109,7 +109,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 TEST(GameAssets, HeadlessLoadOfTheGeneratedArchive) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(generated_pak));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     headless_mode = true;
     white_texel = {};
     // Each map's merge report goes to the log, not to standard output.
@@ -197,12 +197,12 @@ TEST(GameAssets, HeadlessLoadOfTheGeneratedArchive) {
 TEST(GameAssets, EveryUnitSpriteKeyHasAnAnimationInTheGeneratedAtlas) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(generated_pak));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     SpriteAtlas atlas;
     ASSERT_TRUE(load_atlas_cache("atlas", atlas, false));
     init_content_tables();
     for (const UnitDefinition& u : game_content.unit_definitions)
-        if (u.kind != 0 && !u.sprite_key.empty()) {
+        if (u.kind != unit_kind_none && !u.sprite_key.empty()) {
             EXPECT_TRUE(atlas.sprite_animations.count(u.sprite_key)) << u.sprite_key;
         }
     init_definition_tables();

@@ -117,7 +117,7 @@ TEST(GameContent, DestroyThenInitGivesConstructedState) {
     EXPECT_EQ(game_content.attribute_info_table[1].round_to_integer, 0);
     EXPECT_EQ(game_content.atlas_texture_id, 0);
     init_definition_tables();
-    EXPECT_EQ(game_content.tip_definitions[0].context, 4);
+    EXPECT_EQ(game_content.tip_definitions[0].context, tip_context_never);
     EXPECT_EQ(game_content.tip_definitions[0].box_position[1], -158.0f);
     EXPECT_EQ(game_content.chieftain_abilities[8].cooldown, 1.0f);
     EXPECT_EQ(game_content.upgrade_definitions[200].vendor, vendor_none);

@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(write_whole_file(pak, build_pak_image({{"maps/tiles.png", tiles_png()}})));
         close_asset_paks();
         ASSERT_TRUE(open_asset_pak(pak));
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
         ASSERT_TRUE(load_tileset_tsj(tileset_json, "maps/terrain.tsj", tilesets["terrain"]));
     }
     void TearDown() override {

@@ -20,7 +20,7 @@ protected:
 
 std::set<int> kinds_where(bool (*predicate)(const ContentDefinition&)) {
     std::set<int> kinds;
-    for (int k = 0; k < totem_definition_count; ++k)
+    for (int k = 0; k < totem_kind_count; ++k)
         if (predicate(totem(k))) kinds.insert(k);
     return kinds;
 }
@@ -33,7 +33,7 @@ TEST_F(TotemTable, RowsMatchTheTable) {
         int tier;
         const char* placeholders;  // names in map order
     };
-    const Row rows[totem_definition_count] = {
+    const Row rows[totem_kind_count] = {
         {"wolf", 0, "value1 value2"},
         {"jade-snake", 0, "value1 value2"},
         {"jackal", 1, ""},
@@ -71,7 +71,7 @@ TEST_F(TotemTable, RowsMatchTheTable) {
         {"obsidian-fox", 0, "chance cooldown"},
         {"bloodstone-snake", 2, "chance"},
     };
-    for (int k = 0; k < totem_definition_count; ++k) {
+    for (int k = 0; k < totem_kind_count; ++k) {
         const ContentDefinition& d = totem(k);
         EXPECT_EQ(d.key, rows[k].key) << "kind " << k;
         EXPECT_EQ(d.tier, rows[k].tier) << "kind " << k;

@@ -303,7 +303,7 @@ TEST_F(UnitTable, RarityVariantsAreCopiesOfTheirBaseRow) {
     UnitDefinition rare = row(0);
     rare.id = "orc-warrior-rare";
     rare.sprite_key = "unit-orc_skin1";
-    rare.rarity = 1;
+    rare.rarity = rarity_rare;
     rare.base_values[attribute_health] = 150;
     rare.base_values[attribute_damage] = 20;
     EXPECT_EQ(differences(row(1), rare), "");
@@ -348,8 +348,8 @@ TEST_F(UnitTable, UnusedAndUnlistedRows) {
     // Every other row is a real unit type with an id.
     for (int i = 0; i < unit_definition_count; ++i) {
         if (i == 12 || i == 37) continue;
-        EXPECT_GE(row(i).kind, 2) << "row " << i;
-        EXPECT_LE(row(i).kind, 27) << "row " << i;
+        EXPECT_GE(row(i).kind, unit_kind_orc_warrior) << "row " << i;
+        EXPECT_LE(row(i).kind, unit_kind_golem) << "row " << i;
     }
 }
 
@@ -431,7 +431,7 @@ TEST_F(UnitTable, KeysAreWellFormed) {
     std::map<std::string, int> ids;
     for (int i = 0; i < unit_definition_count; ++i) {
         const UnitDefinition& d = row(i);
-        if (d.kind == 0) continue;
+        if (d.kind == unit_kind_none) continue;
         if (d.kind == unit_kind_totem) {
             EXPECT_EQ(d.id, "");  // the totem row names no unit type
             continue;

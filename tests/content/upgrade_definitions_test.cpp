@@ -86,7 +86,7 @@ TEST_F(UpgradeTable, EveryVendorHoldsExactlyItsRows) {
         blank_rows,
     };
     const size_t counts[] = {25, 18, 18, 16, 15, 103, 6};
-    for (int vendor = 0; vendor <= 6; ++vendor) {
+    for (int vendor = vendor_high_shaman; vendor <= vendor_none; ++vendor) {
         EXPECT_EQ(vendor_rows(vendor), expected[vendor]) << "vendor " << vendor;
         EXPECT_EQ(expected[vendor].size(), counts[vendor]) << "vendor " << vendor;
     }
@@ -361,7 +361,7 @@ TEST_F(UpgradeTable, FlagsSitOnExactlyTheirRows) {
     EXPECT_EQ(rows_where([](const ContentDefinition& d) { return d.max_level == 0; }),
               (std::set<int>{2, 3, 4, 6, 8, 12, 19, 20, 32, 33, 35, 36, 40, 41, 42, 44, 46, 52, 53, 54, 55, 175,
                              177, 184, 63, 69, 81, 83}));
-    EXPECT_EQ(rows_where([](const ContentDefinition& d) { return d.vendor < 5 && d.cost_growth != 3.0; }),
+    EXPECT_EQ(rows_where([](const ContentDefinition& d) { return d.vendor < vendor_accursed_elf && d.cost_growth != 3.0; }),
               (std::set<int>{17}));
     EXPECT_EQ(rows_where([](const ContentDefinition& d) { return d.key.rfind("ae-", 0) == 0; }),
               row_set({{75, 75}, {100, 167}, {195, 197}}));
@@ -413,13 +413,13 @@ TEST_F(UpgradeTable, BlankAndUnlockRowsAreWhatTheyShouldBe) {
         const ContentDefinition& d = rows()[u.row];
         SCOPED_TRACE(u.key);
         EXPECT_EQ(d.key, u.key);
-        EXPECT_EQ(d.vendor, 0);
+        EXPECT_EQ(d.vendor, vendor_high_shaman);
         EXPECT_TRUE(d.gold_costs.empty());
         EXPECT_TRUE(d.blight_costs.empty());
         ASSERT_EQ(d.modifiers.size(), 1u);
-        EXPECT_EQ(d.modifiers[0].target_kind, 1);
+        EXPECT_EQ(d.modifiers[0].target_kind, unit_kind_player);
         EXPECT_EQ(d.modifiers[0].attribute, u.attribute);
-        EXPECT_EQ(d.modifiers[0].operation, 0);
+        EXPECT_EQ(d.modifiers[0].operation, modifier_flat);
         EXPECT_EQ(d.modifiers[0].values, std::vector<double>{1});
     }
     // Every row that is not blank has a key, effects (row 78 aside) and a
@@ -429,9 +429,9 @@ TEST_F(UpgradeTable, BlankAndUnlockRowsAreWhatTheyShouldBe) {
         const ContentDefinition& d = rows()[row];
         EXPECT_FALSE(d.key.empty()) << "row " << row;
         EXPECT_EQ(d.modifiers.empty(), row == 78) << "row " << row;
-        const bool priced_in_gold = d.vendor < 5 && !unit_unlock_rows.count(row);
+        const bool priced_in_gold = d.vendor < vendor_accursed_elf && !unit_unlock_rows.count(row);
         EXPECT_EQ(!d.gold_costs.empty(), priced_in_gold) << "row " << row;
-        EXPECT_EQ(!d.blight_costs.empty(), d.vendor == 5) << "row " << row;
+        EXPECT_EQ(!d.blight_costs.empty(), d.vendor == vendor_accursed_elf) << "row " << row;
     }
 }
 
@@ -446,7 +446,7 @@ TEST_F(UpgradeTable, PrerequisitesFollowTheUnlocks) {
         if (row == 51 || row == 86) expected = 29;
         else if (row == 18 || row == 34) expected = 1;
         else if (row == 91) expected = 0;
-        else if (d.vendor < 5 && !d.modifiers.empty() && !unit_unlock_rows.count(row)) {
+        else if (d.vendor < vendor_accursed_elf && !d.modifiers.empty() && !unit_unlock_rows.count(row)) {
             const int kind = d.modifiers[0].target_kind;
             bool one_kind = true;
             for (const AttributeModifier& m : d.modifiers)

@@ -30,15 +30,15 @@ TEST(Vocabulary, TargetFilterNames) {
 }
 
 TEST(Vocabulary, NamesOfKindsRaritiesArtAndBloodlines) {
-    EXPECT_EQ(unit_kind_name(0), "");
-    EXPECT_EQ(unit_kind_name(1), "player");
-    EXPECT_EQ(unit_kind_name(27), "golem");
-    EXPECT_EQ(unit_kind_name(28), "unit");
+    EXPECT_EQ(unit_kind_name(unit_kind_none), "");
+    EXPECT_EQ(unit_kind_name(unit_kind_player), "player");
+    EXPECT_EQ(unit_kind_name(unit_kind_golem), "golem");
+    EXPECT_EQ(unit_kind_name(unit_kind_count), "unit");
     EXPECT_EQ(unit_kind_name(-1), "unit");
 
-    EXPECT_EQ(rarity_name(0), "common");
-    EXPECT_EQ(rarity_name(4), "cursed");
-    for (int32_t r : {5, -1}) {
+    EXPECT_EQ(rarity_name(rarity_common), "common");
+    EXPECT_EQ(rarity_name(rarity_cursed), "cursed");
+    for (int32_t r : {rarity_count, -1}) {
         EXPECT_EQ(rarity_name(r), "rarity");
         const Colour white = rarity_color(r);
         EXPECT_EQ(white.r, 1.0f);
@@ -46,7 +46,7 @@ TEST(Vocabulary, NamesOfKindsRaritiesArtAndBloodlines) {
         EXPECT_EQ(white.b, 1.0f);
         EXPECT_EQ(white.a, 1.0f);
     }
-    const Colour rare = rarity_color(1);
+    const Colour rare = rarity_color(rarity_rare);
     EXPECT_FLOAT_EQ(rare.r, 235 / 255.0f);
     EXPECT_FLOAT_EQ(rare.g, 155 / 255.0f);
     EXPECT_FLOAT_EQ(rare.b, 52 / 255.0f);

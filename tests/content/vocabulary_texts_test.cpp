@@ -86,8 +86,9 @@ TEST(EnglishTexts, VocabularyKeysAreTranslated) {
         for (const std::string& k : target_filter_names(bit | 0x3)) keys.push_back(k);
     }
     keys.push_back("all-your-units");
-    for (int32_t kind = 1; kind <= 28; ++kind) keys.push_back(unit_kind_name(kind));
-    for (int32_t r = 0; r <= 5; ++r) keys.push_back(rarity_name(r));
+    // One past the last kind and rarity too: their fallback names.
+    for (int32_t kind = unit_kind_player; kind <= unit_kind_count; ++kind) keys.push_back(unit_kind_name(kind));
+    for (int32_t r = rarity_common; r <= rarity_count; ++r) keys.push_back(rarity_name(r));
     for (int32_t row = 0; row <= 56; ++row) keys.push_back(card_art_name(row));
     for (int32_t b = 0; b <= 9; ++b) keys.push_back(bloodline_name(b));
     for (const std::string& key : keys) EXPECT_TRUE(has_translation(key)) << key;

@@ -96,7 +96,7 @@ protected:
             }
             g.battle_units[unit.id] = unit;
         }
-        for (int32_t kind = 0; kind < 5; ++kind) {
+        for (int32_t kind = 0; kind < int32_t(coin_list_count); ++kind) {
             Coin coin;
             coin.state = coin_resting;
             coin.denomination = kind;
@@ -120,8 +120,8 @@ protected:
         update_effects(g.battle_effects, 0.5);  // past the banner's pop-in
         spawn_line_effect(g.battle_effects, {centre.x - 180, centre.y - 40}, 0, {0, 0}, "vfx-heal-beam-action",
                           {centre.x - 250, centre.y + 60}, {1, 1, 1, 1});
-        spawn_floating_text(12, centre.x + plain_text_at.x, centre.y + plain_text_at.y, 12, 0);
-        spawn_floating_text(12, centre.x + critical_text_at.x, centre.y + critical_text_at.y, 12, 1);
+        spawn_floating_text(12, centre.x + plain_text_at.x, centre.y + plain_text_at.y, 12, NumberStyle::plain);
+        spawn_floating_text(12, centre.x + critical_text_at.x, centre.y + critical_text_at.y, 12, NumberStyle::critical);
         g.damage_links.push_back({int64_t(linked_first + 1), int64_t(linked_second + 1), 0.3f});
         PotionArea pool;
         pool.kind = potion_haste;
@@ -224,7 +224,7 @@ TEST_F(BattleFrameGl, CoinsAChestACollectorAndABirdShowWhereTheyLie) {
         return count_near(battle_frame, x, y, radius,
                           [&](Rgb c, float px, float py) { return difference(c, pixel(terrain_frame, px, py)) > 40; });
     };
-    for (int kind = 0; kind < 5; ++kind)
+    for (int kind = 0; kind < int32_t(coin_list_count); ++kind)
         EXPECT_GT(changed_near({first_coin_at.x + coin_gap * float(kind), first_coin_at.y}, 3), 10) << "coin " << kind;
     // The gold coin is yellow, the emerald green, the sapphire blue, the ruby red.
     const Rgb gold = pixel(battle_frame, centre.x + first_coin_at.x, centre.y + first_coin_at.y);

@@ -68,7 +68,7 @@ TEST(BossBattle, FightsOneLevel) {
         battle_tick(reproducible_battle_dt);
         for (const auto& [id, unit] : game_state.battle_units) {
             if (unit_definition(unit).own_behaviour) boss_kind = unit_definition(unit).kind;
-            if (!is_player_side_tags(unit_tags(unit)) || unit.kind != 0) continue;
+            if (!is_player_side_tags(unit_tags(unit)) || unit.kind != UnitOrTotem::unit) continue;
             auto [it, fresh] = player_health.try_emplace(id, unit.health);
             // On a boss level the boss is the only enemy: what hurts the warband is the boss.
             if (!fresh && unit.health < it->second) hurt = true;

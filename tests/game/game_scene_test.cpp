@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         build_unit_definitions();
         game_state = GameState{};
-        game_mode = 1;
+        game_mode = GameMode::battle;
         battle_seconds = 0;
         virtual_half_width = 480;
         virtual_half_height = 270;
@@ -79,7 +79,7 @@ protected:
         current_batch = nullptr;
         game_content.sprite_atlas.sprite_animations.clear();
         game_content.terrain_maps.clear();
-        game_mode = 0;
+        game_mode = GameMode::title;
     }
     Unit unit_of(uint32_t definition, float x = 0, float y = 0) {
         Unit u;
@@ -105,16 +105,16 @@ TEST_F(GameScene, ThePrestigeViewAndTheIntroShowNoTerrainOrUnits) {
         }
         return std::pair{terrain, units};
     };
-    game_state.ui.hud_view = 6;
+    game_state.ui.hud_view = hud_view_prestige;
     EXPECT_EQ(scene_quads(), std::pair(0, 0));
-    game_mode = 2;
+    game_mode = GameMode::intro;
     EXPECT_EQ(scene_quads(), std::pair(0, 0));
-    game_mode = 1;
-    game_state.ui.hud_view = 1;
+    game_mode = GameMode::battle;
+    game_state.ui.hud_view = hud_view_first_vendor;
     auto [terrain, units] = scene_quads();
     EXPECT_GT(terrain, 0);
     EXPECT_EQ(units, 1);
-    game_mode = 0;  // the title: terrain, no battle units
+    game_mode = GameMode::title;  // the title: terrain, no battle units
     std::tie(terrain, units) = scene_quads();
     EXPECT_GT(terrain, 0);
     EXPECT_EQ(units, 0);
@@ -217,10 +217,10 @@ TEST_F(GameScene, UnseenSelectedDeadAndPoselessUnits) {
 TEST_F(GameScene, UnfinishedOrMissingTotemsShowTheWipSprite) {
     build_totem_definitions();
     Unit totem = unit_of(orc);
-    totem.kind = 1;
-    for (int32_t variant : {0, 1}) {
+    totem.kind = UnitOrTotem::totem;
+    for (int32_t variant : {totem_wolf, totem_jade_snake}) {
         ASSERT_FALSE(game_content.totem_definitions[size_t(variant)].key.empty());
-        if (variant == 1) game_content.totem_definitions[1].work_in_progress = 1;
+        if (variant == totem_jade_snake) game_content.totem_definitions[totem_jade_snake].work_in_progress = 1;
         totem.variant = variant;
         clear_sprite_batch(batch);
         draw_totem_unit(totem, 150);
@@ -288,24 +288,28 @@ TEST(BattleFrameView, OnlyTheVendorViewsOfTheBattleZoomAndOneTrialFlashes) {
     game_state.camera_position[0] = 300;
     game_state.camera_depth = -12;
     struct Case {
-        int32_t mode, hud_view;
+        GameMode mode;
+        int32_t hud_view;
         float zoom;
     };
-    for (Case c : {Case{1, 3, 1.2f}, Case{1, 0, 1}, Case{0, 3, 1}, Case{1, 6, 1}}) {
+    using enum GameMode;
+    const int32_t blacksmith_view = hud_view_of_vendor(vendor_blacksmith);
+    for (Case c : {Case{battle, blacksmith_view, 1.2f}, Case{battle, hud_view_cards, 1}, Case{title, blacksmith_view, 1},
+                   Case{battle, hud_view_prestige, 1}}) {
         game_mode = c.mode;
         game_state.ui.hud_view = c.hud_view;
         const FrameView view = battle_frame_view();
-        EXPECT_FLOAT_EQ(view.zoom, c.zoom) << c.mode << " " << c.hud_view;
+        EXPECT_FLOAT_EQ(view.zoom, c.zoom) << int32_t(c.mode) << " " << c.hud_view;
         EXPECT_FLOAT_EQ(view.eye[0], 300);
         EXPECT_FLOAT_EQ(view.eye[2], -12);
     }
-    game_mode = 1;
-    game_state.session_mode = 1;
+    game_mode = GameMode::battle;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 6;
     EXPECT_FALSE(battle_frame_view().trial_effect);
     game_state.trial_index = 7;
     EXPECT_TRUE(battle_frame_view().trial_effect);
-    game_mode = 0;
+    game_mode = GameMode::title;
     game_state = GameState{};
 }
 

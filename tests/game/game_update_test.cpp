@@ -16,6 +16,7 @@
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/virtual_coords.h"
+#include "progression/feature_states.h"
 #include "state/run_mode.h"
 
 namespace {
@@ -48,7 +49,7 @@ struct GameUpdate : BattleFixture {
         TiledMap& map = game_content.terrain_maps["om-terrain-wastelands"];
         map.height = 18;
         map.tileheight = 30;
-        game_mode = 1;
+        game_mode = GameMode::battle;
         headless_mode = true;
         updates_per_frame = 0;
         last_update_of_frame = true;
@@ -76,7 +77,7 @@ struct GameUpdate : BattleFixture {
         b2DestroyWorld(game_state.coin_world);
         game_content.terrain_maps.clear();
         headless_mode = false;
-        game_mode = 0;
+        game_mode = GameMode::title;
         reset_sound_play();
         BattleFixture::TearDown();
     }
@@ -183,15 +184,15 @@ TEST_F(GameUpdate, PauseMenuStopsTheBattleButNotTheCameraAndAudio) {
 TEST_F(GameUpdate, CameraByModeAndView) {
     present();
     game_state.current_level = 4;
-    game_state.ui.hud_view = 2;
+    game_state.ui.hud_view = hud_view_of_vendor(vendor_alchemist);
     update_game_frame(1.0 / 60);
     EXPECT_FLOAT_EQ(game_state.camera_position[0], float(battlefield_origin(false).x));
     EXPECT_FLOAT_EQ(game_state.camera_depth, -10);
-    game_state.ui.hud_view = 0;  // the cards view shows the camp
+    game_state.ui.hud_view = hud_view_cards;  // the cards view shows the camp
     update_game_frame(1.0 / 60);
     EXPECT_FLOAT_EQ(game_state.camera_position[0], 480);
     EXPECT_FLOAT_EQ(game_state.camera_position[1], 270);
-    game_mode = 2;
+    game_mode = GameMode::intro;
     game_state.camera_position[0] = 7;
     update_game_frame(1.0 / 60);
     EXPECT_FLOAT_EQ(game_state.camera_position[0], 7);
@@ -229,7 +230,7 @@ TEST_F(GameUpdate, ZoomIncreaseInTheWarpathIsFollowedSmoothly) {
 
 TEST_F(GameUpdate, TrialFlashDrawsFromItsOwnGenerator) {
     present();
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 7;
     game_rng_state = 1234;
     bool flashed = false;
@@ -285,7 +286,7 @@ TEST_F(GameUpdate, HeadlessStepsGrantMilestonesMarkNewFeaturesAndRunTheHudClocks
 
     game_state.player_attributes[attribute_alchemist].value = 1;  // bought in battle
     battle_tick(0.1);
-    EXPECT_EQ(game_state.ui.feature_states[0], 1);
+    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(vendor_alchemist)], feature_state_new);
     EXPECT_EQ(saves_written_after(saves_before, 0), 1u);
 
     // The HUD's clocks run headless too: the offer's deal-in counts down.
@@ -366,7 +367,7 @@ TEST_F(GameUpdate, HeadlessAndPresentingFightTheSameBattle) {
         game_state.battle_world = b2CreateWorld(&def);
         game_state.warband_deployed = true;
         game_state.terrain_key = "om-terrain-wastelands";
-        game_state.session_mode = 1;
+        game_state.session_mode = SessionMode::trial;
         game_state.trial_index = 7;
         headless_mode = !presenting;
         game_rng_state = 77;

@@ -29,7 +29,7 @@ struct LevelFlow : BattleFixture {
         headless_mode = true;
         define_unit(1, unit_kind_orc_warrior, unit_tag_player_side);
         define_unit(2, unit_kind_peasant, unit_tag_enemy);
-        game_state.ui.hud_view = 1;
+        game_state.ui.hud_view = hud_view_first_vendor;
         game_state.warband_deployed = true;
     }
     void TearDown() override {
@@ -58,7 +58,7 @@ TEST_F(LevelFlow, TerrainChangesEveryTwentyLevelsAndMissionsShiftItSafely) {
 
     // Missions: (zone mod 3 + seed + 7384502) reduced into 0..2, without
     // overflow at the top of the seed range (this runs under UBSan too).
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     struct Case {
         int32_t seed, level, index;
     } cases[] = {{INT_MAX, 1, 0}, {INT_MAX, 21, 1}, {-7384600, 1, 1}, {INT_MIN, 1, 0}, {0, 1, 2}};
@@ -174,7 +174,7 @@ TEST_F(LevelFlow, RetreatAtLevelEnd) {
     const int64_t fighter_id = fighter.id;
     const int64_t hidden_id = spawn_battle_unit(3, 50, 270, 0, 1).id;
     Unit& totem = spawn_battle_unit(2, 80, 270, 0, 1);
-    totem.kind = 1;
+    totem.kind = UnitOrTotem::totem;
     const int64_t totem_id = totem.id;
     retreat_units_at_level_end(true, true);
     const Unit& f = game_state.battle_units.at(fighter_id);

@@ -30,7 +30,7 @@ std::string headless_hash(uint32_t seed) {
 TEST(ReproducibleBattleGl, PresentingGivesTheHeadlessHash) {
     ASSERT_TRUE(start_ui_driver());
     const int64_t id_base = start_reproducible_game(1234);
-    ASSERT_EQ(game_mode, 1);
+    ASSERT_EQ(game_mode, GameMode::battle);
     const LevelOneOutcome outcome = run_reproducible_battle(true);
     const std::string presented = simulation_hash(id_base);
     EXPECT_GT(outcome.ended_at, 0);

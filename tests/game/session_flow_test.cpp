@@ -61,7 +61,7 @@ TEST_F(SessionFlow, PrestigeBlightBase) {
 TEST_F(SessionFlow, AMissionDealsAtLeastTwelveCardsInTurn) {
     for (size_t count : {size_t(3), size_t(15)}) {
         start_session(0, true, TrialParameters{}, mission_of(count), RewardCarry{}, "", 5, true);
-        EXPECT_EQ(game_state.session_mode, 2);
+        EXPECT_EQ(game_state.session_mode, SessionMode::mission);
         EXPECT_EQ(game_state.mission_id, 3);
         ASSERT_EQ(game_state.mission_card_pool.size(), std::max<size_t>(12, count));
         for (size_t i = 0; i < game_state.mission_card_pool.size(); ++i)
@@ -73,7 +73,7 @@ TEST_F(SessionFlow, AMissionDealsAtLeastTwelveCardsInTurn) {
 TEST_F(SessionFlow, ANewGameStartsLevelOneWithItsStartingCardAndSeed) {
     const uint64_t before = newest_save_revision(1);
     start_normal_session(1, true);
-    EXPECT_EQ(game_mode, 1);
+    EXPECT_EQ(game_mode, GameMode::battle);
     EXPECT_EQ(game_state.save_slot, 1);
     EXPECT_EQ(game_state.current_level, 1);
     ASSERT_EQ(game_state.warband.size(), 1u);
@@ -117,8 +117,8 @@ TEST_F(SessionFlow, APrestigeKeepsOnlyTheKeptRowsAndRowZero) {
     size_t kept = 0, other = 0;
     for (size_t row = 1; row < game_content.upgrade_definitions.size(); ++row) {
         const ContentDefinition& d = game_content.upgrade_definitions[row];
-        if (d.kept_over_prestige && d.vendor != 5 && !kept) kept = row;
-        if (!d.kept_over_prestige && d.vendor != 5 && d.max_level == 0 && !other) other = row;
+        if (d.kept_over_prestige && d.vendor != vendor_accursed_elf && !kept) kept = row;
+        if (!d.kept_over_prestige && d.vendor != vendor_accursed_elf && d.max_level == 0 && !other) other = row;
     }
     ASSERT_TRUE(kept && other);
     // At its cap, so that the set-up refunds nothing.
@@ -143,7 +143,7 @@ TEST_F(SessionFlow, APrestigeKeepsOnlyTheKeptRowsAndRowZero) {
     EXPECT_GE(game_state.blight, 7 + 25);
     EXPECT_NE(game_state.session_seed, 11);
     EXPECT_TRUE(game_state.warband.empty());  // after a rebirth the first card is drawn
-    EXPECT_EQ(game_state.ui.hud_view, 0);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
 }
 
 TEST_F(SessionFlow, BoughtPrestigeNodesStayBoughtAndApplyAfterAPrestige) {

@@ -20,7 +20,7 @@ std::string cursor_failure(const std::vector<PakFile>& files) {
     EXPECT_TRUE(write_whole_file(path, build_pak_image(files)));
     close_asset_paks();
     EXPECT_TRUE(open_asset_pak(path));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     std::string text;
     MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
     FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
@@ -50,7 +50,7 @@ TEST(StartUp, CursorFileErrorsHaveTheirOwnCodes) {
 TEST(StartUp, HeadlessRunLoadsNoSoundsAndBuildsNoPlaylists) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     headless_mode = true;
     testing::internal::CaptureStdout();
     start_up_after_pak();
@@ -61,7 +61,7 @@ TEST(StartUp, HeadlessRunLoadsNoSoundsAndBuildsNoPlaylists) {
 
     for (int32_t id : game_content.sound_id_tables.ids) ASSERT_EQ(id, 0);
     for (const MusicPlaylist& list : game_content.music_playlists) EXPECT_TRUE(list.tracks.empty());
-    EXPECT_EQ(current_music_list, 0);
+    EXPECT_EQ(current_music_list, music_list_none);
     EXPECT_FALSE(ambient_loop.active);
     EXPECT_EQ(next_sound_id, 1) << "nothing was loaded";
 }

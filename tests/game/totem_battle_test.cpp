@@ -27,7 +27,7 @@ constexpr size_t power_upgrade_row = 17;
 
 
 // A placed card of the warband: the next level start deploys it.
-void add_placed_card(int32_t kind, uint32_t definition, int32_t variant, float camp_x, float camp_y) {
+void add_placed_card(UnitOrTotem kind, uint32_t definition, int32_t variant, float camp_x, float camp_y) {
     Card card;
     card.kind = kind;
     card.definition = definition;
@@ -46,10 +46,10 @@ uint32_t definition_row(uint32_t tags, int32_t kind) {
     const auto& rows = game_content.unit_definitions;
     for (uint32_t row = 0; row < rows.size(); ++row) {
         const UnitDefinition& d = rows[row];
-        if (kind != 0 ? d.kind == kind
-                      : d.kind != 0 && (d.tags & tags) == tags && !(d.tags & (unit_tag_enemy | unit_tag_boss)) &&
-                            !d.own_behaviour && d.kind != unit_kind_chieftain)
-            return row;
+        const bool ordinary = d.kind != unit_kind_none && (d.tags & tags) == tags &&
+                              !(d.tags & (unit_tag_enemy | unit_tag_boss)) && !d.own_behaviour &&
+                              d.kind != unit_kind_chieftain;
+        if (kind != unit_kind_none ? d.kind == kind : ordinary) return row;
     }
     ADD_FAILURE() << "no definition for tags " << tags << " kind " << kind;
     return 0;
@@ -74,14 +74,14 @@ void deploy_families_and_every_totem_kind(int32_t level) {
     float x = 0, y = 0;
     for (int i = 0; i < 8; ++i) {
         next_spot(x, y);
-        add_placed_card(0, definition_row(families[i % 4], 0), 0, x, y);
+        add_placed_card(UnitOrTotem::unit, definition_row(families[i % 4], unit_kind_none), 0, x, y);
     }
     const uint32_t totem_row = definition_row(0, unit_kind_totem);
     for (int32_t kind = 0; kind < int32_t(game_content.totem_definitions.size()); ++kind)
         if (game_content.totem_definitions[size_t(kind)].enabled)
         {
             next_spot(x, y);
-            add_placed_card(1, totem_row, kind, x, y);
+            add_placed_card(UnitOrTotem::totem, totem_row, kind, x, y);
         }
     game_state.max_level = std::max(game_state.max_level, level);
     start_level(level);
@@ -94,7 +94,7 @@ using namespace totem_battle_test;
 TEST(TotemBattle, AMinuteWithEveryTotemKindStaysFinite) {
     ASSERT_NO_FATAL_FAILURE(start_up_headless_from_archive());
 
-    const int32_t mode_before = game_mode;
+    const GameMode mode_before = game_mode;
     const int64_t id_base = start_reproducible_game(battle_seed());
     deploy_families_and_every_totem_kind(totem_battle_level);
     size_t placed_kinds = 0;

@@ -146,22 +146,22 @@ TEST_F(AnalysisModel, PriceOfTheNextLevel) {
         {"disabled", [](ContentDefinition& r, AnalysisState&) { r.enabled = 0; }, false, 0},
         {"gold and blight", [](ContentDefinition& r, AnalysisState&) { r.blight_costs = {1}; }, false, 0},
         {"vendor none", [](ContentDefinition& r, AnalysisState&) { r.vendor = vendor_none; }, false, 0},
-        {"vendor closed", [](ContentDefinition& r, AnalysisState&) { r.vendor = 2; }, false, 0},
+        {"vendor closed", [](ContentDefinition& r, AnalysisState&) { r.vendor = vendor_blacksmith; }, false, 0},
         {"vendor unlocked",
          [](ContentDefinition& r, AnalysisState& s) {
-             r.vendor = 3;
+             r.vendor = vendor_acolyte;
              s.player_attributes[attribute_acolyte].value = 1;
          },
          true, 10},
         {"vendor unlock NaN",
          [](ContentDefinition& r, AnalysisState& s) {
-             r.vendor = 5;
+             r.vendor = vendor_accursed_elf;
              s.player_attributes[attribute_accursed_elf].value = nan_value;
          },
          true, 10},
         {"unlock of another vendor",
          [](ContentDefinition& r, AnalysisState& s) {
-             r.vendor = 4;
+             r.vendor = vendor_hallowmancer;
              s.player_attributes[attribute_acolyte].value = 1;
          },
          false, 0},
@@ -230,7 +230,7 @@ TEST_F(AnalysisModel, PriceOfTheNextLevel) {
         init_analysis_state(*state);
         analysis_evaluate_attributes(*state);
         ContentDefinition& r = row(9);
-        r.vendor = 0;
+        r.vendor = vendor_high_shaman;
         r.gold_costs = {10, 20};
         r.max_level = 5;
         c.arrange(r, *state);
@@ -254,7 +254,7 @@ TEST_F(AnalysisModel, VendorsOpenThroughTheModelsOwnLevels) {
     auto alchemist_rows_open = [&] {
         int open = 0;
         for (uint32_t r = 0; r < uint32_t(upgrade_definition_count); ++r)
-            if (row(r).vendor == 1 && analysis_upgrade_cost(*state, r)) ++open;
+            if (row(r).vendor == vendor_alchemist && analysis_upgrade_cost(*state, r)) ++open;
         return open;
     };
     EXPECT_EQ(alchemist_rows_open(), 0);

@@ -140,7 +140,7 @@ TEST_F(AnalysisReportFiles, NaNInTheDataWritesNothing) {
     for (ContentDefinition& row : game_content.upgrade_definitions) row.vendor = vendor_none;
     ContentDefinition& row = game_content.upgrade_definitions[1];
     construct_content_definition(row);
-    row.vendor = 0;
+    row.vendor = vendor_high_shaman;
     row.gold_costs = {10};
     row.modifiers = {{.target_kind = unit_kind_shaman, .attribute = attribute_attack_range, .values = {5}}};
     const Result result = run({"--output=r.html", "--json_output=r.json"});

@@ -92,7 +92,7 @@ std::map<std::string, JsonReader> every_json_reader(const std::string& language_
          {[language_file](const std::string& text) {
               if (!write_whole_file(language_file, text)) return true;
               const int mode = asset_source_mode;
-              asset_source_mode = 1;  // a loose file on disk
+              asset_source_mode = asset_source_loose;  // a loose file on disk
               std::string name;
               const bool read = read_language_file(language_file, "xx-XX", name);
               asset_source_mode = mode;

@@ -281,7 +281,7 @@ TEST_F(MultiRunPageFiles, AMissingOrBrokenReportWritesNoPage) {
 struct BatchRollover : testing::Test {
     struct Save {
         int64_t slot;
-        int32_t mode;
+        GameMode mode;
         int updates;
     };
     static inline std::vector<Save> saves;
@@ -310,7 +310,7 @@ struct BatchRollover : testing::Test {
         headless_run_config = HeadlessRunConfig{};
         updates_per_frame = 0;
         current_run = RunRecord{};
-        game_mode = 0;
+        game_mode = GameMode::title;
         end_reproducible_session();
         if (old_appdata.empty()) unsetenv("APPDATA");
         else setenv("APPDATA", old_appdata.c_str(), 1);
@@ -343,7 +343,7 @@ TEST_F(BatchRollover, WithoutItsGatesTheDriverDoesNothing) {
         update_game_frame(1.0 / 30);
         EXPECT_EQ(headless_run_config.run_counter, 0);
         EXPECT_TRUE(saves.empty());
-        EXPECT_EQ(game_mode, 1);
+        EXPECT_EQ(game_mode, GameMode::battle);
     }
 }
 
@@ -367,7 +367,7 @@ TEST_F(BatchRollover, AnOpenBatchStopsAtItsLevelAndPlayGoesOnInRealTime) {
     EXPECT_FALSE(headless_run_config.finished_runs[0].balance_points.empty());
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].updates, 0);
-    EXPECT_EQ(game_mode, 1);
+    EXPECT_EQ(game_mode, GameMode::battle);
     std::string page;
     EXPECT_TRUE(read_whole_file((folder / "Quillmarsh" / "batch.html").string(), page));
     EXPECT_NE(page.find("label: 'Run 0'"), std::string::npos);
@@ -390,27 +390,28 @@ TEST_F(BatchRollover, RunsPlayInTheirOwnSlotAndLeaveThePlayersSlotsAlone) {
     const auto before = player_files();
     ASSERT_EQ(before.size(), 6u);
 
-    game_mode = 0;
+    game_mode = GameMode::title;
     updates_per_frame = 1;
     headless_run_config.total_runs = 2;
     headless_run_config.hours_per_run = 0;  // every run ends on its first frame
-    std::vector<int32_t> modes;
+    std::vector<GameMode> modes;
     for (int frame = 0; frame < 8 && updates_per_frame != 0; ++frame) {
         update_game_frame(1.0 / 30);
         modes.push_back(game_mode);
-        if (game_mode == 1) {
+        if (game_mode == GameMode::battle) {
             EXPECT_EQ(game_state.save_slot, batch_run_slot);
         }
     }
     // Title, run 0, title, run 1, title: then the batch is published there.
-    EXPECT_EQ(modes, (std::vector<int32_t>{1, 0, 1, 0, 0}));
+    using enum GameMode;
+    EXPECT_EQ(modes, (std::vector<GameMode>{battle, title, battle, title, title}));
     EXPECT_EQ(updates_per_frame, 0);
     EXPECT_EQ(headless_run_config.run_counter, 2);
     EXPECT_EQ(headless_run_config.finished_runs.size(), 2u);
     ASSERT_EQ(saves.size(), 2u);
     for (const Save& save : saves) {
         EXPECT_EQ(save.slot, batch_run_slot);
-        EXPECT_EQ(save.mode, 1);
+        EXPECT_EQ(save.mode, GameMode::battle);
         EXPECT_EQ(save.updates, 0);
     }
     EXPECT_EQ(player_files(), before);

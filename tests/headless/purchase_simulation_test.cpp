@@ -22,7 +22,7 @@ protected:
     // A high-shaman row (always open) without modifiers.
     static ContentDefinition& sell(size_t row, std::vector<double> gold, int32_t max_level = 1, double growth = 3.0) {
         ContentDefinition& r = game_content.upgrade_definitions[row];
-        r.vendor = 0;
+        r.vendor = vendor_high_shaman;
         r.gold_costs = std::move(gold);
         r.max_level = max_level;
         r.cost_growth = growth;
@@ -128,20 +128,20 @@ TEST_F(PurchaseSimulation, CandidateOrder) {
         EXPECT_EQ(price, row < 0 ? -1 : game_content.upgrade_definitions[size_t(row)].gold_costs[0]);
         return row;
     };
-    EXPECT_EQ(pick(0, 4), -1);   // nothing affordable
-    EXPECT_EQ(pick(0, 10), 12);  // cheapest
+    EXPECT_EQ(pick(strategy_cheapest, 4), -1);   // nothing affordable
+    EXPECT_EQ(pick(strategy_cheapest, 10), 12);  // cheapest
     // Multipliers first: the multiplier row while affordable, else the
     // cheapest of the best class that is, class 5 last.
-    EXPECT_EQ(pick(4, 100), 2);
-    EXPECT_EQ(pick(4, 90), 1);
-    EXPECT_EQ(pick(4, 29), 12);
+    EXPECT_EQ(pick(strategy_multipliers, 100), 2);
+    EXPECT_EQ(pick(strategy_multipliers, 90), 1);
+    EXPECT_EQ(pick(strategy_multipliers, 29), 12);
     // Equal prices: lower display order, then lower row.
     game_content.upgrade_definitions[12].gold_costs.clear();
-    EXPECT_EQ(pick(0, 10), 5);
+    EXPECT_EQ(pick(strategy_cheapest, 10), 5);
     game_content.upgrade_definitions[5].display_order = 6;
-    EXPECT_EQ(pick(0, 10), 7);
+    EXPECT_EQ(pick(strategy_cheapest, 10), 7);
     game_content.upgrade_definitions[7].display_order = 5;
-    EXPECT_EQ(pick(0, 10), 3);
+    EXPECT_EQ(pick(strategy_cheapest, 10), 3);
     destroy_analysis_state(*state);
 }
 
@@ -171,7 +171,7 @@ TEST_F(PurchaseSimulation, PriorityClasses) {
     rows[9].modifiers = {player_mod(attribute_health, modifier_flat), player_mod(attribute_damage, modifier_flat)};
     struct Case {
         uint32_t row;
-        int32_t classes[6];  // strategies 0 to 5
+        int32_t classes[purchase_strategy_count];  // by StrategyId
     };
     const Case cases[] = {
         {0, {0, 5, 5, 5, 5, 5}},  // no modifiers
@@ -186,9 +186,9 @@ TEST_F(PurchaseSimulation, PriorityClasses) {
         {9, {0, 0, 0, 1, 5, 5}},
     };
     for (const Case& c : cases)
-        for (uint32_t s = 0; s < 6; ++s)
+        for (uint32_t s = 0; s < purchase_strategy_count; ++s)
             EXPECT_EQ(strategy_priority_class(s, c.row), c.classes[s]) << "row " << c.row << " strategy " << s;
-    EXPECT_EQ(strategy_priority_class(6, 1), 0);
+    EXPECT_EQ(strategy_priority_class(purchase_strategy_count, 1), 0);
 }
 
 // The real content: two whole reports in one process.

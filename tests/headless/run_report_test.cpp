@@ -68,7 +68,7 @@ Card totem_card(int64_t id, int32_t totem) {
     Card card;
     init_card(card);
     card.id = id;
-    card.kind = 1;
+    card.kind = UnitOrTotem::totem;
     card.variant = totem;
     return card;
 }
@@ -229,16 +229,16 @@ TEST_F(RunReport, ProgressFileIsOneWholeLine) {
 }
 
 TEST_F(RunReport, ProgressCountsTheCampsUnits) {
-    auto add = [](int64_t id, int32_t kind, double cost, bool active) {
+    auto add = [](int64_t id, UnitOrTotem kind, double cost, bool active) {
         Unit& unit = game_state.camp_units[id];
         unit.kind = kind;
         unit.placed = active;
         unit.attributes[attribute_power_cost].value = cost;
     };
-    add(1, 0, 3.9, true);
-    add(2, 0, 2, false);
-    add(3, 0, -4, true);  // a negative cost counts 0
-    add(4, 1, 5, true);   // a totem is not a unit
+    add(1, UnitOrTotem::unit, 3.9, true);
+    add(2, UnitOrTotem::unit, 2, false);
+    add(3, UnitOrTotem::unit, -4, true);  // a negative cost counts 0
+    add(4, UnitOrTotem::totem, 5, true);   // a totem is not a unit
     game_state.player_attributes[attribute_power].value = 10.7;
     const std::string line = progress_line(0, 0, 1, 0);
     EXPECT_NE(line.find("\"owned_unit_count\":3,\"owned_unit_power_cost\":5,"), std::string::npos) << line;

@@ -576,15 +576,16 @@ TEST_F(PhysicsTest, CirclesAnswerRaysCastsAndBoundsExactlyAsTheGeneralShapePathD
         bd.position = c.body_at;
         bd.rotation = b2MakeRot(c.body_angle);
         b2ShapeDef sd = b2DefaultShapeDef();
-        // Category 1: the circle; category 2: the same disc as a capsule.
+        // Shape 0, in category 1: the circle; shape 1, in category 2: the same
+        // disc as a capsule.
+        const uint64_t categories[2] = {1, 2};
+        const b2Circle circle = {c.centre, c.radius};
+        const b2Capsule capsule = {c.centre, c.centre, c.radius};
         b2ShapeId shapes[2];
-        for (int kind = 0; kind < 2; ++kind) {
-            b2BodyId body = b2CreateBody(scene, &bd);
-            sd.filter.categoryBits = kind == 0 ? 1 : 2;
-            const b2Circle circle = {c.centre, c.radius};
-            const b2Capsule capsule = {c.centre, c.centre, c.radius};
-            shapes[kind] = kind == 0 ? b2CreateCircleShape(body, &sd, &circle) : b2CreateCapsuleShape(body, &sd, &capsule);
-        }
+        sd.filter.categoryBits = categories[0];
+        shapes[0] = b2CreateCircleShape(b2CreateBody(scene, &bd), &sd, &circle);
+        sd.filter.categoryBits = categories[1];
+        shapes[1] = b2CreateCapsuleShape(b2CreateBody(scene, &bd), &sd, &capsule);
         b2AABB box[2] = {b2Shape_GetAABB(shapes[0]), b2Shape_GetAABB(shapes[1])};
         EXPECT_EQ(box[0].lowerBound.x, box[1].lowerBound.x);
         EXPECT_EQ(box[0].lowerBound.y, box[1].lowerBound.y);
@@ -596,17 +597,17 @@ TEST_F(PhysicsTest, CirclesAnswerRaysCastsAndBoundsExactlyAsTheGeneralShapePathD
         for (float degrees : {0.0f, 10.0f, -20.0f, 30.0f, -45.0f, 60.0f, -90.0f, 120.0f, 180.0f}) {
             const b2Vec2 move = b2RotateVector(b2MakeRot(degrees * kPi / 180.0f), c.translation);
             Answer world_answer[2], shape_answer[2];
-            for (int kind = 0; kind < 2; ++kind) {
-                const b2QueryFilter only = {1, uint64_t(kind == 0 ? 1 : 2)};
+            for (int shape = 0; shape < 2; ++shape) {
+                const b2QueryFilter only = {1, categories[shape]};
                 if (c.cast_radius > 0.0f) {
                     const b2ShapeProxy proxy = b2MakeProxy(&c.origin, 1, c.cast_radius);
-                    b2World_CastShape(scene, &proxy, move, only, first_hit, &world_answer[kind]);
+                    b2World_CastShape(scene, &proxy, move, only, first_hit, &world_answer[shape]);
                 } else {
                     b2RayResult r = b2World_CastRayClosest(scene, c.origin, move, only);
-                    world_answer[kind] = {r.hit, r.fraction, r.point, r.normal};
+                    world_answer[shape] = {r.hit, r.fraction, r.point, r.normal};
                     const b2RayCastInput input = {c.origin, move, 0.9f};
-                    b2CastOutput out = b2Shape_RayCast(shapes[kind], &input);
-                    shape_answer[kind] = {out.hit, out.fraction, out.point, out.normal};
+                    b2CastOutput out = b2Shape_RayCast(shapes[shape], &input);
+                    shape_answer[shape] = {out.hit, out.fraction, out.point, out.normal};
                 }
             }
             const std::string turned = std::to_string(int(degrees)) + " degrees";

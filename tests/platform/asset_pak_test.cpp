@@ -100,11 +100,11 @@ class AssetPakTest : public ::testing::Test {
 protected:
     void SetUp() override {
         close_asset_paks();
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
     }
     void TearDown() override {
         close_asset_paks();
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
     }
     TempDir dir;
 };
@@ -343,11 +343,19 @@ TEST_F(AssetPakTest, SourceModesChooseArchiveOrLooseFiles) {
         const char* path;
         const char* expected;  // nullptr: the read fails
     };
+    const int archive = asset_source_archive, loose = asset_source_loose,
+              archive_first = asset_source_archive_then_loose, loose_first = asset_source_loose_then_archive;
     const Case cases[] = {
-        {0, "both.txt", "pak"},       {0, "disk-only.txt", nullptr}, {1, "both.txt", "disk"},
-        {1, "pak-only.txt", nullptr}, {2, "both.txt", "pak"},        {2, "disk-only.txt", "D"},
-        {3, "both.txt", "disk"},      {3, "pak-only.txt", "P"},      {7, "disk-only.txt", nullptr},
-        {2, "", nullptr},
+        {archive, "both.txt", "pak"},
+        {archive, "disk-only.txt", nullptr},
+        {loose, "both.txt", "disk"},
+        {loose, "pak-only.txt", nullptr},
+        {archive_first, "both.txt", "pak"},
+        {archive_first, "disk-only.txt", "D"},
+        {loose_first, "both.txt", "disk"},
+        {loose_first, "pak-only.txt", "P"},
+        {7, "disk-only.txt", nullptr},  // no source: the archive only
+        {archive_first, "", nullptr},
     };
     for (const Case& c : cases) {
         asset_source_mode = c.mode;
@@ -374,12 +382,12 @@ TEST_F(AssetPakTest, ListsLooseFilesAndMergesByMode) {
     list_directory_files("missing", "*", out);
     EXPECT_TRUE(out.empty());
 
-    asset_source_mode = 2;
+    asset_source_mode = asset_source_archive_then_loose;
     list_assets("languages", "*.json", out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(sorted({out[0], out[1]}), (std::vector<std::string>{"languages/a.json", "languages/b.json"}));
     EXPECT_EQ(out[2], "languages/c.json");
-    asset_source_mode = 3;
+    asset_source_mode = asset_source_loose_then_archive;
     list_assets("languages", "*.json", out);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[2], "languages/a.json");

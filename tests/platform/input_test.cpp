@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/keymap.h"
 #include "platform/settings.h"
 
 #include <unistd.h>
@@ -48,8 +49,8 @@ TEST(KeyNames, ParseAndPrint) {
     };
     for (const Case& c : cases) {
         KeyBinding b;
-        ASSERT_EQ(key_name_to_binding(c.name, 5, b), c.valid) << c.name;
-        EXPECT_EQ(b.action, 5);
+        ASSERT_EQ(key_name_to_binding(c.name, ACTION_DRAW_CARD, b), c.valid) << c.name;
+        EXPECT_EQ(b.action, ACTION_DRAW_CARD);
         if (!c.valid) continue;
         EXPECT_EQ(b.kind, c.kind) << c.name;
         EXPECT_EQ(b.code, c.code) << c.name;
@@ -59,7 +60,8 @@ TEST(KeyNames, ParseAndPrint) {
     for (int32_t code = 0; code < 256; ++code) {
         std::string name = key_code_to_name(code);
         KeyBinding b;
-        if (code == 1 || code == 2 || code == 4 || code == 5 || code == 6) continue;
+        if (code == VK_LBUTTON || code == VK_RBUTTON || code == VK_MBUTTON || code == VK_XBUTTON1 || code == VK_XBUTTON2)
+            continue;
         ASSERT_TRUE(key_name_to_binding(name, 0, b)) << name;
         EXPECT_EQ(b.kind, BINDING_KEY);
         EXPECT_EQ(b.code, code) << name;
@@ -67,10 +69,10 @@ TEST(KeyNames, ParseAndPrint) {
     EXPECT_EQ(key_code_to_name(200), "0xc8");
     EXPECT_EQ(key_binding_to_name({0, BINDING_MOUSE, 9}), "mouse_button_0x9");
     EXPECT_EQ(key_binding_to_name({0, 7, 9}), "unknown");
-    EXPECT_EQ(action_setting_name(12), "draw_card");
-    EXPECT_EQ(action_setting_name(13), "unknown");
-    EXPECT_EQ(action_from_setting_name("spell_9"), 13);
-    EXPECT_EQ(action_from_setting_name("vendor_6"), 8);
+    EXPECT_EQ(action_setting_name(ACTION_DRAW_CARD), "draw_card");
+    EXPECT_EQ(action_setting_name(ACTION_COUNT), "unknown");
+    EXPECT_EQ(action_from_setting_name("spell_9"), ACTION_COUNT);
+    EXPECT_EQ(action_from_setting_name("vendor_6"), ACTION_VENDOR_6);
 }
 
 TEST(KeyNames, DisplayLabelsFallBackToShortForms) {

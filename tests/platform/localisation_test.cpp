@@ -25,14 +25,14 @@ protected:
         fs::current_path(dir);
         reset_localisation_for_tests();
         close_asset_paks();
-        asset_source_mode = 1;
+        asset_source_mode = asset_source_loose;
         set_message_sink([this](const std::string&, const std::string& text) { shown = text; });
         set_fatal_exit_hook(throw_fatal_error_stop);
     }
     void TearDown() override {
         set_fatal_exit_hook(nullptr);
         set_message_sink(nullptr);
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
         close_asset_paks();
         reset_localisation_for_tests();
         fs::current_path(old_cwd);
@@ -236,7 +236,7 @@ TEST(ShippedLanguages, GeneratedArchiveLoadsWithoutErrors) {
     close_asset_paks();
     reset_localisation_for_tests();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     set_fatal_exit_hook(throw_fatal_error_stop);
     set_message_sink([](const std::string&, const std::string&) {});
     EXPECT_NO_THROW(load_languages());

@@ -108,7 +108,7 @@ TEST_F(SettingsTest, FirstRunWritesTheDefaultFile) {
     EXPECT_GT(first_end, header.size());  // a date and time stands in the header
     EXPECT_EQ(text.substr(first_end + 2), default_body);
     EXPECT_TRUE(vsync_enabled);
-    EXPECT_EQ(window_mode, 0);
+    EXPECT_EQ(window_mode, screen_windowed);
     EXPECT_EQ(frame_rate_cap, 0);
 }
 
@@ -116,7 +116,7 @@ TEST_F(SettingsTest, SavedFileReadsBackToTheSameValues) {
     register_settings_keys();
     settings_options.volume_music = 1.0f / 3.0f;
     settings_options.volume_sfx = 0.00001f;
-    settings_options.screen_mode = 2;
+    settings_options.screen_mode = screen_exclusive;
     settings_options.language = "pt-BR";
     settings_extra_entries = {{"bind_shoot_fireball", "left_mouse_button"}};
     ASSERT_TRUE(save_settings());
@@ -128,8 +128,8 @@ TEST_F(SettingsTest, SavedFileReadsBackToTheSameValues) {
 
     reset_settings_for_tests();
     EXPECT_EQ(load_logged(), "");
-    EXPECT_EQ(settings_options.screen_mode, 2);
-    EXPECT_EQ(window_mode, 2);
+    EXPECT_EQ(settings_options.screen_mode, screen_exclusive);
+    EXPECT_EQ(window_mode, screen_exclusive);
     EXPECT_EQ(settings_options.language, "pt-BR");
     EXPECT_FLOAT_EQ(settings_options.volume_music, 0.333333f);
     ASSERT_EQ(settings_extra_entries.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(SettingsTest, EachLineRuleGivesItsMessageAndValue) {
         {"zero byte after a float", std::string("volume_master 0.3\0junk\n", 23),
          "Warning: Invalid float value for key 'volume_master', using 0.\n", [&] { return o.volume_master == 0.0f; }},
         {"zero byte after an int", std::string("screen_mode 1\0\n", 15),
-         "Warning: Invalid int value for key 'screen_mode', using 0.\n", [&] { return o.screen_mode == 0; }},
+         "Warning: Invalid int value for key 'screen_mode', using 0.\n", [&] { return o.screen_mode == screen_windowed; }},
         {"float after two spaces", "volume_master  0.25\n", "", [&] { return o.volume_master == 0.25f; }},
         {"nan", "volume_music nan\n", "Warning: Invalid float value for key 'volume_music', using 0.\n",
          [&] { return o.volume_music == 0.0f; }},
@@ -172,18 +172,18 @@ TEST_F(SettingsTest, EachLineRuleGivesItsMessageAndValue) {
         {"int with junk", "vsync 0x1\n", "Warning: Invalid int value for key 'vsync', using 0.\n",
          [&] { return o.vsync == 0 && !vsync_enabled; }},
         {"int beyond 32 bits", "screen_mode 4294967297\n", "Warning: Invalid int value for key 'screen_mode', using 0.\n",
-         [&] { return o.screen_mode == 0; }},
+         [&] { return o.screen_mode == screen_windowed; }},
         {"signed int", "mute_in_background -3\n", "", [&] { return o.mute_in_background == -3 && background_mute_enabled; }},
         {"unknown key unquoted", "foo bar\n", "Warning: Invalid string value for key 'foo', skipping.\n",
          [&] { return settings_extra_entries.empty(); }},
         {"unknown key quoted", "foo \"bar baz\"\nfoo \"again\"\n", "",
          [&] { return settings_extra_entries.size() == 2 && settings_extra_entries[0].value == "bar baz"; }},
-        {"CR LF lines", "vsync 0\r\nscreen_mode 1\r\n", "", [&] { return o.vsync == 0 && window_mode == 1; }},
-        {"later line wins", "screen_mode 1\nscreen_mode 2", "", [&] { return o.screen_mode == 2; }},
+        {"CR LF lines", "vsync 0\r\nscreen_mode 1\r\n", "", [&] { return o.vsync == 0 && window_mode == screen_borderless; }},
+        {"later line wins", "screen_mode 1\nscreen_mode 2", "", [&] { return o.screen_mode == screen_exclusive; }},
         {"screen mode above the modes", "screen_mode 3\n", "Warning: Invalid screen_mode 3, using 0.\n",
-         [&] { return o.screen_mode == 0 && window_mode == 0; }},
+         [&] { return o.screen_mode == screen_windowed && window_mode == screen_windowed; }},
         {"screen mode below the modes", "screen_mode -1\n", "Warning: Invalid screen_mode -1, using 0.\n",
-         [&] { return o.screen_mode == 0 && window_mode == 0; }},
+         [&] { return o.screen_mode == screen_windowed && window_mode == screen_windowed; }},
     };
     for (const Case& c : cases) {
         reset_settings_for_tests();

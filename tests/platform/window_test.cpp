@@ -117,11 +117,13 @@ TEST(Window, AltEnterCyclesModes) {
     SDL_Window* saved = main_window;
     main_window = reinterpret_cast<SDL_Window*>(1);  // alt_enter only needs a window to exist
     has_remembered_fullscreen_mode = false;
-    remembered_fullscreen_mode = 1;
+    remembered_fullscreen_mode = screen_borderless;
     struct Step {
         int from, to;
-    } steps[] = {{0, 1}, {1, 0}, {0, 1}};
-    window_mode = 0;
+    } steps[] = {{screen_windowed, screen_borderless},
+                 {screen_borderless, screen_windowed},
+                 {screen_windowed, screen_borderless}};
+    window_mode = screen_windowed;
     for (const Step& s : steps) {
         ASSERT_EQ(window_mode, s.from);
         window_mode_change_pending = false;
@@ -129,13 +131,13 @@ TEST(Window, AltEnterCyclesModes) {
         EXPECT_EQ(window_mode, s.to);
         EXPECT_TRUE(window_mode_change_pending);
     }
-    window_mode = 2;
+    window_mode = screen_exclusive;
     alt_enter();
-    EXPECT_EQ(window_mode, 0);
+    EXPECT_EQ(window_mode, screen_windowed);
     alt_enter();
-    EXPECT_EQ(window_mode, 2);  // back to exclusive
+    EXPECT_EQ(window_mode, screen_exclusive);  // back to exclusive
     main_window = saved;
-    window_mode = 0;
+    window_mode = screen_windowed;
     window_mode_change_pending = false;
     has_remembered_fullscreen_mode = false;
 }

@@ -84,15 +84,15 @@ TEST_F(Achievements, TheProgressSetUnlocksOnTheNextTickOfANormalSessionOnly) {
         {"one enabled trial short", [](GameState& g) { for (int i : {0, 1, 2, 3, 5}) g.trial_marks[i] = true; }, {}},
     };
     for (const Case& c : cases) {
-        for (int32_t session : {0, 1, 2}) {
-            SCOPED_TRACE(std::string(c.name) + ", session " + std::to_string(session));
+        for (SessionMode session : {SessionMode::normal, SessionMode::trial, SessionMode::mission}) {
+            SCOPED_TRACE(std::string(c.name) + ", session " + std::to_string(int32_t(session)));
             store.clear();
             init_game_state(game_state);
             game_state.session_mode = session;
             c.set_up(game_state);
             EXPECT_TRUE(store.unlocked().empty());
             check_progress_achievements(0.1);
-            EXPECT_EQ(store.unlocked(), session == 0 ? c.unlocked : std::vector<uint32_t>{});
+            EXPECT_EQ(store.unlocked(), session == SessionMode::normal ? c.unlocked : std::vector<uint32_t>{});
         }
     }
 }
@@ -183,7 +183,7 @@ TEST_F(Achievements, DeathWindows) {
     // neither counts as an enemy death.
     reset_achievement_battle_stats();
     Unit& totem = spawn(1);
-    totem.kind = 1;
+    totem.kind = UnitOrTotem::totem;
     on_unit_death_achievements(totem, false);
     EXPECT_FALSE(stats().allied_death);
     on_unit_death_achievements(spawn(1), false);

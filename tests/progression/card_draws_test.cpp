@@ -75,10 +75,10 @@ TEST_F(CardDraws, TheFirstPlaysOfferOnlyOrcWarriorsAndShamansInTurn) {
         ASSERT_TRUE(generate_cards(cards, 0, false, 0, {}, 0));
         int32_t orcs = 0, shamans = 0;
         for (const Card& card : cards) {
-            ASSERT_EQ(card.kind, 0) << seed;
+            ASSERT_EQ(card.kind, UnitOrTotem::unit) << seed;
             const int32_t kind = game_content.unit_definitions[card.definition].kind;
-            orcs += kind == 2;
-            shamans += kind == 3;
+            orcs += kind == unit_kind_orc_warrior;
+            shamans += kind == unit_kind_shaman;
         }
         ASSERT_EQ(orcs + shamans, 3) << seed;
         EXPECT_TRUE(orcs == 1 || orcs == 2) << seed;  // alternating before the shuffle
@@ -115,8 +115,8 @@ TEST_F(CardDraws, ARerollShowsNothingOfTheFirstOfferAndCostsItsShare) {
     EXPECT_EQ(shown(game_state.first_offer_cards), shown(first));
     for (const Card& card : game_state.offered_cards)
         for (const Card& old : first) {
-            if (card.kind == 1) EXPECT_FALSE(old.kind == 1 && old.variant == card.variant);
-            if (card.kind == 0 && old.kind == 0)
+            if (card.kind == UnitOrTotem::totem) EXPECT_FALSE(old.kind == UnitOrTotem::totem && old.variant == card.variant);
+            if (card.kind == UnitOrTotem::unit && old.kind == UnitOrTotem::unit)
                 EXPECT_FALSE(game_content.unit_definitions[old.definition].kind ==
                                  game_content.unit_definitions[card.definition].kind &&
                              card_rarity(old) >= card_rarity(card));
@@ -141,24 +141,28 @@ TEST_F(CardDraws, RarityWeights) {
         pools = RarityPools{};
         for (int k : present) pools.units[size_t(k)] = {0};
     };
-    std::array<double, 5> w{};
+    std::array<double, rarity_count> w{};
     struct Case {
         const char* what;
         std::initializer_list<int> present;
         int32_t min_rarity, counter;
-        std::array<double, 5> weights;
-    } cases[] = {
-        {"all of 0 to 3", {0, 1, 2, 3}, 0, 0, {0.65, 0.2, 0.1, 0.05, 0}},
-        {"minimum 2 with 0 and 1 present", {0, 1, 2, 3}, 2, 0, {0, 0, 0.95, 0.05, 0}},
-        {"nothing at 2 or above", {0, 1}, 2, 0, {0, 0, 0, 0, 0}},
-        {"six offers without a legendary", {0, 1, 2, 3, 4}, 0, 6, {0.245, 0.245, 0.245, 0.245, 0.02}},
-        {"cursed alone", {4}, 0, 0, {0, 0, 0, 0, 1}},
+        std::array<double, rarity_count> weights;  // by Rarity
+    };
+    const int common = rarity_common, rare = rarity_rare, epic = rarity_epic, legendary = rarity_legendary,
+              cursed = rarity_cursed;
+    const Case cases[] = {
+        {"all but cursed", {common, rare, epic, legendary}, common, 0, {0.65, 0.2, 0.1, 0.05, 0}},
+        {"minimum epic with common and rare present", {common, rare, epic, legendary}, epic, 0, {0, 0, 0.95, 0.05, 0}},
+        {"nothing at epic or above", {common, rare}, epic, 0, {0, 0, 0, 0, 0}},
+        {"six offers without a legendary", {common, rare, epic, legendary, cursed}, common, 6,
+         {0.245, 0.245, 0.245, 0.245, 0.02}},
+        {"cursed alone", {cursed}, common, 0, {0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         with(c.present);
         apply_card_rarity_weights(pools, c.min_rarity, c.counter, w);
-        for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(w[k], c.weights[k], 1e-12) << k;
+        for (size_t k = 0; k < rarity_count; ++k) EXPECT_NEAR(w[k], c.weights[k], 1e-12) << k;
     }
 }
 
@@ -167,7 +171,7 @@ TEST_F(CardDraws, LegendaryCardsResetTheCounterAndSixOffersStopIt) {
     for (int i = 0; i < 3; ++i) {
         draw_cards(true, true, 0, false, 0, false);
         bool legendary = false;
-        for (const Card& card : game_state.offered_cards) legendary = legendary || card_rarity(card) == 3;
+        for (const Card& card : game_state.offered_cards) legendary = legendary || card_rarity(card) == rarity_legendary;
         EXPECT_EQ(game_state.draws_since_legendary, legendary ? 0 : 6);
         game_state.draws_since_legendary = 6;
         game_state.session_seed += 17;

@@ -49,12 +49,12 @@ TEST(CardPrice, Examples) {
 
 TEST(CardCopies, TheSourceIsLeftWithEmptyLists) {
     Card source;
-    source.kind = 1;
+    source.kind = UnitOrTotem::totem;
     source.attributes = {{1, 2, {0.5}}};
     source.chieftain = {true, true, 4, 9, {{2, {0.25}}}};
     Card target;
     copy_card(target, source);
-    EXPECT_EQ(target.kind, 1);
+    EXPECT_EQ(target.kind, UnitOrTotem::totem);
     EXPECT_EQ(target.attributes.size(), 1u);
     EXPECT_EQ(target.chieftain.enchantments.size(), 1u);
     EXPECT_TRUE(source.attributes.empty());

@@ -61,7 +61,7 @@ Card unit_card(uint32_t definition, int32_t kills) {
 // Every saved value of a card off its default.
 Card full_card() {
     Card card;
-    card.kind = 0;
+    card.kind = UnitOrTotem::unit;
     card.definition = 12;
     card.variant = 3;
     card.active = true;
@@ -121,7 +121,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     saved.offer_is_free = true;
     saved.offer_rerolls = 2;
     saved.offer_rarity_counter = 4;
-    saved.offer_min_rarity = 2;
+    saved.offer_min_rarity = rarity_epic;
     saved.ui.collected_coin_kinds = 0b10110;
     saved.first_offer_cards = {full_card(), unit_card(3, 1)};
     saved.upgrade_levels[0] = 1;
@@ -188,7 +188,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     expect_same_cards(read.first_offer_cards, saved.first_offer_cards);
     EXPECT_EQ(read.upgrade_levels, saved.upgrade_levels);
     EXPECT_EQ(read.upgrade_flags, saved.upgrade_flags);
-    EXPECT_EQ(read.spell_cooldown_timers[0], 86400.0f);
+    EXPECT_EQ(read.spell_cooldown_timers[0], spell_timer_at_start);
     EXPECT_EQ(read.spell_cooldown_timers[1], 12.5f);
     ASSERT_EQ(read.prestige_purchases.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
@@ -298,7 +298,7 @@ TEST_F(GameSave, ReadingRulesOfHandMadeStreams) {
          true,
          [](const GameState& s) {
              ASSERT_EQ(s.card_queue.size(), 2u);
-             EXPECT_EQ(s.card_queue[0].definition, 27u);
+             EXPECT_EQ(s.card_queue[0].definition, totem_unit_row);
              EXPECT_EQ(s.card_queue[1].definition, 12u);
          }},
         {"pending chests keep the amounts above 0",

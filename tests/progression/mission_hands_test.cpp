@@ -22,7 +22,7 @@ struct MissionHands : testing::Test {
         init_game_state(game_state);
         reset_player_attribute_bases(game_state.player_attributes);
         recompute_player_attributes();
-        game_state.session_mode = 2;
+        game_state.session_mode = SessionMode::mission;
         b2WorldDef def = b2DefaultWorldDef();
         def.gravity = {0, 0};
         game_state.battle_world = b2CreateWorld(&def);
@@ -68,7 +68,7 @@ TEST_F(MissionHands, DealCardsTakesEachPoolCardAtMostOnce) {
 TEST_F(MissionHands, TwoPickedCardsAreDealtTwiceThenTheHero) {
     add_warband_card(game_state.warband, unit_card(0));
     add_warband_card(game_state.warband, unit_card(4));
-    game_state.mission_phase = 0;
+    game_state.mission_phase = MissionPhase::choosing;
     game_state.mission_power = 1;
     reset_card_hands();
 
@@ -78,9 +78,9 @@ TEST_F(MissionHands, TwoPickedCardsAreDealtTwiceThenTheHero) {
     EXPECT_EQ(first, (std::multiset<uint32_t>{0, 4}));
     EXPECT_EQ(second, (std::multiset<uint32_t>{0, 4}));
     EXPECT_EQ(game_state.mission_hand[4].definition, hero_unit_definition);
-    EXPECT_EQ(game_state.mission_hand[4].kind, 0);
+    EXPECT_EQ(game_state.mission_hand[4].kind, UnitOrTotem::unit);
     EXPECT_TRUE(game_state.mission_deck.empty());
-    EXPECT_EQ(game_state.mission_phase, 1);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::hand);
     EXPECT_EQ(game_state.mission_power, 4);
     EXPECT_EQ(game_state.mission_power_max, 4);
 
@@ -107,7 +107,7 @@ TEST_F(MissionHands, PlayingACardSpendsItsPowerAndFieldsItsUnit) {
     EXPECT_EQ(unit.source_card_id, 7);
     EXPECT_EQ(unit.group, game_state.current_level);
     EXPECT_TRUE(unit.from_mission_hand);
-    EXPECT_EQ(game_state.mission_phase, 0);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::choosing);
 }
 
 TEST_F(MissionHands, ACardDearerThanThePowerLeftOnlyDropsTheHold) {
@@ -130,12 +130,12 @@ TEST_F(MissionHands, ACardDearerThanThePowerLeftOnlyDropsTheHold) {
 TEST_F(MissionHands, TheHeroEndsTheHandPhaseWithItsHealthShare) {
     for (int32_t power : {0, 4}) {
         game_state.battle_units.clear();
-        game_state.mission_phase = 1;
+        game_state.mission_phase = MissionPhase::hand;
         game_state.hero_health_fraction = 0.5;
         Card hero = unit_card(hero_unit_definition);
         hold({hero}, power);
         play_hand_card_at(field_centre());
-        EXPECT_EQ(game_state.mission_phase, 2) << power;
+        EXPECT_EQ(game_state.mission_phase, MissionPhase::hero_played) << power;
         EXPECT_TRUE(game_state.mission_hand.empty()) << power;
         ASSERT_EQ(game_state.battle_units.size(), 1u) << power;
         const Unit& unit = game_state.battle_units.begin()->second;

@@ -45,7 +45,7 @@ TEST_F(PrestigeTree, LayoutCountsLinksAndCosts) {
         EXPECT_EQ(n.size, sizes[i] - '0') << name;
         total += prestige_node_cost(n);
         EXPECT_LE(n.links.size(), 6u) << name;
-        EXPECT_EQ(game_content.upgrade_definitions[n.upgrade_row].vendor, 5) << name;
+        EXPECT_EQ(game_content.upgrade_definitions[n.upgrade_row].vendor, vendor_accursed_elf) << name;
     }
     EXPECT_EQ(total, 87640.0);
 

@@ -40,7 +40,7 @@ struct ResultMerges : HeadlessSession {
         GameState state;
         init_game_state(state);
         MainSave out;
-        out.read = load_save_slot(0, 0, "", state);
+        out.read = load_save_slot(0, SessionMode::normal, "", state);
         out.gold = state.gold;
         std::copy(std::begin(state.trial_marks), std::end(state.trial_marks), out.completed);
         out.missions_cleared = state.mission_id;
@@ -132,9 +132,9 @@ TEST_F(ResultMerges, MissionResults) {
         main.mission_in_progress = true;
         ASSERT_EQ(write_game_save(0, "", main), 2u);
         destroy_game_state(main);
-        const uint64_t mission_saves = newest_save_revision(0, 2);
+        const uint64_t mission_saves = newest_save_revision(0, SessionMode::mission);
 
-        game_state.session_mode = 2;
+        game_state.session_mode = SessionMode::mission;
         game_state.mission_id = 4;
         // With the pause menu open the result screen lies under it.
         game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
@@ -143,13 +143,13 @@ TEST_F(ResultMerges, MissionResults) {
         EXPECT_EQ(after.missions_cleared, c.cleared_after);
         EXPECT_FALSE(after.mission_in_progress);
         EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{c.screen, OVERLAY_PAUSE_MENU}));
-        EXPECT_EQ(newest_save_revision(0, 2), mission_saves);  // the mission session is not saved here
+        EXPECT_EQ(newest_save_revision(0, SessionMode::mission), mission_saves);  // the mission session is not saved here
     }
 }
 
 TEST_F(ResultMerges, WithoutAMainSaveNothingIsGrantedAndTheGoldWaits) {
     reach_trial_goal(0, 250, 300);
-    ASSERT_TRUE(remove_all_revisions(save_file_name(0, 0, ""), save_folders("")));
+    ASSERT_TRUE(remove_all_revisions(save_file_name(0, SessionMode::normal, ""), save_folders("")));
     record_trial_completion();
     const std::string log = log_text();
     EXPECT_EQ(count_of(log, "read_save failed PWJ606JS3J3"), 1u);
@@ -163,7 +163,7 @@ TEST_F(ResultMerges, WithoutAMainSaveNothingIsGrantedAndTheGoldWaits) {
     EXPECT_EQ(count_of(log_text(), "read_save failed FJWO6JS93"), 2u);
     EXPECT_EQ(game_state.trial_gold, 300);
 
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     record_mission_result(false);
     EXPECT_EQ(count_of(log_text(), "read_save failed JFPW602ND323"), 1u);
     EXPECT_EQ(game_state.ui.overlay_stack.front(), OVERLAY_RETURN_TO_BATTLEFRONT);
@@ -177,7 +177,7 @@ TEST_F(ResultMerges, AnUnreadableNewestMainSaveIsNeitherReadPastNorBuried) {
     reach_trial_goal(0, 250, 300);
     const uint64_t newest = newest_save_revision(0);
     std::vector<RevisionEntry> revisions;
-    collect_revisions(revisions, save_file_name(0, 0, ""), save_folders(""), false);
+    collect_revisions(revisions, save_file_name(0, SessionMode::normal, ""), save_folders(""), false);
     ASSERT_GE(revisions.size(), 4u) << "two revisions in each folder";
     auto bytes_of = [](const std::vector<RevisionEntry>& entries) {
         std::map<std::string, std::string> bytes;
@@ -193,7 +193,7 @@ TEST_F(ResultMerges, AnUnreadableNewestMainSaveIsNeitherReadPastNorBuried) {
     record_trial_completion();
     save_current_game();
     std::vector<RevisionEntry> after;
-    collect_revisions(after, save_file_name(0, 0, ""), save_folders(""), false);
+    collect_revisions(after, save_file_name(0, SessionMode::normal, ""), save_folders(""), false);
     for (const RevisionEntry& e : revisions) make_readable(e.path);
     EXPECT_EQ(bytes_of(after), before) << "no revision added, none changed";
     EXPECT_EQ(count_of(log_text(), "read_save failed PWJ606JS3J3"), 1u);
@@ -227,7 +227,7 @@ TEST_F(ResultMerges, ResultsWaitForAWriteThatReachesAFolderAndArriveOnce) {
     EXPECT_DOUBLE_EQ(main_save().gold, before + 1300);
 
     // A mission result likewise.
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     game_state.mission_id = 4;
     set_write_fault_after_bytes(0);
     record_mission_result(true);
@@ -237,7 +237,7 @@ TEST_F(ResultMerges, ResultsWaitForAWriteThatReachesAFolderAndArriveOnce) {
     EXPECT_EQ(main_save().missions_cleared, 5);
 
     // Only the second folder fails: the result is in, and not made again.
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     leave_trial();
     const double now = main_save().gold;
     reach_trial_goal(1, 100, 50);

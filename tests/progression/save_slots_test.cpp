@@ -29,7 +29,7 @@ struct SaveSlots : testing::Test {
         GameState state;
         init_game_state(state);
         state.gold = -1;
-        loaded = load_save_slot(slot, 0, "", state);
+        loaded = load_save_slot(slot, SessionMode::normal, "", state);
         return state.gold;
     }
 };
@@ -37,16 +37,19 @@ struct SaveSlots : testing::Test {
 TEST_F(SaveSlots, FileNamesAndFolders) {
     struct Case {
         uint64_t slot;
-        int32_t kind;
+        SessionMode mode;
         const char* custom;
         const char* name;
-    } cases[] = {
-        {0, 0, "", "save0.gamesave"},         {2, 1, "", "save2_challenge.gamesave"},
-        {1, 2, "", "save1_mission.gamesave"}, {1, 7, "", "save1.gamesave"},
-        {0, 0, "bench", "bench.gamesave"},    {0, 1, "bench", "bench_challenge.gamesave"},
-        {2, 2, "bench", "bench_mission.gamesave"},
     };
-    for (const Case& c : cases) EXPECT_EQ(save_file_name(c.slot, c.kind, c.custom), c.name);
+    using enum SessionMode;
+    const SessionMode out_of_range = SessionMode(7);
+    const Case cases[] = {
+        {0, normal, "", "save0.gamesave"},         {2, trial, "", "save2_challenge.gamesave"},
+        {1, mission, "", "save1_mission.gamesave"}, {1, out_of_range, "", "save1.gamesave"},
+        {0, normal, "bench", "bench.gamesave"},    {0, trial, "bench", "bench_challenge.gamesave"},
+        {2, mission, "bench", "bench_mission.gamesave"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(save_file_name(c.slot, c.mode, c.custom), c.name);
 
     const std::string root = std::string(getenv("APPDATA")) + "/Quillmarsh";
     EXPECT_EQ(save_folders(""), (std::vector<std::string>{root + "/CloudSave", root + "/LocalSaveCopies"}));
@@ -66,7 +69,7 @@ TEST_F(SaveSlots, FileNamesAndFolders) {
     EXPECT_FALSE(loaded);  // the slot's own file is another
     GameState state;
     init_game_state(state);
-    ASSERT_TRUE(load_save_slot(0, 0, "bench", state));
+    ASSERT_TRUE(load_save_slot(0, SessionMode::normal, "bench", state));
     EXPECT_EQ(state.gold, 321);
 }
 
@@ -80,22 +83,22 @@ TEST_F(SaveSlots, WhatASaveWritesBySlotModeAndSession) {
     ASSERT_TRUE(store_set_stat("birds_killed", 3));
     updates_per_frame = 8;
     save_current_game();
-    EXPECT_FALSE(save_file_exists(0, 0, ""));
+    EXPECT_FALSE(save_file_exists(0, SessionMode::normal, ""));
     EXPECT_TRUE(store_stats_unsaved());
     updates_per_frame = 0;
 
     // Slot 3: nothing written, but the statistics are stored.
     game_state.save_slot = 3;
     save_current_game();
-    for (uint64_t slot = 0; slot < 4; ++slot) EXPECT_FALSE(save_file_exists(slot, 0, ""));
+    for (uint64_t slot = 0; slot < 4; ++slot) EXPECT_FALSE(save_file_exists(slot, SessionMode::normal, ""));
     EXPECT_FALSE(store_stats_unsaved());
 
     // A trial session writes its own file.
     game_state.save_slot = 1;
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     save_current_game();
-    EXPECT_TRUE(save_file_exists(1, 1, ""));
-    EXPECT_FALSE(save_file_exists(1, 0, ""));
+    EXPECT_TRUE(save_file_exists(1, SessionMode::trial, ""));
+    EXPECT_FALSE(save_file_exists(1, SessionMode::normal, ""));
     for (const std::string& folder : save_folders("")) {
         std::vector<RevisionEntry> entries;
         collect_revisions(entries, "save1_challenge.gamesave", {folder}, false);
@@ -121,7 +124,7 @@ TEST_F(SaveSlots, AWarpathSaveIsBackOnTheTrackWithItsChestsPending) {
     EXPECT_EQ(g.pending_chest_gold, (std::vector<int32_t>{5}));
     GameState loaded;
     init_game_state(loaded);
-    ASSERT_TRUE(load_save_slot(0, 0, "", loaded));
+    ASSERT_TRUE(load_save_slot(0, SessionMode::normal, "", loaded));
     EXPECT_EQ(loaded.max_level, 57);
     EXPECT_EQ(loaded.current_level, 57);
     EXPECT_EQ(loaded.pending_chest_gold, (std::vector<int32_t>{5, 30, 12}));
@@ -135,7 +138,7 @@ TEST_F(SaveSlots, LoadsAndSummariesTakeTheNewestRevisionThatReadsAsAGameSave) {
     store_gold(0, 40, 2);  // an older format, with a good checksum
     GameState state;
     init_game_state(state);
-    ASSERT_TRUE(load_save_slot(0, 0, "", state));
+    ASSERT_TRUE(load_save_slot(0, SessionMode::normal, "", state));
     EXPECT_EQ(state.gold, 20);
     EXPECT_EQ(state.warband.size(), 1u);  // nothing of the rejected one stays behind
 
@@ -171,7 +174,7 @@ TEST_F(SaveSlots, ANewerVersionsSaveIsNeitherPassedOverNorPruned) {
     init_game_state(state);
     state.gold = -1;
     std::string detail;
-    EXPECT_EQ(load_save_slot(0, 0, "", state, detail), SaveLookup::newer_version);
+    EXPECT_EQ(load_save_slot(0, SessionMode::normal, "", state, detail), SaveLookup::newer_version);
     EXPECT_EQ(state.gold, -1);
     EXPECT_EQ(detail, "save format 4; this version reads save format 3");
     refresh_slot_summaries();
@@ -238,25 +241,26 @@ TEST_F(SaveSlots, SummariesShowUsableSavesOnly) {
         EXPECT_EQ(slot_summaries[2].mod_title, c.mod_title);
         GameState state;
         init_game_state(state);
-        EXPECT_EQ(load_save_slot(2, 0, "", state), c.loads);
+        EXPECT_EQ(load_save_slot(2, SessionMode::normal, "", state), c.loads);
     }
 }
 
 TEST_F(SaveSlots, DeletingASlotRemovesItsThreeFilesInBothFolders) {
-    for (int32_t kind : {0, 1, 2}) {
-        game_state.session_mode = kind;
+    using enum SessionMode;
+    for (SessionMode mode : {normal, trial, mission}) {
+        game_state.session_mode = mode;
         game_state.max_level = 9;
         save_current_game();
     }
     game_state.save_slot = 1;
-    game_state.session_mode = 0;
+    game_state.session_mode = SessionMode::normal;
     save_current_game();  // another slot stays
     refresh_slot_summaries();
     EXPECT_EQ(slot_summaries[0].level, 9u);
 
     EXPECT_TRUE(delete_save_slot(0, ""));
-    for (int32_t kind : {0, 1, 2}) EXPECT_FALSE(save_file_exists(0, kind, "")) << kind;
-    EXPECT_TRUE(save_file_exists(1, 0, ""));
+    for (SessionMode mode : {normal, trial, mission}) EXPECT_FALSE(save_file_exists(0, mode, "")) << int32_t(mode);
+    EXPECT_TRUE(save_file_exists(1, SessionMode::normal, ""));
     EXPECT_EQ(slot_summaries[0].level, UINT64_MAX);  // refreshed
     EXPECT_EQ(slot_summaries[1].level, 9u);
 }

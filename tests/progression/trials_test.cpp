@@ -81,13 +81,13 @@ TEST_F(Trials, StartingContinuingAskingAndLeaving) {
         int32_t trial = 2;
         c.call(&trial);
         if (!c.trial_session) {
-            EXPECT_EQ(game_state.session_mode, 0);
+            EXPECT_EQ(game_state.session_mode, SessionMode::normal);
             EXPECT_EQ(game_state.requested_trial, 2);
             EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_TRIAL_IN_PROGRESS});
             EXPECT_EQ(game_state.trial_index, c.running);
             continue;
         }
-        EXPECT_EQ(game_state.session_mode, 1);
+        EXPECT_EQ(game_state.session_mode, SessionMode::trial);
         EXPECT_EQ(game_state.trial_index, 2);
         EXPECT_EQ(game_state.ui.trial_flags[0], c.completed);
         EXPECT_EQ(game_state.ui.trial_flags[1], c.reward_counts);
@@ -96,7 +96,7 @@ TEST_F(Trials, StartingContinuingAskingAndLeaving) {
 
     // Back to the normal game.
     leave_trial();
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
 }
 
 TEST_F(Trials, ContinueLoadsTheRunningTrialsSaveAndRestartStartsAfresh) {
@@ -105,7 +105,7 @@ TEST_F(Trials, ContinueLoadsTheRunningTrialsSaveAndRestartStartsAfresh) {
     game_state.max_level = 5;
     save_current_game();
     leave_trial();
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
     EXPECT_EQ(game_state.trial_index, 2);  // listed as the running trial
     continue_trial(&trial);
     EXPECT_EQ(game_state.max_level, 5);
@@ -119,7 +119,7 @@ TEST_F(Trials, CallsWithoutATrialDoNothing) {
     for (void (*call)(void*) : {start_trial, continue_trial, request_trial, set_trial_completed_preview,
                                 clear_trial_completed_preview}) {
         call(nullptr);
-        EXPECT_EQ(game_state.session_mode, 0);
+        EXPECT_EQ(game_state.session_mode, SessionMode::normal);
         EXPECT_EQ(game_state.trial_index, INT_MAX);
         EXPECT_TRUE(game_state.ui.overlay_stack.empty());
     }

@@ -72,7 +72,7 @@ TEST_F(Upgrades, PricesScaleByTheUpgradeCostAttribute) {
 
 TEST_F(Upgrades, BuyingTakesThePriceRaisesTheLevelAndSavesOnce) {
     ContentDefinition& row = game_content.upgrade_definitions[5];
-    row.vendor = 0;
+    row.vendor = vendor_high_shaman;
     row.gold_costs = {10, 20};
     row.blight_costs = {};
     row.max_level = 0;
@@ -164,7 +164,8 @@ TEST_F(Upgrades, UnlockTestsReadTheirAttributeAndCountNaNAsOpen) {
         open_attribute(attribute, 2);
         EXPECT_TRUE(is_unit_kind_unlocked(kind)) << kind;
     }
-    for (int32_t kind : {0, 1, int32_t(unit_kind_hero), int32_t(unit_kind_chieftain), 27, 28})
+    for (int32_t kind : std::initializer_list<int32_t>{unit_kind_none, unit_kind_player, unit_kind_hero,
+                                                       unit_kind_chieftain, unit_kind_golem, unit_kind_count})
         EXPECT_FALSE(is_unit_kind_unlocked(kind)) << kind;
 }
 
@@ -194,7 +195,7 @@ TEST_F(Upgrades, MilestonesCatchUpInOrderUnderTheOpenScreensAndSaveOnce) {
 }
 
 TEST_F(Upgrades, MissionsGrantNoMilestone) {
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     grant_milestone_unlocks(1000);
     for (const LevelUnlockMilestone& m : game_content.level_unlock_milestones)
         EXPECT_EQ(game_state.upgrade_levels[size_t(m.upgrade_row)], 0u);

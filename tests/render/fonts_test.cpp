@@ -46,12 +46,12 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         ensure_directory(dir);
-        asset_source_mode = 1;
+        asset_source_mode = asset_source_loose;
         reset_fonts();
     }
     void TearDown() override {
         reset_fonts();
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
         std::filesystem::remove_all(dir);
         DrawTest::TearDown();
     }

@@ -8,7 +8,7 @@
 TEST(GeneratedAtlas, LoadsWithFacesSpritesAndGlyphs) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     SpriteAtlas atlas;
     ASSERT_TRUE(load_atlas_cache("atlas", atlas, true));  // fails when the PNG size differs from the description
     EXPECT_EQ(atlas.pixels.size(), size_t(atlas.width) * atlas.height * 4);
@@ -49,7 +49,7 @@ TEST(GeneratedAtlas, LoadsWithFacesSpritesAndGlyphs) {
 TEST(GeneratedAtlas, WindowAndTooltipArtIsOpaque) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     SpriteAtlas atlas;
     ASSERT_TRUE(load_atlas_cache("atlas", atlas, true));
     for (const char* name : {"ui-tooltip", "ui-9slicer-window"}) {

@@ -185,7 +185,7 @@ void run_emitter() {
     e.instance.velocity_curve.base = {{0, 0}, true, {-drift_x, 30}, {drift_x, drift_up}};
     e.instance.colour.base.value = {0.5f, 1, 0.7f, 1};
     e.instance.scale_curve.keys = {{{1, 1}, false, {}, {}}, {{0.5f, 0.5f}, false, {}, {}}};
-    e.spawn_area_kind = 1;
+    e.spawn_area_kind = SpawnArea::rectangle;
     e.spawn_area[0] = -spawn_half_w, e.spawn_area[1] = -spawn_half_h;
     e.spawn_area[2] = spawn_half_w, e.spawn_area[3] = spawn_half_h;
     e.max_count = 0;

@@ -122,10 +122,10 @@ protected:
     std::string dir = std::string(QM_BUILD_DIR) + "/atlas_load_test-" + std::to_string(getpid());
     void SetUp() override {
         ensure_directory(dir);
-        asset_source_mode = 1;
+        asset_source_mode = asset_source_loose;
     }
     void TearDown() override {
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
         std::filesystem::remove_all(dir);
     }
     void write_png(const std::string& path, int w, int h) {

@@ -16,13 +16,13 @@ TEST(GameStateRecord, FreshRecordHasItsConstructionValues) {
     EXPECT_EQ(record.current_level, 1);
     EXPECT_EQ(record.max_level, 1);
     EXPECT_TRUE(record.auto_advance);
-    EXPECT_EQ(record.ui.hud_view, 1);
-    EXPECT_EQ(record.ui.previous_hud_view, 1);
-    EXPECT_EQ(record.ui.selected_building, 3);
+    EXPECT_EQ(record.ui.hud_view, hud_view_first_vendor);
+    EXPECT_EQ(record.ui.previous_hud_view, hud_view_first_vendor);
+    EXPECT_EQ(record.ui.selected_building, SelectedBuilding::none);
     EXPECT_EQ(record.ui.viewed_trial, INT_MAX);
     EXPECT_EQ(record.ui.last_gold_time, std::numeric_limits<double>::lowest());
     EXPECT_EQ(record.zoom, 1.0f);
-    for (float t : record.spell_cooldown_timers) EXPECT_EQ(t, 86400.0f);
+    for (float t : record.spell_cooldown_timers) EXPECT_EQ(t, spell_timer_at_start);
     EXPECT_EQ(record.trial_index, INT_MAX);
     EXPECT_EQ(record.save_slot, -1);
     EXPECT_TRUE(std::isinf(record.fireball_clock) && record.fireball_clock > 0);
@@ -30,7 +30,7 @@ TEST(GameStateRecord, FreshRecordHasItsConstructionValues) {
     EXPECT_TRUE(std::isinf(record.coin_sound_time) && record.coin_sound_time < 0);
     EXPECT_EQ(record.chieftain_ability_clock, FLT_MAX);
     EXPECT_EQ(record.camera_depth, -10.0f);
-    EXPECT_EQ(record.pending_spell_slot, 3);
+    EXPECT_EQ(record.pending_spell_slot, spell_slot_none);
     EXPECT_EQ(record.level_change_delta, 1);
     EXPECT_EQ(record.trial_flash.gap, 2.0f);
     EXPECT_FALSE(b2World_IsValid(record.battle_world));

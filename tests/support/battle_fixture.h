@@ -18,7 +18,7 @@ struct BattleFixture : testing::Test {
     void SetUp() override {
         // No language: a text key reads as itself, whatever ran before.
         reset_localisation_for_tests();
-        game_mode = 0;  // as at launch: the title's view, whatever ran before
+        game_mode = GameMode::title;  // as at launch: the title's view, whatever ran before
         // Real-time frames and no run being recorded: a fast simulation an
         // earlier test left would make level ends count as farming.
         updates_per_frame = 0;

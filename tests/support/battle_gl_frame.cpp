@@ -40,9 +40,9 @@ void open_battle_view(const char* title, Vec2& centre, int window_w, int window_
     updates_per_frame = 0;
     last_update_of_frame = true;
     visible_virtual_area = visible_virtual_rect();
-    game_mode = 1;
+    game_mode = GameMode::battle;
     GameState& g = game_state;
-    g.ui.hud_view = 1;
+    g.ui.hud_view = hud_view_first_vendor;
     g.current_level = 1;
     g.terrain_key = "om-terrain-wastelands";
     ASSERT_FALSE(current_terrain_map().layers.empty());

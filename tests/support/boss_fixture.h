@@ -21,7 +21,7 @@ protected:
     static void SetUpTestSuite() {
         close_asset_paks();
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
         ASSERT_TRUE(load_atlas_cache("atlas", game_content.sprite_atlas, false));
         close_asset_paks();
     }

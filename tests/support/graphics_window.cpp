@@ -27,7 +27,7 @@ void open_graphics_window(const char* title, int window_w, int window_h, int are
     virtual_half_height = area_h / 2.0;
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     ASSERT_TRUE(init_graphics());
     load_graphics_assets();
     create_batch_pipelines();

@@ -20,6 +20,6 @@ void end_headless_sessions() {
     // outlives the test.
     reset_session_state();
     destroy_physics_worlds();
-    game_mode = 0;
+    game_mode = GameMode::title;
     headless_mode = false;
 }

@@ -84,7 +84,7 @@ std::string simulation_hash(int64_t id_base) {
 void start_up_headless_from_archive() {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     headless_mode = true;
     start_up_after_pak();
 }

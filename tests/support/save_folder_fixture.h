@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "state/game_state.h"
+
 inline std::string private_save_root() {
     return std::string(QM_BUILD_DIR) + "/test-appdata/" + std::to_string(getpid());
 }
@@ -45,12 +47,13 @@ inline const bool empty_save_folder_per_test =
     (testing::UnitTest::GetInstance()->listeners().Append(new EmptySaveFolderPerTest), true);
 
 // The save store's headers stay in save_folder_fixture.cpp: a battle test
-// gets the private folder through the battle fixture without seeing them.
+// gets the private folder through the battle fixture without seeing them
+// (the session modes are the state's, a layer below the battle's).
 
 // The newest revision number of a slot's save file in either folder, 0 for none.
-uint64_t newest_save_revision(uint64_t slot, int32_t kind = 0);
+uint64_t newest_save_revision(uint64_t slot, SessionMode mode = SessionMode::normal);
 
 // How many saves of a slot's file were written after the revision `after`:
 // the revisions numbered above it in the cloud folder (each save writes one
 // there; the store keeps the 10 newest).
-size_t saves_written_after(uint64_t after, uint64_t slot, int32_t kind = 0);
+size_t saves_written_after(uint64_t after, uint64_t slot, SessionMode mode = SessionMode::normal);

@@ -12,7 +12,7 @@ inline bool load_shipped_languages() {
     close_asset_paks();
     reset_localisation_for_tests();
     if (!open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak")) return false;
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     set_fatal_exit_hook(throw_fatal_error_stop);
     bool clean = true;
     try {

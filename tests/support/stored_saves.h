@@ -38,5 +38,5 @@ inline void store_gold(uint64_t slot, double gold, int32_t version = game_save_v
     add_warband_card(state.warband, Card{});
     std::string payload = build_game_save(state);
     payload[40] = char(version);  // the version's low byte
-    ASSERT_TRUE(write_revision(payload, save_file_name(slot, 0, ""), save_folders("")));
+    ASSERT_TRUE(write_revision(payload, save_file_name(slot, SessionMode::normal, ""), save_folders("")));
 }

@@ -23,7 +23,7 @@ protected:
         // No terrain and the launch's title view, whatever ran before: a
         // start-up's terrain maps would move the field's centre.
         game_content.terrain_maps.clear();
-        game_mode = 0;
+        game_mode = GameMode::title;
         // Real-time frames, whatever ran before: fast simulation plays no
         // sound, so a boss's throttled cry would leave no stamp.
         updates_per_frame = 0;
@@ -43,7 +43,7 @@ protected:
     static uint32_t find_definition(const std::function<bool(const UnitDefinition&)>& wanted) {
         const auto& rows = game_content.unit_definitions;
         for (uint32_t i = 0; i < rows.size(); ++i)
-            if (rows[i].kind != 0 && wanted(rows[i])) return i;
+            if (rows[i].kind != unit_kind_none && wanted(rows[i])) return i;
         ADD_FAILURE() << "no such definition";
         return 0;
     }
@@ -85,7 +85,7 @@ protected:
         body.type = b2_dynamicBody;
         body.fixedRotation = true;
         body.position = {x / 20.0f, y / 20.0f};
-        body_data.push_back({1, id, 0, 0});
+        body_data.push_back({BodyOwner::battle_unit, id, 0, 0});
         body.userData = &body_data.back();
         unit.body = b2CreateBody(game_state.battle_world, &body);
         b2ShapeDef shape = b2DefaultShapeDef();

@@ -34,7 +34,7 @@ protected:
     static void SetUpTestSuite() {
         close_asset_paks();
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-        asset_source_mode = 0;
+        asset_source_mode = asset_source_archive;
         ASSERT_TRUE(load_atlas_cache("atlas", atlas, true));
         close_asset_paks();
         init_content_tables();
@@ -91,7 +91,7 @@ protected:
         std::map<int, std::vector<std::string>> kinds;
         std::set<std::string> seen;
         for (const UnitDefinition& u : game_content.unit_definitions) {
-            if (u.kind == 0 || u.sprite_key.empty()) continue;
+            if (u.kind == unit_kind_none || u.sprite_key.empty()) continue;
             std::vector<std::string> names;
             if (u.skin_count > 0)
                 for (int i = 0; i < u.skin_count; ++i) names.push_back(u.sprite_key + std::to_string(i));

@@ -88,7 +88,7 @@ bool inside_field(Vec2 p) { return std::fabs(p.x) < 440 && p.y > -130 && p.y < 2
 // The first live enemy in view, if any.
 bool enemy_in_view(Vec2& where) {
     for (const auto& [id, unit] : game_state.battle_units) {
-        if (!unit_is_live(unit) || side_of_tags(unit_tags(unit)) != 2) continue;
+        if (!unit_is_live(unit) || side_of_tags(unit_tags(unit)) != side_enemy) continue;
         const Vec2 p = on_screen(unit.x, unit.y);
         if (!inside_field(p)) continue;
         where = p;
@@ -141,9 +141,9 @@ bool fight_for_gold(double target, int max_frames) {
 void play_new_game(int slot) {
     click(menu_play.x, menu_play.y);
     click(slot_x(slot), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     for (int i = 0; i < 20 && !intro_state.finish_queued; ++i) key(SDLK_SPACE);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     run_frames(60);
 }
 
@@ -191,7 +191,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     ASSERT_TRUE(start_ui_driver({960, 540, road_folder().string()}));
     screenshot("01-title");
     play_new_game(0);
-    ASSERT_EQ(game_mode, 1);
+    ASSERT_EQ(game_mode, GameMode::battle);
     // A new game starts with its one card and no offer.
     EXPECT_EQ(game_state.warband.size(), 1u);
     EXPECT_FALSE(overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_CARD_OFFER));
@@ -204,7 +204,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     screenshot("03-thirty-gold");
 
     // The high shaman's first row opens the portal.
-    ASSERT_EQ(game_state.ui.hud_view, 1);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
     ASSERT_EQ(game_state.run_gold, game_state.gold);  // nothing spent yet
     move_to(portal_plateau.x, portal_plateau.y);
     screenshot("03b-portal-plateau");
@@ -218,7 +218,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     // Through the portal to the cards view.
     const SpriteAnimation& portal = ui_sprite("vfx-portal-idle-idle");
     click(-480 + float(portal.width) / 2, -270 + float(portal.height) / 2);
-    ASSERT_EQ(game_state.ui.hud_view, 0);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_cards);
     screenshot("03d-cards-view");
 
     // The draw, and a card picked from the offer that flies to the camp.
@@ -241,7 +241,7 @@ TEST(MainRoad, Run1NewGameToQuit) {
     screenshot("03f-flight");
     run_frames(40);
     key(SDLK_2);
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
     screenshot("03g-back-to-the-field");
 
     // The pause menu's settings: the music slider and the DPS meter.
@@ -311,7 +311,7 @@ TEST(MainRoad, Run2ContinueAndRebirth) {
     EXPECT_EQ(std::to_string(slot_summaries[0].level), note.at("max_level"));
     screenshot("01-slots");
     click(slot_x(0), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     std::ostringstream gold;
     gold << game_state.gold;
     EXPECT_EQ(gold.str(), note.at("gold"));
@@ -325,10 +325,10 @@ TEST(MainRoad, Run2ContinueAndRebirth) {
     click(0, pause_item_y[3]);
     const Vec2 leave = confirm_button("leave-to-menu-confirmation");
     click(leave.x, leave.y);
-    ASSERT_GE(run_until([] { return game_mode == 0 && !title_state.transition_running; }, 120), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::title && !title_state.transition_running; }, 120), 0);
     click(menu_play.x, menu_play.y);
     click(slot_x(1), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     run_frames(10);
     EXPECT_EQ(game_state.gold, 150);
     // The level reached unlocks new units: the notices come first.
@@ -340,7 +340,7 @@ TEST(MainRoad, Run2ContinueAndRebirth) {
     }
     ASSERT_TRUE(game_state.ui.overlay_stack.empty());
     key(SDLK_7);
-    ASSERT_EQ(game_state.ui.hud_view, 6) << "stack " << game_state.ui.overlay_stack.size() << " elf "
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_prestige) << "stack " << game_state.ui.overlay_stack.size() << " elf "
                                          << game_state.player_attributes[attribute_accursed_elf].value;
     screenshot("04-prestige-view");
     click(prestige_button.x, prestige_button.y);

@@ -380,7 +380,7 @@ TEST(PlayedAt854x480, FromTheBottomBarThroughARebirthToTheChieftainsSlot) {
     game_state.max_level = 45;
     game_state.run_gold = 25000;
     game_state.player_attributes[attribute_accursed_elf].value = 1;
-    game_state.ui.hud_view = 6;
+    game_state.ui.hud_view = hud_view_prestige;
     run_frames(1);
     screenshot("rebirth-panel");
     click(102, -214);
@@ -399,7 +399,7 @@ TEST(PlayedAt854x480, FromTheBottomBarThroughARebirthToTheChieftainsSlot) {
     click(first.x + 100, first.y + 100);
     run_frames(40);
     EXPECT_TRUE(game_state.chieftain.present);
-    game_state.ui.hud_view = 0;
+    game_state.ui.hud_view = hud_view_cards;
     move_to(0, 250);
     screenshot("chieftain-slot");
     move_to(-34, -214);

@@ -72,7 +72,7 @@ TEST(UiDriver, ScriptedTitleRun) {
     EXPECT_TRUE(title_state.transition_running);
     run_frames(30);
     screenshot("fading");
-    EXPECT_NEAR(run_until([] { return game_mode == 2; }, 40), 29, 1);  // black after 60 frames of 1/60 s
+    EXPECT_NEAR(run_until([] { return game_mode == GameMode::intro; }, 40), 29, 1);  // black after 60 frames of 1/60 s
 }
 
 TEST(UiDriver, TwoRunsOfOneScriptWriteIdenticalPictures) {
@@ -93,7 +93,7 @@ TEST(UiDriver, NewGameOffer) {
     ASSERT_TRUE(start_ui_driver());
     start_new_game_on_slot(0);  // as the title's "Play": no seed given
     game_state.gold = 1000;
-    game_state.ui.hud_view = 0;
+    game_state.ui.hud_view = hud_view_cards;
     draw_cards(false, false, 0, false, 0, false);
     ASSERT_FALSE(game_state.offered_cards.empty());
     run_frames(40);
@@ -114,7 +114,7 @@ TEST(UiFlow, TheIntroSkipsSlideBySlideAndItsEndFadesIntoTheBattle) {
     ASSERT_TRUE(start_ui_driver());
     click(menu_play_x, menu_play_y);
     click(play_x, play_y);
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     const int32_t slides = int32_t(game_content.intro_slides.size());
     ASSERT_GE(slides, 5);
     EXPECT_EQ(intro_state.slide_index, 0);
@@ -140,7 +140,7 @@ TEST(UiFlow, TheIntroSkipsSlideBySlideAndItsEndFadesIntoTheBattle) {
     key(SDLK_SPACE);
     EXPECT_EQ(ending_fades(), 1);
 
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 70), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 70), 0);
     const Screenshot black = screenshot("full-black");
     const std::vector<double> mean = black.mean_pixels(0, 0, black.width, black.height);
     int brightest = 0;
@@ -162,7 +162,7 @@ TEST(UiFlow, TheIntroSkipsSlideBySlideAndItsEndFadesIntoTheBattle) {
 TEST(UiPixels, OverlayBackdropsDimTheScene) {
     ASSERT_TRUE(start_ui_driver());
     lay_the_plain_scene_under_the_game();
-    game_mode = 1;
+    game_mode = GameMode::battle;
     struct Case {
         std::vector<OverlayId> stack;
         double fraction;  // of the plain grey left visible
@@ -189,7 +189,7 @@ TEST(UiPixels, OverlayBackdropsDimTheScene) {
 TEST(UiPixels, TheBandsOutsideTheVirtualAreaAreBlackEvenUnderTheModalQuestion) {
     ASSERT_TRUE(start_ui_driver({1280, 1024}));
     lay_the_plain_scene_under_the_game();
-    game_mode = 1;
+    game_mode = GameMode::battle;
     // 1280 x 1024 shows 960 x 768 virtual units: bands of 152 rows above and below.
     for (const auto& stack : {std::vector<OverlayId>{}, std::vector<OverlayId>{OVERLAY_PRESTIGE_CONFIRM}}) {
         game_state.ui.overlay_stack = stack;

@@ -22,7 +22,7 @@ protected:
         stop_game_frames();
         screen_transitions.clear();
         game_state = GameState{};
-        game_mode = 0;
+        game_mode = GameMode::title;
         intro_state = IntroState{};
         game_content.intro_slides.clear();
     }
@@ -53,7 +53,7 @@ TEST_F(UiFlow, RemovingAFinishedTransitionSkipsNone) {
 }
 
 TEST_F(UiFlow, ThePauseMenuHoldsTheBattleClockAndTheFades) {
-    game_mode = 1;
+    game_mode = GameMode::battle;
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU};
     queue_screen_transition(1.0f, nullptr);
     const double clock = battle_seconds;
@@ -68,7 +68,7 @@ TEST_F(UiFlow, ThePauseMenuHoldsTheBattleClockAndTheFades) {
 
 TEST_F(UiFlow, TheIntroTimerQueuesTheEndInTimeForTheLastSlide) {
     game_content.intro_slides = {{"intro", "", 0.5f}, {"intro", "", 2.0f}};
-    game_mode = 2;
+    game_mode = GameMode::intro;
     intro_state.slide_timer = 0.5;
     int n = 0;
     while (intro_state.slide_index == 0 && n < 40) frames(1), ++n;

@@ -517,7 +517,7 @@ void target_badge(const AttributeModifier& m, Sym& sym, Rgb& disc, std::string& 
     sym = Sym::none;
     figure.clear();
     disc = {60, 60, 70};
-    if (m.target_kind > 1) {
+    if (m.target_kind > unit_kind_player) {
         for (const UnitDefinition& u : game_content.unit_definitions)
             if (u.kind == m.target_kind && !u.sprite_key.empty()) {
                 figure = u.sprite_key;
@@ -535,7 +535,7 @@ void target_badge(const AttributeModifier& m, Sym& sym, Rgb& disc, std::string& 
         disc = it != kind_disc.end() ? it->second : Rgb{230, 220, 200};
         return;
     }
-    if (m.target_kind == 1) return;
+    if (m.target_kind == unit_kind_player) return;
     uint32_t t = m.target_tags;
     // Each family's sign on a colour of its own, apart from the kinds' colours.
     if (t & unit_tag_enemy) sym = Sym::skull, disc = {120, 0, 0};

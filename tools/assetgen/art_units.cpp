@@ -634,7 +634,7 @@ UnitSubject find_subject(const std::string& bare) {
     UnitSubject best;
     size_t best_len = 0;
     for (const UnitDefinition& u : game_content.unit_definitions) {
-        if (u.kind == 0 || u.sprite_key.empty() || bare.rfind(u.sprite_key, 0) != 0) continue;
+        if (u.kind == unit_kind_none || u.sprite_key.empty() || bare.rfind(u.sprite_key, 0) != 0) continue;
         if (u.sprite_key.size() <= best_len) continue;
         best_len = u.sprite_key.size();
         best.kind = u.kind;
@@ -786,7 +786,7 @@ std::vector<uint8_t> paint_card(const SpriteRequest& s, int frame) {
     // it shows the placeholder, never one unit.
     std::string key;
     for (const UnitDefinition& u : game_content.unit_definitions)
-        if (u.kind != 0 && u.base_key == s.name && s.name != "wip") {
+        if (u.kind != unit_kind_none && u.base_key == s.name && s.name != "wip") {
             key = u.sprite_key;
             break;
         }

@@ -339,7 +339,7 @@ void collect_content_sprites(std::vector<SpriteListEntry>& out) {
         if (!name.empty()) add(effect_sprite_request(name));
     };
     for (const UnitDefinition& u : game_content.unit_definitions) {
-        if (u.kind == 0) continue;
+        if (u.kind == unit_kind_none) continue;
         if (!u.sprite_key.empty()) add(unit_sprite_request(u.sprite_key));
         // The draw appends a skin number 0 .. skin count - 1 to these keys.
         for (int i = 0; i < u.skin_count; ++i) add(unit_sprite_request(u.sprite_key + std::to_string(i)));

@@ -347,7 +347,7 @@ bool gen_card_faces(AssetGenContext& ctx) {
     for (size_t d = 0; d < game_content.unit_definitions.size(); ++d) {
         const UnitDefinition& unit = game_content.unit_definitions[d];
         const std::string art = card_art_name(int32_t(d));
-        if (unit.kind == 0 || unit.base_key.empty() || art == unit.base_key || !named.insert(art).second) continue;
+        if (unit.kind == unit_kind_none || unit.base_key.empty() || art == unit.base_key || !named.insert(art).second) continue;
         AtlasPicture p;
         p.name = art;
         p.width = 64;

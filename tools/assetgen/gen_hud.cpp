@@ -12,6 +12,7 @@
 
 #include "art_canvas.h"
 #include "assetgen.h"
+#include "content/content_definition.h"  // VendorId
 
 namespace {
 
@@ -73,15 +74,15 @@ ArtCanvas vendor_frame(int v, int frame) {
     const float breathe = frame == 2 ? 2.0f : float(frame % 2);
     const float sway = frame == 1 ? 3.0f : frame == 3 ? -3.0f : 0.0f;
     const float feet = 98, top = feet - look.height - breathe;
-    const float head_r = v == 2 ? 8.0f : 7.0f;
+    const float head_r = v == vendor_blacksmith ? 8.0f : 7.0f;
     const V2 head{30, top + head_r};
     const float shoulders = head.y + head_r + 2;
-    const float half_top = v == 2 ? 12.0f : 8.0f, half_hem = look.width / 2;
+    const float half_top = v == vendor_blacksmith ? 12.0f : 8.0f, half_hem = look.width / 2;
 
     // Shadow on the bar.
     fill_ellipse(cv, pixels, {30, feet - 1}, half_hem + 4, 2.5f, 0, {0, 0, 0}, 0.45f);
     // Body: a robe (the blacksmith a short tunic over legs).
-    if (v == 2) {
+    if (v == vendor_blacksmith) {
         fill_capsule(cv, pixels, {25, feet - 18}, {25, feet - 2}, 3.5f, 3.5f, {60, 48, 40});
         fill_capsule(cv, pixels, {35, feet - 18}, {35, feet - 2}, 3.5f, 3.5f, {60, 48, 40});
         fill_polygon(cv, pixels, {{30 - half_top, shoulders}, {30 + half_top, shoulders}, {30 + 14, feet - 16},
@@ -109,7 +110,7 @@ ArtCanvas vendor_frame(int v, int frame) {
     fill_circle(cv, pixels, right_hand, 2.4f, look.skin);
 
     switch (v) {
-        case 0: {  // high shaman: feathered headdress, tusks, a staff crowned with a skull
+        case vendor_high_shaman: {  // feathered headdress, tusks, a staff crowned with a skull
             for (int i = -2; i <= 2; ++i)
                 fill_capsule(cv, pixels, {head.x + i * 3.0f, head.y - 5}, {head.x + i * 4.5f, head.y - 15 + std::abs(i) * 2.0f},
                              1.6f, 1.0f, i % 2 ? Rgb{230, 80, 60} : Rgb{240, 220, 140});
@@ -125,7 +126,7 @@ ArtCanvas vendor_frame(int v, int frame) {
             add_glow(cv, pixels, {right_hand.x, right_hand.y - 28}, 8, {120, 160, 255}, 0.6f);
             break;
         }
-        case 1: {  // alchemist: hood, goggles, a bubbling green flask held up
+        case vendor_alchemist: {  // hood, goggles, a bubbling green flask held up
             fill_arc(cv, pixels, head, head_r + 1.5f, 3, pi, 2 * pi, look.robe);
             fill_rect(cv, int(head.x - 6), int(head.y - 2), int(head.x + 6), int(head.y), {60, 50, 40});
             fill_circle(cv, pixels, {head.x - 2.5f, head.y - 1}, 1.8f, {150, 220, 230});
@@ -138,7 +139,7 @@ ArtCanvas vendor_frame(int v, int frame) {
             fill_circle(cv, pixels, {flask.x + 1, flask.y - 10 - float(frame)}, 1.0f, {160, 255, 170}, 0.8f);
             break;
         }
-        case 2: {  // blacksmith: bald and bearded, a hammer raised, an anvil at his feet
+        case vendor_blacksmith: {  // bald and bearded, a hammer raised, an anvil at his feet
             fill_polygon(cv, pixels, {{head.x - 6, head.y + 2}, {head.x + 6, head.y + 2}, {head.x, head.y + 12}},
                          {120, 60, 30});
             fill_capsule(cv, pixels, right_hand, {right_hand.x + 2, right_hand.y - 14 + sway}, 1.3f, 1.3f,
@@ -150,7 +151,7 @@ ArtCanvas vendor_frame(int v, int frame) {
                          {70, 72, 80});
             break;
         }
-        case 3: {  // acolyte: deep hood, a lit candle, a prayer book
+        case vendor_acolyte: {  // deep hood, a lit candle, a prayer book
             fill_arc(cv, pixels, head, head_r + 2, 3.5f, pi * 0.9f, pi * 2.1f, look.robe);
             fill_polygon(cv, pixels, {{head.x - 9, head.y + 2}, {head.x, head.y - 16}, {head.x + 9, head.y + 2}},
                          look.robe, 0.9f);
@@ -164,7 +165,7 @@ ArtCanvas vendor_frame(int v, int frame) {
             add_glow(cv, pixels, {right_hand.x, right_hand.y - 13}, 9, {255, 180, 80}, 0.8f);
             break;
         }
-        case 4: {  // hallowmancer: pale robes, a halo, a lantern with a wisp
+        case vendor_hallowmancer: {  // pale robes, a halo, a lantern with a wisp
             fill_ring(cv, pixels, {head.x, head.y - 10}, 6, 1.5f, {255, 240, 150});
             add_glow(cv, pixels, {head.x, head.y - 10}, 9, {255, 240, 150}, 0.5f);
             fill_capsule(cv, pixels, right_hand, {right_hand.x, right_hand.y + 6}, 0.8f, 0.8f, {90, 80, 60});
@@ -175,7 +176,7 @@ ArtCanvas vendor_frame(int v, int frame) {
             fill_circle(cv, pixels, {14 + sway, 28 - sway}, 3, {200, 255, 250}, 0.6f);
             break;
         }
-        case 5: {  // accursed elf: long ears, white hair, red eyes, a cursed violet blade
+        case vendor_accursed_elf: {  // long ears, white hair, red eyes, a cursed violet blade
             fill_polygon(cv, pixels, {{head.x - 6, head.y - 1}, {head.x - 14, head.y - 6}, {head.x - 6, head.y + 2}},
                          look.skin);
             fill_polygon(cv, pixels, {{head.x + 6, head.y - 1}, {head.x + 14, head.y - 6}, {head.x + 6, head.y + 2}},
@@ -233,40 +234,40 @@ ArtCanvas portrait_frame(int v, int frame, bool flair) {
     fill_ellipse(cv, grid, {36, 74}, 30, 22, 0, look.robe);
     fill_polygon(cv, grid, {{32, 52}, {40, 52}, {42, 72}, {30, 72}}, look.trim, 0.8f);
     // Ears first, then the face over them.
-    if (v == 5) {
+    if (v == vendor_accursed_elf) {
         fill_polygon(cv, grid, {{20, 28}, {2, 14}, {20, 36}}, look.skin);
         fill_polygon(cv, grid, {{52, 28}, {70, 14}, {52, 36}}, look.skin);
     }
     fill_ellipse(cv, grid, head, 16, 19, 0, look.skin);
-    const Rgb eye = v == 5 ? Rgb{255, 40, 40} : Rgb{24, 18, 18};
+    const Rgb eye = v == vendor_accursed_elf ? Rgb{255, 40, 40} : Rgb{24, 18, 18};
     fill_ellipse(cv, grid, {29, head.y}, 2.5f, 2.5f * blink, 0, eye);
     fill_ellipse(cv, grid, {43, head.y}, 2.5f, 2.5f * blink, 0, eye);
     fill_capsule(cv, grid, {31, head.y + 11 - flash * 2}, {41, head.y + 11 - flash * 2}, 1, 1,
                  scaled(look.skin, 0.6f));
     switch (v) {
-        case 0:
+        case vendor_high_shaman:
             for (int i = -3; i <= 3; ++i)
                 fill_capsule(cv, grid, {36 + i * 4.0f, 14}, {36 + i * 6.0f, 2 + std::abs(i) * 1.5f}, 2.2f, 1.2f,
                              i % 2 ? Rgb{230, 80, 60} : Rgb{240, 220, 140});
             fill_polygon(cv, grid, {{29, 43}, {31, 50}, {33, 43}}, {250, 250, 230});
             fill_polygon(cv, grid, {{39, 43}, {41, 50}, {43, 43}}, {250, 250, 230});
             break;
-        case 1:
+        case vendor_alchemist:
             fill_arc(cv, grid, head, 19, 5, pi, 2 * pi, look.robe);
             fill_polygon(cv, grid, {{20, 26}, {52, 26}, {52, 29}, {20, 29}}, {60, 50, 40});
             fill_circle(cv, grid, {29, 28}, 4, {150, 220, 230});
             fill_circle(cv, grid, {43, 28}, 4, {150, 220, 230});
             break;
-        case 2:
+        case vendor_blacksmith:
             fill_polygon(cv, grid, {{22, 38}, {50, 38}, {36, 60}}, {120, 60, 30});
             break;
-        case 3:
+        case vendor_acolyte:
             fill_arc(cv, grid, head, 20, 6, pi * 0.85f, pi * 2.15f, look.robe);
             break;
-        case 4:
+        case vendor_hallowmancer:
             fill_ring(cv, grid, {36, 8}, 13, 2.5f, {255, 240, 150});
             break;
-        case 5:
+        case vendor_accursed_elf:
             fill_arc(cv, grid, head, 18, 5, pi, 2 * pi, {236, 236, 246});
             break;
         default: break;

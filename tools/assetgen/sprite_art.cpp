@@ -17,7 +17,7 @@ std::vector<uint8_t> paint_sprite(const SpriteRequest& s, int frame) {
     if (s.family == "card") {
         // A unit's base key (or "wip") is card art; other card names are frames.
         bool art = s.name == "wip";
-        for (const UnitDefinition& u : game_content.unit_definitions) art = art || (u.kind != 0 && u.base_key == s.name);
+        for (const UnitDefinition& u : game_content.unit_definitions) art = art || (u.kind != unit_kind_none && u.base_key == s.name);
         return art ? paint_card(s, frame) : paint_icon(s, frame);
     }
     if (s.family == "marker") {

@@ -135,7 +135,7 @@ void throw_grub_potion(Unit& grub, const Unit& target) {
     p.hit.attacker_card_id = grub.source_card_id;
     p.hit.damage = 0.23 * grub.attributes[attribute_damage].value;
     const uint32_t tags = unit_tags(grub);
-    p.hit.side = (tags & unit_tag_enemy) ? 2 : int32_t(tags & unit_tag_player_side);
+    p.hit.side = side_of_tags(tags);
     p.pierce = 1;
     p.hit_radius_start = p.hit_radius_end = 50;
     p.splash_radius = 110;

@@ -50,7 +50,7 @@ void spawn_implosion_streaks(b2Vec2 point) {
     streaks.instance = streak;
     streaks.max_count = 799;
     streaks.interval = 0.005;
-    streaks.spawn_area_kind = 2;
+    streaks.spawn_area_kind = SpawnArea::ellipse;
     streaks.spawn_area[0] = streaks.spawn_area[1] = -400;
     streaks.spawn_area[2] = streaks.spawn_area[3] = 400;
     add_effect_emitter(game_state.battle_effects, streaks);

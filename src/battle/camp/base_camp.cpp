@@ -93,7 +93,7 @@ Rect formation_strip() {
 
 CampBuilding building_for_definition(uint32_t definition) {
     const UnitDefinition* d = find_unit_definition(definition);
-    const int32_t kind = d ? d->kind : 0;
+    const int32_t kind = d ? d->kind : unit_kind_none;
     if (kind == unit_kind_shaman || kind == unit_kind_witch_doctor) return camp_building_hut;
     if (kind == unit_kind_catapult) return camp_building_factory;
     if (kind == unit_kind_dragon) return camp_building_den;
@@ -108,8 +108,8 @@ std::vector<Vec2> building_path(CampBuilding building) {
 
 int64_t camp_unit_power_cost(const Unit& unit) {
     const double cost = unit.attributes[attribute_power_cost].value;
-    if (unit.kind == 0) return int64_t(std::trunc(std::clamp(cost, -1e15, 1e15)));
-    if (unit.kind == 1 && unit.variant >= 0 && unit.variant < totem_definition_count)
+    if (unit.kind == UnitOrTotem::unit) return int64_t(std::trunc(std::clamp(cost, -1e15, 1e15)));
+    if (unit.kind == UnitOrTotem::totem && unit.variant >= 0 && unit.variant < totem_kind_count)
         return int64_t(std::round(std::clamp(cost * double(game_content.totem_definitions[unit.variant].power_cost), -1e15, 1e15)));
     return 0;
 }
@@ -127,7 +127,7 @@ int32_t count_filled_warband_slots() {
 
 void clear_unit_selection() {
     for (auto& [id, unit] : game_state.camp_units) unit.selected = false;
-    game_state.ui.selected_building = 3;
+    game_state.ui.selected_building = SelectedBuilding::none;
 }
 
 double camp_pan(float x) { return std::clamp((double(x) - 480.0) * 0.5 / 480.0, -1.0, 1.0); }
@@ -155,7 +155,7 @@ void update_base_camp(double dt) {
     for (auto& [id, unit] : g.camp_units) {
         if (!unit.placed && camp_unit_power_cost(unit) + power > cap && inside_rect({unit.x, unit.y}, strip))
             walk_to(unit, {550, unit.y});
-        if (unit.kind != 0) continue;
+        if (unit.kind != UnitOrTotem::unit) continue;
         if (unit.placed) ++placed_fighters;
         const float d = distance_to_rect({unit.x, unit.y}, strip);
         if (nearest_id == 0 || d < nearest_distance) {
@@ -191,7 +191,7 @@ void update_base_camp(double dt) {
                 set_body_type(unit, b2_dynamicBody);
                 save = true;
             }
-            if (unit.kind == 1) {
+            if (unit.kind == UnitOrTotem::totem) {
                 if (unit.has_destination)
                     start_totem_drag_sound(unit);
                 else
@@ -201,7 +201,7 @@ void update_base_camp(double dt) {
             unit.x = path->x;
             unit.y = path->y;
             unit.angle = path->heading;
-            if (unit.kind == 1) start_totem_drag_sound(unit);
+            if (unit.kind == UnitOrTotem::totem) start_totem_drag_sound(unit);
             if (path->finished) {
                 remove_path_mover(g.camp_paths, unit.path_id);
                 unit.path_id = 0;
@@ -424,7 +424,7 @@ bool update_formation() {
     for (const auto& [id, unit] : g.camp_units)
         if (const Card* card = card_of(unit); card && card->active != unit.placed) changed = true;
     for (auto& [id, card] : g.warband)
-        if (card.kind == 0) card.active = false;
+        if (card.kind == UnitOrTotem::unit) card.active = false;
     for (const auto& [id, unit] : g.camp_units) {
         Card* card = card_of(unit);
         if (!card) continue;
@@ -452,7 +452,7 @@ bool update_temple_offerings() {
     }
     if (flags.was_selected) {
         clear_unit_selection();
-        g.ui.selected_building = 2;
+        g.ui.selected_building = SelectedBuilding::temple;
     }
     return flags.offered;
 }
@@ -498,7 +498,7 @@ void update_building_sounds(double dt) {
         }
         if (q.ambient_sound == 0) continue;
         const double h = std::clamp(2 * q.ambient_fade, 0.0, 1.0);
-        const double volume = (3 - 2 * h) * h * h * (g.ui.hud_view == 0 ? 1.0 : 0.0);
+        const double volume = (3 - 2 * h) * h * h * (g.ui.hud_view == hud_view_cards ? 1.0 : 0.0);
         set_instance_volume(q.ambient_sound, volume);
         set_instance_pan(q.ambient_sound, camp_pan(camp_buildings[i].door.x));
         if (!q.ambient_on && q.ambient_fade <= 0) q.ambient_sound = stop_sound_instance(q.ambient_sound);

@@ -13,7 +13,7 @@ struct Card;
 struct Unit;
 
 // The training buildings by the queue they own. The interface's
-// selected_building counts differently (0 hut, 1 barracks, 2 temple, 3 none).
+// selected_building is a SelectedBuilding, numbered differently.
 enum CampBuilding : int32_t {
     camp_building_barracks = 0,
     camp_building_hut = 1,

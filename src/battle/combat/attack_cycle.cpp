@@ -47,26 +47,26 @@ const AttackSound* attack_sound_of_kind(int32_t kind) {
     static const AttackSound cryomancer{"ice_cast", 1, {0.2}};
     static const AttackSound demon{"demon_strike", 1, {1.0}};
     switch (kind) {
-        case 2: return &orc;
-        case 5: return &catapult;
-        case 6: return &dragon;
-        case 8: return &assassin;
-        case 9: return &troll;
-        case 10: return &warg;
-        case 12: return &chieftain;
-        case 13: return &peasant;
-        case 15:
-        case 19: return &sword;
-        case 17: return &trebuchet;
-        case 18: return &cryomancer;
-        case 21: return &demon;
+        case unit_kind_orc_warrior: return &orc;
+        case unit_kind_catapult: return &catapult;
+        case unit_kind_dragon: return &dragon;
+        case unit_kind_assassin: return &assassin;
+        case unit_kind_troll: return &troll;
+        case unit_kind_warg_raider: return &warg;
+        case unit_kind_chieftain: return &chieftain;
+        case unit_kind_peasant: return &peasant;
+        case unit_kind_knight:
+        case unit_kind_paladin: return &sword;
+        case unit_kind_trebuchet: return &trebuchet;
+        case unit_kind_cryomancer: return &cryomancer;
+        case unit_kind_demon: return &demon;
         default: return nullptr;
     }
 }
 
 void play_attack_sound(const Unit& unit, const UnitDefinition& definition, const Unit& target) {
     const bool same_side = side_of_tags(definition.tags) == side_of_tags(unit_tags(target));
-    if (definition.kind == 4 && same_side) {
+    if (definition.kind == unit_kind_witch_doctor && same_side) {
         static const double volumes[5] = {0.2, 0.3, 0.2, 0.3, 0.3};
         play_family_variant("flask_throw", 5, volumes, unit.x, 0.09);
         return;
@@ -85,7 +85,7 @@ void play_attack_sound(const Unit& unit, const UnitDefinition& definition, const
     if (sounds.empty() || same_side) return;
     // The draw counts by the list's length whether or not the id plays.
     const int32_t id = sounds[next_raw_draw() % uint32_t(sounds.size())];
-    if (definition.kind == 3)
+    if (definition.kind == unit_kind_shaman)
         play_sound_throttled(id, 873453, 1, 1.0, stereo_pan_for_x(unit.x), double(0.09f));
     else
         play_sound(id, 1, 1.0, stereo_pan_for_x(unit.x));
@@ -144,11 +144,11 @@ void perform_attack(Unit& unit, Unit& target) {
         unit.quick_attack_count = 0;
     }
     const uint32_t machine = unit_tag_player_side | unit_tag_machine_of_war;
-    if (!game_state.placed_totems[25].empty() && (definition->tags & machine) == machine) {
+    if (!game_state.placed_totems[totem_obsidian_beacon].empty() && (definition->tags & machine) == machine) {
         unit.beacon_attack_count += 1;
         if (unit.beacon_attack_count % 5 == 0) {
             TotemEvent event;
-            event.kind = 25;
+            event.kind = totem_obsidian_beacon;
             event.source_id = unit.id;
             queue_totem_event(event);
         }
@@ -193,7 +193,7 @@ void perform_area_attack(Unit& unit) {
     // The query does not add or remove units, so the attacker is still there.
     Unit& attacker = game_state.battle_units.at(attacker_id);
     const SpriteAnimation& animation = find_battle_animation(definition->area_attack_effect);
-    if (definition->kind == 10) {
+    if (definition->kind == unit_kind_warg_raider) {
         attacker.flame_timer = float(animation.loop_length) / 1000.0f;
         return;
     }

@@ -38,7 +38,7 @@ Card* find_warband_card(int64_t id) {
 
 int32_t unit_kind_of(const Unit& unit) {
     const UnitDefinition* definition = find_unit_definition(unit.definition);
-    return definition ? definition->kind : 0;
+    return definition ? definition->kind : unit_kind_none;
 }
 
 bool has_tags(const Unit& unit, uint32_t tags) { return (unit_tags(unit) & tags) == tags; }
@@ -60,13 +60,13 @@ void query_splash(const Unit& centre, double radius_px, const SplashContext& con
 // Hurt sound by the victim's kind; the gore family is the default.
 void play_hit_sound(const Unit& victim) {
     switch (unit_kind_of(victim)) {
-        case 6: {
+        case unit_kind_dragon: {
             static const double volumes[3] = {0.3, 0.4, 0.3};
             play_family_variant("dragon_hurt", 3, volumes, victim.x, 0.3);
             break;
         }
-        case 10: play_family_variant("warg_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
-        case 20: play_family_variant("griffon_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
+        case unit_kind_warg_raider: play_family_variant("warg_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
+        case unit_kind_griffon: play_family_variant("griffon_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
         default: {
             const uint32_t variant = next_raw_draw() % 7;
             play_sound_throttled(sound_id_of("gore", int32_t(variant)), 1574392, 1, 1.0, stereo_pan_for_x(victim.x),
@@ -78,23 +78,23 @@ void play_hit_sound(const Unit& victim) {
 void play_death_sound(const Unit& unit) {
     const int32_t kind = unit_kind_of(unit);
     switch (kind) {
-        case 5:
-        case 17: play_family_variant("siege_break", 3, nullptr, unit.x, 0.09, 0.2); return;
-        case 6: play_family_variant("dragon_death", 1, nullptr, unit.x, 0.09, 0.4); return;
-        case 10: {
+        case unit_kind_catapult:
+        case unit_kind_trebuchet: play_family_variant("siege_break", 3, nullptr, unit.x, 0.09, 0.2); return;
+        case unit_kind_dragon: play_family_variant("dragon_death", 1, nullptr, unit.x, 0.09, 0.4); return;
+        case unit_kind_warg_raider: {
             static const double volumes[3] = {0.3, 0.2, 0.4};
             play_family_variant("warg_death", 3, volumes, unit.x, 0.09);
             return;
         }
-        case 20: play_family_variant("griffon_death", 1, nullptr, unit.x, 0.09, 0.4); return;
-        case 23: play_family_variant("grub_death", 1, nullptr, unit.x, 0.09, 0.4); return;
-        case 24: play_family_variant("snake_death", 1, nullptr, unit.x, 0.09, 0.3); return;
-        case 26: {
+        case unit_kind_griffon: play_family_variant("griffon_death", 1, nullptr, unit.x, 0.09, 0.4); return;
+        case unit_kind_grub: play_family_variant("grub_death", 1, nullptr, unit.x, 0.09, 0.4); return;
+        case unit_kind_snake: play_family_variant("snake_death", 1, nullptr, unit.x, 0.09, 0.3); return;
+        case unit_kind_skeleton_king: {
             static const double volumes[6] = {0.8, 0.6, 0.8, 0.5, 0.6, 0.6};
             play_family_variant("skeleton_death", 6, volumes, unit.x, 0.09);
             return;
         }
-        case 27: play_family_variant("golem_death", 1, nullptr, unit.x, 0.09, 0.8); return;
+        case unit_kind_golem: play_family_variant("golem_death", 1, nullptr, unit.x, 0.09, 0.8); return;
         default: break;
     }
     const uint32_t tags = unit_tags(unit);
@@ -109,11 +109,11 @@ void play_death_sound(const Unit& unit) {
 
 // Totem kind 20 keeps a friendly fighter standing at 0 health for 2 s a totem.
 bool start_last_stand(Unit& victim) {
-    const auto& totems = game_state.placed_totems[20];
+    const auto& totems = game_state.placed_totems[totem_amber_bear];
     if (totems.empty() || !has_tags(victim, unit_tag_player_side | unit_tag_fighter)) return false;
     victim.last_stand = true;
     victim.last_stand_time = 2.0f * float(totems.size());
-    battle_hooks.show_totem_kind_activation(20, victim.x, victim.y);
+    battle_hooks.show_totem_kind_activation(totem_amber_bear, victim.x, victim.y);
     return true;
 }
 
@@ -160,7 +160,7 @@ void apply_hit_record(Unit& victim, const HitRecord& hit, double damage, int32_t
 void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain_hops, float knockback_x,
                        float knockback_y, bool knocked, int64_t attacker_id, int64_t attacker_card_id,
                        bool primary, int64_t statistics_source_id, int32_t statistics_slot, bool ability_style) {
-    if (victim.kind == 1) return;
+    if (victim.kind == UnitOrTotem::totem) return;
     Unit* attacker = find_battle_unit(attacker_id);
     if ((attacker && attacker->harmless) || victim.invulnerable) return;
     recompute_if_dirty(victim);
@@ -192,12 +192,12 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
 
     double totem_factor = 1, boss_factor = 1, critical_factor = 1;
     if (attacker) {
-        const auto& kind7 = game_state.placed_totems[7];
+        const auto& kind7 = game_state.placed_totems[totem_iron_eagle];
         const bool ruptured = std::any_of(victim.status_effects.begin(), victim.status_effects.end(),
                                           [](const StatusEffect& e) { return e.code == effect_rupture; });
         if (!kind7.empty() && has_tags(*attacker, unit_tag_player_side | unit_tag_machine_of_war) && ruptured) {
             totem_factor = 1.75 * double(kind7.size());
-            battle_hooks.show_totem_kind_activation(7, attacker->x, attacker->y);
+            battle_hooks.show_totem_kind_activation(totem_iron_eagle, attacker->x, attacker->y);
         }
         if (unit_tags(victim) & unit_tag_boss) boss_factor = value_of(*attacker, attribute_boss_damage_multiplier);
         if (critical) critical_factor = value_of(*attacker, attribute_critical_damage_multiplier);
@@ -220,7 +220,9 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
 
     if (Card* card = find_warband_card(attacker_card_id)) card->damage_dealt += amount;
     if (Card* card = find_warband_card(victim.source_card_id)) card->damage_taken += amount;
-    spawn_floating_text(amount, victim.x, victim.y + 40, 12, critical ? 1 : ability_style ? 3 : 0);
+    spawn_floating_text(amount, victim.x, victim.y + 40, 12, critical        ? NumberStyle::critical
+                                                             : ability_style ? NumberStyle::green
+                                                                             : NumberStyle::plain);
     play_hit_sound(victim);
     boss_stage_reinforcements(victim);
 
@@ -300,10 +302,10 @@ void heal_unit(Unit& unit, double amount, int64_t healer_card_id, bool diminishi
     text.amount = healed;
     text.x = unit.x;
     text.y = unit.y + 20;
-    text.variant = 2;
+    text.variant = NumberStyle::healing;
     text.life = 0.6f;
     text.rise = 20;
-    text.layer_mask = 1;
+    text.layer_mask = floating_text_battlefield;
     text.depth = 12;
     add_floating_text(text);
 }
@@ -313,10 +315,10 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
     // chieftain's bound units, a boss's group) must not pay again.
     if (!unit.alive) return;
     const UnitDefinition* definition = find_unit_definition(unit.definition);
-    const int32_t kind = definition ? definition->kind : 0;
+    const int32_t kind = definition ? definition->kind : unit_kind_none;
     const uint32_t tags = definition ? definition->tags : 0;
     const bool first = !unit.killed;
-    const bool ally_loss = unit_is_live(unit) && (tags & unit_tag_player_side) && kind != 11;
+    const bool ally_loss = unit_is_live(unit) && (tags & unit_tag_player_side) && kind != unit_kind_juggernaut;
     unit.alive = false;
     if (first) {
         battle_hooks.on_unit_death_achievements(unit, false);
@@ -341,10 +343,10 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
     }
     if (killer) {
         killer->nearest_only = false;
-        if (unit_kind_of(*killer) == 8) killer->retreat_requested = true;
+        if (unit_kind_of(*killer) == unit_kind_assassin) killer->retreat_requested = true;
     }
     battle_hooks.trigger_totems_on_death(killer ? killer->id : 0, unit);
-    if (kind == 12)
+    if (kind == unit_kind_chieftain)
         for (int64_t id : game_state.chieftain_bound_units)
             if (Unit* bound = find_battle_unit(id)) handle_unit_death(*bound, 0, 0, 0);
     recompute_if_dirty(unit);

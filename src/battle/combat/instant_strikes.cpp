@@ -35,14 +35,14 @@ void play_event_sound(const char* entry, int32_t variant, double volume, float x
                          stereo_pan_for_x(x), 0.09);
 }
 
-// A healer acts on its own side only: variant 6 heals, 7 enrages.
+// A healer acts on its own side only: it heals or enrages.
 void healer_strike(Unit& attacker, const UnitDefinition& definition, Unit& target) {
     if (side_of_tags(definition.tags) != side_of_tags(unit_tags(target))) return;
-    if (attacker.attack_variant == 6) {
+    if (attacker.attack_variant == attack_heal) {
         spawn_beam(attacker, definition, target, white);
         heal_unit(target, attacker.attributes[attribute_damage].value, attacker.source_card_id, true);
         spawn_heal_effect({target.x, target.y}, white, true);
-    } else if (attacker.attack_variant == 7) {
+    } else if (attacker.attack_variant == attack_rage) {
         spawn_beam(attacker, definition, target, red);
         add_rage_stack(target);
         spawn_heal_effect({target.x, target.y}, red, false);
@@ -76,9 +76,9 @@ void detonate(Unit& juggernaut) {
     spawn_named_effect("vfx-unit-juggernaut-detonation-action", 60, at, radius, white, 0);
     play_event_sound("juggernaut_blast", 0, 0.2, at.x);
     area_blast(*unit, {at.x, at.y}, radius, float(unit->attributes[attribute_instant_blast_damage_factor].value));
-    if (!game_state.placed_totems[32].empty()) {
+    if (!game_state.placed_totems[totem_cobalt_drake].empty()) {
         TotemEvent event;
-        event.kind = 32;
+        event.kind = totem_cobalt_drake;
         event.x = at.x;
         event.y = at.y;
         queue_totem_event(event);

@@ -18,12 +18,15 @@ enum ShotPattern { pattern_plain, pattern_fan, pattern_ring };
 
 constexpr float pi_f = 3.14159265f;
 
-// The witch doctor's flasks: damage, healing, haste, slowing, Midas.
+// The witch doctor's flasks: damage, healing, haste, slowing, Midas. A potion
+// flask leaves the potion of its own number.
 constexpr float flask_colours[5][3] = {
     {233, 138, 243}, {62, 238, 74}, {233, 52, 64}, {102, 209, 242}, {240, 215, 103}};
+static_assert(attack_heal_flask == potion_heal && attack_haste_flask == potion_haste &&
+              attack_slow_flask == potion_slow && attack_midas_flask == potion_midas);
 
 // Kept between calls so a volley does not allocate.
-std::vector<int32_t> volley;
+std::vector<AttackVariant> volley;
 
 float attribute(const Unit& unit, AttributeKind kind) { return float(unit.attributes[kind].value); }
 
@@ -31,13 +34,13 @@ void set_colour(float (&colour)[4], const float* rgba) {
     for (int i = 0; i < 4; ++i) colour[i] = rgba[i];
 }
 
-void set_flask(Projectile& p, const Unit& attacker, int32_t flask) {
-    if (flask < 0 || flask > 4) return;
+void set_flask(Projectile& p, const Unit& attacker, AttackVariant flask) {
+    if (flask < attack_plain || flask > attack_midas_flask) return;
     const float rgba[4] = {flask_colours[flask][0] / 255, flask_colours[flask][1] / 255,
                            flask_colours[flask][2] / 255, 1};
     set_colour(p.colour, rgba);
     p.impact_size = 50;
-    if (flask == 0) {
+    if (flask == attack_plain) {
         p.hit = make_hit_record(attacker);
         p.hit_radius_end = attribute(attacker, attribute_damage_radius);
         p.splash_radius = attribute(attacker, attribute_splash_radius);
@@ -45,21 +48,21 @@ void set_flask(Projectile& p, const Unit& attacker, int32_t flask) {
     }
     const float duration = attribute(attacker, attribute_flasks_effect_duration);
     p.potion = 1;
-    p.potion_kind = flask;
+    p.potion_kind = int32_t(flask);
     p.potion_source_card_id = attacker.source_card_id;
     p.potion_radius = attribute(attacker, attribute_splash_radius);
     p.potion_duration = duration;
-    switch (flask) {
-        case 1:
+    switch (p.potion_kind) {
+        case potion_heal:
             p.potion_radius = 50;
             p.potion_amount = attacker.attributes[attribute_goo_heal_per_tick].value;
             break;
-        case 2: p.potion_value = attacker.attributes[attribute_attack_speed_flask_increase].value + 1; break;
-        case 3:
+        case potion_haste: p.potion_value = attacker.attributes[attribute_attack_speed_flask_increase].value + 1; break;
+        case potion_slow:
             p.potion_duration = attribute(attacker, attribute_slow_flask_ground_duration) * duration;
             p.potion_value = 1 - attacker.attributes[attribute_frosty_flask_slow].value;
             break;
-        case 4: p.potion_amount = attacker.attributes[attribute_goo_heal_per_tick].value; break;
+        case potion_midas: p.potion_amount = attacker.attributes[attribute_goo_heal_per_tick].value; break;
     }
 }
 
@@ -133,7 +136,7 @@ void launch_projectile_attack(Unit& attacker, Unit& target) {
     ShotPattern pattern = pattern_plain;
     float spread = 0.7853982f;
     float colours[2][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
-    int32_t phase_kind = 0;
+    BossPhaseKind phase_kind = BossPhaseKind::wave;
     volley.clear();
 
     if (kind == unit_kind_wizard) {
@@ -142,25 +145,25 @@ void launch_projectile_attack(Unit& attacker, Unit& target) {
             if (!(double(phase.threshold) < fraction)) continue;
             for (int i = 0; i < 2; ++i) set_colour(colours[i], phase.colours[i]);
             phase_kind = phase.kind;
-            if (phase.kind == 1) shots = 10, pattern = pattern_ring;
-            if (phase.kind == 2) shots = 3, pattern = pattern_fan;
+            if (phase.kind == BossPhaseKind::ring) shots = 10, pattern = pattern_ring;
+            if (phase.kind == BossPhaseKind::fan) shots = 3, pattern = pattern_fan;
             break;
         }
     } else if (kind == unit_kind_witch_doctor) {
-        const int32_t variant = attacker.attack_variant;
+        const AttackVariant variant = attacker.attack_variant;
         const double chance = attacker.attributes[attribute_additional_flask_chance].value;
-        if (variant >= 1 && variant <= 5 && chance > 0 && chance > game_random_unit())
+        if (variant >= attack_heal_flask && variant <= attack_every_flask && chance > 0 && chance > game_random_unit())
             add_one_value_effect(attacker, 1, 10.0);
-        if (variant == 5) {
-            volley = {0, 1};
-            if (attacker.attributes[attribute_attack_speed_flask].value != 0) volley.push_back(2);
-            if (attacker.attributes[attribute_slow_flask].value != 0) volley.push_back(3);
-            if (attacker.attributes[attribute_midas_flask_chance].value != 0) volley.push_back(4);
+        if (variant == attack_every_flask) {
+            volley = {attack_plain, attack_heal_flask};
+            if (attacker.attributes[attribute_attack_speed_flask].value != 0) volley.push_back(attack_haste_flask);
+            if (attacker.attributes[attribute_slow_flask].value != 0) volley.push_back(attack_slow_flask);
+            if (attacker.attributes[attribute_midas_flask_chance].value != 0) volley.push_back(attack_midas_flask);
             shots = int32_t(volley.size());
             pattern = pattern_fan;
             spread = 0.17453292f;
         }
-    } else if (kind == unit_kind_cryomancer && attacker.attack_variant == 9) {
+    } else if (kind == unit_kind_cryomancer && attacker.attack_variant == attack_shard_fan) {
         shots = 9;
         pattern = pattern_fan;
         spread = 0.5235988f;
@@ -206,7 +209,7 @@ void launch_projectile_attack(Unit& attacker, Unit& target) {
             set_flask(p, attacker, i < int32_t(volley.size()) ? volley[size_t(i)] : attacker.attack_variant);
         } else if (kind == unit_kind_dragon) {
             set_fire_breath(p, attacker, dragon_size, shot_aim);
-        } else if (kind == unit_kind_cryomancer && attacker.attack_variant == 8) {
+        } else if (kind == unit_kind_cryomancer && attacker.attack_variant == attack_slowing_bolt) {
             p.slowing = 1;
             p.hit_radius_end = attribute(attacker, attribute_damage_radius);
         } else {
@@ -214,8 +217,8 @@ void launch_projectile_attack(Unit& attacker, Unit& target) {
             p.hit_radius_end = attribute(attacker, attribute_damage_radius);
             p.splash_radius = attribute(attacker, attribute_splash_radius);
             if (kind == unit_kind_wizard) {
-                if (phase_kind == 0) {
-                    p.path = 1;
+                if (phase_kind == BossPhaseKind::wave) {
+                    p.path = ProjectilePath::wave;
                     p.wave_amplitude = 70;
                     p.wave_frequency = 4;
                 }

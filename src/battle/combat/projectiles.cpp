@@ -30,7 +30,7 @@ Unit* find_live_unit(int64_t id) {
 
 int64_t unit_id_of_body_shape(b2ShapeId shape) {
     const auto* data = static_cast<const UnitBodyUserData*>(b2Body_GetUserData(b2Shape_GetBody(shape)));
-    return data && data->kind == 1 ? data->unit_id : 0;
+    return data && data->kind == BodyOwner::battle_unit ? data->unit_id : 0;
 }
 
 // Player-side projectiles touch enemies (ground 8, flying 16), all others
@@ -38,7 +38,7 @@ int64_t unit_id_of_body_shape(b2ShapeId shape) {
 b2QueryFilter projectile_filter(const HitRecord& hit) {
     b2QueryFilter filter = b2DefaultQueryFilter();
     filter.categoryBits = 1;
-    filter.maskBits = hit.side == 1 ? 24 : 6;
+    filter.maskBits = hit.side == side_player ? 24 : 6;
     return filter;
 }
 
@@ -239,9 +239,9 @@ void update_projectiles(double dt) {
         } else {
             if (p.crop > 0) p.crop = std::max(0.0f, p.crop - float(dt) * p.speed);
             float t = 0, w = 0;
-            if (p.path == 0) {
+            if (p.path == ProjectilePath::straight) {
                 t = p.speed * p.age;
-            } else if (p.path == 1) {
+            } else if (p.path == ProjectilePath::wave) {
                 const float L = D / p.speed;
                 double omega = 0;
                 if (L != 0) omega = std::round(L * p.wave_frequency / 3.14159265358979) * 3.14159265358979 / L;

@@ -40,7 +40,7 @@ std::vector<std::string> battle_sprite_names() {
     // Every unit key (each skin of the four skinned ones) in every pose; the
     // bosses draw through their own names above.
     for (const UnitDefinition& u : game_content.unit_definitions) {
-        if (u.kind == 0 || u.own_behaviour || u.sprite_key.empty()) continue;
+        if (u.kind == unit_kind_none || u.own_behaviour || u.sprite_key.empty()) continue;
         std::vector<std::string> keys;
         if (u.skin_count > 0)
             for (int i = 0; i < u.skin_count; ++i) keys.push_back(u.sprite_key + std::to_string(i));

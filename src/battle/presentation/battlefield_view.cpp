@@ -156,7 +156,7 @@ double stereo_pan_for_x(float x) {
 TiledMap& current_terrain_map() {
     // Asked several times per unit and tick: the key is referred to, never copied.
     static const std::string title_terrain = "om-terrain-wastelands";
-    const bool battle_view = (game_mode == 1 || game_mode == 2) && game_state.ui.hud_view != 0;
+    const bool battle_view = (game_mode == GameMode::battle || game_mode == GameMode::intro) && game_state.ui.hud_view != hud_view_cards;
     return game_content.terrain_maps[battle_view ? game_state.terrain_key : title_terrain];
 }
 

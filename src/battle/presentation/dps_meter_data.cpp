@@ -30,10 +30,10 @@ void roll_battle_statistics(int32_t row) {
     if (row < 0 || row >= battle_statistics_row_count) return;
     BattleStatistics& s = game_state.battle_statistics;
     BattleStatisticsRow& r = s.rows[size_t(row)];
-    for (int side = 0; side < 2; ++side) {
-        for (int kind = 1; kind < statistics_unit_kind_count; ++kind)
+    for (int side = 0; side < statistics_side_count; ++side) {
+        for (int kind = unit_kind_none + 1; kind < unit_kind_count; ++kind)
             take_off(r.damage.by_unit_kind[side][kind], s.totals.by_unit_kind[side][kind]);
-        for (int kind = 0; kind < statistics_totem_kind_count; ++kind)
+        for (int kind = 0; kind < totem_kind_count; ++kind)
             take_off(r.damage.by_totem_kind[side][kind], s.totals.by_totem_kind[side][kind]);
     }
     take_off(r.player, s.player_total);
@@ -76,12 +76,12 @@ void record_battle_damage(double dealt, int64_t statistics_source_id, int64_t at
     const UnitDefinition* definition = find_unit_definition(source.definition);
     if (!definition) return;
     int side;
-    if (definition->tags & unit_tag_enemy) side = 1;
-    else if (definition->tags & unit_tag_player_side) side = 0;
+    if (definition->tags & unit_tag_enemy) side = statistics_enemy_side;
+    else if (definition->tags & unit_tag_player_side) side = statistics_player_side;
     else return;
     const int32_t kind = definition->kind;
-    if (kind < 1 || kind >= statistics_unit_kind_count) return;
-    if (source.kind == 1 && source.variant >= 0 && source.variant < statistics_totem_kind_count) {
+    if (kind <= unit_kind_none || kind >= unit_kind_count) return;
+    if (source.kind == UnitOrTotem::totem && source.variant >= 0 && source.variant < totem_kind_count) {
         row.damage.by_totem_kind[side][source.variant] += dealt;
         s.totals.by_totem_kind[side][source.variant] += dealt;
     } else {

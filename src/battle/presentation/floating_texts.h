@@ -11,10 +11,10 @@
 // Applies the push-up rule and appends a copy. Texts are presentation only:
 // nothing is added headless, nor in fast simulation outside a frame's last update.
 void add_floating_text(const FloatingText& text);
-// A combat number: kind 0, life 0.6 s, rising 20 px.
-void spawn_floating_text(double amount, float x, float y, float depth, int32_t variant);
-// Draws the texts whose layer mask shares a bit with `layer_mask` (1 the
-// battlefield, 2 the base camp), risen and faded by their age.
+// A combat number on the battlefield: life 0.6 s, rising 20 px.
+void spawn_floating_text(double amount, float x, float y, float depth, NumberStyle variant);
+// Draws the texts whose layer mask shares a bit with `layer_mask`
+// (floating_text_battlefield, floating_text_base_camp), risen and faded by their age.
 void draw_floating_texts(int32_t layer_mask);
 
 // What a text shows now and how: its string, colour, size, font slot, the

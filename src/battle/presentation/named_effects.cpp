@@ -44,7 +44,7 @@ void play_at(int32_t sound_id, float x) {
 
 void spawn_teleport_in_effect(EffectSystem& list, const Unit& unit, int32_t group, double pan, float scale) {
     EffectInstance instance =
-        instance_of("vfx-teleport-in-action", {unit.x + (unit.kind == 0 ? 7.0f : 0.0f), unit.y, effect_depth});
+        instance_of("vfx-teleport-in-action", {unit.x + (unit.kind == UnitOrTotem::unit ? 7.0f : 0.0f), unit.y, effect_depth});
     instance.scale_curve.base.value = {scale, scale};
     spawn_effect_instance(list, instance);
     play_sound_throttled(sound_id_of("teleport", 0), 554684, group, 1.0, pan, 0.1);
@@ -108,7 +108,7 @@ void spawn_implosion_effect(Vec2 point, float near_depth, float far_depth) {
     streak.seek_acceleration = 150;
     streak.update_function = update_streak_effect;
     EffectEmitter streaks = emitter_of(streak, 700);
-    streaks.spawn_area_kind = 2;
+    streaks.spawn_area_kind = SpawnArea::ellipse;
     streaks.spawn_area[0] = -400, streaks.spawn_area[1] = -400, streaks.spawn_area[2] = 400, streaks.spawn_area[3] = 400;
     streaks.interval = 0.005;
     streaks.on_spawn = implosion_streak_colour;

@@ -39,10 +39,10 @@ void draw_unit(const Unit& unit, bool show_health_bar, float scale, float depth,
         current_sprite.colour = unit.selected ? Colour{0, 1, 0, 1} : Colour{1, 1, 1, 0.5f};
         if (!circle.frames.empty()) draw_sprite();
     }
-    if (unit.kind == 0) {
+    if (unit.kind == UnitOrTotem::unit) {
         draw_unit_body(unit, show_health_bar, scale, depth, shadow_depth);
         draw_unit_hooks(unit);
-    } else if (unit.kind == 1) {
+    } else if (unit.kind == UnitOrTotem::totem) {
         draw_totem_unit(unit, depth);
     }
 }
@@ -113,7 +113,7 @@ void draw_unit_body(const Unit& unit, bool show_health_bar, float scale, float d
         } else if (unit.frozen) {
             time = 0;
             brightness = 10 - 9 * (unit.detonation_timer / 5.8f);
-        } else if ((game_state.session_mode == 2 && game_state.mission_phase == 1) || unit.idle) {
+        } else if ((game_state.session_mode == SessionMode::mission && game_state.mission_phase == MissionPhase::hand) || unit.idle) {
             time = 0;
         } else {
             time *= attribute_ratio(unit, unit.dying ? attribute_fleeing_speed : attribute_battle_movement_speed);
@@ -196,7 +196,7 @@ void draw_totem_unit(const Unit& unit, float depth) {
 
 void draw_hp_bar(const Unit& unit, float scale, float alpha, float width_factor, float height_factor,
                  float vertical_offset) {
-    if (unit.kind == 1 || !unit.alive || unit.dying) return;
+    if (unit.kind == UnitOrTotem::totem || !unit.alive || unit.dying) return;
     const UnitDefinition* definition = find_unit_definition(unit.definition);
     if (!definition) return;
     const SpriteAnimation& friend_full = sprite_animation_named("hp-bar-friend-full");

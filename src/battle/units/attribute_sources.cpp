@@ -131,8 +131,8 @@ void add_prestige_tree(AttributeTable& table, const SourceTarget& target) {
 
 void add_totem_cards(AttributeTable& table, const SourceTarget& target) {
     for (const auto& [id, card] : game_state.warband) {
-        if (card.kind != 1 || !card.active) continue;
-        if (card.variant < 0 || card.variant >= totem_definition_count) continue;
+        if (card.kind != UnitOrTotem::totem || !card.active) continue;
+        if (card.variant < 0 || card.variant >= totem_kind_count) continue;
         const ContentDefinition& row = game_content.totem_definitions[size_t(card.variant)];
         const int32_t rarity = row.tier;
         for (const AttributeModifier& m : row.modifiers)
@@ -151,7 +151,7 @@ void add_trial_modifiers(AttributeTable& table, const SourceTarget& target, int3
 // Inside a trial session only its restrictions apply; the rewards of the
 // completed trials wait until the session ends.
 void add_trials(AttributeTable& table, const SourceTarget& target) {
-    if (game_state.session_mode == 1) {
+    if (game_state.session_mode == SessionMode::trial) {
         const int32_t trial = game_state.trial_index;
         if (trial >= 0 && trial < trial_definition_count)
             add_trial_modifiers(table, target, trial, game_content.trial_definitions[size_t(trial)].restrictions);
@@ -188,7 +188,7 @@ const Card* own_card(const Unit& unit) {
 
 void add_card_attributes(AttributeTable& table, const SourceTarget& target, const Unit& unit) {
     const Card* card = own_card(unit);
-    if (!card || card->kind != 0) return;
+    if (!card || card->kind != UnitOrTotem::unit) return;
     for (const CardAttributeRoll& entry : card->attributes) {
         if (entry.row < 0 || entry.row >= card_attribute_definition_count) continue;
         const auto& modifiers = game_content.card_attribute_definitions[size_t(entry.row)].modifiers;
@@ -219,11 +219,12 @@ void evaluate_contributed(AttributeTable& table) {
 // A totem unit's reach depends on the totem kind it stands for.
 double totem_reach_base(int32_t totem_kind, double definition_base) {
     switch (totem_kind) {
-        case 0: case 1: case 12: case 18: case 29: return 100;
-        case 4: case 11: return 200;
-        case 21: return 300;
-        case 31: return 160;
-        case 32: return 140;
+        case totem_wolf: case totem_jade_snake: case totem_bear: case totem_jade_eagle: case totem_silver_idol:
+            return 100;
+        case totem_iron_snake: case totem_drake: return 200;
+        case totem_amber_drake: return 300;
+        case totem_amethyst_idol: return 160;
+        case totem_cobalt_drake: return 140;
         default: return definition_base;
     }
 }

@@ -128,7 +128,7 @@ bool gather_entries(const UnitMap& units) {
         // Only an invalid body, or a valid one that names nothing, has none.
         const auto* data = static_cast<const UnitBodyUserData*>(b2Body_GetUserData(unit.body));
         if (!data && !b2Body_IsValid(unit.body)) continue;
-        if (!data || data->kind == 0 || data->unit_id != id) return false;
+        if (!data || data->kind == BodyOwner::none || data->unit_id != id) return false;
         if (!b2Body_IsEnabled(unit.body)) continue;
         const b2Vec2 origin = b2Body_GetPosition(unit.body);
         if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) return false;

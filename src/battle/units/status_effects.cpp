@@ -20,7 +20,6 @@
 namespace {
 
 constexpr float permanent = std::numeric_limits<float>::infinity();
-constexpr int32_t rage_totem_kind = 13;
 
 // Removes the effect at `index` by moving the last one into its place.
 void erase_effect_at(std::vector<StatusEffect>& effects, size_t index) {
@@ -116,7 +115,7 @@ double rage_bonus_curve(int32_t stacks) {
 }
 
 void add_rage_stack(Unit& unit) {
-    if (unit.kind != 0 || !unit.alive || unit.dying) return;
+    if (unit.kind != UnitOrTotem::unit || !unit.alive || unit.dying) return;
     recompute_if_dirty(unit);
     const int32_t stacks = int32_t(std::count_if(unit.status_effects.begin(), unit.status_effects.end(),
                                                  [](const StatusEffect& e) { return e.code == effect_rage; }));
@@ -142,9 +141,9 @@ void add_rage_stack(Unit& unit) {
                                                   attribute_value(unit, attribute_health));
     if (heal > 0) heal_unit(unit, heal, unit.source_card_id, false);
     add_status_effect(unit, rage);
-    if (!game_state.placed_totems[rage_totem_kind].empty() && (unit_tags(unit) & unit_tag_player_side)) {
+    if (!game_state.placed_totems[totem_desert_eagle].empty() && (unit_tags(unit) & unit_tag_player_side)) {
         TotemEvent event;
-        event.kind = rage_totem_kind;
+        event.kind = totem_desert_eagle;
         event.amount = attribute_value(unit, attribute_damage);
         event.x = unit.x;
         event.y = unit.y;

@@ -95,24 +95,24 @@ TargetChoice choose_flask_target(const Unit& unit, const UnitMap& units, int64_t
     const double all_flask = attribute(unit, attribute_all_flask_chance);
     const int64_t ally = nearest_unit({unit.x, unit.y}, unit.id, units, side_mask(unit), flask_ally_filter);
     if (ally == 0) {
-        if (slow_flask && game_random_unit() < 0.15) return {candidate, 3};
+        if (slow_flask && game_random_unit() < 0.15) return {candidate, attack_slow_flask};
         if (midas > 0 && game_random_unit() < midas) {
             const int64_t enemy = first_enemy_near(unit, units);
-            return enemy != 0 ? TargetChoice{enemy, 4} : TargetChoice{candidate, 0};
+            return enemy != 0 ? TargetChoice{enemy, attack_midas_flask} : TargetChoice{candidate, attack_plain};
         }
-        if (all_flask > 0 && game_random_unit() < all_flask) return {candidate, 5};
-        return {candidate, 0};
+        if (all_flask > 0 && game_random_unit() < all_flask) return {candidate, attack_every_flask};
+        return {candidate, attack_plain};
     }
     if (slow_flask && game_random_unit() < 0.15) {
         const int64_t enemy = first_enemy_near(unit, units);
-        if (enemy != 0) return {enemy, 3};
+        if (enemy != 0) return {enemy, attack_slow_flask};
     } else if (midas > 0 && game_random_unit() < midas) {
         const int64_t enemy = first_enemy_near(unit, units);
-        if (enemy != 0) return {enemy, 4};
+        if (enemy != 0) return {enemy, attack_midas_flask};
     }
-    if (attribute(unit, attribute_attack_speed_flask) == 1 && game_random_unit() < 0.15) return {ally, 2};
-    if (all_flask > 0 && game_random_unit() < all_flask) return {ally, 5};
-    return {ally, 1};
+    if (attribute(unit, attribute_attack_speed_flask) == 1 && game_random_unit() < 0.15) return {ally, attack_haste_flask};
+    if (all_flask > 0 && game_random_unit() < all_flask) return {ally, attack_every_flask};
+    return {ally, attack_heal_flask};
 }
 
 TargetChoice choose_healer_target(const Unit& unit, const UnitMap& units, int64_t candidate) {
@@ -130,14 +130,14 @@ TargetChoice choose_healer_target(const Unit& unit, const UnitMap& units, int64_
                 best = forward;
             }
         }
-        if (front != 0) return {front, 7};
+        if (front != 0) return {front, attack_rage};
     }
     const int64_t wounded = nearest_unit({unit.x, unit.y}, unit.id, units, side_mask(unit), wounded_filter);
-    return wounded != 0 ? TargetChoice{wounded, 6} : TargetChoice{candidate, 0};
+    return wounded != 0 ? TargetChoice{wounded, attack_heal} : TargetChoice{candidate, attack_plain};
 }
 
 void update_drunken_wander(Unit& unit, const UnitMap& units, double& interval) {
-    if (game_state.session_mode != 1 || game_state.trial_index != drunken_master_trial || !is_player_side_tags(unit_tags(unit)))
+    if (game_state.session_mode != SessionMode::trial || game_state.trial_index != drunken_master_trial || !is_player_side_tags(unit_tags(unit)))
         return;
     if (game_random_unit() < 0.06) {
         const int64_t friend_id = nearest_unit({unit.x, unit.y}, unit.id, units, unit_tag_player_side);
@@ -177,13 +177,13 @@ void retarget_unit(Unit& unit, UnitMap& units, double now) {
     TargetChoice choice;
     switch (unit_kind_of(unit)) {
     case unit_kind_witch_doctor: choice = choose_flask_target(unit, units, candidate); break;
-    case unit_kind_assassin: choice = {assassin_target(unit, units, candidate), 0}; break;
-    case unit_kind_cryomancer: choice = {candidate, game_random_unit() < 0.05 ? 9 : 8}; break;
+    case unit_kind_assassin: choice = {assassin_target(unit, units, candidate), attack_plain}; break;
+    case unit_kind_cryomancer: choice = {candidate, game_random_unit() < 0.05 ? attack_shard_fan : attack_slowing_bolt}; break;
     default:
         if (tags & unit_tag_healer)
             choice = choose_healer_target(unit, units, candidate);
         else
-            choice = {unit.arrival_marked ? 0 : candidate, 0};
+            choice = {unit.arrival_marked ? 0 : candidate, attack_plain};
     }
     unit.target_id = choice.target_id;
     unit.attack_variant = choice.variant;

@@ -11,7 +11,7 @@
 
 struct TargetChoice {
     int64_t target_id = 0;
-    int32_t variant = 0;
+    AttackVariant variant = attack_plain;
 };
 
 // Mask of the unit's own side (2 enemy-tagged, else its player-side bit) and

@@ -18,8 +18,8 @@ bool unit_matches_mask(const Unit& unit, uint32_t mask) { return (unit_tags(unit
 
 const UnitDefinition& unit_definition(const Unit& unit) { return game_content.unit_definitions.at(unit.definition); }
 
-int32_t side_of_tags(uint32_t tags) {
-    return (tags & unit_tag_enemy) ? 2 : (tags & unit_tag_player_side) ? 1 : 0;
+UnitSide side_of_tags(uint32_t tags) {
+    return (tags & unit_tag_enemy) ? side_enemy : (tags & unit_tag_player_side) ? side_player : side_neither;
 }
 
 bool is_player_side_tags(uint32_t tags) {
@@ -118,7 +118,7 @@ BossCensus walk_boss_census(const UnitMap& units) {
     constexpr uint32_t enemy_boss = unit_tag_enemy | unit_tag_boss;
     for_each_unit_in_id_order(units, [&](int64_t, const Unit& unit, uint32_t tags) {
         if (!unit.alive) return;
-        if (!unit.dying && unit.kind == 0 && (tags & unit_tag_boss)) census.live_boss = true;
+        if (!unit.dying && unit.kind == UnitOrTotem::unit && (tags & unit_tag_boss)) census.live_boss = true;
         if ((tags & enemy_boss) != enemy_boss) return;
         census.enemy_boss_health += std::max(0.0, unit.health);
         census.enemy_boss_max_health += unit.attributes[attribute_health].value;
@@ -238,7 +238,7 @@ int64_t nearest_unit_excluding(b2Vec2 point, uint32_t mask, const std::vector<in
 
 int64_t unit_id_of_shape(b2ShapeId shape) {
     const auto* data = static_cast<const UnitBodyUserData*>(b2Body_GetUserData(b2Shape_GetBody(shape)));
-    if (!data || data->kind == 0) return 0;
+    if (!data || data->kind == BodyOwner::none) return 0;
     return data->unit_id;
 }
 
@@ -296,7 +296,7 @@ namespace {
 
 bool held_by_busy_hook(const Unit& hooker, int64_t id) {
     for (const UnitHook& hook : hooker.hooks)
-        if (hook.state != 0 && hook.target_id == id) return true;
+        if (hook.state != HookState::idle && hook.target_id == id) return true;
     return false;
 }
 
@@ -340,7 +340,7 @@ bool pick_hook_target(const Unit& hooker, UnitHook& hook) {
         target = wanted[game_rng_state % wanted.size()];
     }
     if (target == 0) return false;
-    hook.state = 1;
+    hook.state = HookState::extending;
     hook.max_length = range * 1.5f;
     hook.length = 0;
     hook.target_id = target;

@@ -2,7 +2,7 @@
 // nearest unit that matches a tag mask, the physics-world area queries with
 // their callbacks, and the choice of a hook's target. Searches visit the map
 // in ascending id order and keep the first of equally good candidates; they
-// consider live units only (kind 0, alive, not dying) and hold no state.
+// consider live units only (no totems, alive, not dying) and hold no state.
 #pragma once
 #include <cstdint>
 #include <type_traits>
@@ -21,8 +21,8 @@ uint32_t unit_tags(const Unit& unit);
 const UnitDefinition& unit_definition(const Unit& unit);
 // The player-side tag without the enemy tag; every other unit fights for the enemy.
 bool is_player_side_tags(uint32_t tags);
-// The side a unit of these tags fights for: 2 enemy, 1 player side, 0 neither.
-int32_t side_of_tags(uint32_t tags);
+// The side a unit of these tags fights for.
+UnitSide side_of_tags(uint32_t tags);
 // The unit carries a status effect with one of the removal `keys`.
 bool has_removal_key(const Unit& unit, uint32_t keys);
 

@@ -6,12 +6,6 @@
 #include "content/game_content.h"
 #include "state/game_state.h"
 
-namespace {
-
-constexpr int32_t totem_kind_count = 36;
-
-}  // namespace
-
 void queue_totem_event(const TotemEvent& event) {
     if (event.kind < 0 || event.kind >= totem_kind_count) return;
     const std::vector<int64_t>& totems = game_state.placed_totems[size_t(event.kind)];

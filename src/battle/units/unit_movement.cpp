@@ -69,7 +69,7 @@ float distance_to_body(b2Vec2 point, const Unit& target) {
 
 // Trial 6: a unit holds while another of its side stands in attack range.
 bool held_by_action_star(const Unit& unit, const UnitMap& units) {
-    if (game_state.session_mode != 1 || game_state.trial_index != action_star_trial) return false;
+    if (game_state.session_mode != SessionMode::trial || game_state.trial_index != action_star_trial) return false;
     const uint32_t side = side_mask(unit);
     for (const auto& [id, other] : units)
         if (id != unit.id && side_mask(other) == side && other.alive && !other.dying && !other.frozen &&
@@ -105,7 +105,8 @@ MovementPass movement_pass;
 // The field centre as the pass found it, and what it depends on.
 struct FieldCentre {
     std::string terrain_key;
-    int32_t game_mode = 0, hud_view = 0;
+    GameMode game_mode = GameMode::title;
+    int32_t hud_view = hud_view_cards;
     float y = 0;
 } pass_field_centre;
 
@@ -323,9 +324,9 @@ void create_bounds_body() {
                                              walls, 64, 31);
 }
 
-void follow_battlefield_origin(double dt, b2BodyId body, int32_t mode) {
+void follow_battlefield_origin(double dt, b2BodyId body, bool eased) {
     if (!b2Body_IsValid(body)) return;
-    const b2Vec2 origin = origin_point(mode != 0);
+    const b2Vec2 origin = origin_point(eased);
     const b2Vec2 offset = origin - b2Body_GetPosition(body) * pixels_per_metre;
     b2Body_SetLinearVelocity(body, offset * float(1.0 / usable_dt(dt) / pixels_per_metre));
 }
@@ -476,7 +477,7 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
     }
 
     const bool rooted = unit.alive && has_removal_key(unit, removal_key_rooting);
-    const bool card_phase = game_state.session_mode == 2 && game_state.mission_phase == 1;
+    const bool card_phase = game_state.session_mode == SessionMode::mission && game_state.mission_phase == MissionPhase::hand;
     const float band = 540.0f * game_state.zoom;
     const float cy = field_centre_y();
     const bool in_band = unit.hit_reaction_timer <= 0 && cy - 0.26f * band < unit.y && unit.y < cy + 0.5f * band;
@@ -489,8 +490,8 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
     unit.in_attack_range = false;
     if (held) {
         b2Body_SetLinearVelocity(unit.body, {0, 0});
-    } else if (unit.kind == 1) {
-        if (game_state.session_mode == 2) {
+    } else if (unit.kind == UnitOrTotem::totem) {
+        if (game_state.session_mode == SessionMode::mission) {
             b2Body_SetLinearVelocity(unit.body, {0, 0});
         } else if (unit.entering) {
             walk_along_home_angle(unit);
@@ -528,7 +529,7 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
         steer_unit_towards(unit, {unit.wander_point[0], unit.wander_point[1]}, 0, definition, 0, 0, knockback);
     } else if (unit.retreating) {
         steer_unit_towards(unit, {unit.retreat_point[0], unit.retreat_point[1]}, 0, definition, 0, 0, knockback);
-    } else if ((unit.stumbling && game_state.session_mode == 1 && game_state.trial_index == drunken_master_trial) ||
+    } else if ((unit.stumbling && game_state.session_mode == SessionMode::trial && game_state.trial_index == drunken_master_trial) ||
                !has_target || held_by_action_star(unit, units)) {
         // Holding for a side-mate in range comes after the hook and the
         // wandering and retreating walks: those are never held.

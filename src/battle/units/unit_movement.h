@@ -43,8 +43,8 @@ void teleport_unit_body(Unit& unit, float x, float y);
 // that hold the player's units in (category 64, mask 31).
 void create_bounds_body();
 // Gives the kinematic body the velocity that brings it to
-// battlefield_origin(mode) by the end of a step of dt.
-void follow_battlefield_origin(double dt, b2BodyId body, int32_t mode);
+// battlefield_origin(eased) by the end of a step of dt.
+void follow_battlefield_origin(double dt, b2BodyId body, bool eased);
 // Puts the body at the centre of the level's slot of the field strip.
 void place_body_at_level_slot(int32_t level, b2BodyId body);
 

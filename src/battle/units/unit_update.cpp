@@ -75,13 +75,13 @@ void update_warg_raider(Unit& unit, double dt) {
     // would find none either: the walk over the units is not repeated.
     if (unit.hook_cooldown <= 0)
         for (UnitHook& hook : unit.hooks)
-            if (hook.state == 0 && !pick_hook_target(unit, hook)) break;
+            if (hook.state == HookState::idle && !pick_hook_target(unit, hook)) break;
     update_unit_hooks(unit, dt);
 }
 
 void update_paladin_last_stand(Unit& unit) {
     const double health = attribute(unit, attribute_health);
-    if (unit.kind != 0 || !unit.alive || unit.dying || unit.last_stand_used || !(unit.health < health * 0.5)) return;
+    if (unit.kind != UnitOrTotem::unit || !unit.alive || unit.dying || unit.last_stand_used || !(unit.health < health * 0.5)) return;
     unit.health = health;
     unit.last_stand_used = true;
     area_blast(unit, {unit.x, unit.y}, 140.0f, 2.0f);
@@ -99,11 +99,11 @@ void update_stumble(Unit& unit, double dt) {
     // The draw places the "z"; it is taken even when no text shows.
     const double r = game_random_unit();
     FloatingText z;
-    z.kind = 3;
+    z.kind = FloatingTextKind::text;
     z.text = "z";
     z.life = 0.6f;
     z.rise = 20;
-    z.layer_mask = 1;
+    z.layer_mask = floating_text_battlefield;
     z.x = float(unit.x + 10 * r - 5);
     z.y = unit.y + 20;
     z.depth = 12;
@@ -227,19 +227,19 @@ void on_enter_attack_range(Unit& unit) {
 void update_unit_hooks(Unit& unit, double dt) {
     const float step = float(600.0 * dt);
     for (UnitHook& hook : unit.hooks) {
-        if (hook.state == 0) continue;
+        if (hook.state == HookState::idle) continue;
         Unit* target = find_unit_mutable(hook.target_id);
         bool reset = target == nullptr;
-        if (target && hook.state == 1) {
+        if (target && hook.state == HookState::extending) {
             hook.length += step;
             const b2Vec2 to_hooker = {unit.x - target->x, unit.y - target->y};
             const float distance = std::hypot(to_hooker.x, to_hooker.y);
             if (hook.length > hook.max_length) {
-                hook.state = 2;
+                hook.state = HookState::retracting;
             } else if (distance < hook.length) {
                 // Caught: the target is reeled in to a point beyond the hooker,
                 // passing through everything on the way.
-                hook.state = 2;
+                hook.state = HookState::retracting;
                 const b2Vec2 along = distance > 0 ? to_hooker * (1.0f / distance) : b2Vec2{0, 0};
                 target->hooked = true;
                 target->hook_point[0] = unit.x + 100.0f * along.x;
@@ -248,12 +248,12 @@ void update_unit_hooks(Unit& unit, double dt) {
                 set_body_collision_filter(target->body, 0);
                 add_status_effect(*target, hooked_slow());
             }
-        } else if (target && hook.state == 2) {
+        } else if (target && hook.state == HookState::retracting) {
             hook.length -= step;
             reset = hook.length < 0;
         }
         if (reset) {
-            hook.state = 0;
+            hook.state = HookState::idle;
             unit.hook_cooldown = float(attribute(unit, attribute_hook_cooldown));
         }
     }
@@ -295,7 +295,7 @@ void draw_unit_hooks(const Unit& unit) {
     static const SpriteAnimation chain = sprite("arrow-chain");
     static const SpriteAnimation head = sprite("arrow-head");
     for (const UnitHook& hook : unit.hooks) {
-        if (hook.state == 0) continue;
+        if (hook.state == HookState::idle) continue;
         const Unit* target = find_unit(hook.target_id);
         if (!target) continue;
         const float dx = target->x - unit.x, dy = target->y - unit.y;

@@ -56,13 +56,13 @@ void free_body_user_data(b2BodyId body) {
 
 // A card or request from a damaged save may name a row that does not exist;
 // it is left out rather than spawned as a unit nobody can describe.
-bool spawnable(const char* what, int64_t id, int32_t kind, uint32_t definition, int32_t variant) {
+bool spawnable(const char* what, int64_t id, UnitOrTotem kind, uint32_t definition, int32_t variant) {
     if (!find_unit_definition(definition)) {
         log_line(std::string(what) + " " + std::to_string(id) + " names unit definition " +
                  std::to_string(definition) + ", which does not exist; it is skipped.");
         return false;
     }
-    if (kind == 1 && (variant < 0 || variant >= totem_definition_count)) {
+    if (kind == UnitOrTotem::totem && (variant < 0 || variant >= totem_kind_count)) {
         log_line(std::string(what) + " " + std::to_string(id) + " names totem kind " + std::to_string(variant) +
                  ", which does not exist; it is skipped.");
         return false;
@@ -107,7 +107,7 @@ void init_unit_record(Unit& unit) { unit = Unit{}; }
 Unit& spawn_battle_unit(uint32_t definition, float x, float y, float angle, int32_t group) {
     ++unit_id_counter;
     Unit& unit = get_or_create_unit(game_state.battle_units);
-    unit.kind = 0;
+    unit.kind = UnitOrTotem::unit;
     unit.definition = definition;
     unit.group = group;
     unit.x = x;
@@ -162,7 +162,7 @@ void create_unit_body(b2WorldId world, Unit& unit) {
     body_def.position = {unit.x / 20.0f, unit.y / 20.0f};
     body_def.rotation = b2MakeRot(unit.angle);
     body_def.fixedRotation = definition->fixed_rotation != 0;
-    body_def.userData = new_body_user_data(UnitBodyUserData{1, unit.id, 0, 0});
+    body_def.userData = new_body_user_data(UnitBodyUserData{BodyOwner::battle_unit, unit.id, 0, 0});
     unit.body = b2CreateBody(world, &body_def);
     if (!b2Body_IsValid(unit.body)) {
         delete_body_user_data(body_def.userData);
@@ -189,7 +189,7 @@ void create_unit_body(b2WorldId world, Unit& unit) {
     }
     // init_unit sets the home point only afterwards, so a new unit starts
     // along the facing its home point had so far (+x for a fresh unit).
-    if (game_state.session_mode != 2) {
+    if (game_state.session_mode != SessionMode::mission) {
         const float speed = std::clamp(float(unit.attributes[attribute_battle_movement_speed].value) / 20.0f,
                                        -max_body_speed, max_body_speed);
         b2Body_SetLinearVelocity(unit.body, {speed * std::cos(unit.home_angle), speed * std::sin(unit.home_angle)});
@@ -221,7 +221,7 @@ void drain_spawn_queue() {
     auto& queue = game_state.spawn_requests;
     while (!queue.empty()) {
         const SpawnRequest& request = queue.front();
-        if (spawnable("Spawn request of card", request.source_card_id, 0, request.definition, 0)) {
+        if (spawnable("Spawn request of card", request.source_card_id, UnitOrTotem::unit, request.definition, 0)) {
             ++unit_id_counter;
             Unit& unit = get_or_create_unit(game_state.battle_units);
             unit.kind = request.kind;
@@ -250,7 +250,7 @@ Card& add_warband_card(std::map<int64_t, Card>& warband, const Card& card) {
 void deploy_warband(int32_t level) {
     struct Entry {
         int64_t card_id;
-        int32_t kind;
+        UnitOrTotem kind;
         uint32_t definition;
         int32_t variant;
         float nx, ny;
@@ -266,12 +266,12 @@ void deploy_warband(int32_t level) {
         const Entry entry = {id, card.kind, card.definition, card.variant,
                              (card.camp_position[0] - 554.0f) / 170.0f, (card.camp_position[1] - area_top) / area_height};
         front = std::max(front, entry.nx);
-        has_fighter = has_fighter || card.kind == 0;
+        has_fighter = has_fighter || card.kind == UnitOrTotem::unit;
         entries.push_back(entry);
     }
     // Without a placed fighter the player's own fighter stands in the middle.
     if (!has_fighter) {
-        entries.push_back({-1, 0, 0, 0, 0.5f, 0.5f});
+        entries.push_back({-1, UnitOrTotem::unit, 0, 0, 0.5f, 0.5f});
         front = std::max(front, 0.5f);
     }
     const int32_t field_level = game_state.warpath_active ? game_state.warpath_start_level : game_state.current_level;
@@ -303,7 +303,7 @@ std::vector<BossPhase> build_boss_phases(uint32_t& rng) {
         {{0.83f, 0.58f, 0.58f, 0.6f}, {1.0f, 0.0f, 0.0f, 1.0f}},
     };
     static constexpr float thresholds[3] = {0.7f, 0.4f, 0.0f};
-    static constexpr int32_t kinds[3] = {0, 2, 1};
+    static constexpr BossPhaseKind kinds[3] = {BossPhaseKind::wave, BossPhaseKind::fan, BossPhaseKind::ring};
     int32_t left[3] = {0, 1, 2};
     uint32_t remaining = 3;
     std::vector<BossPhase> phases(3);

@@ -19,7 +19,7 @@ Unit* find_battle_unit(int64_t id);
 Unit& get_or_create_unit(UnitMap& map);
 // Puts every member of `unit` at its construction value.
 void init_unit_record(Unit& unit);
-// A new battle unit (kind 0) under the next id, set up in battle_world.
+// A new battle unit (a unit, not a totem) under the next id, set up in battle_world.
 Unit& spawn_battle_unit(uint32_t definition, float x, float y, float angle, int32_t group);
 // Completes a unit whose id, kind, definition and position are set: its
 // attributes and health, its body in `world` (none without a world), its

@@ -276,7 +276,11 @@ WavePlan plan_level_wave(int32_t level, double fraction) {
     plan.kind = wave_kind_for_level(level);
     uint32_t seed = wave_seed_for_level(level);
     int32_t roll = wave_roll(seed);
-    plan.formation_type = roll <= 40 ? 0 : roll <= 60 ? 1 : roll <= 70 ? 2 : roll <= 80 ? 3 : 4;
+    plan.formation_type = roll <= 40   ? formation_ranks
+                          : roll <= 60 ? formation_shuffled_rows
+                          : roll <= 70 ? formation_columns
+                          : roll <= 80 ? formation_block
+                                       : formation_wedge;
     if (plan.kind == wave_fixed) {
         static const WaveList fixed[3] = {{13}, {13, 13}, {13, 14}};
         plan.list = fixed[level - 1];
@@ -352,8 +356,8 @@ void build_wedge_rows(std::vector<FormationRow>& rows, const WaveList& list, flo
     }
 }
 
-void order_formation_list(WaveList& list, int32_t type, uint32_t& seed) {
-    if (type >= 1 && type <= 3) {
+void order_formation_list(WaveList& list, FormationType type, uint32_t& seed) {
+    if (type >= formation_shuffled_rows && type <= formation_block) {
         // Written out rather than std::shuffle / uniform_int_distribution,
         // whose draws differ between standard libraries: a level's wave must
         // be the same on every build.
@@ -379,12 +383,12 @@ void order_formation_list(WaveList& list, int32_t type, uint32_t& seed) {
     }
 }
 
-std::vector<FormationRow> lay_formation_rows(const WaveList& list, float width, int32_t type, uint32_t& seed) {
+std::vector<FormationRow> lay_formation_rows(const WaveList& list, float width, FormationType type, uint32_t& seed) {
     std::vector<FormationRow> rows;
     switch (type) {
-    case 2: build_column_rows(rows, list, width, seed); break;
-    case 3: build_block_rows(rows, list, width, seed); break;
-    case 4: build_wedge_rows(rows, list, width, seed); break;
+    case formation_columns: build_column_rows(rows, list, width, seed); break;
+    case formation_block: build_block_rows(rows, list, width, seed); break;
+    case formation_wedge: build_wedge_rows(rows, list, width, seed); break;
     default: {
         int64_t first = 0;
         float current_width = 0;
@@ -393,7 +397,7 @@ std::vector<FormationRow> lay_formation_rows(const WaveList& list, float width, 
             float d = unit_radius(list[size_t(i)]) * 2;
             bool new_row = false;
             if (count > 0) {
-                if (type == 0) {
+                if (type == formation_ranks) {
                     int32_t head = list[size_t(first)];
                     new_row = unit_formation_position(list[size_t(i)]) != unit_formation_position(head) ||
                               d != unit_radius(head) * 2 || float(count + 1) * d > width;
@@ -414,7 +418,7 @@ std::vector<FormationRow> lay_formation_rows(const WaveList& list, float width, 
     return rows;
 }
 
-std::vector<FormationRow> build_formation_rows(WaveList& list, float width, int32_t type, uint32_t& seed) {
+std::vector<FormationRow> build_formation_rows(WaveList& list, float width, FormationType type, uint32_t& seed) {
     order_formation_list(list, type, seed);
     return lay_formation_rows(list, width, type, seed);
 }
@@ -429,7 +433,7 @@ std::vector<float> formation_row_depths(const std::vector<FormationRow>& rows) {
 namespace {
 
 // The extent of rows laid out from an already ordered list.
-float ordered_formation_depth(const WaveList& ordered, float width, int32_t type, uint32_t seed) {
+float ordered_formation_depth(const WaveList& ordered, float width, FormationType type, uint32_t seed) {
     // Every width's rows draw from the same seed.
     const std::vector<FormationRow> rows = lay_formation_rows(ordered, width, type, seed);
     if (rows.empty()) return 0;
@@ -444,12 +448,12 @@ float ordered_formation_depth(const WaveList& ordered, float width, int32_t type
 
 }  // namespace
 
-float formation_depth(WaveList list, float width, int32_t type, uint32_t seed) {
+float formation_depth(WaveList list, float width, FormationType type, uint32_t seed) {
     order_formation_list(list, type, seed);
     return ordered_formation_depth(list, width, type, seed);
 }
 
-float choose_formation_width(const WaveList& list, int32_t type, uint32_t seed, float limit) {
+float choose_formation_width(const WaveList& list, FormationType type, uint32_t seed, float limit) {
     float d = 1;
     for (int32_t definition : list) d = std::max(d, unit_radius(definition) * 2);
     if (limit < d) return limit;
@@ -485,7 +489,7 @@ void spawn_formation_row(const WaveList& list, const FormationRow& row, float de
 }
 
 std::vector<int64_t> spawn_formation(const WaveList& list, int32_t group, float width, float x, float y,
-                                     float angle, int32_t type, uint32_t seed) {
+                                     float angle, FormationType type, uint32_t seed) {
     WaveList ordered = list;
     std::vector<FormationRow> rows = build_formation_rows(ordered, width, type, seed);
     std::vector<float> depths = formation_row_depths(rows);

@@ -52,9 +52,20 @@ enum WaveKind : int32_t {
     wave_composed = 4,  // all other levels
 };
 
+// How a composed wave is set out: ranks of like units front to back, rows
+// of the shuffled list, columns, a block or a wedge.
+enum FormationType : int32_t {
+    formation_ranks = 0,
+    formation_shuffled_rows = 1,
+    formation_columns = 2,
+    formation_block = 3,
+    formation_wedge = 4,
+};
+inline constexpr int32_t formation_type_count = formation_wedge + 1;
+
 struct WavePlan {
     WaveKind kind = wave_composed;
-    int32_t formation_type = 0;  // 0 .. 4, the level's first draw
+    FormationType formation_type = formation_ranks;  // the level's first draw
     WaveList list;               // multiplied and cut; empty for boss, ring, column
     uint32_t seed = 0;           // the seed after the list's draws: the formation's
 };
@@ -77,12 +88,12 @@ struct FormationRow {
 
 // Orders `list` for the type (shuffle or sort) and cuts it into rows no
 // wider than `width`; draws from `seed`.
-std::vector<FormationRow> build_formation_rows(WaveList& list, float width, int32_t type, uint32_t& seed);
+std::vector<FormationRow> build_formation_rows(WaveList& list, float width, FormationType type, uint32_t& seed);
 // The two halves of build_formation_rows: the order (which does not depend
 // on the width), then the rows of the ordered list, drawing from the seed as
 // the order left it.
-void order_formation_list(WaveList& list, int32_t type, uint32_t& seed);
-std::vector<FormationRow> lay_formation_rows(const WaveList& list, float width, int32_t type, uint32_t& seed);
+void order_formation_list(WaveList& list, FormationType type, uint32_t& seed);
+std::vector<FormationRow> lay_formation_rows(const WaveList& list, float width, FormationType type, uint32_t& seed);
 void add_formation_row(std::vector<FormationRow>& rows, const WaveList& list, int64_t first, int64_t count,
                        float gap, float offset, float width);
 void build_column_rows(std::vector<FormationRow>& rows, const WaveList& list, float width, uint32_t& seed);
@@ -91,14 +102,14 @@ void build_wedge_rows(std::vector<FormationRow>& rows, const WaveList& list, flo
 // Distance of each row from row 0 along the facing.
 std::vector<float> formation_row_depths(const std::vector<FormationRow>& rows);
 // Front-to-back extent of the formation laid out at `width`.
-float formation_depth(WaveList list, float width, int32_t type, uint32_t seed);
+float formation_depth(WaveList list, float width, FormationType type, uint32_t seed);
 // The width (up to `limit`) whose formation is closest to square.
-float choose_formation_width(const WaveList& list, int32_t type, uint32_t seed, float limit);
+float choose_formation_width(const WaveList& list, FormationType type, uint32_t seed, float limit);
 
 // Sets the units out in rows from (x, y) along `angle`; each gets the enemy
 // level scaling of `group`. Returns the ids in creation order.
 std::vector<int64_t> spawn_formation(const WaveList& list, int32_t group, float width, float x, float y,
-                                     float angle, int32_t type, uint32_t seed);
+                                     float angle, FormationType type, uint32_t seed);
 void spawn_formation_row(const WaveList& list, const FormationRow& row, float depth, int32_t group, float x,
                          float y, float angle, std::vector<int64_t>& ids);
 

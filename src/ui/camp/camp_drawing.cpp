@@ -15,6 +15,7 @@
 #include "battle/units/units.h"
 #include "content/game_content.h"
 #include "platform/localisation.h"
+#include "progression/feature_states.h"
 #include "render/current_sprite.h"
 #include "render/fonts.h"
 #include "render/rich_text.h"
@@ -71,7 +72,7 @@ void draw_ellipse(Vec2 centre, float depth, Colour colour) {
 void draw_interface_tooltip(RichTextBlock& block, Vec2 anchor) {
     save_draw_flags();
     draw_flags |= draw_flag_interface;
-    draw_tooltip_box(block, {anchor.x, anchor.y, 12}, 1, false);
+    draw_tooltip_box(block, {anchor.x, anchor.y, 12}, tooltip_above, false);
     restore_draw_flags();
 }
 
@@ -120,8 +121,8 @@ void draw_buildings() {
         reset_current_sprite();
         set_sprite_frame_at_time(art, battle_seconds);
         current_sprite.position = {b.sprite_corner.x, b.sprite_corner.y, 138};
-        const int32_t feature = i == camp_building_barracks ? 7 : i == camp_building_hut ? 6 : -1;
-        current_sprite.colour = brightened(new_feature_pulse(feature >= 0 && game_state.ui.feature_states[feature] == 1));
+        const int32_t feature = i == camp_building_barracks ? feature_missions : i == camp_building_hut ? feature_trials : -1;
+        current_sprite.colour = brightened(new_feature_pulse(feature >= 0 && game_state.ui.feature_states[feature] == feature_state_new));
         draw_sprite_top_left();
     }
 }
@@ -170,7 +171,7 @@ void draw_camp_units() {
         const bool flying = definition && (definition->tags & unit_tag_flying);
         float base = flying ? 190.25f : 190.5f, shadow = 192.5f, circle = 191.0f;
         if (path) {
-            const int32_t kind = definition ? definition->kind : 0;
+            const int32_t kind = definition ? definition->kind : unit_kind_none;
             const float threshold = kind == unit_kind_catapult ? 0.2f : kind == unit_kind_dragon ? 0.4f : 0.3f;
             const float h = flying ? -0.4f : -0.3f;
             // Behind the overhang until the path leaves the buildings' yard.
@@ -210,15 +211,15 @@ void draw_temple() {
         reset_current_sprite();
         set_sprite_frame(temple, 0, true);
         current_sprite.position = {430, 160, 190.75f};
-        current_sprite.colour = brightened(new_feature_pulse(g.ui.feature_states[5] == 1));
+        current_sprite.colour = brightened(new_feature_pulse(g.ui.feature_states[feature_temple] == feature_state_new));
         draw_sprite();
     }
     const int32_t held = count_filled_warband_slots();
     const bool hover = mouse_in_temple_area(true) && g.ui.overlay_stack.empty();
     const bool incoming = held < 3 && std::any_of(g.camp_units.begin(), g.camp_units.end(),
                                                   [](const auto& entry) { return entry.second.to_temple; });
-    if (hover || g.ui.selected_building == 2 || incoming) {
-        const bool chosen = g.ui.selected_building == 2;
+    if (hover || g.ui.selected_building == SelectedBuilding::temple || incoming) {
+        const bool chosen = g.ui.selected_building == SelectedBuilding::temple;
         const float alpha = incoming ? float(0.5 + 0.3 * std::sin(10 * battle_seconds)) : 1.0f;
         draw_ellipse({431, 160}, 191.5f, {chosen ? 0.0f : 1.0f, 1, chosen ? 0.0f : 1.0f, alpha});
     }
@@ -281,7 +282,7 @@ CampTooltip building_tooltip(int32_t building) {
     CampTooltip text{translate(key), {}};
     if (!unlocked) text.title += " (" + translate("locked") + ")";
     const std::string tooltip_key = key + (unlocked ? "" : "-locked") + "-tooltip";
-    if (hut && game_state.session_mode == 1)
+    if (hut && game_state.session_mode == SessionMode::trial)
         text.body = translate("hut-tooltip-trial");
     else if (hut)
         text.body = format_named(
@@ -297,7 +298,7 @@ void draw_building_tooltips() {
     const GameState& g = game_state;
     if (!g.ui.overlay_stack.empty()) return;
     const Vec2 mouse = camp_mouse_point();
-    const bool trial_session = g.session_mode == 1;
+    const bool trial_session = g.session_mode == SessionMode::trial;
     for (int32_t i = 0; i < camp_building_count; ++i) {
         const CampBuildingGeometry& b = camp_buildings[i];
         const bool hovered = point_in_building(mouse, i);
@@ -314,7 +315,7 @@ void draw_building_tooltips() {
         }
         if (i != camp_building_hut && i != camp_building_barracks) continue;
         if (!gate_open(hut ? attribute_trials : attribute_missions)) continue;
-        const int32_t selected = hut ? 0 : 1;  // the interface's numbering of the buildings
+        const SelectedBuilding selected = hut ? SelectedBuilding::hut : SelectedBuilding::barracks;
         const Vec2 centre{b.door.x, b.door.y - (hut ? 28.0f : 13.0f)};
         if (g.ui.selected_building == selected)
             draw_ellipse(centre, 139, {0, 1, 0, 1});
@@ -325,7 +326,7 @@ void draw_building_tooltips() {
 
 void draw_power_cap_warning() {
     int64_t placed = 0, cost = 0;
-    int32_t kind = 0;
+    UnitOrTotem kind = UnitOrTotem::unit;
     if (!drag_exceeds_power(placed, cost, kind)) return;
     const Rect strip = formation_strip();
     const float a = float(0.1 + 0.3 * (0.5 + 0.5 * std::sin(3 * battle_seconds)));
@@ -336,7 +337,9 @@ void draw_power_cap_warning() {
     block.paragraphs.push_back(TextRun{translate("power-usage") + ": " + std::to_string(placed) + "/" +
                                            std::to_string(camp_power_cap()),
                                        {1, 1, 1, 1}, 9, 0});
-    const std::string title = kind == 0 ? translate("unit-power-cost") : kind == 1 ? translate("totem-power-cost") : "";
+    const std::string title = kind == UnitOrTotem::unit    ? translate("unit-power-cost")
+                              : kind == UnitOrTotem::totem ? translate("totem-power-cost")
+                                                           : "";
     block.paragraphs.push_back(TextRun{title + ": " + std::to_string(cost), {1, 1, 1, 1}, 9, 0});
     measure_rich_text(block);
     draw_rich_text(block, {strip.x, strip.y + strip.h / 2 - block.height / 2, 190.125f});

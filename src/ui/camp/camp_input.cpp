@@ -11,6 +11,7 @@
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"
 #include "platform/virtual_coords.h"
+#include "progression/feature_states.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
 #include "state/game_state.h"
@@ -38,9 +39,9 @@ Unit* nearest_unit_to(Vec2 point) {
     return best;
 }
 
-void open_building(int32_t selected, int32_t feature, OverlayId overlay) {
+void open_building(SelectedBuilding selected, int32_t feature, OverlayId overlay) {
     game_state.ui.selected_building = selected;
-    game_state.ui.feature_states[feature] = 2;
+    game_state.ui.feature_states[feature] = feature_state_seen;
     game_state.ui.overlay_stack.push_back(overlay);
 }
 
@@ -93,9 +94,9 @@ bool is_battle_screen_active() {
     return !stack.empty() && stack.back() == OVERLAY_CARD_OFFER && game_state.ui.card_offer_peek;
 }
 
-bool drag_exceeds_power(int64_t& placed_power, int64_t& held_cost, int32_t& held_kind) {
+bool drag_exceeds_power(int64_t& placed_power, int64_t& held_cost, UnitOrTotem& held_kind) {
     placed_power = held_cost = 0;
-    held_kind = 0;
+    held_kind = UnitOrTotem::unit;
     if (!inside_rect(camp_mouse_point(), formation_strip())) return false;
     const GameState& g = game_state;
     int64_t total = 0;
@@ -125,12 +126,12 @@ void select_nearest_unit() {
             g.camp_drag_time = 0;
         }
     } else if (point_in_placement_area(mouse, true)) {
-        g.ui.selected_building = 2;
-        g.ui.feature_states[5] = 2;
+        g.ui.selected_building = SelectedBuilding::temple;
+        g.ui.feature_states[feature_temple] = feature_state_seen;
     } else if (gate_open(attribute_trials) && point_in_building(mouse, camp_building_hut)) {
-        open_building(0, 6, OVERLAY_TRIALS);
+        open_building(SelectedBuilding::hut, feature_trials, OVERLAY_TRIALS);
     } else if (gate_open(attribute_missions) && point_in_building(mouse, camp_building_barracks)) {
-        open_building(1, 7, OVERLAY_TEMPLE);
+        open_building(SelectedBuilding::barracks, feature_missions, OVERLAY_TEMPLE);
     }
 }
 
@@ -174,7 +175,7 @@ void update_camp_drag(double dt) {
     int32_t placed_fighters = 0;
     int64_t committed = 0;
     for (const auto& [id, unit] : g.camp_units) {
-        if (unit.kind == 0 && unit.placed) ++placed_fighters;
+        if (unit.kind == UnitOrTotem::unit && unit.placed) ++placed_fighters;
         if (unit.placed || unit.selected) committed += camp_unit_power_cost(unit);
     }
     const bool over_temple = point_in_placement_area(mouse, true) && count_filled_warband_slots() < 3;
@@ -183,7 +184,7 @@ void update_camp_drag(double dt) {
         // The power-cap warning's first showing is remembered here; the
         // drawing only reads the flag.
         int64_t placed = 0, cost = 0;
-        int32_t kind = 0;
+        UnitOrTotem kind = UnitOrTotem::unit;
         if (drag_exceeds_power(placed, cost, kind)) {
             g.camp_hint_seen = true;
             save_current_game();
@@ -195,7 +196,7 @@ void update_camp_drag(double dt) {
         const Vec2 position{unit.x, unit.y};
         const float radius = unit.radius * pixels_per_metre;
         Vec2 target;
-        if (unit.kind == 0 && unit.placed && placed_fighters <= 1) {
+        if (unit.kind == UnitOrTotem::unit && unit.placed && placed_fighters <= 1) {
             target = cast_unit_to_point(position, radius, mouse);
             target.x = std::clamp(target.x, 558.0f, 720.0f);
             target.y = std::clamp(target.y, strip.y + 4, strip.y + strip.h - 4);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/math.h"
+#include "state/card_records.h"
 
 // The mouse as a camp point.
 Vec2 camp_mouse_point();
@@ -20,7 +21,7 @@ bool point_in_building(Vec2 point, int32_t building);
 bool is_battle_screen_active();
 // With the mouse in the strip: whether the placed units plus the held one
 // would break the power cap, and the placed power, held cost and held kind.
-bool drag_exceeds_power(int64_t& placed_power, int64_t& held_cost, int32_t& held_kind);
+bool drag_exceeds_power(int64_t& placed_power, int64_t& held_cost, UnitOrTotem& held_kind);
 
 // The left press with full interaction: selects the camp unit within 25 px of
 // the mouse and starts its hold, else clicks the temple, the hut or the barracks.

@@ -35,7 +35,7 @@ const UnitDefinition* definition_of(const Card& card) { return find_unit_definit
 
 const ContentDefinition* totem_of(const Card& card) {
     const auto& totems = game_content.totem_definitions;
-    if (card.kind != 1 || card.variant < 0 || size_t(card.variant) >= totems.size()) return nullptr;
+    if (card.kind != UnitOrTotem::totem || card.variant < 0 || size_t(card.variant) >= totems.size()) return nullptr;
     return &totems[size_t(card.variant)];
 }
 
@@ -57,14 +57,14 @@ float card_width() { return float(ui_sprite("card-unit-common").width); }
 const CardChieftain* shown_chieftain(const Card& card, int32_t offer_index) {
     if (offer_index != no_offer_index && card.chieftain.present) return &card.chieftain;
     const UnitDefinition* definition = definition_of(card);
-    if (card.kind == 0 && definition && definition->kind == unit_kind_chieftain) return &game_state.chieftain;
+    if (card.kind == UnitOrTotem::unit && definition && definition->kind == unit_kind_chieftain) return &game_state.chieftain;
     return nullptr;
 }
 
 // The art of a unit or totem card, "wip" when it has none.
 const SpriteAnimation& card_art(const Card& card) {
     std::string key;
-    if (card.kind == 1) {
+    if (card.kind == UnitOrTotem::totem) {
         const ContentDefinition* totem = totem_of(card);
         if (totem && !totem->work_in_progress) key = totem->key;
     } else {
@@ -105,7 +105,7 @@ void attribute_tooltip(const Card& card, const CardAttributeRoll& roll, const Un
         block.paragraphs.push_back(TextRun{format_effect_line(modifier, value, 1.0f, false, nullptr), {1, 1, 1, 1}, 10, 0});
     }
     (void)card;
-    draw_tooltip_box(block, anchor, 1, false);
+    draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
 // The battle record and the changed attributes of a unit card.
@@ -142,7 +142,7 @@ void statistics_tooltip(const Card& card, const Unit& unit, const UnitDefinition
         block.paragraphs.push_back(TextRun{format_stat_change(kind, definition.base_values[size_t(kind)], value, alpha),
                                            {1, 1, 1, alpha}, 5.4f * scale, 0});
     }
-    draw_tooltip_box(block, anchor, 2, false);
+    draw_tooltip_box(block, anchor, tooltip_left, false);
 }
 
 // The keyword explanations beside a hovered card.
@@ -170,7 +170,7 @@ std::string totem_stacking_text(const Card& card) {
     const ContentDefinition* totem = totem_of(card);
     if (!totem) return {};
     int32_t same = 0;
-    for (const auto& [id, owned] : game_state.warband) same += owned.kind == 1 && owned.variant == card.variant;
+    for (const auto& [id, owned] : game_state.warband) same += owned.kind == UnitOrTotem::totem && owned.variant == card.variant;
     std::string text = translate_with_argument("all-totems-stack", std::to_string(same));
     if (has_translation(totem->key + "-stack"))
         text += " " + translate_with_argument(totem->key + "-stack", translate(totem->key));
@@ -182,7 +182,7 @@ const char* card_frame_name(const Card& card) {
                                               "card-unit-legendary", "card-unit-curse"};
     static const char* const totem_frames[] = {"card-totem-common", "card-totem-rare", "card-totem-epic",
                                                "card-totem-legendary", "card-totem-curse"};
-    if (card.kind == 1) {
+    if (card.kind == UnitOrTotem::totem) {
         const ContentDefinition* totem = totem_of(card);
         const int32_t rarity = totem ? std::clamp(totem->tier, 0, 4) : 0;
         return totem_frames[rarity];
@@ -230,7 +230,7 @@ void build_card_description(const Card& card, const Unit& unit, const CardChieft
         fill_tag_placeholders(placeholder_names(key), values, true);
         const std::string text = values.empty() ? translate(key) : format_named(translate(key), values);
         block.paragraphs.push_back(TextRun{text, white, 5.4f * s, 2, 0});
-    } else if (card.kind == 0) {
+    } else if (card.kind == UnitOrTotem::unit) {
         if (show_statistics) block.obstacles.push_back({75 * s, 0, 50 * s, 5 * s});
         const UnitDefinition* definition = definition_of(card);
         if (definition) {
@@ -277,7 +277,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 
     // 4. Power cost; in a dealt mission hand it must fit the power left.
     const int64_t cost = card_power_cost(card, unit);
-    const bool affordable = !(g.session_mode == 2 && g.mission_phase != 0) || cost <= g.mission_power;
+    const bool affordable = !(g.session_mode == SessionMode::mission && g.mission_phase != MissionPhase::choosing) || cost <= g.mission_power;
 
     // 10. and 11. The picture window, the art and the frame come first, back to
     // front: a text or icon drawn before them would blend its soft edges with
@@ -311,7 +311,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     draw_sprite_top_left();
 
     // 5. The chieftain card's two pages, switched by its arrows or the wheel.
-    if (card.kind == 0 && chieftain) {
+    if (card.kind == UnitOrTotem::unit && chieftain) {
         // The page is presentation state of the card the caller shows.
         int32_t& page = const_cast<Card&>(card).description_page;
         const bool enabled = view || offer;
@@ -336,9 +336,9 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
         // box would be pushed back over the number it explains, right of it.
         measure_rich_text(tip);
         if (x + 5 * s - (tip.width + 32) >= 8 - float(virtual_half_width))
-            draw_tooltip_box(tip, {x + 5 * s, y + 160 * s, z}, 2, false);
+            draw_tooltip_box(tip, {x + 5 * s, y + 160 * s, z}, tooltip_left, false);
         else
-            draw_tooltip_box(tip, {x + 24 * s, y + 160 * s, z}, 0, false);
+            draw_tooltip_box(tip, {x + 24 * s, y + 160 * s, z}, tooltip_right, false);
         number_alpha = 0.8f;
         tooltip_open = true;
     }
@@ -386,7 +386,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     const bool press_consuming = over && view;
 
     // 12. Rolled attributes.
-    if (card.kind == 0 && definition) {
+    if (card.kind == UnitOrTotem::unit && definition) {
         for (size_t i = 0; i < card.attributes.size(); ++i) {
             const CardAttributeRoll& roll = card.attributes[i];
             const bool known = roll.row >= 0 && roll.row < card_attribute_definition_count;
@@ -411,7 +411,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     }
 
     // 13. The battle record.
-    if (show_statistics && card.kind == 0 && definition) {
+    if (show_statistics && card.kind == UnitOrTotem::unit && definition) {
         select_corner(ui_sprite("icon-stats"), {x + 89 * s, y + 74 * s, z}, s / 1.3f, {1, 1, 1, 1});
         if (mouse_over_corner_sprite() && view) {
             current_sprite.colour = {0.8f, 0.8f, 0.8f, alpha};
@@ -427,7 +427,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     if (hovered && !tooltip_open) card_keyword_box(card, chieftain, {x, y, z}, s);
 
     // 15. The mission hero's health.
-    if (g.session_mode == 2 && card.kind == 0 && definition && definition->kind == unit_kind_hero) {
+    if (g.session_mode == SessionMode::mission && card.kind == UnitOrTotem::unit && definition && definition->kind == unit_kind_hero) {
         const float f = float(std::clamp(g.hero_health_fraction, 0.0, 1.0));
         const float left = x + s * (W - 90) / 2, bottom = y + 99 * s - 2 * s;
         solid_box({left, bottom, z}, {90 * s * f, 4 * s}, {37 / 255.0f, 72 / 255.0f, 202 / 255.0f, 1});

@@ -181,7 +181,7 @@ void draw_drag_arrow(Vec2 start) {
 
 bool draw_card_hand_screen(int32_t event) {
     GameState& g = game_state;
-    if (g.mission_phase != 1) return false;
+    if (g.mission_phase != MissionPhase::hand) return false;
     const int32_t n = int32_t(g.mission_hand.size());
     hand_motions.resize(size_t(n));
     if (hand_hover_index >= n) hand_hover_index = -1;

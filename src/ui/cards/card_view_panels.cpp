@@ -65,17 +65,17 @@ void select_half(const SpriteAnimation& animation, Vec3 centre, Colour colour) {
 }
 
 // The Rarity a card shows, 0 for a kind that has none.
-int32_t card_shown_rarity(const Card& card) { return card.kind == 0 || card.kind == 1 ? card_rarity(card) : 0; }
+int32_t card_shown_rarity(const Card& card) { return card.kind == UnitOrTotem::unit || card.kind == UnitOrTotem::totem ? card_rarity(card) : 0; }
 
 bool is_chieftain_card(const Card& card) {
     const UnitDefinition* definition = find_unit_definition(card.definition);
-    return card.kind == 0 && definition && definition->kind == unit_kind_chieftain;
+    return card.kind == UnitOrTotem::unit && definition && definition->kind == unit_kind_chieftain;
 }
 
 // The picture of a card's unit or totem, "wip" when it has none.
 const SpriteAnimation& card_picture(const Card& card) {
     std::string key;
-    if (card.kind == 1) {
+    if (card.kind == UnitOrTotem::totem) {
         const auto& totems = game_content.totem_definitions;
         if (card.variant >= 0 && size_t(card.variant) < totems.size() && !totems[size_t(card.variant)].work_in_progress)
             key = totems[size_t(card.variant)].key;
@@ -102,9 +102,9 @@ float hover_slide_x(float H, float shown) {
     return float(shown + 200 * smoothstep(t));
 }
 
-bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t mode) {
+bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t next_reroll) {
     GameState& g = game_state;
-    const bool reroll = mode >= 1;
+    const bool reroll = next_reroll >= 1;
     double price = card_draw_price(next_card_draw_number());
     if (reroll) price = std::round(std::max(0.0, attribute(attribute_card_reroll_cost)) * price);
     const bool affordable = price <= g.gold;
@@ -119,8 +119,8 @@ bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t mo
             return true;
         }
         if (event == ui_left_up) {
-            if (reroll) draw_cards(false, g.offer_is_free, g.offer_min_rarity, g.offer_is_chieftain, mode, false);
-            else draw_cards(false, false, 0, false, mode, false);
+            if (reroll) draw_cards(false, g.offer_is_free, g.offer_min_rarity, g.offer_is_chieftain, next_reroll, false);
+            else draw_cards(false, false, 0, false, next_reroll, false);
             return true;
         }
         swap_frame(left_button_down ? "game-menu-item-active" : "game-menu-item-hover");
@@ -143,7 +143,7 @@ bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t mo
     draw_plain_text({x - 25, y + 1, z}, 12, {226 / 255.0f, 197 / 255.0f, 46 / 255.0f, l}, text, false, false, nullptr, 0, 1);
     draw_plain_text({x - 40, y + 15, z}, 14, {1, 1, 1, 0.9f * l}, translate(reroll ? "reroll" : "draw"), false, false,
                     nullptr, 0, 1);
-    if (!reroll) draw_key_hint(12, {x - 40, y - 26, z}, l, false);
+    if (!reroll) draw_key_hint(ACTION_DRAW_CARD, {x - 40, y - 26, z}, l, false);
     return false;
 }
 
@@ -174,10 +174,10 @@ void draw_card_odds_tooltip(Vec3 position, int32_t min_rarity) {
     line(translate("enchantment-rarities-unlocked") + ":" + rarity_list_text(count(attribute_enchantment_rarities)), 10);
     RarityPools pools;
     build_card_rarity_pools(pools, min_rarity, {});
-    std::array<double, 5> weights{};
+    std::array<double, rarity_count> weights{};
     apply_card_rarity_weights(pools, min_rarity, game_state.draws_since_legendary, weights);
     for (int32_t r = 0; r < 5; ++r) line(card_chance_text(r, weights[size_t(r)]), 0);
-    draw_tooltip_box(block, {position.x, position.y + 30, position.z - 0.01f}, 1, false);
+    draw_tooltip_box(block, {position.x, position.y + 30, position.z - 0.01f}, tooltip_above, false);
 }
 
 bool draw_sacrifice_panel(int32_t event, Vec2 position) {
@@ -331,7 +331,7 @@ bool draw_card_peek_panel(int32_t event) {
     if (overlay_top_is(OVERLAY_CARD_OFFER) && mouse_over_sprite(0, 0, identity)) {
         RichTextBlock tip;
         tip.paragraphs.push_back(TextRun{translate("peek-tooltip"), {1, 1, 1, 1}, 10, 0});
-        draw_tooltip_box(tip, {0, -106, 9.5f}, 1, false);
+        draw_tooltip_box(tip, {0, -106, 9.5f}, tooltip_above, false);
         select_panel("game-menu-item-normal", 0.1f, centre, {54, 54}, {1, 1, 1, 1});
         if (event == ui_left_down) {
             play_click_sound();

@@ -10,9 +10,10 @@
 #include "platform/math.h"
 #include "render/draw_types.h"
 
-// The draw button centred at `position`: mode 0 or less draws, 1 or more is
-// the number of the next reroll. Consumes the press and release it acts on.
-bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t mode);
+// The draw button centred at `position`: `next_reroll` 0 or less draws, 1 or
+// more is the number of the next reroll. Consumes the press and release it
+// acts on.
+bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t next_reroll);
 // The chances of each rarity and the unlocked rarities, above `position`.
 void draw_card_odds_tooltip(Vec3 position, int32_t min_rarity);
 // " common, rare, ..." for rarities 0 to count, each in its colour.

@@ -60,7 +60,7 @@ const UnitDefinition& definition_of(uint32_t index) { return game_content.unit_d
 
 bool mergeable(const AttributeModifier& m) {
     const AttributeInfo& info = info_of(m.attribute);
-    return m.target_kind > 1 && m.target_tags == 0 && !info.on_off && !info.rarity_unlock && !info.alternate_description;
+    return m.target_kind > unit_kind_player && m.target_tags == 0 && !info.on_off && !info.rarity_unlock && !info.alternate_description;
 }
 
 // The before/after read of one group over the sample units.
@@ -218,7 +218,7 @@ std::string format_effect_line(const AttributeModifier& modifier, double value, 
 
     std::string target;
     if (with_target) {
-        target = modifier.target_kind != 0 && modifier.target_kind != unit_kind_player
+        target = modifier.target_kind != unit_kind_none && modifier.target_kind != unit_kind_player
                      ? translate(unit_kind_name(modifier.target_kind))
                      : describe_target_filter(modifier.target_tags);
         if (!target.empty()) target = " " + translate("for") + " " + target + " ";
@@ -263,7 +263,7 @@ std::string format_prerequisites(const std::vector<UpgradePrerequisite>& prerequ
 std::vector<uint32_t> list_preview_unit_types() {
     std::set<uint32_t> owned;
     for (const auto& [id, card] : game_state.warband)
-        if (card.kind == 0) owned.insert(card.definition);
+        if (card.kind == UnitOrTotem::unit) owned.insert(card.definition);
     std::vector<uint32_t> types;
     for (uint32_t i = 0; i < uint32_t(unit_definition_count); ++i) {
         const UnitDefinition& d = definition_of(i);

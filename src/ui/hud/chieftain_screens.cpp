@@ -187,7 +187,7 @@ void append_bloodline_power_lines(const CardChieftain& chieftain, float title_si
     // The key that fires the ability: the first binding of the secondary shot.
     std::string key = translate("unb");
     for (const KeyBinding& binding : key_bindings)
-        if (binding.action == 1) {
+        if (binding.action == ACTION_SECONDARY_SHOOT) {
             key = key_display_label(key_binding_to_name(binding));
             break;
         }
@@ -243,8 +243,8 @@ void show_chieftain_slot_tooltip(Vec3 anchor) {
     }
     measure_rich_text(block);
     const Vec2 box{block.width + 32, block.height + 32};
-    const Vec2 corner = tooltip_box_corner({anchor.x, anchor.y}, box, 1, false);
-    draw_tooltip_box(block, anchor, 1, false);
+    const Vec2 corner = tooltip_box_corner({anchor.x, anchor.y}, box, tooltip_above, false);
+    draw_tooltip_box(block, anchor, tooltip_above, false);
     draw_keyword_box({"martyrdom"}, {}, false, {corner.x, corner.y, 7}, box, 0);
 }
 

@@ -32,14 +32,14 @@ void draw_ui_chrome() {
     const GameState& g = game_state;
     const float vhw = float(virtual_half_width), vhh = float(virtual_half_height);
     reset_current_sprite();
-    if (g.ui.hud_view == 0) {
+    if (g.ui.hud_view == hud_view_cards) {
         draw_chieftain_face(uint32_t(g.chieftain.seed), g.chieftain.present, {-74, -254, 12}, 1, {1, 1, 1, 1}, false);
         if (mouse_in_client && g.ui.overlay_stack.empty()) {
             const double x = window_to_virtual_x(mouse_x), y = window_to_virtual_y(mouse_y);
             if (x >= -74 && x <= 6 && y >= -254 && y <= -174) show_chieftain_slot_tooltip({-34, -170, 11});
         }
     } else {
-        draw_vendor_portrait(g.ui.hud_view - 1, {-74, -254, 12});
+        draw_vendor_portrait(g.ui.hud_view - hud_view_first_vendor, {-74, -254, 12});
     }
     reset_current_sprite();
     set_sprite_frame(ui_sprite("ui-chrome"), 0, false);
@@ -91,7 +91,7 @@ bool draw_game_menu_button(int32_t event) {
     if (hovered) {
         RichTextBlock block;
         make_text_run(block, translate("game-menu"), 10);
-        draw_tooltip_box(block, {9 - vhw, vhh - 29, 12}, 3, false);
+        draw_tooltip_box(block, {9 - vhw, vhh - 29, 12}, tooltip_below, false);
     }
     return false;
 }

@@ -49,7 +49,7 @@ TextRun white_paragraph(std::string text) {
 }
 
 void draw_tooltip(RichTextBlock& block, Vec2 anchor) {
-    draw_tooltip_box(block, {anchor.x, anchor.y, 12}, 3, false);
+    draw_tooltip_box(block, {anchor.x, anchor.y, 12}, tooltip_below, false);
 }
 
 }  // namespace

@@ -63,14 +63,14 @@ std::string row_label(const DpsMeterRow& row) {
 }  // namespace
 
 void collect_unit_dps_rows(int32_t side, DpsMeterRow* rows, int32_t capacity, int32_t& count) {
-    if (side < 0 || side > 1) return;
-    collect_rows(game_state.battle_statistics.totals.by_unit_kind[side], 1, statistics_unit_kind_count, false, side, rows, capacity,
+    if (side < 0 || side >= statistics_side_count) return;
+    collect_rows(game_state.battle_statistics.totals.by_unit_kind[side], unit_kind_none + 1, unit_kind_count, false, side, rows, capacity,
                  count);
 }
 
 void collect_totem_dps_rows(int32_t side, DpsMeterRow* rows, int32_t capacity, int32_t& count) {
-    if (side < 0 || side > 1) return;
-    collect_rows(game_state.battle_statistics.totals.by_totem_kind[side], 0, statistics_totem_kind_count, true, side, rows, capacity,
+    if (side < 0 || side >= statistics_side_count) return;
+    collect_rows(game_state.battle_statistics.totals.by_totem_kind[side], 0, totem_kind_count, true, side, rows, capacity,
                  count);
 }
 
@@ -101,7 +101,7 @@ void draw_dps_meter(const DpsMeterRow* rows, int32_t count, double scale, float 
         const double f = dps_meter_fill(row.dps, scale);
         flat_rect(x, y, 70, 12, 12.02f, {0, 0, 0, 0.38f});
         if (70 * f > 0.5) {
-            const Colour fill = row.side == 0 ? Colour{37 / 255.0f, 72 / 255.0f, 202 / 255.0f, 0.72f}
+            const Colour fill = row.side == statistics_player_side ? Colour{37 / 255.0f, 72 / 255.0f, 202 / 255.0f, 0.72f}
                                               : Colour{199 / 255.0f, 55 / 255.0f, 40 / 255.0f, 0.72f};
             flat_rect(x, y, float(70 * f), 12, 12.01f, fill);
         }
@@ -115,8 +115,8 @@ void draw_dps_meter(const DpsMeterRow* rows, int32_t count, double scale, float 
 int32_t build_dps_meter_rows(DpsMeterRow (&rows)[dps_meter_capacity], double& scale) {
     const BattleStatistics& statistics = game_state.battle_statistics;
     int32_t count = 0;
-    for (int32_t side = 0; side < 2; ++side) collect_unit_dps_rows(side, rows, dps_meter_capacity, count);
-    for (int32_t side = 0; side < 2; ++side) collect_totem_dps_rows(side, rows, dps_meter_capacity, count);
+    for (int32_t side = 0; side < statistics_side_count; ++side) collect_unit_dps_rows(side, rows, dps_meter_capacity, count);
+    for (int32_t side = 0; side < statistics_side_count; ++side) collect_totem_dps_rows(side, rows, dps_meter_capacity, count);
     if (count < dps_meter_capacity && statistics.player_total > 0) {
         DpsMeterRow& fireball = rows[count++];
         fireball = DpsMeterRow{};

@@ -5,14 +5,18 @@
 #pragma once
 #include <cstdint>
 
+#include "content/content_definition.h"
+#include "content/totem_definitions.h"
+#include "state/battle_records.h"
+
 inline constexpr int32_t dps_meter_capacity = 129;
-inline constexpr int32_t dps_no_totem = 36;
+inline constexpr int32_t dps_no_totem = totem_kind_count;
 
 struct DpsMeterRow {
-    int32_t unit_kind = 0;             // 1 .. 27 on unit-kind rows
-    int32_t totem_kind = dps_no_totem;  // 0 .. 35 on totem rows
-    int32_t source_index = 1;          // 0 on the fireball's row
-    int32_t side = 0;                  // 0 the player's side, 1 the enemies'
+    int32_t unit_kind = unit_kind_none;     // a UnitKind on unit-kind rows
+    int32_t totem_kind = dps_no_totem;      // a TotemKind on totem rows
+    int32_t source_index = 1;               // 0 on the fireball's row
+    int32_t side = statistics_player_side;  // a statistics side
     bool is_totem = false;
     bool is_fireball = false;
     double dps = 0;

@@ -6,9 +6,11 @@
 #include "audio/sound_play.h"
 #include "battle/presentation/named_effects.h"
 #include "content/attributes.h"
+#include "content/vendor_definitions.h"
 #include "platform/app.h"
 #include "platform/localisation.h"
 #include "platform/settings.h"
+#include "progression/feature_states.h"
 #include "progression/upgrades.h"
 #include "render/current_sprite.h"
 #include "state/game_state.h"
@@ -35,32 +37,35 @@
 
 namespace {
 
-// The gated vendors' views 2 to 6 are entries 0 to 4 of the feature states
-// (the camp's features use entries 5 to 7).
+// Opening a gated vendor's view (the last one's is the prestige view) marks
+// its feature seen; the high shaman is never gated.
 void mark_view_seen(int32_t view) {
-    if (view >= 2 && view <= 6) game_state.ui.feature_states[view - 2] = 2;
+    const int32_t vendor = view - hud_view_first_vendor;
+    if (vendor > vendor_high_shaman && vendor < vendor_definition_count)
+        game_state.ui.feature_states[feature_of_vendor(vendor)] = feature_state_seen;
 }
 
 }  // namespace
 
 void switch_hud_view(int32_t view) {
     SessionUiState& ui = game_state.ui;
-    if (view < 0 || view > 6) return;
-    if (view == 0 && game_state.player_attributes[attribute_portal].value == 0) return;
-    if (view >= 1 && !is_vendor_unlocked(view - 1)) return;
+    if (view < hud_view_cards || view > hud_view_prestige) return;
+    if (view == hud_view_cards && game_state.player_attributes[attribute_portal].value == 0) return;
+    if (view >= hud_view_first_vendor && !is_vendor_unlocked(view - hud_view_first_vendor)) return;
     const int32_t current = ui.hud_view;
-    if (current >= 1 && current <= 5) ui.previous_hud_view = current;
+    if (is_vendor_view(current)) ui.previous_hud_view = current;
     // Choosing the open cards or prestige view again closes it.
-    ui.hud_view = (view == 0 || view == 6) && view == current ? ui.previous_hud_view : view;
+    ui.hud_view =
+        (view == hud_view_cards || view == hud_view_prestige) && view == current ? ui.previous_hud_view : view;
     mark_view_seen(ui.hud_view);
 }
 
 void toggle_cards_view() {
     SessionUiState& ui = game_state.ui;
     if (game_state.player_attributes[attribute_portal].value == 0) return;
-    if (ui.hud_view >= 1 && ui.hud_view <= 5) ui.previous_hud_view = ui.hud_view;
-    if (ui.hud_view != 0) {
-        ui.hud_view = 0;
+    if (is_vendor_view(ui.hud_view)) ui.previous_hud_view = ui.hud_view;
+    if (ui.hud_view != hud_view_cards) {
+        ui.hud_view = hud_view_cards;
     } else {
         ui.hud_view = ui.previous_hud_view;
         mark_view_seen(ui.hud_view);
@@ -97,7 +102,7 @@ void update_hud_timers(double dt) {
     // slides fully out before the next slides in.
     float& H = ui.hover_card_timer;
     bool on = false;
-    if (ui.selected_building == 2) {
+    if (ui.selected_building == SelectedBuilding::temple) {
         if (H <= 0) {
             ui.hover_unit_id = 0;
             ui.hover_card_shown = true;
@@ -144,8 +149,8 @@ bool draw_hud(int32_t event) {
     const std::vector<OverlayId>& stack = ui.overlay_stack;
     const bool no_overlay = stack.empty();
     const int32_t view = ui.hud_view;
-    const bool vendor_view = view >= 1 && view <= 5;
-    const bool mission = g.session_mode == 2;
+    const bool vendor_view = is_vendor_view(view);
+    const bool mission = g.session_mode == SessionMode::mission;
     const float vhw = float(virtual_half_width), vhh = float(virtual_half_height);
 
     // The level-change fade covers the battlefield, not the other views.
@@ -173,8 +178,8 @@ bool draw_hud(int32_t event) {
     if (!mission) {
         if (draw_vendor_bar(event)) return true;
         bool panel = false;
-        if (view == 0) panel = draw_card_draw_panel(event, {415, -220, 12}, no_overlay, 0);
-        else if (view == 6) panel = draw_prestige_panel(event);
+        if (view == hud_view_cards) panel = draw_card_draw_panel(event, {415, -220, 12}, no_overlay, 0);
+        else if (view == hud_view_prestige) panel = draw_prestige_panel(event);
         else panel = draw_upgrade_list(event);
         if (panel) return true;
         // A left click on the bottom bar off every button must not reach the
@@ -209,7 +214,7 @@ bool draw_hud(int32_t event) {
             return true;
     }
 
-    if (view == 0) {
+    if (view == hud_view_cards) {
         const float H = ui.hover_card_timer;
         if (H > 0 && ui.hover_card_shown) {
             const float s = std::clamp(1 - H / 0.15f, 0.0f, 1.0f);
@@ -223,7 +228,7 @@ bool draw_hud(int32_t event) {
         if (overlay_stack_contains(stack, OVERLAY_CARD_OFFER) && draw_card_peek_panel(event)) return true;
         return draw_close_button(event, {vhw - 33, vhh - 33, 12}, 1, no_overlay, return_to_previous_view, nullptr);
     }
-    if (view == 6) return draw_prestige_tree(event);
+    if (view == hud_view_prestige) return draw_prestige_tree(event);
 
     if (!mission) {
         if (draw_level_panel(event)) return true;

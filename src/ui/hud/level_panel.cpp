@@ -65,7 +65,7 @@ void draw_step_tooltip(const char* key, const char* shift_step, Vec2 button) {
     RichTextBlock block;
     block.paragraphs.push_back(run_of(translate(key), 10));
     block.paragraphs.push_back(run_of(translate("shift") + shift_step, 7));
-    draw_tooltip_box(block, {button.x, button.y - 16, z}, 3, false);
+    draw_tooltip_box(block, {button.x, button.y - 16, z}, tooltip_below, false);
 }
 
 // One of the two level steps. Returns 1 when it consumed the event.
@@ -247,7 +247,7 @@ bool draw_level_panel(int32_t event) {
         block.paragraphs.push_back(run_of(format_named(translate("level-tooltip"), {{"value1", std::to_string(value1)},
                                                                                    {"value2", std::to_string(value2)}}),
                                           10));
-        draw_tooltip_box(block, {350, 230, z}, 3, false);
+        draw_tooltip_box(block, {350, 230, z}, tooltip_below, false);
     }
 
     const bool next_active = g.warpath_active || g.current_level < g.max_level || g.free_level_choice;
@@ -278,7 +278,7 @@ bool draw_level_panel(int32_t event) {
     if (toggle_hovered) {
         RichTextBlock block;
         make_text_run(block, g.warpath_active ? translate("stop-warpath") : on_off_text(), 10);
-        draw_tooltip_box(block, {toggle.x, toggle.y - 16, z}, 3, false);
+        draw_tooltip_box(block, {toggle.x, toggle.y - 16, z}, tooltip_below, false);
     }
     if (g.warpath_active) draw_icon("icon-close-large", toggle, {1, 1, 1, 1}, 0.8f);
     else draw_icon(g.auto_advance ? "icon-auto-next" : "icon-loop", toggle, {1, 1, 1, 1}, 1);

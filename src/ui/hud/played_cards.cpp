@@ -17,8 +17,8 @@ namespace {
 
 // The camp building a card's unit comes out of, in battlefield pixels.
 Vec2 flight_target(const Card& card) {
-    const UnitDefinition* definition = card.kind == 0 ? find_unit_definition(card.definition) : nullptr;
-    switch (definition ? definition->kind : 0) {
+    const UnitDefinition* definition = card.kind == UnitOrTotem::unit ? find_unit_definition(card.definition) : nullptr;
+    switch (definition ? definition->kind : unit_kind_none) {
         case unit_kind_chieftain: return {639, 320};
         case unit_kind_shaman:
         case unit_kind_witch_doctor: return {112, 464};
@@ -59,15 +59,15 @@ void build_unit_tooltip(const Unit& unit, RichTextBlock& block) {
     block.paragraphs.clear();
     std::string name;
     const UnitDefinition* definition = find_unit_definition(unit.definition);
-    if (unit.kind == 0 && definition) {
+    if (unit.kind == UnitOrTotem::unit && definition) {
         name = translate(definition->id);
-    } else if (unit.kind == 1 && unit.variant >= 0 && unit.variant < totem_definition_count) {
+    } else if (unit.kind == UnitOrTotem::totem && unit.variant >= 0 && unit.variant < totem_kind_count) {
         name = translate(game_content.totem_definitions[size_t(unit.variant)].key);
         // The one totem whose name already says it is a totem.
-        if (unit.variant != 24) name += " " + translate("totem");
+        if (unit.variant != totem_scalecarved_totem) name += " " + translate("totem");
     }
     block.paragraphs.push_back(TextRun{name, {1, 1, 1, 0.75f}, 8, 0, 3});
-    if (unit.kind != 0) return;
+    if (unit.kind != UnitOrTotem::unit) return;
     const auto& a = unit.attributes;
     block.paragraphs.push_back(TextRun{
         translate("hp") + " {{color=e3a027FF}}" + rounded(unit.health) + "/" + rounded(a[attribute_health].value) +
@@ -77,7 +77,7 @@ void build_unit_tooltip(const Unit& unit, RichTextBlock& block) {
 
 void draw_hovered_unit_tooltip() {
     const GameState& g = game_state;
-    if (g.ui.hud_view < 1 || g.ui.hud_view > 5 || g.ui.selected_unit_id == 0) return;
+    if (!is_vendor_view(g.ui.hud_view) || g.ui.selected_unit_id == 0) return;
     const auto unit = g.battle_units.find(g.ui.selected_unit_id);
     if (unit == g.battle_units.end()) return;
     RichTextBlock block;
@@ -85,5 +85,5 @@ void draw_hovered_unit_tooltip() {
     Vec3 anchor{680, -134, 12};
     if (settings_options.unit_hover_tooltip_floating != 0)
         anchor = {float(window_to_virtual_x(mouse_x)) + 18, float(window_to_virtual_y(mouse_y)) - 18, 12};
-    draw_tooltip_box(block, anchor, 0, false);
+    draw_tooltip_box(block, anchor, tooltip_right, false);
 }

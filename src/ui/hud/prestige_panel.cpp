@@ -36,7 +36,7 @@ void draw_wrapped_tooltip(std::string_view key, float wrap, Vec3 anchor) {
     RichTextBlock block;
     make_text_run(block, translate(key), 10);
     block.max_width = wrap;
-    draw_tooltip_box(block, anchor, 1, false);
+    draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ float blight_formula_button_x() {
 
 bool draw_prestige_panel(int32_t event) {
     const GameState& g = game_state;
-    const bool enabled = g.gold >= prestige_gold_price && g.session_mode != 1;
+    const bool enabled = g.gold >= prestige_gold_price && g.session_mode != SessionMode::trial;
     const float alpha = enabled ? 1.0f : 0.5f;
     const bool no_overlay = g.ui.overlay_stack.empty();
     constexpr float z = 12;

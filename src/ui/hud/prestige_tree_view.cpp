@@ -27,7 +27,6 @@ namespace {
 constexpr float min_zoom = 0.25f, max_zoom = 4.0f;
 // Tree units kept inside each edge of the view, and the margin a fitting tree needs.
 constexpr float edge_keep = 180.0f;
-constexpr int32_t accursed_elf_vendor = 5;
 
 Vec2 pointer_in_view() { return {float(window_to_virtual_x(mouse_x)), float(window_to_virtual_y(mouse_y))}; }
 
@@ -128,12 +127,12 @@ bool draw_prestige_tree(int32_t event) {
 
     // A left drag that ends over a node must not buy it: the nodes see that
     // release as a plain paint.
-    const int32_t node_event = ui.prestige_drag_button == 1 && event == ui_left_up ? int32_t(ui_paint) : event;
+    const int32_t node_event = ui.prestige_drag_button == PrestigeDrag::left && event == ui_left_up ? int32_t(ui_paint) : event;
     const Mat4 tree = prestige_tree_transform();
-    const Colour tint{game_content.vendor_definitions[accursed_elf_vendor].colour[0],
-                      game_content.vendor_definitions[accursed_elf_vendor].colour[1],
-                      game_content.vendor_definitions[accursed_elf_vendor].colour[2],
-                      game_content.vendor_definitions[accursed_elf_vendor].colour[3]};
+    const Colour tint{game_content.vendor_definitions[vendor_accursed_elf].colour[0],
+                      game_content.vendor_definitions[vendor_accursed_elf].colour[1],
+                      game_content.vendor_definitions[vendor_accursed_elf].colour[2],
+                      game_content.vendor_definitions[vendor_accursed_elf].colour[3]};
     push_transform(tree);
     for (uint32_t i = 0; i < nodes.size(); ++i) {
         const PrestigeTreeNode& node = nodes[i];
@@ -158,8 +157,8 @@ bool draw_prestige_tree(int32_t event) {
     if (draw_close_button(event, close, 1, no_overlay, return_to_previous_view, nullptr)) return true;
 
     const Vec2 m = pointer_in_view();
-    if (ui.prestige_drag_button != 0) {
-        const bool left = ui.prestige_drag_button == 1;
+    if (ui.prestige_drag_button != PrestigeDrag::none) {
+        const bool left = ui.prestige_drag_button == PrestigeDrag::left;
         const bool held = left ? left_button_down : middle_button_down;
         if (held) {
             ui.prestige_view_pan[0] = ui.prestige_drag_start_pan[0] + (m.x - ui.prestige_drag_start_mouse[0]);
@@ -167,14 +166,14 @@ bool draw_prestige_tree(int32_t event) {
             clamp_prestige_view(ui.prestige_view_zoom);
         }
         if (event == (left ? ui_left_up : ui_middle_up) || !held) {
-            ui.prestige_drag_button = 0;
+            ui.prestige_drag_button = PrestigeDrag::none;
             return true;
         }
     }
 
     if (event == ui_left_down || event == ui_middle_down) {
         if (!no_overlay || !prestige_drag_area_contains(m)) return false;
-        ui.prestige_drag_button = event == ui_left_down ? 1 : 2;
+        ui.prestige_drag_button = event == ui_left_down ? PrestigeDrag::left : PrestigeDrag::middle;
         ui.prestige_drag_start_mouse[0] = m.x;
         ui.prestige_drag_start_mouse[1] = m.y;
         ui.prestige_drag_start_pan[0] = ui.prestige_view_pan[0];

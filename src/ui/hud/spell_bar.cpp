@@ -66,9 +66,9 @@ bool draw_spell_bar(int32_t event) {
         if (hovered) {
             RichTextBlock tooltip;
             make_text_run(tooltip, translate(spell.key + "-description"), 10);
-            draw_tooltip_box(tooltip, {x, -117, 12}, 1, false);
+            draw_tooltip_box(tooltip, {x, -117, 12}, tooltip_above, false);
         }
-        draw_key_hint(9 + i, {x + 7, -156, 12}, 1.0f, false);
+        draw_key_hint(ACTION_SPELL_1 + i, {x + 7, -156, 12}, 1.0f, false);
     }
     return false;
 }

@@ -109,7 +109,7 @@ void draw_trial_conditions(Vec3 anchor, int32_t trial) {
     RichTextBlock block;
     block.max_width = 250;
     add_trial_condition_paragraphs(block, trial, true);
-    draw_tooltip_box(block, anchor, 1, false);
+    draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
 bool draw_trial_entry(int32_t event, int32_t trial, float offset, float depth) {
@@ -222,7 +222,7 @@ void build_trial_completed_text(RichTextBlock& block) {
 
 bool draw_trial_completed_dialog(int32_t event) {
     GameState& g = game_state;
-    if (g.session_mode != 1 || !is_trial(g.trial_index) ||
+    if (g.session_mode != SessionMode::trial || !is_trial(g.trial_index) ||
         !overlay_stack_contains(g.ui.overlay_stack, OVERLAY_TRIAL_COMPLETED))
         return false;
     RichTextBlock block;
@@ -237,7 +237,7 @@ bool draw_trial_completed_dialog(int32_t event) {
 
 bool draw_trial_panel(int32_t event) {
     const GameState& g = game_state;
-    if (g.session_mode != 1 || !is_trial(g.trial_index)) return false;
+    if (g.session_mode != SessionMode::trial || !is_trial(g.trial_index)) return false;
     const int32_t trial = g.trial_index;
     const TrialDefinition& definition = definition_of(trial);
     TrialProgress progress;
@@ -289,11 +289,11 @@ bool draw_trial_panel(int32_t event) {
     if (leave_hovered) {
         RichTextBlock tip;
         add_paragraph(tip, translate("leave-trial-with-tip"), 10);
-        draw_tooltip_box(tip, {-230, 240, 11.9f}, 3, false);
+        draw_tooltip_box(tip, {-230, 240, 11.9f}, tooltip_below, false);
     } else if (box_hovered) {
         RichTextBlock tip;
         build_trial_panel_tooltip(tip, trial, progress.text);
-        draw_tooltip_box(tip, {-300, 240, 11.9f}, 3, false);
+        draw_tooltip_box(tip, {-300, 240, 11.9f}, tooltip_below, false);
     }
     return false;
 }

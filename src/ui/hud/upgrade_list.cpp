@@ -42,7 +42,7 @@ ButtonState button_state(uint32_t row, int32_t node) {
     const GameState& g = game_state;
     const ContentDefinition& definition = game_content.upgrade_definitions[row];
     ButtonState s;
-    const bool allowed = !(g.session_mode == 1 && definition.excluded_in_trials);
+    const bool allowed = !(g.session_mode == SessionMode::trial && definition.excluded_in_trials);
     s.available = allowed && prerequisites_met(definition, g.upgrade_levels);
     const uint32_t level = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
     if (node < 0) {
@@ -115,8 +115,8 @@ bool upgrade_list_order(uint32_t a, uint32_t b) {
 bool draw_upgrade_list(int32_t event) {
     GameState& g = game_state;
     const int32_t view = g.ui.hud_view;
-    if (view < 1 || view > 5) return false;
-    const int32_t vendor = view - 1;
+    if (!is_vendor_view(view)) return false;
+    const int32_t vendor = view - hud_view_first_vendor;
 
     static std::vector<uint32_t> rows;
     rows.clear();

@@ -135,7 +135,7 @@ void fill_upgrade_tooltip_text(UpgradeTooltipText& out, uint32_t row, int32_t no
     paragraphs.push_back(run("", rgb(255, 255, 255), 10, 0, 2));
 
     std::string requirement;
-    if (game_state.session_mode == 1 && definition->excluded_in_trials) {
+    if (game_state.session_mode == SessionMode::trial && definition->excluded_in_trials) {
         requirement = translate("unavailable-in-trials");
     } else if (!prerequisites_met(*definition, game_state.upgrade_levels)) {
         requirement = format_prerequisites(definition->prerequisites);
@@ -261,8 +261,8 @@ void draw_keyword_box(const std::vector<std::string>& tags, const std::vector<Ke
     measure_rich_text(block);
     const Vec2 box{block.width + 32, block.height + 32};
     const Vec2 at = beside ? keyword_box_corner(corner, size, box, offset)
-                           : tooltip_box_corner({corner.x, corner.y}, box, 0, false);
-    draw_tooltip_box(block, {at.x, at.y, corner.z}, 0, true);
+                           : tooltip_box_corner({corner.x, corner.y}, box, tooltip_right, false);
+    draw_tooltip_box(block, {at.x, at.y, corner.z}, tooltip_right, true);
 
     if (show_reference) {
         // On the box's own depth, as its text is: at the corner's depth the
@@ -281,8 +281,8 @@ void draw_keyword_box(const std::vector<std::string>& tags, const std::vector<Ke
 
 int32_t unit_power_cost(const Unit& unit) {
     const double cost = unit.attributes[attribute_power_cost].value;
-    if (unit.kind == 0) return int32_t(std::trunc(cost));
-    if (unit.kind == 1) {
+    if (unit.kind == UnitOrTotem::unit) return int32_t(std::trunc(cost));
+    if (unit.kind == UnitOrTotem::totem) {
         const auto& totems = game_content.totem_definitions;
         const float factor = unit.variant >= 0 && size_t(unit.variant) < totems.size()
                                  ? totems[size_t(unit.variant)].power_cost
@@ -293,11 +293,11 @@ int32_t unit_power_cost(const Unit& unit) {
 }
 
 int32_t warband_entry_tier(const Card& card) {
-    if (card.kind == 0) {
+    if (card.kind == UnitOrTotem::unit) {
         const auto& units = game_content.unit_definitions;
         return card.definition < units.size() ? units[card.definition].rarity : 0;
     }
-    if (card.kind == 1) {
+    if (card.kind == UnitOrTotem::totem) {
         const auto& totems = game_content.totem_definitions;
         return card.variant >= 0 && size_t(card.variant) < totems.size() ? totems[size_t(card.variant)].tier : 0;
     }

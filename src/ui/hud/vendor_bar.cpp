@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/localisation.h"
 #include "progression/card_price.h"
+#include "progression/feature_states.h"
 #include "progression/prestige_tree.h"
 #include "progression/upgrades.h"
 #include "render/current_sprite.h"
@@ -59,7 +60,7 @@ void draw_one_line_tooltip(const std::string& text, float wrap, Vec3 anchor) {
     RichTextBlock block;
     make_text_run(block, text, 10);
     block.max_width = wrap;
-    draw_tooltip_box(block, anchor, 1, false);
+    draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ bool can_afford_purchase(uint32_t row, int32_t node, uint32_t level, double gold
         const uint32_t current = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
         if (definition.max_level != 0 && int64_t(current) >= int64_t(definition.max_level)) return false;
     }
-    if (g.session_mode == 1 && definition.excluded_in_trials) return false;
+    if (g.session_mode == SessionMode::trial && definition.excluded_in_trials) return false;
     if (!prerequisites_met(definition, g.upgrade_levels)) return false;
     return gold >= gold_price && blight >= blight_price;
 }
@@ -107,7 +108,7 @@ uint32_t compute_available_purchases() {
             if (i < g.prestige_purchases.size() && g.prestige_purchases[i].muted) continue;
             if (can_afford_purchase(nodes[i].upgrade_row, int32_t(i), 0, g.gold, g.blight) &&
                 prestige_node_reachable(uint32_t(i))) {
-                available |= 1u << 5;
+                available |= 1u << vendor_accursed_elf;
                 break;
             }
         }
@@ -115,7 +116,7 @@ uint32_t compute_available_purchases() {
 
     for (uint32_t row = 0; row < upgrade_definition_count; ++row) {
         const int32_t vendor = game_content.upgrade_definitions[row].vendor;
-        if (vendor < 0 || vendor > 4 || (available & (1u << vendor))) continue;
+        if (vendor < vendor_high_shaman || vendor > vendor_hallowmancer || (available & (1u << vendor))) continue;
         if (g.upgrade_flags[row]) continue;  // muted
         const uint32_t level = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
         if (can_afford_purchase(row, -1, level, g.gold, g.blight)) available |= 1u << vendor;
@@ -137,7 +138,8 @@ bool draw_vendor_bar(int32_t event) {
         const SpriteAnimation& animation = ui_sprite(vendor_sprite_name(v));
         const float x = 47.0f * float(v) - vhw + 75, y = 2 - vhh;
         const float w = float(animation.width), h = float(animation.height);
-        const float p = v >= 1 && g.ui.feature_states[v - 1] == 1 ? 0.5f * std::sin(6 * float(t)) + 0.5f : 0.0f;
+        const bool new_feature = v > vendor_high_shaman && g.ui.feature_states[feature_of_vendor(v)] == feature_state_new;
+        const float p = new_feature ? 0.5f * std::sin(6 * float(t)) + 0.5f : 0.0f;
 
         select_frame_at(animation, t, {x, y - 5, 12});
         const bool hovered = no_overlay && !animation.frames.empty() && mouse_over_sprite_area(-18, -18, identity);
@@ -147,7 +149,7 @@ bool draw_vendor_bar(int32_t event) {
                 return true;
             }
             if (event == ui_left_up) {
-                switch_hud_view(v + 1);
+                switch_hud_view(hud_view_of_vendor(v));
                 return true;
             }
             vendor_hovered = true;
@@ -161,7 +163,7 @@ bool draw_vendor_bar(int32_t event) {
         if (hovered)
             draw_one_line_tooltip(translate(game_content.vendor_definitions[size_t(v)].key), 0,
                                   {x + w / 2, y + h, 12 - 0.01f});
-        draw_key_hint(v + 3, {x + 35, y, 12}, 1, g.ui.hud_view == v + 1);
+        draw_key_hint(ACTION_VENDOR_1 + v, {x + 35, y, 12}, 1, g.ui.hud_view == hud_view_of_vendor(v));
         if (available & (1u << v)) draw_badge(x + w / 2, y + badge_offset[v] + (hovered ? 14.0f : 0.0f), bob);
     }
 
@@ -193,7 +195,7 @@ bool draw_vendor_bar(int32_t event) {
         else draw_one_line_tooltip(translate("portal-locked"), 100, anchor);
     }
     if (unlocked) {
-        draw_key_hint(2, {-vhw + 48, -vhh + 2, 12}, 1, g.ui.hud_view == 0);
+        draw_key_hint(ACTION_PORTAL, {-vhw + 48, -vhh + 2, 12}, 1, g.ui.hud_view == hud_view_cards);
         if (g.gold >= card_draw_price(next_card_draw_number())) draw_badge(-vhw + w / 2, -vhh + 95, bob);
     }
     return false;

@@ -31,9 +31,9 @@ namespace {
 
 float player_attribute(AttributeKind kind) { return float(game_state.player_attributes[kind].value); }
 
-bool in_battle_view() { return game_mode == 1 && game_state.ui.overlay_stack.empty(); }
-bool in_cards_view() { return in_battle_view() && game_state.ui.hud_view == 0; }
-bool in_vendor_view() { return in_battle_view() && game_state.ui.hud_view >= 1 && game_state.ui.hud_view <= 5; }
+bool in_battle_view() { return game_mode == GameMode::battle && game_state.ui.overlay_stack.empty(); }
+bool in_cards_view() { return in_battle_view() && game_state.ui.hud_view == hud_view_cards; }
+bool in_vendor_view() { return in_battle_view() && is_vendor_view(game_state.ui.hud_view); }
 
 // The input a capture took on its press; its release belongs to the capture
 // too and must not reach the game or the window.
@@ -46,12 +46,12 @@ SwallowedRelease swallowed_release;
 // A press while the controls tab waits for one becomes that binding before
 // anything else sees it (so Escape can be bound like any key).
 bool binding_capture_applies(int32_t kind, int32_t code) {
-    bool settings_shown = (game_mode == 1 && !game_state.ui.overlay_stack.empty() &&
+    bool settings_shown = (game_mode == GameMode::battle && !game_state.ui.overlay_stack.empty() &&
                            game_state.ui.overlay_stack.back() == OVERLAY_SETTINGS) ||
-                          (game_mode == 2 && !intro_overlay_stack.empty() &&
+                          (game_mode == GameMode::intro && !intro_overlay_stack.empty() &&
                            intro_overlay_stack.back() == OVERLAY_SETTINGS) ||
-                          (game_mode == 0 && title_state.settings_open);
-    if (!settings_shown || title_state.settings_tab != 1 || !title_state.binding_capture_active) return false;
+                          (game_mode == GameMode::title && title_state.settings_open);
+    if (!settings_shown || title_state.settings_tab != SettingsTab::controls || !title_state.binding_capture_active) return false;
     set_key_binding(title_state.binding_capture_action, title_state.binding_capture_slot, kind, code);
     store_key_bindings();
     title_state.binding_capture_active = false;
@@ -111,15 +111,21 @@ void release_held_game_input() {
 }
 
 void escape_pressed() {
-    if (game_mode == 1) {
+    if (game_mode == GameMode::battle) {
         auto& stack = game_state.ui.overlay_stack;
         if (stack.empty()) {
             stack.push_back(OVERLAY_PAUSE_MENU);
             return;
         }
-        if (stack.back() == OVERLAY_TRIALS) game_state.ui.selected_building = 3;
+        if (stack.back() == OVERLAY_TRIALS) game_state.ui.selected_building = SelectedBuilding::none;
         switch (stack.back()) {
-            case 0: case 1: case 2: case 3: case 5: case 6: case 7:
+            case OVERLAY_PAUSE_MENU:
+            case OVERLAY_SETTINGS:
+            case OVERLAY_QUIT_CONFIRM:
+            case OVERLAY_LEAVE_TO_TITLE_CONFIRM:
+            case OVERLAY_PRESTIGE_CONFIRM:
+            case OVERLAY_TRIALS:
+            case OVERLAY_TRIAL_IN_PROGRESS:
                 stack.pop_back();
                 break;
             default: {
@@ -129,19 +135,19 @@ void escape_pressed() {
                 break;
             }
         }
-    } else if (game_mode == 0) {
+    } else if (game_mode == GameMode::title) {
         if (title_state.transition_running) return;
         if (title_state.delete_confirm_open) title_state.delete_confirm_open = false;
         else if (title_state.credits_open) title_state.credits_open = false;
         else if (title_state.settings_open) title_state.settings_open = false;
         else if (title_state.save_slots_open) title_state.save_slots_open = false;
-    } else if (game_mode == 2) {
+    } else if (game_mode == GameMode::intro) {
         advance_intro();
     }
 }
 
 void dispatch_shot_action(uint32_t bits) {
-    if (game_state.session_mode == 2 && game_state.mission_phase != 2) return;
+    if (game_state.session_mode == SessionMode::mission && game_state.mission_phase != MissionPhase::hero_played) return;
     if (game_state.pending_spell_slot != spell_slot_none) {
         cast_pending_spell(world_to_screen());
         return;
@@ -184,17 +190,16 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
         case ACTION_PORTAL:
             if (pressed && in_battle_view()) toggle_cards_view();
             break;
-        // "vendor_1" to "vendor_6": the vendor views 1-5 and the prestige view.
-        case 3: case 4: case 5: case 6: case 7: case 8:
-            if (pressed && in_battle_view()) switch_hud_view(action - 2);
-            break;
-        case 9: case 10: case 11:
-            if (pressed && in_vendor_view()) cast_spell_slot(action - 9);
-            break;
         case ACTION_DRAW_CARD:
             if (pressed && in_cards_view()) draw_cards(false, false, 0, false, 0, false);
             break;
         default:
+            // "vendor_1" to "vendor_6": the vendor views 1-5 and the prestige view.
+            if (action >= ACTION_VENDOR_1 && action <= ACTION_VENDOR_6) {
+                if (pressed && in_battle_view()) switch_hud_view(hud_view_of_vendor(action - ACTION_VENDOR_1));
+            } else if (action >= ACTION_SPELL_1 && action < ACTION_SPELL_1 + spell_slot_count) {
+                if (pressed && in_vendor_view()) cast_spell_slot(action - ACTION_SPELL_1);
+            }
             break;
     }
 }
@@ -204,11 +209,11 @@ void game_key_event(uint8_t code, bool pressed, int32_t action, int32_t slot) {
     if (pressed && code == 27) {
         escape_pressed();
     } else if (pressed && code == 32) {
-        if (game_mode == 2) advance_intro();
+        if (game_mode == GameMode::intro) advance_intro();
     } else {
         if (code == 16) game_state.shift_held = pressed;
         if (code == 18) alt_key_held = pressed;
-        if (pressed && code == 13 && game_mode == 2) advance_intro();
+        if (pressed && code == 13 && game_mode == GameMode::intro) advance_intro();
         // F1 is the help key unless the player has bound it to an action.
         if (pressed && code == VK_F1 && action < 0) toggle_controls_window();
     }
@@ -219,37 +224,37 @@ void game_key_event(uint8_t code, bool pressed, int32_t action, int32_t slot) {
 void game_mouse_button_event(int32_t button, bool pressed, int32_t action, int32_t slot) {
     if (pressed ? binding_capture_applies(BINDING_MOUSE, button) : release_swallowed(BINDING_MOUSE, button)) return;
     switch (button) {
-        case 0:
+        case mouse_button_left:
             if (pressed) {
-                if (ui_root(1)) return;
-                if (game_mode == 2) advance_intro();
-                if (is_battle_screen_active() && game_state.ui.hud_view == 0) peek_select_unit();
+                if (ui_root(ui_left_down)) return;
+                if (game_mode == GameMode::intro) advance_intro();
+                if (is_battle_screen_active() && game_state.ui.hud_view == hud_view_cards) peek_select_unit();
                 if (in_cards_view()) select_nearest_unit();
                 handle_action(true, action, slot);
             } else {
                 if (in_cards_view() && game_state.camp_drag_active && game_state.camp_drag_time >= 0.1f)
                     drop_dragged_camp_units();
-                if (game_state.session_mode == 2 && game_mode == 1) play_hand_card();
+                if (game_state.session_mode == SessionMode::mission && game_mode == GameMode::battle) play_hand_card();
                 // The release of a dragged slider ends the drag and is not the interface's.
                 bool slider_was_dragged = held_slider.id != slider_none;
                 bool entry_was_active = game_state.ui.level_entry_active;
                 held_slider = HeldSlider{};
                 game_state.ui.level_entry_active = false;
                 title_state.binding_capture_active = false;
-                bool consumed = !slider_was_dragged && ui_root(2);
+                bool consumed = !slider_was_dragged && ui_root(ui_left_up);
                 if (entry_was_active && !game_state.ui.level_entry_active) game_state.ui.level_entry_text.clear();
                 game_state.camp_drag_active = false;
                 if (consumed) return;
                 handle_action(false, action, slot);
             }
             break;
-        case 1:
-            if (ui_root(pressed ? 3 : 4)) return;
+        case mouse_button_right:
+            if (ui_root(pressed ? ui_right_down : ui_right_up)) return;
             if (!pressed && in_battle_view()) game_state.pending_spell_slot = spell_slot_none;
             handle_action(pressed, action, slot);
             break;
-        case 2:
-            if (ui_root(pressed ? 5 : 6)) return;
+        case mouse_button_middle:
+            if (ui_root(pressed ? ui_middle_down : ui_middle_up)) return;
             handle_action(pressed, action, slot);
             break;
         default:

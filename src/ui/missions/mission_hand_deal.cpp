@@ -6,7 +6,7 @@
 
 void deal_mission_hand(void*) {
     GameState& g = game_state;
-    g.mission_phase = 1;
+    g.mission_phase = MissionPhase::hand;
     g.warband.clear();
     // The picks are an ordered set, so the warband takes the cards in pool order.
     for (int64_t pick : g.mission_card_ids)

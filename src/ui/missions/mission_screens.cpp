@@ -48,7 +48,7 @@ Vec2 grid_card_corner(size_t k, float row_y) {
 
 bool draw_mission_picker(int32_t event) {
     GameState& g = game_state;
-    if (g.mission_phase != 0) return false;
+    if (g.mission_phase != MissionPhase::choosing) return false;
     for (size_t i = 0; i < g.mission_card_pool.size(); ++i) {
         const Vec2 corner = grid_card_corner(i, 100 - 200 * float(i / 6));
         const float position[3] = {corner.x, corner.y, 9};
@@ -109,7 +109,7 @@ bool draw_reward_button(int32_t event, Vec3 centre, Vec2 size, std::string_view 
     make_text_run(block, tooltip, 10);
     block.max_width = 200;
     block.paragraphs[0].slot = 2;
-    draw_tooltip_box(block, {centre.x - size.x / 2, centre.y, centre.z}, 2, false);
+    draw_tooltip_box(block, {centre.x - size.x / 2, centre.y, centre.z}, tooltip_left, false);
     return false;
 }
 

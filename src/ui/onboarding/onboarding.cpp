@@ -5,6 +5,7 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "content/tip_definitions.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/localisation.h"
@@ -79,22 +80,22 @@ float onboarding_depth() {
     // Just in front of the panels of the view it speaks of (the HUD at 12, an
     // open card offer at 9.5), so that every tooltip (lifted in front of its
     // panel), window, notice and question lies over it.
-    return current_onboarding_context() == 2 ? 9.495f : 11.995f;
+    return current_onboarding_context() == tip_context_card_offer ? 9.495f : 11.995f;
 }
 
 float onboarding_parchment_depth() {
     // Over an open offer the parchment has no room below the cards: it lies
     // behind them (and the offer's buttons), still over the offer's darkened
     // backdrop at 9.9, so the cards it speaks of stay whole.
-    return current_onboarding_context() == 2 ? 9.6f : onboarding_depth();
+    return current_onboarding_context() == tip_context_card_offer ? 9.6f : onboarding_depth();
 }
 
-int32_t current_onboarding_context() {
+TipContext current_onboarding_context() {
     const std::vector<OverlayId>& stack = game_state.ui.overlay_stack;
-    if (std::find(stack.begin(), stack.end(), OVERLAY_CARD_OFFER) != stack.end()) return 2;
-    if (game_state.ui.hud_view == 0) return 1;
-    if (game_state.ui.hud_view == 6) return 3;
-    return 0;
+    if (std::find(stack.begin(), stack.end(), OVERLAY_CARD_OFFER) != stack.end()) return tip_context_card_offer;
+    if (game_state.ui.hud_view == hud_view_cards) return tip_context_cards_view;
+    if (game_state.ui.hud_view == hud_view_prestige) return tip_context_prestige_view;
+    return tip_context_vendor_list;
 }
 
 void queue_onboarding_message(const std::string& text, const std::string& text_key,
@@ -206,7 +207,7 @@ bool draw_onboarding_parchment(int32_t event) {
     current_sprite.size = current_sprite.logical_size = {84, 84};
     current_sprite.colour = {0.2f, 0.1f, 0.2f, 0.3f};
     draw_sprite_top_left();
-    draw_vendor_portrait(0, {x + 279, y + 70, z});
+    draw_vendor_portrait(vendor_high_shaman, {x + 279, y + 70, z});
 
     RichTextBlock block;
     block.max_width = 200;

@@ -1,11 +1,11 @@
 // Onboarding messages: notes on a parchment that the high shaman hands the
 // player in battle (the contextual tips and the offline-gold note). One
-// queue per context (0 the other views, 1 the cards view, 2 an open card
-// offer, 3 the prestige view); one message of the current context's queue
-// is shown at a time, in queue order, unrolls, may point with bobbing arrows
-// and rolls up again when dismissed or when its lifetime runs out. A tip
-// whose trigger stops holding rolls up too and waits unseen until it holds
-// again. Only the battle tick ages a message.
+// queue per context (the vendor views, the cards view, an open card offer,
+// the prestige view); one message of the current context's queue is shown
+// at a time, in queue order, unrolls, may point with bobbing arrows and
+// rolls up again when dismissed or when its lifetime runs out. A tip whose
+// trigger stops holding rolls up too and waits unseen until it holds again.
+// Only the battle tick ages a message.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +17,8 @@
 #include "platform/math.h"
 #include "state/onboarding_records.h"
 
-// 2 while a card offer is open, else 1 in the cards view, 3 in the prestige
-// view and 0 in any other view.
-int32_t current_onboarding_context();
+// The card offer's context while one is open, else the context of the view.
+TipContext current_onboarding_context();
 // The depth of the arrows in the current context, and of the parchment
 // (behind an open offer's cards, in front of everything else the arrows are).
 float onboarding_depth();

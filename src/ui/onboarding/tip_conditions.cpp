@@ -27,19 +27,19 @@ bool camp_unit_selected() {
     return false;
 }
 bool buy_portal_tip() {
-    return game_state.losses_in_row >= 3 && game_state.max_level > 3 && game_state.ui.hud_view == 1 &&
+    return game_state.losses_in_row >= 3 && game_state.max_level > 3 && game_state.ui.hud_view == hud_view_first_vendor &&
            player_attribute(attribute_portal) == 0;
 }
 bool warband_power_tip() { return game_state.warband_power_tip_flag; }
 
 bool duplicate_totem_offered() {
     if (!card_offer_open()) return false;
-    int count[totem_definition_count] = {};
+    int count[totem_kind_count] = {};
     for (const auto& [id, card] : game_state.warband)
-        if (card.kind == 1 && card.variant >= 0 && card.variant < totem_definition_count)
+        if (card.kind == UnitOrTotem::totem && card.variant >= 0 && card.variant < totem_kind_count)
             ++count[card.variant];
     for (const Card& card : game_state.offered_cards) {
-        if (card.kind != 1 || card.variant < 0 || card.variant >= totem_definition_count) continue;
+        if (card.kind != UnitOrTotem::totem || card.variant < 0 || card.variant >= totem_kind_count) continue;
         if (++count[card.variant] > 1) return true;
     }
     return false;

@@ -21,13 +21,13 @@ void merge_tip_flags_into_main_save() {
     if (slot >= save_slot_count) return;  // such a game is never saved
     GameState main_game;
     init_game_state(main_game);
-    if (read_newest_game_save(save_file_name(slot, 0, ""), save_folders(""), main_game) != SaveLookup::loaded) {
+    if (read_newest_game_save(save_file_name(slot, SessionMode::normal, ""), save_folders(""), main_game) != SaveLookup::loaded) {
         log_line("read_save failed POWIJ520FJ33");
         return;
     }
     for (int32_t row = 0; row < tip_definition_count; ++row)
         if (game_state.ui.session_rules[row] != 0) main_game.ui.session_rules[row] = 1;
-    main_game.session_mode = 0;
+    main_game.session_mode = SessionMode::normal;
     write_game_save(slot, "", main_game);
 }
 
@@ -45,7 +45,7 @@ void update_tips() {
     // (A trial or mission also merges its marks into the slot's main save.)
     // Switched off, nothing is marked, so the tips still come once it is on again.
     if (settings_options.disable_tutorial != 0) return;
-    const int32_t context = current_onboarding_context();
+    const TipContext context = current_onboarding_context();
     int32_t* shown = game_state.ui.session_rules;
     for (int32_t row = 0; row < tip_definition_count; ++row) {
         const TipDefinition& tip = game_content.tip_definitions[size_t(row)];
@@ -53,7 +53,7 @@ void update_tips() {
         show_tip(row);
         shown[row] = 1;
         save_current_game();
-        if (game_state.session_mode != 0) merge_tip_flags_into_main_save();
+        if (game_state.session_mode != SessionMode::normal) merge_tip_flags_into_main_save();
         return;
     }
 }

@@ -7,6 +7,7 @@
 #include "battle/units/attribute_sources.h"
 #include "content/attributes.h"
 #include "content/game_content.h"
+#include "platform/input.h"
 #include "platform/localisation.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
@@ -32,35 +33,35 @@ bool draw_controls_window(int32_t event) {
     const bool active = window_on_top();
     draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {0, 0, window_z}, {680, 268});
 
-    const int32_t tab = game_state.ui.controls_tab;
+    const ControlsTab tab = game_state.ui.controls_tab;
     if (draw_button(event, {-266, 35, window_z}, {110, 32}, 1, translate("controls"), active,
-                    select_controls_window_controls_tab, nullptr, tab == 0, 0))
+                    select_controls_window_controls_tab, nullptr, tab == ControlsTab::controls, 0))
         return true;
     if (draw_button(event, {-266, 0, window_z}, {110, 32}, 1, translate("player-attributes"), active,
-                    select_controls_window_attributes_tab, nullptr, tab == 1, 0))
+                    select_controls_window_attributes_tab, nullptr, tab == ControlsTab::attributes, 0))
         return true;
     // The pass goes on after "close", but its press is still the button's:
     // the help sheet consumes nothing, and the press must not reach the field.
     const bool closed = draw_button(event, {180, -98, window_z}, {100, 32}, 1, translate("close"), active,
                                     close_controls_window, nullptr, false, 0);
-    const bool consumed = tab == 1 ? draw_player_attributes_tab(event) : draw_controls_help(event);
+    const bool consumed = tab == ControlsTab::attributes ? draw_player_attributes_tab(event) : draw_controls_help(event);
     return consumed || closed;
 }
 
 bool draw_controls_help(int32_t) {
     auto numbered = [](const char* key, const char* number) { return translate_with_argument(key, number); };
     const std::string mouse_left = translate("mouse-left");
-    const std::vector<KeyHelpRow> left = {
+    std::vector<KeyHelpRow> left = {
         {translate("shoot-fireball"), {mouse_left, translate("space")}},
         {translate("draw-card-in-portal-screen"), {"D"}},
         {translate("drag-move-unit-in-portal"), {mouse_left}},
         {translate("click-move-unit-in-portal"), {translate("mouse-right")}, 10},
-        {numbered("spell-number", "1"), {"Q"}},
-        {numbered("spell-number", "2"), {"W"}},
-        {numbered("spell-number", "3"), {"E"}},
     };
+    for (int32_t slot = 0; slot < spell_slot_count; ++slot)
+        left.push_back({numbered("spell-number", std::to_string(slot + 1).c_str()),
+                        {std::string(1, default_spell_keys[slot])}});
     std::vector<KeyHelpRow> right = {{translate("portal"), {"1"}}};
-    for (int32_t merchant = 1; merchant <= 6; ++merchant)
+    for (int32_t merchant = 1; merchant <= ACTION_VENDOR_6 - ACTION_VENDOR_1 + 1; ++merchant)
         right.push_back({numbered("merchant-number", std::to_string(merchant).c_str()), {std::to_string(merchant + 1)}});
     // The key that opened this sheet, so the player knows how to come back.
     right.back().gap_below = 10;
@@ -116,8 +117,8 @@ bool draw_player_attributes_tab(int32_t event) {
     return draw_pager(event, {-100, -110, window_z}, window_on_top(), page_count, &page);
 }
 
-void select_controls_window_controls_tab(void*) { game_state.ui.controls_tab = 0; }
-void select_controls_window_attributes_tab(void*) { game_state.ui.controls_tab = 1; }
+void select_controls_window_controls_tab(void*) { game_state.ui.controls_tab = ControlsTab::controls; }
+void select_controls_window_attributes_tab(void*) { game_state.ui.controls_tab = ControlsTab::attributes; }
 
 void close_controls_window(void*) {
     auto& stack = game_state.ui.overlay_stack;
@@ -125,7 +126,7 @@ void close_controls_window(void*) {
 }
 
 void toggle_controls_window() {
-    if (game_mode != 1) return;
+    if (game_mode != GameMode::battle) return;
     auto& stack = game_state.ui.overlay_stack;
     if (stack.empty())
         stack.push_back(OVERLAY_CONTROLS);

@@ -25,8 +25,8 @@ constexpr float window_z = 8;
 constexpr Vec2 binding_cell_size{80, 20};
 
 std::vector<OverlayId>* settings_stack() {
-    if (game_mode == 1) return &game_state.ui.overlay_stack;
-    if (game_mode == 2) return &intro_overlay_stack;
+    if (game_mode == GameMode::battle) return &game_state.ui.overlay_stack;
+    if (game_mode == GameMode::intro) return &intro_overlay_stack;
     return nullptr;
 }
 
@@ -47,20 +47,20 @@ std::string frame_rate_label(int32_t limit) {
 void open_settings() {
     build_resolution_list();
     switch (game_mode) {
-        case 0: title_state.settings_open = true; break;
-        case 1: game_state.ui.overlay_stack.push_back(OVERLAY_SETTINGS); break;
-        case 2: intro_overlay_stack.push_back(OVERLAY_SETTINGS); break;
+        case GameMode::title: title_state.settings_open = true; break;
+        case GameMode::battle: game_state.ui.overlay_stack.push_back(OVERLAY_SETTINGS); break;
+        case GameMode::intro: intro_overlay_stack.push_back(OVERLAY_SETTINGS); break;
         default: break;
     }
-    title_state.settings_tab = 0;
+    title_state.settings_tab = SettingsTab::general;
 }
 
 void on_close_settings() {
-    if (game_mode == 0) title_state.settings_open = false;
+    if (game_mode == GameMode::title) title_state.settings_open = false;
     if (std::vector<OverlayId>* stack = settings_stack(); stack && !stack->empty()) stack->pop_back();
-    title_state.settings_tab = 0;
+    title_state.settings_tab = SettingsTab::general;
     settings_options.screen_mode = window_mode;
-    if (window_mode == 2) {
+    if (window_mode == screen_exclusive) {
         // In exclusive full screen the mode in use is what the player sees;
         // an unknown one keeps the stored choice rather than emptying it.
         std::string in_use = current_display_resolution();
@@ -70,7 +70,7 @@ void on_close_settings() {
 
 bool display_changes_pending() {
     if (settings_options.screen_mode != window_mode) return true;
-    if (settings_options.screen_mode != 2 || settings_options.resolution.empty()) return false;
+    if (settings_options.screen_mode != screen_exclusive || settings_options.resolution.empty()) return false;
     return settings_options.resolution != current_display_resolution();
 }
 
@@ -81,8 +81,8 @@ void apply_display_changes() {
     save_settings();
 }
 
-void select_settings_general_tab() { title_state.settings_tab = 0; }
-void select_settings_controls_tab() { title_state.settings_tab = 1; }
+void select_settings_general_tab() { title_state.settings_tab = SettingsTab::general; }
+void select_settings_controls_tab() { title_state.settings_tab = SettingsTab::controls; }
 
 void on_mute_in_background_changed() {
     background_mute_enabled = settings_options.mute_in_background != 0;
@@ -105,19 +105,19 @@ void on_vsync_changed() {
 
 bool draw_settings_window(int32_t event) {
     draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {0, 15, window_z}, {680, 430});
-    const uint8_t tab = title_state.settings_tab;
+    const SettingsTab tab = title_state.settings_tab;
     if (draw_button(event, {-55, 193, window_z}, {100, 32}, 1, translate("settings-tab"), true,
-                    [](void*) { select_settings_general_tab(); }, nullptr, tab == 0, 0))
+                    [](void*) { select_settings_general_tab(); }, nullptr, tab == SettingsTab::general, 0))
         return true;
     if (draw_button(event, {55, 193, window_z}, {100, 32}, 1, translate("controls"), true,
-                    [](void*) { select_settings_controls_tab(); }, nullptr, tab == 1, 0))
+                    [](void*) { select_settings_controls_tab(); }, nullptr, tab == SettingsTab::controls, 0))
         return true;
     // The general tab consumes every click anyway; in the controls tab a
     // press on "close" must not fall through to the rows.
     const bool closed = draw_button(event, {180, -145, window_z}, {100, 32}, 1, translate("close"), true,
                                     [](void*) { on_close_settings(); }, nullptr, false, 0);
     if (closed && event == ui_left_up) return true;  // the window is gone: draw nothing more of it
-    if (tab == 0) return draw_general_settings(event) || closed;
+    if (tab == SettingsTab::general) return draw_general_settings(event) || closed;
     return draw_controls_tab(event) || closed;
 }
 
@@ -149,10 +149,10 @@ bool draw_general_settings(int32_t event) {
     const std::vector<std::string> modes = {translate("windowed"), translate("borderless-fullscreen"),
                                             translate("exclusive-fullscreen")};
     draw_dropdown(event, {0, 151, z}, translate("screen-mode"), modes, &o.screen_mode, nullptr, &screen_mode_changed);
-    if (o.screen_mode == 0 && window_mode == 0)
+    if (o.screen_mode == screen_windowed && window_mode == screen_windowed)
         draw_plain_text({50, 117, z}, 13, {240 / 255.0f, 215 / 255.0f, 103 / 255.0f, 1}, translate("resize-window-tip"),
                         false, false, nullptr, 0, 0);
-    if (o.screen_mode == 2) {
+    if (o.screen_mode == screen_exclusive) {
         if (o.resolution.empty() && !resolution_list.empty()) o.resolution = resolution_list.back();
         draw_dropdown(event, {0, 117, z}, translate("resolution"), resolution_list, nullptr, &o.resolution,
                       &resolution_changed);

@@ -218,15 +218,15 @@ bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std
     return false;
 }
 
-Vec2 tooltip_box_corner(Vec2 anchor, Vec2 box, int32_t placement, bool unplaced) {
+Vec2 tooltip_box_corner(Vec2 anchor, Vec2 box, TooltipSide placement, bool unplaced) {
     const float w = box.x, h = box.y;
     Vec2 corner = anchor;
     if (!unplaced) {
         switch (placement) {
-            case 0: corner = {anchor.x, anchor.y - h / 2}; break;
-            case 1: corner = {anchor.x - w / 2, anchor.y}; break;
-            case 2: corner = {anchor.x - w, anchor.y - h / 2}; break;
-            default: corner = {anchor.x - w / 2, anchor.y - h}; break;
+            case tooltip_right: corner = {anchor.x, anchor.y - h / 2}; break;
+            case tooltip_above: corner = {anchor.x - w / 2, anchor.y}; break;
+            case tooltip_left: corner = {anchor.x - w, anchor.y - h / 2}; break;
+            case tooltip_below: corner = {anchor.x - w / 2, anchor.y - h}; break;
         }
     }
     const float hw = float(virtual_half_width), hh = float(virtual_half_height);
@@ -237,7 +237,7 @@ Vec2 tooltip_box_corner(Vec2 anchor, Vec2 box, int32_t placement, bool unplaced)
 
 float tooltip_top_limit(float left, float right, float margin) {
     const float top = float(virtual_half_height) - margin;
-    if (game_mode != 1) return top;
+    if (game_mode != GameMode::battle) return top;
     // The bar hangs from the top edge, centred (its art is drawn by the HUD).
     const SpriteAnimation& bar = ui_sprite("currency-bar");
     const float half = float(bar.width) / 2;
@@ -245,7 +245,7 @@ float tooltip_top_limit(float left, float right, float margin) {
     return std::min(top, float(virtual_half_height) - float(bar.height) - 2);
 }
 
-Vec2 draw_tooltip_box(RichTextBlock& block, Vec3 anchor, int32_t placement, bool unplaced) {
+Vec2 draw_tooltip_box(RichTextBlock& block, Vec3 anchor, TooltipSide placement, bool unplaced) {
     measure_rich_text(block);
     const Vec2 box{block.width + 32, block.height + 32};
     const Vec2 corner = tooltip_box_corner({anchor.x, anchor.y}, box, placement, unplaced);

@@ -61,10 +61,13 @@ bool draw_close_button(int32_t event, Vec3 position, float scale, bool enabled, 
 // or 2 (confirm) through `result` on a release. The box itself consumes nothing.
 bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std::string_view confirm_label,
                          std::string_view back_label, int32_t* result, bool interactive, bool hide_frame);
-// Lower-left corner of a w x h box at `anchor` (placement 0 right, 1 above,
-// 2 left, other below; `unplaced`: the anchor itself), kept 8 units inside the
-// view and under the battle's currency bar.
-Vec2 tooltip_box_corner(Vec2 anchor, Vec2 box, int32_t placement, bool unplaced);
+// Which side of its anchor a tooltip box opens to.
+enum TooltipSide : int32_t { tooltip_right = 0, tooltip_above = 1, tooltip_left = 2, tooltip_below = 3 };
+
+// Lower-left corner of a w x h box at `anchor` on the `placement` side of it
+// (`unplaced`: the anchor itself), kept 8 units inside the view and under the
+// battle's currency bar.
+Vec2 tooltip_box_corner(Vec2 anchor, Vec2 box, TooltipSide placement, bool unplaced);
 // The highest a tooltip spanning x = left .. right may reach, `margin` under
 // the view's top edge: in battle, where the currency bar stands across the
 // top's middle, a box reaching over that span stays under the bar instead.
@@ -73,7 +76,7 @@ float tooltip_top_limit(float left, float right, float margin);
 // front of its own panel and of an onboarding parchment laid on that panel.
 inline constexpr float tooltip_lift = 0.01f;
 // Draws the box with the block inside; never consumes. Returns the text extent.
-Vec2 draw_tooltip_box(RichTextBlock& block, Vec3 anchor, int32_t placement, bool unplaced);
+Vec2 draw_tooltip_box(RichTextBlock& block, Vec3 anchor, TooltipSide placement, bool unplaced);
 // Lower-left anchored label, track and thumb. A press on the thumb takes hold
 // of the slider (no click sound); drag_active_slider moves it.
 bool draw_slider(int32_t event, Vec3 position, std::string_view label, float track_offset, float* value,

@@ -131,18 +131,18 @@ TEST_F(GrubBoss, TailAnchorReturnsToItsGoalAtUpTo200MetresPerSecond) {
 }
 
 TEST_F(GrubBoss, DeadOrLeavingGrubLandsNoAttack) {
-    for (int state : {0, 1}) {
+    for (bool dead : {true, false}) {
         SetUp();
         Unit& grub = spawn_grub();
         Unit& target = spawn_player(-200, 0);
         const double health = target.health;
         update_grub_attacks(grub, 1.0 / 60);  // a bite is under way
         ASSERT_EQ(grub.grub_attack, 0);
-        if (state == 0) grub.alive = false;
+        if (dead) grub.alive = false;
         else grub.dying = true;
         for (int i = 0; i < 120; ++i) update_grub_attacks(grub, 1.0 / 60);
-        EXPECT_EQ(target.health, health) << state;
-        EXPECT_TRUE(game_state.projectiles.empty()) << state;
+        EXPECT_EQ(target.health, health) << (dead ? "dead" : "leaving");
+        EXPECT_TRUE(game_state.projectiles.empty()) << (dead ? "dead" : "leaving");
         TearDown();
     }
 }

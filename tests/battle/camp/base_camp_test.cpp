@@ -129,19 +129,19 @@ TEST_F(BaseCamp, TheTempleTakesAUnitOnlyWhileASlotIsFree) {
         Unit& unit = add_camp_unit(0, 430, 160, false);
         const int64_t id = unit.id, card_id = unit.source_card_id;
         unit.has_destination = unit.to_temple = unit.selected = true;
-        game_state.ui.selected_building = 3;
+        game_state.ui.selected_building = SelectedBuilding::none;
         EXPECT_EQ(update_temple_offerings(), c.slot_taken >= 0);
         if (c.slot_taken < 0) {
             ASSERT_TRUE(game_state.camp_units.count(id));
             EXPECT_FALSE(game_state.camp_units.at(id).to_temple);
             EXPECT_EQ(game_state.warband.at(card_id).sacrifice_slot, -1);
-            EXPECT_EQ(game_state.ui.selected_building, 3);
+            EXPECT_EQ(game_state.ui.selected_building, SelectedBuilding::none);
             destroy_unit_body(game_state.camp_world, game_state.camp_units.at(id));
             game_state.camp_units.erase(id);
         } else {
             EXPECT_FALSE(game_state.camp_units.count(id));
             EXPECT_EQ(game_state.warband.at(card_id).sacrifice_slot, c.slot_taken);
-            EXPECT_EQ(game_state.ui.selected_building, 2);
+            EXPECT_EQ(game_state.ui.selected_building, SelectedBuilding::temple);
         }
     }
 }

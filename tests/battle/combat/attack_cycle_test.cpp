@@ -120,7 +120,7 @@ TEST_F(AttackCycle, PerAttackEffectsEndOnTime) {
     EXPECT_FALSE(quick.quick_attack);
     EXPECT_TRUE(quick.status_effects.empty());
 
-    game_state.placed_totems[25] = {900};
+    game_state.placed_totems[totem_obsidian_beacon] = {900};
     Unit& machine = fighter(4, 2, target);
     for (int i = 0; i < 15; ++i) perform_attack(machine, target);
     EXPECT_EQ(game_state.totem_event_queue.size(), 3u);

@@ -77,7 +77,7 @@ TEST_F(Hits, DamageIsRoundedScaledAndCutAtZeroHealth) {
         EXPECT_EQ(game_state.warband[8].damage_taken, c.shown);
         ASSERT_EQ(game_state.floating_texts.size(), 1u);
         EXPECT_EQ(game_state.floating_texts[0].amount, c.shown);
-        EXPECT_EQ(game_state.floating_texts[0].variant, c.critical ? 1 : 0);
+        EXPECT_EQ(game_state.floating_texts[0].variant, c.critical ? NumberStyle::critical : NumberStyle::plain);
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(Hits, HarmlessAttackersInvulnerableVictimsAndTotemsTakeNothing) {
     victim.invulnerable = true;
     hit(victim, 10, &attacker);
     victim.invulnerable = false;
-    victim.kind = 1;
+    victim.kind = UnitOrTotem::totem;
     hit(victim, 10, &attacker);
     EXPECT_EQ(victim.health, 100);
 }
@@ -146,7 +146,7 @@ TEST_F(Hits, HealingStatisticsCountTheGainAndTheTextShowsTheHeal) {
     EXPECT_EQ(game_state.warband[8].healing_received, 0);
     ASSERT_EQ(game_state.floating_texts.size(), 1u);
     EXPECT_EQ(game_state.floating_texts[0].amount, 30);
-    EXPECT_EQ(game_state.floating_texts[0].variant, 2);
+    EXPECT_EQ(game_state.floating_texts[0].variant, NumberStyle::healing);
     unit.health = 90;
     heal_unit(unit, 30, 7, false);
     EXPECT_EQ(game_state.warband[7].healing_given, 10);
@@ -175,7 +175,7 @@ TEST_F(Hits, CellDivisionQueuesTwoCopiesUntilTheThirdDivision) {
 }
 
 TEST_F(Hits, TwoLastStandTotemsKeepAFighterStandingFourSeconds) {
-    game_state.placed_totems[20] = {900, 901};
+    game_state.placed_totems[totem_amber_bear] = {900, 901};
     Unit& unit = spawn(1);
     hit(unit, 500);
     EXPECT_TRUE(unit.alive);
@@ -252,7 +252,7 @@ TEST_F(Hits, HitRecordTakesExactlyTwoDraws) {
     EXPECT_TRUE(hit.critical);
     EXPECT_TRUE(hit.knocked);
     EXPECT_FLOAT_EQ(hit.knockback[0], 10);
-    EXPECT_EQ(hit.side, 1);
+    EXPECT_EQ(hit.side, side_player);
     EXPECT_EQ(hit.chain_hops, 2);
     attacker.attributes[attribute_critical_chance].value = 0;
     attacker.attributes[attribute_knockback_chance].value = 0;

@@ -32,14 +32,14 @@ TEST_F(InstantStrikes, AHealerHealsOrEnragesItsOwnSideOnly) {
     friend_unit.health = 500;
     const double foe_health = foe.health;
 
-    priest.attack_variant = 6;
+    priest.attack_variant = attack_heal;
     strike_target(priest, foe, 1);
     EXPECT_EQ(foe.health, foe_health);
     strike_target(priest, friend_unit, 1);
     EXPECT_GT(friend_unit.health, 500);
     EXPECT_FALSE(has_effect(friend_unit, effect_rage));
 
-    priest.attack_variant = 7;
+    priest.attack_variant = attack_rage;
     game_state.player_attributes[attribute_rage_stack_cap].value = 15;
     const double healed = friend_unit.health;
     strike_target(priest, foe, 1);
@@ -122,7 +122,7 @@ TEST_F(InstantStrikes, AJuggernautDetonatesOnlyAtAUsableBody) {
     Unit& target = enemy_at(30);
     Unit& wide = enemy_at(190);
     Unit& beyond = enemy_at(260);
-    game_state.placed_totems[32] = {999};
+    game_state.placed_totems[totem_cobalt_drake] = {999};
     battle_suite_active = true;
     suite_detonations = 0;
     perform_instant_attack(unit(id), target);
@@ -133,7 +133,7 @@ TEST_F(InstantStrikes, AJuggernautDetonatesOnlyAtAUsableBody) {
     EXPECT_LT(wide.health, 1000);
     EXPECT_EQ(beyond.health, 1000);
     ASSERT_EQ(game_state.totem_event_queue.size(), 1u);
-    EXPECT_EQ(game_state.totem_event_queue[0].kind, 32);
+    EXPECT_EQ(game_state.totem_event_queue[0].kind, totem_cobalt_drake);
     EXPECT_EQ(game_state.totem_event_queue[0].source_id, 0);
 }
 

@@ -68,7 +68,7 @@ TEST_F(ProjectileAttacks, APlainShotAimsAtAStillBodyAndStartsOnTheWayThere) {
     EXPECT_FLOAT_EQ(p.position[0], 29);
     EXPECT_FLOAT_EQ(p.start_point[0], 29);
     EXPECT_EQ(p.speed, 200);
-    EXPECT_EQ(p.hit.side, 2);  // archers fight for the enemy
+    EXPECT_EQ(p.hit.side, side_enemy);  // archers fight for the enemy
     EXPECT_EQ(p.hit.attacker_id, archer.id);
 
     // An aim point on the attacker itself moves the origin 0.1 px down first.
@@ -87,11 +87,12 @@ TEST_F(ProjectileAttacks, AWitchDoctorsVolleyAndItsAdditionalFlaskRoll) {
         doctor.attributes[k].value = 0;
     doctor.attributes[attribute_additional_flask_chance].value = 0.5;
 
-    // Draws per variant: the roll (variants 1 to 5) and the damage flask's two.
+    // Draws per variant: the roll (every flask variant but the plain one) and
+    // the damage flask's two.
     const int expected_draws[6] = {2, 1, 1, 1, 1, 3};
-    for (int32_t variant = 0; variant <= 5; ++variant) {
+    for (int32_t variant = attack_plain; variant <= attack_every_flask; ++variant) {
         shots().clear();
-        doctor.attack_variant = variant;
+        doctor.attack_variant = AttackVariant(variant);
         const uint32_t before = game_rng_state;
         launch_projectile_attack(doctor, enemy);
         EXPECT_EQ(draws_between(before, game_rng_state), expected_draws[variant]) << variant;
@@ -102,7 +103,7 @@ TEST_F(ProjectileAttacks, AWitchDoctorsVolleyAndItsAdditionalFlaskRoll) {
     EXPECT_EQ(shots()[0].hit.attacker_id, doctor.id);
     EXPECT_FLOAT_EQ(shots()[0].colour[0], 233.0f / 255);
     EXPECT_EQ(shots()[1].potion, 1);
-    EXPECT_EQ(shots()[1].potion_kind, 1);
+    EXPECT_EQ(shots()[1].potion_kind, potion_heal);
     EXPECT_EQ(shots()[1].potion_radius, 50);
     EXPECT_EQ(shots()[1].hit.attacker_id, 0);
     EXPECT_NEAR(aim_angle(shots()[0], doctor), -5 * degree, 1e-4);
@@ -114,7 +115,8 @@ TEST_F(ProjectileAttacks, AWitchDoctorsVolleyAndItsAdditionalFlaskRoll) {
     shots().clear();
     launch_projectile_attack(doctor, enemy);
     ASSERT_EQ(shots().size(), 5u);
-    for (int32_t i = 1; i < 5; ++i) EXPECT_EQ(shots()[size_t(i)].potion_kind, i);
+    for (int32_t potion : {potion_heal, potion_haste, potion_slow, potion_midas})
+        EXPECT_EQ(shots()[size_t(potion)].potion_kind, potion);
 }
 
 TEST_F(ProjectileAttacks, AWizardsShotsFollowItsHealth) {
@@ -125,14 +127,15 @@ TEST_F(ProjectileAttacks, AWizardsShotsFollowItsHealth) {
     struct Case {
         double health;
         size_t shots;
-        int32_t path;
+        ProjectilePath path;
         float first_angle, step;
     };
+    using enum ProjectilePath;
     const Case cases[] = {
-        {71, 1, 1, 0, 0},
-        {70, 1, 1, 0, 0},
-        {41, 3, 0, -22.5f * degree, 22.5f * degree},
-        {40, 10, 0, 0, 36 * degree},
+        {71, 1, wave, 0, 0},
+        {70, 1, wave, 0, 0},
+        {41, 3, straight, -22.5f * degree, 22.5f * degree},
+        {40, 10, straight, 0, 36 * degree},
     };
     for (const Case& c : cases) {
         shots().clear();
@@ -207,7 +210,7 @@ TEST_F(ProjectileAttacks, ABreathShowsTheFireOfTheAtlasLoadedNow) {
 TEST_F(ProjectileAttacks, ACryomancersBoltSlowsAndItsRareFanDamages) {
     Unit& cryomancer = attacker_of(unit_kind_cryomancer);
     Unit& enemy = target();
-    cryomancer.attack_variant = 8;
+    cryomancer.attack_variant = attack_slowing_bolt;
     const uint32_t before = game_rng_state;
     launch_projectile_attack(cryomancer, enemy);
     ASSERT_EQ(shots().size(), 1u);
@@ -217,7 +220,7 @@ TEST_F(ProjectileAttacks, ACryomancersBoltSlowsAndItsRareFanDamages) {
     EXPECT_EQ(game_rng_state, before);  // no hit record, no rolls
 
     shots().clear();
-    cryomancer.attack_variant = 9;
+    cryomancer.attack_variant = attack_shard_fan;
     launch_projectile_attack(cryomancer, enemy);
     ASSERT_EQ(shots().size(), 9u);
     EXPECT_NEAR(aim_angle(shots()[0], cryomancer), -15 * degree, 1e-4);

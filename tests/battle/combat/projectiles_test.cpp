@@ -30,7 +30,7 @@ struct Projectiles : BattleFixture {
         return unit;
     }
     // A projectile of `side` flying from (0, 0) to (tx, ty).
-    static Projectile& launch(int32_t side, float tx, float ty, float speed) {
+    static Projectile& launch(UnitSide side, float tx, float ty, float speed) {
         Projectile p;
         init_projectile(p);
         p.hit.side = side;
@@ -48,7 +48,7 @@ struct Projectiles : BattleFixture {
 constexpr double tick = 1.0 / 64;
 
 TEST_F(Projectiles, AStraightShotArrivesWhenItsAgePassesTheFlightTimeAndANoStopOneFliesOn) {
-    launch(1, 100, 0, 200);
+    launch(side_player, 100, 0, 200);
     int ticks = 0;
     while (!game_state.projectiles.empty() && ticks < 100) {
         update_projectiles(tick);
@@ -56,7 +56,7 @@ TEST_F(Projectiles, AStraightShotArrivesWhenItsAgePassesTheFlightTimeAndANoStopO
     }
     EXPECT_EQ(ticks, 33);  // age 33/64 s is the first beyond 0.5 s
 
-    launch(1, 100, 0, 200).no_stop = 1;
+    launch(side_player, 100, 0, 200).no_stop = 1;
     ticks = 0;
     float last_x = 0;
     while (!game_state.projectiles.empty() && ticks < 1000) {
@@ -70,8 +70,8 @@ TEST_F(Projectiles, AStraightShotArrivesWhenItsAgePassesTheFlightTimeAndANoStopO
 
 TEST_F(Projectiles, AWaveCrossesTheStraightLineAtStartMiddleAndTarget) {
     // L = 1.5 s, k = round(1.5 x 4 / pi) = 2: omega = 2 pi / 1.5.
-    Projectile& p = launch(1, 300, 0, 200);
-    p.path = 1;
+    Projectile& p = launch(side_player, 300, 0, 200);
+    p.path = ProjectilePath::wave;
     p.wave_amplitude = 70;
     p.wave_frequency = 4;
     for (int n = 1; n <= 95; ++n) {
@@ -90,7 +90,7 @@ TEST_F(Projectiles, AWaveCrossesTheStraightLineAtStartMiddleAndTarget) {
 TEST_F(Projectiles, WithoutAHitRadiusOnlyTheArrivalSplashDamages) {
     Unit& on_path = spawn(2, 50);
     Unit& at_target = spawn(2, 100);
-    Projectile& p = launch(1, 100, 0, 200);
+    Projectile& p = launch(side_player, 100, 0, 200);
     p.splash_radius = 10;
     for (int i = 0; i < 20; ++i) update_projectiles(0.05);
     EXPECT_EQ(lost(on_path), 0);
@@ -101,7 +101,7 @@ TEST_F(Projectiles, AClosestHitStopsAtTheFirstQualifyingUnitAndPiercingHitsEachO
     Unit& ally = spawn(1, 40);  // wrong side: passed through
     Unit& first = spawn(2, 80);
     Unit& second = spawn(2, 160);
-    Projectile& p = launch(1, 400, 0, 200);
+    Projectile& p = launch(side_player, 400, 0, 200);
     p.hit_radius_start = p.hit_radius_end = 4;
     for (int i = 0; i < 40; ++i) update_projectiles(0.05);
     EXPECT_EQ(lost(ally), 0);
@@ -110,7 +110,7 @@ TEST_F(Projectiles, AClosestHitStopsAtTheFirstQualifyingUnitAndPiercingHitsEachO
     EXPECT_TRUE(game_state.projectiles.empty());
 
     // Slow enough to overlap each unit over several ticks.
-    Projectile& pierce = launch(1, 400, 0, 100);
+    Projectile& pierce = launch(side_player, 400, 0, 100);
     pierce.hit_radius_start = pierce.hit_radius_end = 30;
     pierce.pierce = 1;
     for (int i = 0; i < 100; ++i) update_projectiles(0.05);
@@ -124,7 +124,7 @@ TEST_F(Projectiles, AClosestHitStopsAtTheFirstQualifyingUnitAndPiercingHitsEachO
 TEST_F(Projectiles, AHitInTheTickOfArrivalStillLandsSplashesAndLingers) {
     Unit& on_path = spawn(2, 60);
     Unit& at_target = spawn(2, 100);
-    Projectile& p = launch(1, 100, 0, 400);
+    Projectile& p = launch(side_player, 100, 0, 400);
     p.hit_radius_start = p.hit_radius_end = 4;
     p.splash_radius = 10;
     p.linger_time = 1;
@@ -142,7 +142,7 @@ TEST_F(Projectiles, SlowingHitsDeepenTheSlowByFivePercentDownToTwenty) {
     Projectile p;
     init_projectile(p);
     p.slowing = 1;
-    p.hit.side = 1;
+    p.hit.side = side_player;
     p.hit.damage = 10;
     auto slow = [&] {
         for (const StatusEffect& e : victim.status_effects)
@@ -171,7 +171,7 @@ TEST_F(Projectiles, BouncesStrikeEachUnitOnceAndNoMoreThanTheirCount) {
         game_state.projectiles.clear();
         std::vector<int64_t> ids;
         for (int i = 0; i < 7; ++i) ids.push_back(spawn(1, 60.0f + 70.0f * float(i), 0).id);
-        Projectile& p = launch(2, 600, 0, 300);  // an enemy's: it touches the player's units
+        Projectile& p = launch(side_enemy, 600, 0, 300);  // an enemy's: it touches the player's units
         p.hit_radius_start = p.hit_radius_end = 4;
         p.bounce_count = c.bounce_count;
         for (int i = 0; i < 200; ++i) update_projectiles(0.05);
@@ -187,9 +187,9 @@ TEST_F(Projectiles, BouncesStrikeEachUnitOnceAndNoMoreThanTheirCount) {
 
 TEST_F(Projectiles, AFlaskLeavesOnePoolAtItsTarget) {
     spawn(2, 100);
-    Projectile& p = launch(1, 100, 20, 200);
+    Projectile& p = launch(side_player, 100, 20, 200);
     p.potion = 1;
-    p.potion_kind = 1;
+    p.potion_kind = potion_heal;
     p.potion_radius = 40;
     p.potion_duration = 5;
     for (int i = 0; i < 20; ++i) update_projectiles(0.05);
@@ -205,7 +205,7 @@ TEST_F(Projectiles, AFrozenUnitTakesTheHitAgainAfterOneTwoAndThreeSeconds) {
     Projectile p;
     init_projectile(p);
     p.freezing = 1;
-    p.hit.side = 1;
+    p.hit.side = side_player;
     p.hit.damage = 10;
     projectile_hit(p, victim.id, bounces);
     EXPECT_EQ(lost(victim), 10);

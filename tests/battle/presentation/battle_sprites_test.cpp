@@ -23,7 +23,7 @@ size_t opaque_pixels(const SpriteAtlas& atlas, const SpriteFrame& frame) {
 TEST(BattleSprites, EveryNameTheBattleLooksUpIsInTheGeneratedAtlas) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     SpriteAtlas atlas;
     ASSERT_TRUE(load_atlas_cache("atlas", atlas, true));
     init_content_tables();

@@ -15,8 +15,8 @@ struct BattlefieldView : testing::Test {
     void SetUp() override {
         init_definition_tables();
         init_game_state(game_state);
-        game_mode = 1;
-        game_state.ui.hud_view = 1;
+        game_mode = GameMode::battle;
+        game_state.ui.hud_view = hud_view_first_vendor;
         game_state.terrain_key = "om-terrain-springlands";
         TiledMap& map = game_content.terrain_maps["om-terrain-springlands"];
         map.height = 30;
@@ -31,7 +31,7 @@ struct BattlefieldView : testing::Test {
         destroy_game_state(game_state);
         init_definition_tables();
         game_content.terrain_maps.clear();
-        game_mode = 0;
+        game_mode = GameMode::title;
     }
     static UnitDefinition& define(uint32_t row, int32_t kind, uint32_t tags) {
         UnitDefinition& d = game_content.unit_definitions[row];
@@ -117,15 +117,19 @@ TEST_F(BattlefieldView, StereoPanIsTheOffsetInViewWidths) {
 TEST_F(BattlefieldView, TerrainOfTheCardsViewAndTitleIsTheFirstZone) {
     game_content.terrain_maps["om-terrain-wastelands"].height = 7;
     struct Case {
-        int32_t mode, hud_view, height;
-    } cases[] = {{1, 1, 30}, {2, 3, 30}, {1, 0, 7}, {0, 1, 7}};
+        GameMode mode;
+        int32_t hud_view, height;
+    } cases[] = {{GameMode::battle, hud_view_first_vendor, 30},
+                 {GameMode::intro, hud_view_of_vendor(vendor_blacksmith), 30},
+                 {GameMode::battle, hud_view_cards, 7},
+                 {GameMode::title, hud_view_first_vendor, 7}};
     for (const Case& c : cases) {
         game_mode = c.mode;
         game_state.ui.hud_view = c.hud_view;
-        EXPECT_EQ(current_terrain_map().height, c.height) << c.mode << " " << c.hud_view;
+        EXPECT_EQ(current_terrain_map().height, c.height) << int32_t(c.mode) << " " << c.hud_view;
     }
-    game_mode = 1;
-    game_state.ui.hud_view = 1;
+    game_mode = GameMode::battle;
+    game_state.ui.hud_view = hud_view_first_vendor;
     game_state.terrain_key = "no-such-terrain";
     EXPECT_EQ(current_terrain_map().height, 0);
     EXPECT_EQ(terrain_centre_y(), 0);
@@ -157,18 +161,18 @@ TEST_F(BattlefieldView, WarbandPowerOfThePlacedCampUnits) {
     EXPECT_EQ(warband_power(), 0u);
     game_content.totem_definitions[4].power_cost = 3;
     game_content.totem_definitions[5].power_cost = 2;
-    auto add_camp = [](int64_t id, int32_t kind, int32_t variant, double cost, bool placed) {
+    auto add_camp = [](int64_t id, UnitOrTotem kind, int32_t variant, double cost, bool placed) {
         Unit& unit = game_state.camp_units[id];
         unit.kind = kind;
         unit.variant = variant;
         unit.placed = placed;
         unit.attributes[attribute_power_cost].value = cost;
     };
-    add_camp(1, 0, 0, 2.7, true);   // truncated: 2
-    add_camp(2, 0, 0, 9, false);    // not placed
-    add_camp(3, 1, 4, 1.5, true);   // 4.5 rounds away from zero: 5
-    add_camp(4, 1, 5, 1.2, true);   // 2.4: 2
-    add_camp(5, 1, 99, 7, true);    // no such totem kind
+    add_camp(1, UnitOrTotem::unit, 0, 2.7, true);   // truncated: 2
+    add_camp(2, UnitOrTotem::unit, 0, 9, false);    // not placed
+    add_camp(3, UnitOrTotem::totem, 4, 1.5, true);   // 4.5 rounds away from zero: 5
+    add_camp(4, UnitOrTotem::totem, 5, 1.2, true);   // 2.4: 2
+    add_camp(5, UnitOrTotem::totem, 99, 7, true);    // no such totem kind
     EXPECT_EQ(warband_power(), 9u);
 }
 
@@ -231,7 +235,7 @@ TEST_F(BattlefieldView, FrontScrollIgnoresUnitsThatAreNotLive) {
     const double g = field_centre();
     add_unit(1, 1, float(g + 900)).dying = true;
     add_unit(2, 1, float(g + 900)).alive = false;
-    add_unit(3, 1, float(g + 900)).kind = 1;  // a totem
+    add_unit(3, 1, float(g + 900)).kind = UnitOrTotem::totem;
     follow_for(2);
     EXPECT_EQ(game_state.front_scroll.offset, 50);
 }

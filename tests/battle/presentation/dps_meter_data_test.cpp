@@ -29,13 +29,13 @@ struct BattleStatisticsTest : testing::Test {
     }
     static double all_totals() {
         double sum = stats().player_total;
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < statistics_side_count; ++side) {
             for (double v : stats().totals.by_unit_kind[side]) sum += v;
             for (double v : stats().totals.by_totem_kind[side]) sum += v;
         }
         return sum;
     }
-    static void add_source(int64_t id, uint32_t row, int32_t kind, uint32_t tags, int32_t unit_kind = 0,
+    static void add_source(int64_t id, uint32_t row, int32_t kind, uint32_t tags, UnitOrTotem unit_kind = UnitOrTotem::unit,
                            int32_t variant = 0) {
         UnitDefinition& d = game_content.unit_definitions[row];
         d.kind = kind;
@@ -83,11 +83,11 @@ TEST_F(BattleStatisticsTest, BattleTimeOutsideTheWindowResets) {
         stats().active = true;
         stats().start_time = 1.0;
         stats().row_time = c.row_time;
-        stats().totals.by_unit_kind[0][2] = 7;
+        stats().totals.by_unit_kind[statistics_player_side][2] = 7;
         game_state.battle_time = c.now;
         update_battle_statistics();
         EXPECT_EQ(stats().start_time, c.reset ? c.now : 1.0) << c.now;
-        EXPECT_EQ(stats().totals.by_unit_kind[0][2], c.reset ? 0 : 7) << c.now;
+        EXPECT_EQ(stats().totals.by_unit_kind[statistics_player_side][2], c.reset ? 0 : 7) << c.now;
     }
 }
 
@@ -98,11 +98,11 @@ TEST_F(BattleStatisticsTest, DamageLeavesTheTotalsAfterThreeSeconds) {
     record_battle_damage(40, 0, 5, 1);
     record_battle_damage(2.5, 0, 0, 0);  // the player's fireball
     run(2.9);
-    EXPECT_DOUBLE_EQ(stats().totals.by_unit_kind[0][unit_kind_orc_warrior], 40);
+    EXPECT_DOUBLE_EQ(stats().totals.by_unit_kind[statistics_player_side][unit_kind_orc_warrior], 40);
     EXPECT_DOUBLE_EQ(stats().player_total, 2.5);
     run(0.2);
     EXPECT_EQ(all_totals(), 0);
-    for (const BattleStatisticsRow& row : stats().rows) EXPECT_EQ(row.damage.by_unit_kind[0][unit_kind_orc_warrior], 0);
+    for (const BattleStatisticsRow& row : stats().rows) EXPECT_EQ(row.damage.by_unit_kind[statistics_player_side][unit_kind_orc_warrior], 0);
 }
 
 TEST_F(BattleStatisticsTest, MeterOffRecordsNothingAndResetsOnce) {
@@ -136,20 +136,20 @@ TEST_F(BattleStatisticsTest, DamagePerSecondDividesByTheWindow) {
 TEST_F(BattleStatisticsTest, SourcesAreCreditedBySideAndKind) {
     add_source(1, 1, unit_kind_orc_warrior, unit_tag_player_side);
     add_source(2, 2, unit_kind_golem, unit_tag_enemy | unit_tag_boss);
-    add_source(3, 3, unit_kind_totem, unit_tag_player_side | unit_tag_totem, 1, 7);
-    add_source(4, 4, unit_kind_totem, unit_tag_player_side | unit_tag_totem, 1, 40);
+    add_source(3, 3, unit_kind_totem, unit_tag_player_side | unit_tag_totem, UnitOrTotem::totem, 7);
+    add_source(4, 4, unit_kind_totem, unit_tag_player_side | unit_tag_totem, UnitOrTotem::totem, 40);
     add_source(5, 5, unit_kind_none, unit_tag_player_side);
-    add_source(6, 6, 28, unit_tag_enemy);
+    add_source(6, 6, unit_kind_count, unit_tag_enemy);
     add_source(7, 7, unit_kind_peasant, 0);  // of neither side
     update_battle_statistics();
     struct Case {
         int64_t source, attacker;
         double* column;  // null: nothing credited
     } cases[] = {
-        {0, 1, &stats().totals.by_unit_kind[0][unit_kind_orc_warrior]},
-        {2, 1, &stats().totals.by_unit_kind[1][unit_kind_golem]},  // the source id wins
-        {3, 0, &stats().totals.by_totem_kind[0][7]},
-        {4, 0, &stats().totals.by_unit_kind[0][unit_kind_totem]},
+        {0, 1, &stats().totals.by_unit_kind[statistics_player_side][unit_kind_orc_warrior]},
+        {2, 1, &stats().totals.by_unit_kind[statistics_enemy_side][unit_kind_golem]},  // the source id wins
+        {3, 0, &stats().totals.by_totem_kind[statistics_player_side][totem_iron_eagle]},
+        {4, 0, &stats().totals.by_unit_kind[statistics_player_side][unit_kind_totem]},
         {5, 0, nullptr},
         {6, 0, nullptr},
         {7, 0, nullptr},
@@ -165,7 +165,7 @@ TEST_F(BattleStatisticsTest, SourcesAreCreditedBySideAndKind) {
     record_battle_damage(0, 0, 1, 1);
     record_battle_damage(-4, 0, 1, 1);
     EXPECT_EQ(all_totals(), 12);
-    EXPECT_EQ(stats().rows[0].damage.by_totem_kind[0][7], 3);
+    EXPECT_EQ(stats().rows[0].damage.by_totem_kind[statistics_player_side][totem_iron_eagle], 3);
 }
 
 }  // namespace

@@ -58,27 +58,27 @@ TEST_F(EffectsAndTexts, ANewTextBelowOrBesideLiftsOlderOnesByItsDistance) {
 
 TEST_F(EffectsAndTexts, TextsAreOnlyAddedWhenTheyCanBeSeen) {
     headless_mode = true;
-    spawn_floating_text(5, 0, 0, 12, 0);
+    spawn_floating_text(5, 0, 0, 12, NumberStyle::plain);
     EXPECT_TRUE(game_state.floating_texts.empty());
     headless_mode = false;
     updates_per_frame = 4;
     last_update_of_frame = false;
-    spawn_floating_text(5, 0, 0, 12, 0);
+    spawn_floating_text(5, 0, 0, 12, NumberStyle::plain);
     EXPECT_TRUE(game_state.floating_texts.empty());
     last_update_of_frame = true;
-    spawn_floating_text(5, 0, 0, 12, 0);
+    spawn_floating_text(5, 0, 0, 12, NumberStyle::plain);
     ASSERT_EQ(game_state.floating_texts.size(), 1u);
     const FloatingText& t = game_state.floating_texts[0];
-    EXPECT_EQ(t.kind, 0);
+    EXPECT_EQ(t.kind, FloatingTextKind::number);
     EXPECT_FLOAT_EQ(t.life, 0.6f);
     EXPECT_FLOAT_EQ(t.rise, 20);
-    EXPECT_EQ(t.layer_mask, 1);
+    EXPECT_EQ(t.layer_mask, floating_text_battlefield);
 }
 
 TEST_F(EffectsAndTexts, EachKindShowsItsStringColourSizeAndFace) {
     FloatingText t = text_at(0, 0);
     t.amount = 12;
-    t.variant = 1;
+    t.variant = NumberStyle::critical;
     FloatingTextLook look = floating_text_look(t);
     EXPECT_EQ(look.text, "12!");
     EXPECT_NEAR(look.r * 255, 246, 1e-3);
@@ -87,20 +87,20 @@ TEST_F(EffectsAndTexts, EachKindShowsItsStringColourSizeAndFace) {
     EXPECT_EQ(look.size, 22);
     EXPECT_EQ(look.slot, 1);
     t.amount = 5;
-    t.variant = 2;
+    t.variant = NumberStyle::healing;
     EXPECT_EQ(floating_text_look(t).text, "+5");
     EXPECT_EQ(floating_text_look(t).slot, 0);
-    t.variant = 0;
+    t.variant = NumberStyle::plain;
     t.amount = 12.5;
     EXPECT_EQ(floating_text_look(t).text, "12.5");
     t.amount = 1500;
     const std::string short_form = floating_text_look(t).text;
     EXPECT_EQ(short_form.substr(0, 3), "1.5");
     EXPECT_GT(short_form.size(), 3u);  // the thousands suffix
-    t.kind = 1;
+    t.kind = FloatingTextKind::gold;
     t.amount = 7;
     EXPECT_EQ(floating_text_look(t).text, "+7");
-    t.kind = 3;
+    t.kind = FloatingTextKind::text;
     t.text = "z";
     EXPECT_EQ(floating_text_look(t).text, "z");
 

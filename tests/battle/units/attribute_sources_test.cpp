@@ -124,7 +124,7 @@ TEST_F(AttributeSources, TrialsChieftainAndTotemCards) {
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].value, 0.5);
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].contributions[0].source, source_trial);
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 2;
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].value, 0);  // the reward waits
@@ -132,7 +132,7 @@ TEST_F(AttributeSources, TrialsChieftainAndTotemCards) {
     game_state.trial_index = INT_MAX;
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_power].value, 5);
-    game_state.session_mode = 0;
+    game_state.session_mode = SessionMode::normal;
 
     // value 20, spread -10: quality 1 gives 20, 0.5 gives 15, 0 gives 10.
     game_content.enchantment_definitions[3].modifiers = {
@@ -152,7 +152,7 @@ TEST_F(AttributeSources, TrialsChieftainAndTotemCards) {
     totem.tier = 2;
     totem.modifiers = {modifier(unit_kind_player, 0, attribute_double_chest_chance, modifier_flat, {1, 2, 3, 4})};
     Card card;
-    card.kind = 1;
+    card.kind = UnitOrTotem::totem;
     card.variant = 7;
     card.active = true;
     add_warband_card(game_state.warband, card);
@@ -190,7 +190,7 @@ TEST_F(AttributeSources, UnitBasesCardAttributesAndEffects) {
     totem.base_values[attribute_totem_radius_and_range] = 120;
     for (auto [variant, reach] : {std::pair{21, 300.0}, {4, 200.0}, {32, 140.0}, {5, 120.0}}) {
         Unit unit;
-        unit.kind = 1;
+        unit.kind = UnitOrTotem::totem;
         unit.definition = 25;
         unit.variant = variant;
         recompute_unit_attributes(unit);

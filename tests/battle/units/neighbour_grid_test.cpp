@@ -109,7 +109,7 @@ TEST_F(NeighbourGrid, CapsulesOffTheirOriginAreFoundWhereTheWorldFindsThem) {
         body.type = b2_dynamicBody;
         body.position = {u.x / 20.0f, (u.y - 30.0f) / 20.0f};
         body.rotation = b2MakeRot(0.7f * float(i));
-        body_data.push_back({1, u.id, 0, 0});
+        body_data.push_back({BodyOwner::battle_unit, u.id, 0, 0});
         body.userData = &body_data.back();
         u.body = b2CreateBody(game_state.battle_world, &body);
         b2ShapeDef shape = b2DefaultShapeDef();
@@ -134,7 +134,7 @@ TEST_F(NeighbourGrid, LeavesToTheWorldWhatItCannotDecideToTheBit) {
 
     // A body that names a unit of another key breaks the rule the grid
     // relies on, and so does a unit under key 0.
-    static UnitBodyUserData stranger{1, 99, 0, 0};
+    static UnitBodyUserData stranger{BodyOwner::battle_unit, 99, 0, 0};
     b2Body_SetUserData(a.body, &stranger);
     EXPECT_FALSE(neighbour_separation(game_state.battle_world, game_state.battle_units, a, position,
                                       position * (1.0f / pixels_per_metre), 3, 2, separation));

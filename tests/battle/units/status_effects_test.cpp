@@ -131,13 +131,13 @@ TEST_F(StatusEffects, RageStacksUpToTheCap) {
 
 TEST_F(StatusEffects, RageHealsQueuesTheTotemAndSkipsTheFallen) {
     game_content.unit_definitions[1].base_values[attribute_heal_percent_when_in_rage] = 0.255;
-    game_state.placed_totems[13] = {77};
+    game_state.placed_totems[totem_desert_eagle] = {77};
     Unit& unit = spawn_battle_unit(1, 12, 34, 0, 1);
     unit.health = 40;
     add_rage_stack(unit);
     EXPECT_EQ(unit.health, 40 + 26);  // 25.5 rounds away from zero
     ASSERT_EQ(game_state.totem_event_queue.size(), 1u);
-    EXPECT_EQ(game_state.totem_event_queue[0].kind, 13);
+    EXPECT_EQ(game_state.totem_event_queue[0].kind, totem_desert_eagle);
     EXPECT_EQ(game_state.totem_event_queue[0].amount, 10);
     EXPECT_EQ(game_state.totem_event_queue[0].x, 12);
 
@@ -145,16 +145,23 @@ TEST_F(StatusEffects, RageHealsQueuesTheTotemAndSkipsTheFallen) {
     add_rage_stack(enemy);
     EXPECT_EQ(game_state.totem_event_queue.size(), 1u);  // allies only
 
-    for (int variant = 0; variant < 3; ++variant) {
+    struct Fallen {
+        const char* how;
+        void (*fall)(Unit&);
+    };
+    const Fallen ways[] = {
+        {"dead", [](Unit& u) { u.alive = false; }},
+        {"dying", [](Unit& u) { u.dying = true; }},
+        {"a totem", [](Unit& u) { u.kind = UnitOrTotem::totem; }},
+    };
+    for (const Fallen& way : ways) {
         Unit& fallen = spawn_battle_unit(1, 0, 0, 0, 1);
-        if (variant == 0) fallen.alive = false;
-        if (variant == 1) fallen.dying = true;
-        if (variant == 2) fallen.kind = 1;
+        way.fall(fallen);
         const uint32_t before = game_rng_state;
         add_rage_stack(fallen);
-        EXPECT_EQ(game_rng_state, before) << variant;
-        EXPECT_TRUE(fallen.status_effects.empty()) << variant;
-        EXPECT_FALSE(fallen.enraged) << variant;
+        EXPECT_EQ(game_rng_state, before) << way.how;
+        EXPECT_TRUE(fallen.status_effects.empty()) << way.how;
+        EXPECT_FALSE(fallen.enraged) << way.how;
     }
     EXPECT_EQ(game_state.totem_event_queue.size(), 1u);
 }

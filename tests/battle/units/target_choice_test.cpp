@@ -41,14 +41,14 @@ TEST_F(TargetChoiceTest, WitchDoctorWithoutWoundedAllyAndFlasksDrawsNothing) {
     const uint32_t before = game_rng_state;
     retarget_unit(doctor, game_state.battle_units, 0);
     EXPECT_EQ(doctor.target_id, near_enemy.id);
-    EXPECT_EQ(doctor.attack_variant, 0);
+    EXPECT_EQ(doctor.attack_variant, attack_plain);
     EXPECT_EQ(game_rng_state, before);
 
     // A wounded ally gets the plain flask.
     unit(2).health = 1;
     retarget_unit(doctor, game_state.battle_units, 0);
     EXPECT_EQ(doctor.target_id, 2);
-    EXPECT_EQ(doctor.attack_variant, 1);
+    EXPECT_EQ(doctor.attack_variant, attack_heal_flask);
     EXPECT_EQ(game_rng_state, before);
 }
 
@@ -67,7 +67,7 @@ TEST_F(TargetChoiceTest, AssassinDangerScanPassesOverFartherThreats) {
     const Unit& kept = threat(50, 20);
     retarget_unit(assassin, game_state.battle_units, 0);
     EXPECT_EQ(assassin.target_id, kept.id);
-    EXPECT_EQ(assassin.attack_variant, 0);
+    EXPECT_EQ(assassin.attack_variant, attack_plain);
 
     assassin.nearest_only = true;  // no more hunting: the weighted nearest
     threat(10, 1);
@@ -76,7 +76,7 @@ TEST_F(TargetChoiceTest, AssassinDangerScanPassesOverFartherThreats) {
 }
 
 TEST_F(TargetChoiceTest, DrunkenMasterRetargetTakesThreeToEightDraws) {
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 7;
     Unit& drunk = add_unit(player_melee(), 0, 0, false);
     add_unit(player_melee(), 40, 0, false);

@@ -114,18 +114,18 @@ TEST_F(Targeting, HookTargetPicksCastersByTheRawStateElseTheNearestEnemy) {
     game_rng_state = state_before(7);
     pick_hook_target(hooker, hooker.hooks[0]);
     EXPECT_EQ(hooker.hooks[0].target_id, 4);  // 7 mod 3 = 1: the second of ids 3, 4, 5
-    EXPECT_EQ(hooker.hooks[0].state, 1);
+    EXPECT_EQ(hooker.hooks[0].state, HookState::extending);
     EXPECT_EQ(hooker.hooks[0].max_length, 450);
     EXPECT_EQ(game_rng_state, 7u);
 
     // No caster in reach: the nearest hookable enemy, without a draw.
     for (int64_t id : {3, 4, 5}) game_state.battle_units.erase(id);
     hooker.hooks.assign(2, UnitHook{});
-    hooker.hooks[1] = {1, 450, 0, 2};  // a busy hook already holds unit 2
+    hooker.hooks[1] = {HookState::extending, 450, 0, 2};  // a busy hook already holds unit 2
     pick_hook_target(hooker, hooker.hooks[0]);
-    EXPECT_EQ(hooker.hooks[0].state, 0);
+    EXPECT_EQ(hooker.hooks[0].state, HookState::idle);
     EXPECT_EQ(game_rng_state, 7u);
-    hooker.hooks[1].state = 0;
+    hooker.hooks[1].state = HookState::idle;
     pick_hook_target(hooker, hooker.hooks[0]);
     EXPECT_EQ(hooker.hooks[0].target_id, 2);
     EXPECT_EQ(game_rng_state, 7u);

@@ -63,7 +63,7 @@ protected:
         target.x = target_at.x;
         target.y = target_at.y;
         game_state.battle_units[2] = target;
-        raider.hooks.push_back({1, 450, hook_length, 2});
+        raider.hooks.push_back({HookState::extending, 450, hook_length, 2});
 
         frame = draw_frame(draw_scene, "unit_drawing");
     }

@@ -153,7 +153,7 @@ TEST_F(UnitMovement, ActionStarHoldingLeavesHookedAndWalkingUnitsMoving) {
     } cases[] = {{fighting, false}, {hooked, true}, {wandering, true}, {retreating, true}};
     for (const Case& c : cases) {
         SetUp();
-        game_state.session_mode = 1;
+        game_state.session_mode = SessionMode::trial;
         game_state.trial_index = 6;
         add_unit(player_melee(), 0, 100).in_attack_range = true;
         Unit& u = add_unit(player_melee(), 0, 0);
@@ -244,7 +244,7 @@ TEST_F(UnitMovement, StuckRaysHitWhatTheWorldsClosestRayHits) {
         body.type = b2_dynamicBody;
         body.position = {x / 20.0f, y / 20.0f};
         body.rotation = b2MakeRot(angle);
-        body_data.push_back({1, u.id, 0, 0});
+        body_data.push_back({BodyOwner::battle_unit, u.id, 0, 0});
         body.userData = &body_data.back();
         u.body = b2CreateBody(game_state.battle_world, &body);
         b2ShapeDef shape = b2DefaultShapeDef();
@@ -352,7 +352,7 @@ TEST_F(UnitMovement, FollowingTheOriginStaysFiniteAtDtZero) {
     create_bounds_body();
     const b2Vec2 origin = b2Body_GetPosition(game_state.field_body);
     b2Body_SetTransform(game_state.field_body, {origin.x + 1, origin.y}, b2Rot_identity);
-    follow_battlefield_origin(0, game_state.field_body, 0);
+    follow_battlefield_origin(0, game_state.field_body, false);
     const b2Vec2 v = b2Body_GetLinearVelocity(game_state.field_body);
     EXPECT_NEAR(v.x, -1 * 60.0f, 1e-3);  // back to the origin within one 60 Hz step
 }

@@ -58,23 +58,23 @@ TEST_F(UnitUpdate, AHookThatMissesRetractsThenWaitsTheCooldown) {
     Unit& raider = add_unit(warg(), 0, 0, false);
     raider.attributes[attribute_hook_range].value = 100;
     raider.attributes[attribute_hook_cooldown].value = 2;
-    raider.hooks.assign(1, UnitHook{1, 150, 0, 0});
+    raider.hooks.assign(1, UnitHook{HookState::extending, 150, 0, 0});
     Unit& target = add_unit(enemy_melee(), 1000, 0, false);
     raider.hooks[0].target_id = target.id;
     int ticks = 0;
-    while (raider.hooks[0].state == 1 && ticks < 100) update_unit_hooks(raider, 0.1), ++ticks;
+    while (raider.hooks[0].state == HookState::extending && ticks < 100) update_unit_hooks(raider, 0.1), ++ticks;
     EXPECT_EQ(ticks, 3);  // 60, 120, then 180 > 150
-    EXPECT_EQ(raider.hooks[0].state, 2);
-    while (raider.hooks[0].state == 2 && ticks < 100) update_unit_hooks(raider, 0.1), ++ticks;
-    EXPECT_EQ(raider.hooks[0].state, 0);
+    EXPECT_EQ(raider.hooks[0].state, HookState::retracting);
+    while (raider.hooks[0].state == HookState::retracting && ticks < 100) update_unit_hooks(raider, 0.1), ++ticks;
+    EXPECT_EQ(raider.hooks[0].state, HookState::idle);
     EXPECT_EQ(raider.hook_cooldown, 2);
     EXPECT_FALSE(target.hooked);
 
     // A hook whose target left the map resets at once.
-    raider.hooks[0] = {1, 150, 0, 99};
+    raider.hooks[0] = {HookState::extending, 150, 0, 99};
     raider.hook_cooldown = 0;
     update_unit_hooks(raider, 0.1);
-    EXPECT_EQ(raider.hooks[0].state, 0);
+    EXPECT_EQ(raider.hooks[0].state, HookState::idle);
     EXPECT_EQ(raider.hook_cooldown, 2);
 }
 
@@ -88,7 +88,7 @@ TEST_F(UnitUpdate, ACaughtTargetIsPulledBeyondTheHooker) {
     EXPECT_EQ(raider.hooks[0].target_id, target.id);
     update_unit(0.1, raider);  // 120 px
     update_unit(0.1, raider);  // 180 px > 150: caught
-    EXPECT_EQ(raider.hooks[0].state, 2);
+    EXPECT_EQ(raider.hooks[0].state, HookState::retracting);
     EXPECT_TRUE(target.hooked);
     EXPECT_FLOAT_EQ(target.hook_point[0], 0);  // 100 px behind the hooker
     EXPECT_FLOAT_EQ(target.hook_point[1], 50);
@@ -168,7 +168,7 @@ TEST_F(UnitUpdate, TheStumbleShowsAZPlacedByItsDraw) {
     EXPECT_FLOAT_EQ(u.stumble_clock, 0.5f);
     ASSERT_EQ(game_state.floating_texts.size(), 1u);
     const FloatingText& z = game_state.floating_texts[0];
-    EXPECT_EQ(z.kind, 3);
+    EXPECT_EQ(z.kind, FloatingTextKind::text);
     EXPECT_EQ(z.text, "z");
     EXPECT_FLOAT_EQ(z.life, 0.6f);
     EXPECT_FLOAT_EQ(z.rise, 20);

@@ -75,7 +75,7 @@ TEST_F(Units, BodyFilterMassAndStartVelocity) {
         ASSERT_TRUE(b2Body_IsValid(unit.body));
         EXPECT_EQ(body_filter(unit).categoryBits, c.category) << c.tags;
         EXPECT_EQ(body_filter(unit).maskBits, c.mask) << c.tags;
-        EXPECT_EQ(user_data(unit)->kind, 1);
+        EXPECT_EQ(user_data(unit)->kind, BodyOwner::battle_unit);
         EXPECT_EQ(user_data(unit)->unit_id, unit.id);
         EXPECT_FLOAT_EQ(b2Body_GetPosition(unit.body).x, 2.0f);
     }
@@ -92,7 +92,7 @@ TEST_F(Units, BodyFilterMassAndStartVelocity) {
         EXPECT_FLOAT_EQ(b2Body_GetLinearVelocity(unit.body).y, 0.0f);
         EXPECT_FLOAT_EQ(unit.home_angle, std::numbers::pi_v<float>);
     }
-    game_state.session_mode = 2;  // missions start still
+    game_state.session_mode = SessionMode::mission;  // missions start still
     EXPECT_EQ(b2Body_GetLinearVelocity(spawn_battle_unit(1, 0, 0, 0, 1).body).x, 0.0f);
 }
 
@@ -148,7 +148,7 @@ TEST_F(Units, WizardPhasesUseEveryPresetOnce) {
     ASSERT_EQ(phases.size(), 3u);
     EXPECT_EQ(game_rng_state, rng_step(rng_step(rng_step(77))));
     const float thresholds[] = {0.7f, 0.4f, 0.0f};
-    const int32_t kinds[] = {0, 2, 1};
+    const BossPhaseKind kinds[] = {BossPhaseKind::wave, BossPhaseKind::fan, BossPhaseKind::ring};
     float red_sum = 0;
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(phases[i].threshold, thresholds[i]);
@@ -203,9 +203,9 @@ TEST_F(Units, DamagedSaveRowsAreSkippedWithALogLine) {
 
     define_unit(25, unit_kind_totem, unit_tag_player_side | unit_tag_totem);
     Card totem;
-    totem.kind = 1;
+    totem.kind = UnitOrTotem::totem;
     totem.definition = 25;
-    totem.variant = 36;
+    totem.variant = totem_kind_count;
     totem.active = true;
     add_warband_card(game_state.warband, totem);
     deploy_warband(1);
@@ -241,9 +241,9 @@ TEST_F(Units, TotemOnlyWarbandDeploysThePlayersFighter) {
     game_state.current_level = 23;  // field index 2
     const float zoom = 1.0f, h = zoom / 1.6f * 370, top = 320 - h / 2;
     Card totem;
-    totem.kind = 1;
+    totem.kind = UnitOrTotem::totem;
     totem.definition = 25;
-    totem.variant = 4;
+    totem.variant = totem_iron_snake;
     totem.active = true;
     totem.camp_position[0] = 554 + 170 * 0.25f;  // nx 0.25
     totem.camp_position[1] = top + h * 0.75f;     // ny 0.75
@@ -256,10 +256,10 @@ TEST_F(Units, TotemOnlyWarbandDeploysThePlayersFighter) {
     const Unit& first = game_state.battle_units.begin()->second;
     const Unit& fighter = game_state.battle_units.rbegin()->second;
     EXPECT_EQ(first.source_card_id, totem_id);
-    EXPECT_EQ(first.kind, 1);
-    EXPECT_EQ(first.variant, 4);
+    EXPECT_EQ(first.kind, UnitOrTotem::totem);
+    EXPECT_EQ(first.variant, totem_iron_snake);
     EXPECT_EQ(fighter.source_card_id, -1);
-    EXPECT_EQ(fighter.kind, 0);
+    EXPECT_EQ(fighter.kind, UnitOrTotem::unit);
     EXPECT_EQ(fighter.definition, 0u);
     // The front e is the fighter's 0.5, so it stands at (0.5 + 1 - 0.5) x 272.
     const float left = 2 * 960 + 1000 - 312;

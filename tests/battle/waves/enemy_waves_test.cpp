@@ -123,14 +123,18 @@ TEST(WaveKinds, FallOnTheirLevels) {
 }
 
 TEST_F(EnemyWaves, TheFormationRollIsTheFirstDrawOnEveryLevel) {
-    int32_t seen[5] = {};
+    int32_t seen[formation_type_count] = {};
     for (int32_t level = 1; level <= 420; ++level) {
         // Independently: level x 31, four raw steps, then the first roll.
         uint32_t s = uint32_t(level) * 31u;
         for (int i = 0; i < 4; ++i) s = uint32_t(std::mt19937(rng_step(s))());
         double r = double(uint32_t(std::mt19937(rng_step(s))())) / 4294967295.0;
         int32_t roll = std::min(int32_t(r * 100 + 1), 100);
-        int32_t type = roll <= 40 ? 0 : roll <= 60 ? 1 : roll <= 70 ? 2 : roll <= 80 ? 3 : 4;
+        const FormationType type = roll <= 40   ? formation_ranks
+                                   : roll <= 60 ? formation_shuffled_rows
+                                   : roll <= 70 ? formation_columns
+                                   : roll <= 80 ? formation_block
+                                                : formation_wedge;
         WavePlan plan = plan_level_wave(level, 1.0);
         ASSERT_EQ(plan.formation_type, type) << "level " << level;
         ++seen[type];
@@ -263,7 +267,7 @@ TEST_F(EnemyWaves, ComposedWavesPayTwoThirdsOfTheirGold) {
 TEST_F(EnemyWaves, FormationRowsPartitionTheWaveWithinTheWidth) {
     WaveList wave = plan_level_wave(157, 1.0).list;
     ASSERT_GT(wave.size(), 20u);
-    for (int32_t type = 0; type <= 4; ++type) {
+    for (FormationType type : {formation_ranks, formation_shuffled_rows, formation_columns, formation_block, formation_wedge}) {
         WaveList list = wave;
         uint32_t seed = 777;
         const float width = 200;
@@ -284,7 +288,7 @@ TEST_F(EnemyWaves, FormationRowsPartitionTheWaveWithinTheWidth) {
             next += row.count;
         }
         EXPECT_EQ(next, int64_t(list.size()));
-        if (type == 0 || type == 4) {
+        if (type == formation_ranks || type == formation_wedge) {
             for (size_t i = 1; i < list.size(); ++i) {
                 EXPECT_LE(game_content.unit_definitions[size_t(list[i - 1])].formation_position,
                           game_content.unit_definitions[size_t(list[i])].formation_position);
@@ -300,7 +304,7 @@ TEST_F(EnemyWaves, FormationRowsPartitionTheWaveWithinTheWidth) {
 
 TEST_F(EnemyWaves, AFormationFacesBackAlongItsAngle) {
     WaveList list(6, 13);
-    std::vector<int64_t> ids = spawn_formation(list, 5, 60, 100, 200, 0, 1, 42);
+    std::vector<int64_t> ids = spawn_formation(list, 5, 60, 100, 200, 0, formation_shuffled_rows, 42);
     ASSERT_EQ(ids.size(), 6u);
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     float radius = game_content.unit_definitions[13].body_radius * 20;

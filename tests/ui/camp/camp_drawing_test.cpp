@@ -188,17 +188,19 @@ TEST_F(CampDrawing, TheCapWarningShowsOverTheStripAndDrawingChangesNothing) {
 
 TEST_F(CampDrawing, BuildingTooltipsFollowTheirLocksAndTrials) {
     struct Case {
-        int32_t building, session_mode;
+        int32_t building;
+        SessionMode session_mode;
         double trials;
         const char *title, *body;
     };
+    using enum SessionMode;
     // With no language loaded a key reads as itself.
     const Case cases[] = {
-        {camp_building_hut, 0, 0, "hut (locked)", "hut-locked-tooltip"},
-        {camp_building_hut, 0, 1, "hut", "hut-tooltip"},
-        {camp_building_hut, 1, 1, "hut", "hut-tooltip-trial"},
-        {camp_building_den, 1, 0, "den", "den-tooltip"},
-        {camp_building_barracks, 0, 0, "barracks", "barracks-tooltip"},
+        {camp_building_hut, normal, 0, "hut (locked)", "hut-locked-tooltip"},
+        {camp_building_hut, normal, 1, "hut", "hut-tooltip"},
+        {camp_building_hut, trial, 1, "hut", "hut-tooltip-trial"},
+        {camp_building_den, trial, 0, "den", "den-tooltip"},
+        {camp_building_barracks, normal, 0, "barracks", "barracks-tooltip"},
     };
     for (const Case& c : cases) {
         game_state.session_mode = c.session_mode;

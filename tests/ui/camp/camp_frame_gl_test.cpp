@@ -63,8 +63,8 @@ protected:
         build_field_collision();
         battle_seconds = 0.5;
 
-        game_mode = 1;
-        g.ui.hud_view = 0;
+        game_mode = GameMode::battle;
+        g.ui.hud_view = hud_view_cards;
         g.camera_position[0] = 480;
         g.camera_position[1] = 270;
         g.camera_depth = -10;
@@ -104,12 +104,12 @@ protected:
         g.building_queues[camp_building_den].unit_ids = {999};
         g.building_queues[camp_building_den].elapsed = 1.2;
         g.building_queues[camp_building_den].duration = 2.0;
-        g.ui.selected_building = 2;  // the temple
+        g.ui.selected_building = SelectedBuilding::temple;  // the temple
         camp = battle_gl::draw_battle_frame("camp_frame");
 
         // The title screen with its walkers.
-        game_mode = 0;
-        g.ui.hud_view = 1;
+        game_mode = GameMode::title;
+        g.ui.hud_view = hud_view_first_vendor;
         title_scroll_x = 200;
         g.camera_position[0] = title_scroll_x;
         g.camera_position[1] = float(terrain_centre_y());

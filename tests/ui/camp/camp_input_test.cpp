@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/mouse_state.h"
 #include "progression/cards.h"
+#include "progression/feature_states.h"
 #include "progression/progression_services.h"
 #include "ui/input/game_input.h"
 
@@ -22,13 +23,13 @@ struct CampInput : CampFixture {
         window_aspect = 960.0f / 540.0f;
         virtual_half_width = 480;
         virtual_half_height = 270;
-        game_mode = 1;
-        game_state.ui.hud_view = 0;
+        game_mode = GameMode::battle;
+        game_state.ui.hud_view = hud_view_cards;
         install_game_input();
     }
     void TearDown() override {
         input_callbacks = InputCallbacks{};
-        game_mode = 0;
+        game_mode = GameMode::title;
         CampFixture::TearDown();
     }
 
@@ -38,9 +39,9 @@ struct CampInput : CampFixture {
     }
     static void press_at(float x, float y) {
         move_mouse(x, y);
-        handle_mouse_button_event(0, true);
+        handle_mouse_button_event(mouse_button_left, true);
     }
-    static void release() { handle_mouse_button_event(0, false); }
+    static void release() { handle_mouse_button_event(mouse_button_left, false); }
     static void hold(double seconds) {
         for (int i = 0; i < int(std::lround(seconds * 60)); ++i) update_camp_drag(1 / 60.0);
     }
@@ -162,7 +163,7 @@ TEST_F(CampInput, TheTempleTakesADroppedUnitWhileItHasAFreeSlot) {
         run_camp(4);
         EXPECT_FALSE(game_state.camp_units.count(id));
         EXPECT_EQ(game_state.warband.at(card_id).sacrifice_slot, 0);
-        EXPECT_EQ(game_state.ui.selected_building, 2);
+        EXPECT_EQ(game_state.ui.selected_building, SelectedBuilding::temple);
     }
 }
 
@@ -172,26 +173,28 @@ TEST_F(CampInput, BuildingsOpenTheirWindowsOnlyWhenUnlocked) {
         AttributeKind gate;
         double gate_value;
         std::vector<OverlayId> stack;
-        int32_t selected_building, feature;
+        SelectedBuilding selected_building;
+        int32_t feature;
     };
+    using enum SelectedBuilding;
     const Case cases[] = {
-        {{112, 464}, attribute_trials, 0, {}, 3, 6},
-        {{112, 464}, attribute_trials, 1, {OVERLAY_TRIALS}, 0, 6},
-        {{89, 334}, attribute_missions, 0, {}, 3, 7},
-        {{89, 334}, attribute_missions, 1, {OVERLAY_TEMPLE}, 1, 7},
-        {{430, 160}, attribute_temple_in_portal, 1, {}, 2, 5},
-        {{430, 160}, attribute_temple_in_portal, 0, {}, 3, 5},
+        {{112, 464}, attribute_trials, 0, {}, none, feature_trials},
+        {{112, 464}, attribute_trials, 1, {OVERLAY_TRIALS}, hut, feature_trials},
+        {{89, 334}, attribute_missions, 0, {}, none, feature_missions},
+        {{89, 334}, attribute_missions, 1, {OVERLAY_TEMPLE}, barracks, feature_missions},
+        {{430, 160}, attribute_temple_in_portal, 1, {}, temple, feature_temple},
+        {{430, 160}, attribute_temple_in_portal, 0, {}, none, feature_temple},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.point.x) * 10 + int(c.gate_value));
         game_state.ui.overlay_stack.clear();
-        game_state.ui.feature_states[c.feature] = 1;
+        game_state.ui.feature_states[c.feature] = feature_state_new;
         game_state.player_attributes[c.gate].value = c.gate_value;
         press_at(c.point.x, c.point.y);
         release();
         EXPECT_EQ(game_state.ui.overlay_stack, c.stack);
         EXPECT_EQ(game_state.ui.selected_building, c.selected_building);
-        EXPECT_EQ(game_state.ui.feature_states[c.feature], c.gate_value != 0 ? 2 : 1);
+        EXPECT_EQ(game_state.ui.feature_states[c.feature], c.gate_value != 0 ? feature_state_seen : feature_state_new);
         game_state.player_attributes[c.gate].value = 0;
     }
 }
@@ -243,7 +246,7 @@ TEST_F(CampInput, ThePowerCapWarningIsRememberedOnceWhileDragging) {
     add_camp_unit(1, 620, 380, true);
     const Unit& heavy = add_camp_unit(2, 450, 320, false);
     int64_t placed = 0, cost = 0;
-    int32_t kind = -1;
+    UnitOrTotem kind = UnitOrTotem::totem;  // the held unit's kind replaces it
     press_at(heavy.x, heavy.y);
     move_mouse(640, 320);
     EXPECT_FALSE(drag_exceeds_power(placed, cost, kind));  // not held long enough
@@ -253,7 +256,7 @@ TEST_F(CampInput, ThePowerCapWarningIsRememberedOnceWhileDragging) {
     EXPECT_TRUE(drag_exceeds_power(placed, cost, kind));
     EXPECT_EQ(placed, 4);
     EXPECT_EQ(cost, 3);
-    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(kind, UnitOrTotem::unit);
     EXPECT_TRUE(game_state.camp_hint_seen);
     EXPECT_EQ(saves_written_after(before, 0), 1u);
     hold(0.5);

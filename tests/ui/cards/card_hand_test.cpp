@@ -12,6 +12,7 @@
 #include "platform/mouse_state.h"
 #include "render/sprite_batch.h"
 #include "state/game_state.h"
+#include "ui/ui_root.h"
 
 namespace {
 
@@ -154,14 +155,15 @@ TEST(HandScreen, OutsideThePlayPhaseOrWithAnEmptyHandItDrawsNothing) {
     current_batch = &batch;
     bound_textures.assign(3, 0u);
     struct Case {
-        int32_t phase;
+        MissionPhase phase;
         size_t cards;
     };
-    for (const Case c : {Case{1, 0}, Case{0, 3}, Case{2, 3}}) {
+    using enum MissionPhase;
+    for (const Case c : {Case{hand, 0}, Case{choosing, 3}, Case{hero_played, 3}}) {
         game_state.mission_phase = c.phase;
         game_state.mission_hand.assign(c.cards, Card{});
-        for (int32_t event : {0, 1, 2}) EXPECT_FALSE(draw_card_hand_screen(event)) << c.phase << "/" << c.cards;
-        EXPECT_EQ(batch.vertex_count, 0u) << c.phase << "/" << c.cards;
+        for (int32_t event : {ui_paint, ui_left_down, ui_left_up}) EXPECT_FALSE(draw_card_hand_screen(event)) << int32_t(c.phase) << "/" << c.cards;
+        EXPECT_EQ(batch.vertex_count, 0u) << int32_t(c.phase) << "/" << c.cards;
     }
     current_batch = nullptr;
     game_state = GameState{};

@@ -55,8 +55,8 @@ struct CardPanels : testing::Test {
     static Card totem_card(int32_t totem) {
         Card card;
         init_card(card);
-        card.kind = 1;
-        card.definition = 27;
+        card.kind = UnitOrTotem::totem;
+        card.definition = totem_unit_row;
         card.variant = totem;
         return card;
     }
@@ -169,8 +169,8 @@ TEST_F(CardPanels, ASacrificeRemovesTheCardsAndOpensAFreeOfferAtTheLeastRarity) 
     uint32_t epic = 0, legendary = 0;
     for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d) {
         const UnitDefinition& u = game_content.unit_definitions[d];
-        if (u.kind == unit_kind_orc_warrior && u.rarity == 2) epic = d;
-        if (u.kind == unit_kind_orc_warrior && u.rarity == 3) legendary = d;
+        if (u.kind == unit_kind_orc_warrior && u.rarity == rarity_epic) epic = d;
+        if (u.kind == unit_kind_orc_warrior && u.rarity == rarity_legendary) legendary = d;
     }
     ASSERT_NE(epic, 0u);
     int64_t ids[3] = {add_warband_card(game_state.warband, unit_card(legendary)).id,

@@ -38,7 +38,7 @@ bool start_in_cards_view(const UiDriverOptions& options = {}) {
     run_frames(1);
     key(SDLK_1);
     run_frames(1);
-    return game_state.ui.hud_view == 0;
+    return game_state.ui.hud_view == hud_view_cards;
 }
 
 float card_w() { return float(game_content.sprite_atlas.sprite_animations.at("card-unit-common").width); }
@@ -154,7 +154,7 @@ TEST(SacrificeAltar, TheButtonWaitsForThreeCardsAndARaisedCardGoesBackToTheCamp)
     ASSERT_TRUE(start_in_cards_view());
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     lay_on_altar(2);
-    game_state.ui.selected_building = 2;  // the altar: the panel slides in
+    game_state.ui.selected_building = SelectedBuilding::temple;  // the altar: the panel slides in
     run_frames(12);
     const Vec2 button{280 + 95, -70 + 40};
     const double half = brightness(screenshot("two-on-the-altar").mean(button.x - 20, button.y - 8, 40, 16));
@@ -239,7 +239,7 @@ TEST(HoveredUnitTooltip, ShowsAtTheRightEdgeInTheVendorViewsOnly) {
     ui_test_screen = draw_unit_tooltip_board;
     game_state.player_attributes[attribute_portal].value = 1;
     move_to(-300, 200);
-    for (int32_t view : {1, 0, 6}) {
+    for (int32_t view : {hud_view_first_vendor, hud_view_cards, hud_view_prestige}) {
         game_state.ui.hud_view = view;
         hover_a_unit = false;
         run_frames(1);
@@ -247,7 +247,7 @@ TEST(HoveredUnitTooltip, ShowsAtTheRightEdgeInTheVendorViewsOnly) {
         hover_a_unit = true;
         run_frames(1);
         const double with = brightness(screenshot("view-" + std::to_string(view)).mean(430, -138, 30, 8));
-        if (view == 1) {
+        if (view == hud_view_first_vendor) {
             EXPECT_NE(with, without);
         } else {
             EXPECT_EQ(with, without) << view;
@@ -357,13 +357,13 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
     const Unit unit = card_face_unit(face_board.card);
     const int64_t cost = card_power_cost(face_board.card, unit);
     ASSERT_GT(cost, 0);
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     game_state.mission_power = int32_t(cost) - 1;
     const Vec2 number = face_point(12, 164);
     struct Case {
-        int32_t phase;
+        MissionPhase phase;
         bool red;
-    } cases[] = {{0, false}, {1, true}};
+    } cases[] = {{MissionPhase::choosing, false}, {MissionPhase::hand, true}};
     for (const Case& c : cases) {
         game_state.mission_phase = c.phase;
         move_to(400, 250);
@@ -375,10 +375,10 @@ TEST(CardFace, APowerCostAboveTheMissionsPowerIsRedOnceTheHandIsDealt) {
             white += box[i] > 200 && box[i + 1] > 200 && box[i + 2] > 200;
             red += box[i] > 180 && box[i + 1] < 80 && box[i + 2] < 80;
         }
-        EXPECT_GT(c.red ? red : white, 5) << c.phase;
-        EXPECT_EQ(c.red ? white : red, 0) << c.phase;
+        EXPECT_GT(c.red ? red : white, 5) << int32_t(c.phase);
+        EXPECT_EQ(c.red ? white : red, 0) << int32_t(c.phase);
     }
-    game_state.session_mode = 0;
+    game_state.session_mode = SessionMode::normal;
     ui_test_screen = nullptr;
 }
 
@@ -434,8 +434,8 @@ TEST(CardFace, AChieftainCardsArrowsAndWheelSwitchItsPages) {
 Card totem_card(int32_t kind) {
     Card card;
     init_card(card);
-    card.kind = 1;
-    card.definition = 27;  // the totem pseudo-unit
+    card.kind = UnitOrTotem::totem;
+    card.definition = totem_unit_row;
     card.variant = kind;
     return card;
 }
@@ -538,7 +538,7 @@ std::string raw_key_drawn(const std::set<std::string>& keys) {
 TEST(CardFace, NoCardShowsARawKey) {
     ASSERT_TRUE(start_face_board());
     std::vector<Card> cards;
-    for (int32_t kind = 0; kind < totem_definition_count; ++kind)
+    for (int32_t kind = 0; kind < totem_kind_count; ++kind)
         if (game_content.totem_definitions[size_t(kind)].enabled) cards.push_back(totem_card(kind));
     for (uint32_t d = 0; d < game_content.unit_definitions.size(); ++d) {
         const UnitDefinition& unit = game_content.unit_definitions[d];
@@ -557,7 +557,7 @@ TEST(CardFace, NoCardShowsARawKey) {
         face_board.card = card;
         drawn_texts.clear();
         run_frames(1);
-        EXPECT_EQ(raw_key_drawn(keys), "") << "card " << card.kind << "/" << card.definition << "/" << card.variant;
+        EXPECT_EQ(raw_key_drawn(keys), "") << "card " << int32_t(card.kind) << "/" << card.definition << "/" << card.variant;
         EXPECT_GT(drawn_texts.size(), 3u);
     }
     drawn_text_observer = nullptr;
@@ -625,7 +625,7 @@ TEST(CardScreensPlayed, OfferTotemCampCardAndChieftainOfferAt854x480) {
     const Unit* placed = nullptr;
     for (const auto& [id, unit] : game_state.camp_units) {
         const auto card = game_state.warband.find(unit.source_card_id);
-        if (card != game_state.warband.end() && card->second.kind == 1) placed = &unit;
+        if (card != game_state.warband.end() && card->second.kind == UnitOrTotem::totem) placed = &unit;
     }
     ASSERT_NE(placed, nullptr);
     move_to(placed->x - 480, placed->y - 270);
@@ -705,7 +705,7 @@ TEST(ChieftainTexts, TheTempleShowsASacrificedChieftainsMartyrdomAndThePortraits
 
     // The portrait of the vendor views at (-440, -110): its tooltip opens
     // above it, but not over an overlay.
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     move_to(-440, -110);
     const double open = brightness(screenshot("portrait-tooltip").mean(-460, -40, 40, 30));
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};

@@ -8,6 +8,7 @@
 
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/vocabulary.h"
 #include "platform/asset_pak.h"
 #include "platform/input.h"
 #include "platform/localisation.h"
@@ -139,10 +140,10 @@ TEST_F(ChieftainScreens, TheBloodlineTextNamesTheFirstSecondaryShotKeyOrUnbound)
         append_bloodline_power_lines(chieftain, 11, 10, block);
         return block.paragraphs.at(1).text;
     };
-    key_bindings = {KeyBinding{1, BINDING_KEY, 81}, KeyBinding{1, BINDING_KEY, 69}};
+    key_bindings = {KeyBinding{ACTION_SECONDARY_SHOOT, BINDING_KEY, 81}, KeyBinding{ACTION_SECONDARY_SHOOT, BINDING_KEY, 69}};
     EXPECT_EQ(description().find("press " + key_display_label(key_binding_to_name(key_bindings[0]))), 0u);
     key_bindings.erase(std::remove_if(key_bindings.begin(), key_bindings.end(),
-                                      [](const KeyBinding& b) { return b.action == 1; }),
+                                      [](const KeyBinding& b) { return b.action == ACTION_SECONDARY_SHOOT; }),
                        key_bindings.end());
     EXPECT_EQ(description().find("press unb: "), 0u);
     active_language_table.clear();
@@ -153,7 +154,7 @@ TEST_F(ChieftainScreens, TheBloodlineTextNamesTheFirstSecondaryShotKeyOrUnbound)
 TEST_F(ChieftainScreens, EveryBloodlinePowerTextFillsAllItsPlaceholders) {
     close_asset_paks();
     ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
-    asset_source_mode = 0;
+    asset_source_mode = asset_source_archive;
     load_languages();
     current_language_code = "en-US";
     set_language();
@@ -243,7 +244,7 @@ TEST_F(ChieftainScreens, APlayedCardFliesHalfASecondOpaqueUntilThreeQuartersAndE
 TEST_F(ChieftainScreens, AUnitsTooltipNamesItWithItsNumbersAndATotemsOnlyItsName) {
     Unit unit;
     init_unit_record(unit);
-    unit.kind = 0;
+    unit.kind = UnitOrTotem::unit;
     unit.definition = 0;
     unit.health = 12.4;
     unit.attributes[attribute_health].value = 20;
@@ -255,15 +256,15 @@ TEST_F(ChieftainScreens, AUnitsTooltipNamesItWithItsNumbersAndATotemsOnlyItsName
     EXPECT_EQ(block.paragraphs[0].text, game_content.unit_definitions[0].id);
     EXPECT_EQ(block.paragraphs[1].text, "hp {{color=e3a027FF}}12/20{{/color}} - atk {{color=e3a027FF}}4{{/color}}");
 
-    unit.kind = 1;
+    unit.kind = UnitOrTotem::totem;
     unit.variant = 3;
     build_unit_tooltip(unit, block);
     ASSERT_EQ(block.paragraphs.size(), 1u);
     EXPECT_EQ(block.paragraphs[0].text, game_content.totem_definitions[3].key + " totem");
-    unit.variant = 24;  // its name says "totem" already
+    unit.variant = totem_scalecarved_totem;  // its name says "totem" already
     build_unit_tooltip(unit, block);
-    EXPECT_EQ(block.paragraphs[0].text, game_content.totem_definitions[24].key);
-    unit.kind = 5;
+    EXPECT_EQ(block.paragraphs[0].text, game_content.totem_definitions[totem_scalecarved_totem].key);
+    unit.kind = UnitOrTotem(5);  // neither: a save may hold any number
     build_unit_tooltip(unit, block);
     ASSERT_EQ(block.paragraphs.size(), 1u);
     EXPECT_EQ(block.paragraphs[0].text, "");

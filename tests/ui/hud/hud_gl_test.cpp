@@ -13,6 +13,7 @@
 #include "content/attributes.h"
 #include "content/game_content.h"
 #include "platform/settings.h"
+#include "progression/feature_states.h"
 #include "progression/session_actions.h"
 #include "render/current_sprite.h"
 #include "state/game_state.h"
@@ -47,28 +48,29 @@ double difference(const Screenshot& a, const Screenshot& b, float x, float y, fl
 TEST(HudVendorBar, EachVendorOpensItsViewAndMarksItSeen) {
     ASSERT_TRUE(start_battle(1));
     open_every_vendor();
-    for (int32_t& state : game_state.ui.feature_states) state = 1;
+    for (int32_t& state : game_state.ui.feature_states) state = feature_state_new;
     game_state.gold = 1e12;
     game_state.blight = 1e12;
     run_frames(2);
     screenshot("all-vendors");
     for (int v = 1; v <= 5; ++v) {
         click(vendor_x(v), bar_y);
-        EXPECT_EQ(game_state.ui.hud_view, v + 1) << v;
-        EXPECT_EQ(game_state.ui.feature_states[v - 1], 2) << v;
+        EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(v)) << v;
+        EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(v)], feature_state_seen) << v;
     }
-    for (int i = 5; i < 8; ++i) EXPECT_EQ(game_state.ui.feature_states[i], 1);  // the camp's own entries
+    for (int32_t feature : {feature_temple, feature_trials, feature_missions})
+        EXPECT_EQ(game_state.ui.feature_states[feature], feature_state_new);  // the camp's own entries
 
     // The portal from the prestige view opens the cards and then returns to
     // the last vendor view, never to the prestige view.
     click(vendor_x(2), bar_y);
     click(vendor_x(5), bar_y);
-    ASSERT_EQ(game_state.ui.hud_view, 6);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_prestige);
     click(portal.x, portal.y);
-    EXPECT_EQ(game_state.ui.hud_view, 0);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
     screenshot("cards-view");
     click(portal.x, portal.y);
-    EXPECT_EQ(game_state.ui.hud_view, 3);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
 }
 
 TEST(HudVendorBar, LockedVendorsLeaveTheirSlotsEmptyAndThePortalInPlace) {
@@ -86,7 +88,7 @@ TEST(HudVendorBar, LockedVendorsLeaveTheirSlotsEmptyAndThePortalInPlace) {
     // A locked slot takes no click: the bar under it swallows the press.
     game_state.player_attributes[attribute_alchemist].value = 0;
     click(vendor_x(1), bar_y);
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
 }
 
 TEST(HudVendorBar, TheBottomBarSwallowsLeftClicksOnlyWithNoOverlayOpen) {
@@ -153,7 +155,7 @@ TEST(HudMission, AMissionShowsNoChromeVendorsOrLevelPanel) {
     open_every_vendor();
     run_frames(1);
     const Screenshot normal = capture_frame();
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     run_frames(1);
     const Screenshot mission = screenshot("mission");
     EXPECT_GT(difference(normal, mission, -74, -254, 80, 80), 10);  // the portrait in its frame
@@ -162,7 +164,7 @@ TEST(HudMission, AMissionShowsNoChromeVendorsOrLevelPanel) {
         EXPECT_FALSE(draw_hud(ui_left_down)) << spot.x;
     }
     click(vendor_x(1), bar_y);
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
 }
 
 TEST(HudCurrencyBar, BlightIsHiddenUntilItsVendorOpensButItsTooltipShows) {

@@ -47,7 +47,7 @@ bool plain(const ContentDefinition& d) { return d.enabled && d.prerequisites.emp
 TEST_F(HudPurchases, AnUpgradeIsAffordableWhenOpenAvailableAndCoveredToTheCoin) {
     GameState& g = game_state;
     const uint32_t row = find_row([](const ContentDefinition& d) {
-        return plain(d) && d.vendor == 0 && d.max_level != 0 && !d.gold_costs.empty() && d.gold_costs[0] >= 1;
+        return plain(d) && d.vendor == vendor_high_shaman && d.max_level != 0 && !d.gold_costs.empty() && d.gold_costs[0] >= 1;
     });
     const double price = gold_price(row);
     ASSERT_GT(price, 0);
@@ -64,22 +64,22 @@ TEST_F(HudPurchases, AnUpgradeIsAffordableWhenOpenAvailableAndCoveredToTheCoin) 
     EXPECT_FALSE(can_afford_purchase(row, -1, 0, 1e300, 1e300)) << "maxed";
     g.upgrade_levels[row] = 0;
 
-    const uint32_t alchemist_row = find_row([](const ContentDefinition& d) { return plain(d) && d.vendor == 1; });
+    const uint32_t alchemist_row = find_row([](const ContentDefinition& d) { return plain(d) && d.vendor == vendor_alchemist; });
     g.gold = g.blight = 1e300;
     EXPECT_FALSE(affordable(alchemist_row)) << "vendor locked";
     g.player_attributes[attribute_alchemist].value = 1;
     EXPECT_TRUE(affordable(alchemist_row));
 
     const uint32_t trial_row = find_row([](const ContentDefinition& d) {
-        return d.enabled && d.excluded_in_trials && d.prerequisites.empty() && d.vendor == 0;
+        return d.enabled && d.excluded_in_trials && d.prerequisites.empty() && d.vendor == vendor_high_shaman;
     });
     EXPECT_TRUE(affordable(trial_row));
-    g.session_mode = 1;
+    g.session_mode = SessionMode::trial;
     EXPECT_FALSE(affordable(trial_row)) << "not in trials";
-    g.session_mode = 0;
+    g.session_mode = SessionMode::normal;
 
     const uint32_t needy = find_row([](const ContentDefinition& d) {
-        return d.enabled && d.vendor == 0 && !d.excluded_in_trials && d.prerequisites.size() == 1;
+        return d.enabled && d.vendor == vendor_high_shaman && !d.excluded_in_trials && d.prerequisites.size() == 1;
     });
     const UpgradePrerequisite need = game_content.upgrade_definitions[needy].prerequisites[0];
     g.upgrade_levels[size_t(need.upgrade_row)] = uint32_t(need.level) - 1;
@@ -108,13 +108,13 @@ TEST_F(HudPurchases, APrestigeNodeCostsBlightByItsTierAndSizeAndIsBoughtOnce) {
 TEST_F(HudPurchases, MutedUpgradesAndNodesNeverLightABadge) {
     GameState& g = game_state;
     g.gold = g.blight = 1e300;
-    g.ui.hud_view = 0;  // every vendor view closed
+    g.ui.hud_view = hud_view_cards;  // every vendor view closed
     EXPECT_EQ(compute_available_purchases(), 1u);  // only the high shaman is open
 
     // Mute every row of the shaman but one; that one still lights the badge.
-    const uint32_t kept = find_row([](const ContentDefinition& d) { return plain(d) && d.vendor == 0; });
+    const uint32_t kept = find_row([](const ContentDefinition& d) { return plain(d) && d.vendor == vendor_high_shaman; });
     for (uint32_t row = 0; row < upgrade_definition_count; ++row)
-        g.upgrade_flags[row] = game_content.upgrade_definitions[row].vendor == 0 && row != kept;
+        g.upgrade_flags[row] = game_content.upgrade_definitions[row].vendor == vendor_high_shaman && row != kept;
     EXPECT_EQ(compute_available_purchases(), 1u);
     g.upgrade_flags[kept] = true;
     EXPECT_EQ(compute_available_purchases(), 0u);

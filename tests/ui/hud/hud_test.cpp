@@ -9,6 +9,7 @@
 #include "audio/sound_play.h"
 #include "battle/presentation/dps_meter_data.h"
 #include "content/attributes.h"
+#include "progression/feature_states.h"
 #include "state/game_state.h"
 #include "ui/hud/dps_meter.h"
 #include "ui/hud/hud.h"
@@ -46,26 +47,27 @@ TEST_F(Hud, ATypedLevelIsDigitsOnlyUpToTheHighestLevel) {
 TEST_F(Hud, CollectorsTakeTheKindsWithDamageInOrderUpToTheCapacity) {
     BattleStatistics& s = game_state.battle_statistics;  // a window of 2 s
     game_state.battle_time = 2;
-    s.totals.by_unit_kind[1][0] = 50;  // kind 0 is never listed
-    s.totals.by_unit_kind[1][3] = 10;
-    s.totals.by_unit_kind[1][27] = 4;
-    s.totals.by_totem_kind[1][0] = 6;
-    s.totals.by_totem_kind[1][35] = 8;
-    s.totals.by_unit_kind[0][5] = 100;  // the other side
+    const int32_t enemies = statistics_enemy_side;
+    s.totals.by_unit_kind[enemies][unit_kind_none] = 50;  // never listed
+    s.totals.by_unit_kind[enemies][unit_kind_shaman] = 10;
+    s.totals.by_unit_kind[enemies][unit_kind_golem] = 4;
+    s.totals.by_totem_kind[enemies][totem_wolf] = 6;
+    s.totals.by_totem_kind[enemies][totem_bloodstone_snake] = 8;
+    s.totals.by_unit_kind[statistics_player_side][unit_kind_catapult] = 100;  // the other side
     DpsMeterRow rows[dps_meter_capacity];
     int32_t count = 0;
-    collect_unit_dps_rows(1, rows, dps_meter_capacity, count);
-    collect_totem_dps_rows(1, rows, dps_meter_capacity, count);
+    collect_unit_dps_rows(enemies, rows, dps_meter_capacity, count);
+    collect_totem_dps_rows(enemies, rows, dps_meter_capacity, count);
     ASSERT_EQ(count, 4);
-    EXPECT_EQ(rows[0].unit_kind, 3);
+    EXPECT_EQ(rows[0].unit_kind, unit_kind_shaman);
     EXPECT_EQ(rows[0].totem_kind, dps_no_totem);
     EXPECT_DOUBLE_EQ(rows[0].dps, 5);
-    EXPECT_EQ(rows[1].unit_kind, 27);
+    EXPECT_EQ(rows[1].unit_kind, unit_kind_golem);
     EXPECT_TRUE(rows[2].is_totem);
-    EXPECT_EQ(rows[2].totem_kind, 0);
-    EXPECT_EQ(rows[2].unit_kind, 0);
-    EXPECT_EQ(rows[3].totem_kind, 35);
-    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(rows[i].side, 1);
+    EXPECT_EQ(rows[2].totem_kind, totem_wolf);
+    EXPECT_EQ(rows[2].unit_kind, unit_kind_none);
+    EXPECT_EQ(rows[3].totem_kind, totem_bloodstone_snake);
+    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(rows[i].side, enemies);
     // A full array takes nothing more.
     count = dps_meter_capacity - 1;
     collect_unit_dps_rows(1, rows, dps_meter_capacity, count);
@@ -126,13 +128,13 @@ TEST_F(Hud, TheHudBuildsSortedRowsWithTheFireballAndItsScale) {
     game_state.battle_time = 1;
     BattleStatistics& s = game_state.battle_statistics;
     s.start_time = 0;
-    s.totals.by_unit_kind[1][4] = 30;
-    s.totals.by_totem_kind[0][1] = 10;
+    s.totals.by_unit_kind[statistics_enemy_side][unit_kind_witch_doctor] = 30;
+    s.totals.by_totem_kind[statistics_player_side][totem_jade_snake] = 10;
     s.player_total = 20;
     DpsMeterRow rows[dps_meter_capacity];
     double scale = 0;
     ASSERT_EQ(build_dps_meter_rows(rows, scale), 3);
-    EXPECT_EQ(rows[0].unit_kind, 4);
+    EXPECT_EQ(rows[0].unit_kind, unit_kind_witch_doctor);
     EXPECT_TRUE(rows[1].is_fireball);
     EXPECT_TRUE(rows[2].is_totem);
     EXPECT_DOUBLE_EQ(scale, 30);
@@ -172,7 +174,7 @@ TEST_F(Hud, FiveOfferedCardsDealTheirSoundsOnlyWithTheOfferOpen) {
 
 TEST_F(Hud, TheHoverClockSlidesOutBeforeItChangesOwner) {
     SessionUiState& ui = game_state.ui;
-    ui.selected_building = 2;  // the altar
+    ui.selected_building = SelectedBuilding::temple;  // the altar
     for (int i = 0; i < 15; ++i) update_hud_timers(0.01);
     EXPECT_NEAR(ui.hover_card_timer, 0.15f, 1e-6);
     EXPECT_TRUE(ui.hover_card_shown);
@@ -208,33 +210,33 @@ TEST_F(Hud, TheOfferPeekFollowsItsFlagBetweenZeroAndAFifth) {
 TEST_F(Hud, ViewSwitchesRememberTheLastVendorView) {
     SessionUiState& ui = game_state.ui;
     auto& attributes = game_state.player_attributes;
-    switch_hud_view(3);  // blacksmith locked
-    EXPECT_EQ(ui.hud_view, 1);
+    switch_hud_view(hud_view_of_vendor(vendor_blacksmith));  // blacksmith locked
+    EXPECT_EQ(ui.hud_view, hud_view_first_vendor);
     attributes[attribute_blacksmith].value = 1;
     attributes[attribute_accursed_elf].value = 1;
     attributes[attribute_portal].value = 1;
-    switch_hud_view(3);
-    EXPECT_EQ(ui.hud_view, 3);
-    EXPECT_EQ(ui.feature_states[1], 2);  // view 3 is entry 1
-    switch_hud_view(6);
-    EXPECT_EQ(ui.hud_view, 6);
-    EXPECT_EQ(ui.previous_hud_view, 3);
-    EXPECT_EQ(ui.feature_states[4], 2);
+    switch_hud_view(hud_view_of_vendor(vendor_blacksmith));
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
+    EXPECT_EQ(ui.feature_states[feature_of_vendor(vendor_blacksmith)], feature_state_seen);
+    switch_hud_view(hud_view_prestige);
+    EXPECT_EQ(ui.hud_view, hud_view_prestige);
+    EXPECT_EQ(ui.previous_hud_view, hud_view_of_vendor(vendor_blacksmith));
+    EXPECT_EQ(ui.feature_states[feature_of_vendor(vendor_accursed_elf)], feature_state_seen);
     // The portal from the prestige view opens the cards, and closing them
     // returns to the last vendor view, not to the prestige view.
     toggle_cards_view();
-    EXPECT_EQ(ui.hud_view, 0);
+    EXPECT_EQ(ui.hud_view, hud_view_cards);
     toggle_cards_view();
-    EXPECT_EQ(ui.hud_view, 3);
-    switch_hud_view(6);
-    switch_hud_view(6);  // the open prestige view again closes it
-    EXPECT_EQ(ui.hud_view, 3);
-    switch_hud_view(3);  // the open vendor view again keeps it
-    EXPECT_EQ(ui.hud_view, 3);
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
+    switch_hud_view(hud_view_prestige);
+    switch_hud_view(hud_view_prestige);  // the open prestige view again closes it
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
+    switch_hud_view(hud_view_of_vendor(vendor_blacksmith));  // the open vendor view again keeps it
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
     attributes[attribute_portal].value = 0;
     toggle_cards_view();
-    switch_hud_view(0);
-    EXPECT_EQ(ui.hud_view, 3);
+    switch_hud_view(hud_view_cards);
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
 }
 
 }  // namespace

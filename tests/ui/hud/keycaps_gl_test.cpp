@@ -133,8 +133,9 @@ struct Keycap {
 // The portal's hint and the six vendors', as the vendor bar places them over
 // the 960 x 540 area, and the Draw panel's in the cards view.
 std::vector<Keycap> battle_keycaps() {
-    std::vector<Keycap> caps = {{'1', {-480 + 48, -270 + 2}, 0}};
-    for (int v = 0; v < 6; ++v) caps.push_back({char('2' + v), {47.0f * float(v) - 480 + 75 + 35, 2 - 270}, v + 1});
+    std::vector<Keycap> caps = {{'1', {-480 + 48, -270 + 2}, hud_view_cards}};
+    for (int v = 0; v < 6; ++v)
+        caps.push_back({char('2' + v), {47.0f * float(v) - 480 + 75 + 35, 2 - 270}, hud_view_of_vendor(v)});
     caps.push_back({'D', {415 - 40, -220 - 26}, -1});
     return caps;
 }
@@ -160,12 +161,12 @@ TEST(Keycaps, AtTheDefaultWindowEachKeyHintShowsItsOwnCharacter) {
     for (char c : candidates) large.push_back(large_character(c));
     // The cards view (the portal's key lit, the Draw panel shown) and the
     // first vendor's view (its key lit).
-    for (int32_t view : {0, 1}) {
+    for (int32_t view : {hud_view_cards, hud_view_first_vendor}) {
         game_state.ui.hud_view = view;
         run_frames(2);
         const Screenshot shot = screenshot("view-" + std::to_string(view));
         for (const Keycap& cap : battle_keycaps()) {
-            if (cap.key == 'D' && view != 0) continue;
+            if (cap.key == 'D' && view != hud_view_cards) continue;
             const bool lit = cap.lit_in_view == view;
             SCOPED_TRACE(std::string("key ") + cap.key + (lit ? " lit" : " unlit") + " in view " + std::to_string(view));
             const Ink ink = label_ink(shot, {cap.hint.x - 2, lit ? cap.hint.y : cap.hint.y - 2}, lit);

@@ -26,7 +26,7 @@ constexpr float panel_x = 102, panel_y = -214;
 bool start_in_prestige_view() {
     if (!start_ui_driver()) return false;
     start_new_game_on_slot(0);
-    game_state.ui.hud_view = 6;
+    game_state.ui.hud_view = hud_view_prestige;
     run_frames(2);
     return true;
 }
@@ -52,10 +52,10 @@ TEST(PrestigePanel, BelowThePriceOrInATrialItIsDimAndLetsPressesThrough) {
     const double lit = capture_frame().mean(panel_x - 60, panel_y - 20, 120, 40)[0];
     struct Case {
         double gold;
-        int32_t session_mode;
+        SessionMode session_mode;
         const char* name;
     };
-    for (const Case c : {Case{99.9, 0, "short-of-gold"}, Case{1e6, 1, "trial"}}) {
+    for (const Case c : {Case{99.9, SessionMode::normal, "short-of-gold"}, Case{1e6, SessionMode::trial, "trial"}}) {
         game_state.gold = c.gold;
         game_state.session_mode = c.session_mode;
         move_to(panel_x, panel_y);
@@ -200,7 +200,7 @@ TEST(PrestigeTree, AfterARebirthAndAChieftainPickNothingStraysOverTheTree) {
     game_state.max_level = 45;
     game_state.run_gold = 25000;
     game_state.player_attributes[attribute_accursed_elf].value = 1;
-    game_state.ui.hud_view = 6;
+    game_state.ui.hud_view = hud_view_prestige;
     run_frames(2);
     const auto drag_the_tree_aside = [] {
         const float pan_x = game_state.ui.prestige_view_pan[0], pan_y = game_state.ui.prestige_view_pan[1];
@@ -229,7 +229,7 @@ TEST(PrestigeTree, AfterARebirthAndAChieftainPickNothingStraysOverTheTree) {
     game_state.player_attributes[attribute_accursed_elf].value = 1;
     run_frames(1);
     click(47 * 5 - 480 + 95, -250);
-    ASSERT_EQ(game_state.ui.hud_view, 6);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_prestige);
     run_frames(40);  // the picked card's flight is over
     const std::vector<float> moved_after = drag_the_tree_aside();
     EXPECT_EQ(moved_after, moved_before);

@@ -19,8 +19,8 @@ bool start_with_three_nodes() {
     if (!start_ui_driver()) return false;
     start_new_game_on_slot(0);
     game_state.ui.overlay_stack.clear();
-    game_state.ui.hud_view = 6;
-    game_state.ui.previous_hud_view = 2;
+    game_state.ui.hud_view = hud_view_prestige;
+    game_state.ui.previous_hud_view = hud_view_of_vendor(vendor_alchemist);
     for (uint32_t node : {0u, 1u, 2u}) game_state.prestige_purchases[node].bought = 1;
     run_frames(2);
     return true;
@@ -83,7 +83,7 @@ TEST(PrestigeTreeScreen, DragAndWheelMoveTheTreeAndTheCloseButtonLeaves) {
     drag(200, 0, 160, -30);
     EXPECT_NEAR(ui.prestige_view_pan[0], pan_x - 40, 1);
     EXPECT_NEAR(ui.prestige_view_pan[1], pan_y - 30, 1);
-    EXPECT_EQ(ui.prestige_drag_button, 0);
+    EXPECT_EQ(ui.prestige_drag_button, PrestigeDrag::none);
 
     // The middle button drags too.
     drag(160, -30, 200, 0, 4, SDL_BUTTON_MIDDLE);
@@ -102,7 +102,7 @@ TEST(PrestigeTreeScreen, DragAndWheelMoveTheTreeAndTheCloseButtonLeaves) {
     screenshot("zoomed");
 
     click(480 - 33, 270 - 33);
-    EXPECT_EQ(ui.hud_view, 2);
+    EXPECT_EQ(ui.hud_view, hud_view_of_vendor(vendor_alchemist));
 }
 
 }  // namespace

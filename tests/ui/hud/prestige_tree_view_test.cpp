@@ -23,7 +23,7 @@ protected:
         game_state = GameState{};
         build_prestige_tree_layout();
         game_state.prestige_purchases.assign(game_content.prestige_tree_nodes.size(), PrestigePurchase{});
-        game_state.ui.hud_view = 6;
+        game_state.ui.hud_view = hud_view_prestige;
         virtual_half_width = 480, virtual_half_height = 270;
         window_width = 960, window_height = 540, window_aspect = 960.0f / 540.0f;
         mouse_in_client = true;
@@ -143,20 +143,21 @@ TEST_F(PrestigeView, APressStartsADragOnlyInsideTheDragRectangles) {
                           {-480, -140, true}, {-41, 268, true}, {-300, -200, false}, {0, -250, false}};
     for (const Case& c : cases) {
         for (int32_t press : {int32_t(ui_left_down), int32_t(ui_middle_down)}) {
-            ui.prestige_drag_button = 0;
+            ui.prestige_drag_button = PrestigeDrag::none;
             point_at(c.x, c.y);
             EXPECT_EQ(draw_prestige_tree(press), c.inside) << c.x << ", " << c.y;
-            EXPECT_EQ(ui.prestige_drag_button, c.inside ? (press == ui_left_down ? 1 : 2) : 0) << c.x << ", " << c.y;
+            EXPECT_EQ(ui.prestige_drag_button,
+                      c.inside ? (press == ui_left_down ? PrestigeDrag::left : PrestigeDrag::middle) : PrestigeDrag::none) << c.x << ", " << c.y;
         }
     }
 
     // With an overlay open nothing starts.
-    ui.prestige_drag_button = 0;
+    ui.prestige_drag_button = PrestigeDrag::none;
     ui.overlay_stack = {OVERLAY_TRIALS};
     point_at(100, 0);
     EXPECT_FALSE(draw_prestige_tree(ui_left_down));
     EXPECT_FALSE(draw_prestige_tree(ui_middle_down));
-    EXPECT_EQ(ui.prestige_drag_button, 0);
+    EXPECT_EQ(ui.prestige_drag_button, PrestigeDrag::none);
 }
 
 TEST_F(PrestigeView, ADragFollowsThePointerUntilItsOwnButtonIsReleased) {
@@ -164,7 +165,7 @@ TEST_F(PrestigeView, ADragFollowsThePointerUntilItsOwnButtonIsReleased) {
     point_at(100, 0);
     middle_button_down = true;
     ASSERT_TRUE(draw_prestige_tree(ui_middle_down));
-    ASSERT_EQ(ui.prestige_drag_button, 2);
+    ASSERT_EQ(ui.prestige_drag_button, PrestigeDrag::middle);
     point_at(60, -30);
     EXPECT_FALSE(draw_prestige_tree(ui_paint));
     EXPECT_FLOAT_EQ(ui.prestige_view_pan[0], -40);
@@ -172,7 +173,7 @@ TEST_F(PrestigeView, ADragFollowsThePointerUntilItsOwnButtonIsReleased) {
 
     // Releasing the left button meanwhile does not end the middle drag.
     EXPECT_FALSE(draw_prestige_tree(ui_left_up));
-    EXPECT_EQ(ui.prestige_drag_button, 2);
+    EXPECT_EQ(ui.prestige_drag_button, PrestigeDrag::middle);
 
     // The clamp holds while dragging far.
     point_at(479, 260);
@@ -181,7 +182,7 @@ TEST_F(PrestigeView, ADragFollowsThePointerUntilItsOwnButtonIsReleased) {
 
     middle_button_down = false;
     EXPECT_TRUE(draw_prestige_tree(ui_middle_up));
-    EXPECT_EQ(ui.prestige_drag_button, 0);
+    EXPECT_EQ(ui.prestige_drag_button, PrestigeDrag::none);
 
     // A left drag ends on its release, and one whose button was let go
     // elsewhere (outside the window) ends on the next event.
@@ -190,18 +191,18 @@ TEST_F(PrestigeView, ADragFollowsThePointerUntilItsOwnButtonIsReleased) {
     ASSERT_TRUE(draw_prestige_tree(ui_left_down));
     left_button_down = false;
     EXPECT_TRUE(draw_prestige_tree(ui_left_up));
-    EXPECT_EQ(ui.prestige_drag_button, 0);
+    EXPECT_EQ(ui.prestige_drag_button, PrestigeDrag::none);
     left_button_down = true;
     ASSERT_TRUE(draw_prestige_tree(ui_left_down));
     left_button_down = false;
     EXPECT_TRUE(draw_prestige_tree(ui_paint));
-    EXPECT_EQ(ui.prestige_drag_button, 0);
+    EXPECT_EQ(ui.prestige_drag_button, PrestigeDrag::none);
 }
 
 TEST_F(PrestigeView, TheCloseButtonGoesBackToTheLastVendorView) {
-    game_state.ui.previous_hud_view = 3;
+    game_state.ui.previous_hud_view = hud_view_of_vendor(vendor_blacksmith);
     return_to_previous_view(nullptr);
-    EXPECT_EQ(game_state.ui.hud_view, 3);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
 }
 
 }  // namespace

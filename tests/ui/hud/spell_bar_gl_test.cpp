@@ -37,7 +37,7 @@ protected:
         g.spell_cooldown_timers[2] = 30;  // of 120 s
         cooling_frame = battle_gl::draw_battle_frame("spell_bar_cooling");
         game_state = GameState{};
-        game_mode = 0;
+        game_mode = GameMode::title;
     }
     void SetUp() override {
         ASSERT_EQ(cooling_frame.size(), size_t(battle_gl::width) * battle_gl::height * 4) << "no frame was drawn";
@@ -65,8 +65,8 @@ TEST_F(SpellBarGl, TheCoolingSlotIsShadedOutsideItsElapsedSector) {
 TEST_F(SpellBarGl, APressOnAReadySlotIsTakenAndItsReleaseCastsIt) {
     SpriteBatch batch;
     current_batch = &batch;
-    game_mode = 1;
-    game_state.ui.hud_view = 1;
+    game_mode = GameMode::battle;
+    game_state.ui.hud_view = hud_view_first_vendor;
     game_state.player_attributes[attribute_inferno_spell].value = 1;
     mouse_in_client = true;
     struct Case {
@@ -80,7 +80,7 @@ TEST_F(SpellBarGl, APressOnAReadySlotIsTakenAndItsReleaseCastsIt) {
     };
     for (const Case& c : cases) {
         game_state.inferno_timer = 0;
-        game_state.spell_cooldown_timers[0] = 86400;
+        game_state.spell_cooldown_timers[0] = spell_timer_at_start;
         game_state.ui.overlay_stack.clear();
         if (c.overlay) game_state.ui.overlay_stack.push_back(OVERLAY_PAUSE_MENU);
         mouse_x = int(battle_gl::width / 2 + c.mouse.x);
@@ -93,7 +93,7 @@ TEST_F(SpellBarGl, APressOnAReadySlotIsTakenAndItsReleaseCastsIt) {
     mouse_in_client = false;
     current_batch = nullptr;
     game_state = GameState{};
-    game_mode = 0;
+    game_mode = GameMode::title;
 }
 
 }  // namespace spell_bar_gl_test

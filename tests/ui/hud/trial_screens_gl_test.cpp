@@ -130,21 +130,21 @@ TEST(TrialsScreen, ARunningTrialLeadsAndAnotherStartsOnlyAfterTheQuestion) {
     const Vec2 back = dialog_button(in_progress_text(), false);
     click(back.x, back.y);
     EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_TRIALS}));
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
     EXPECT_EQ(game_state.trial_index, 0);
 
     click(270, -19);  // trial 2
     EXPECT_EQ(game_state.requested_trial, 2);
     const Vec2 start = dialog_button(in_progress_text(), true);
     click(start.x, start.y);
-    EXPECT_EQ(game_state.session_mode, 1);
+    EXPECT_EQ(game_state.session_mode, SessionMode::trial);
     EXPECT_EQ(game_state.trial_index, 2);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
 }
 
 TEST(TrialPanel, TheBarFollowsTheHighestLevelAndTheLeaveButtonActsOnRelease) {
     ASSERT_TRUE(start_new_game());
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 0;
     game_state.max_level = 31;
     run_frames(1);
@@ -159,15 +159,15 @@ TEST(TrialPanel, TheBarFollowsTheHighestLevelAndTheLeaveButtonActsOnRelease) {
     move_to(-230, 247);
     screenshot("leave-tooltip");
     press();
-    EXPECT_EQ(game_state.session_mode, 1);
+    EXPECT_EQ(game_state.session_mode, SessionMode::trial);
     release();
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
     EXPECT_FALSE(draw_trial_panel(ui_paint));
 }
 
 TEST(TrialCompleted, CloseKeepsTheTrialAndLeaveGoesBackToTheGame) {
     ASSERT_TRUE(start_new_game());
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = 0;
     game_state.trial_reward_gold = 25;
     game_state.ui.overlay_stack = {OVERLAY_TRIAL_COMPLETED};
@@ -181,12 +181,12 @@ TEST(TrialCompleted, CloseKeepsTheTrialAndLeaveGoesBackToTheGame) {
     const Vec2 back = dialog_button(text, false);
     click(back.x, back.y);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
-    EXPECT_EQ(game_state.session_mode, 1);
+    EXPECT_EQ(game_state.session_mode, SessionMode::trial);
 
     game_state.ui.overlay_stack = {OVERLAY_TRIAL_COMPLETED};
     const Vec2 leave = dialog_button(text, true);
     click(leave.x, leave.y);
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
 }
 
 }  // namespace
@@ -200,12 +200,12 @@ namespace {
 TEST(TrialPanel, TheTooltipSetsTheConditionsApartFromTheProgressLine) {
     ASSERT_TRUE(start_ui_driver({854, 480}));
     start_new_game_on_slot(0);
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     game_state.trial_index = listed_trials().front();
     run_frames(1);
     move_to(-300, 247);
     screenshot("panel-tooltip");
-    game_state.session_mode = 0;
+    game_state.session_mode = SessionMode::normal;
     const std::string progress = format_positional(translate("challenge-progress"), {"1", "60"});
     for (const int32_t trial : listed_trials()) {
         RichTextBlock block;

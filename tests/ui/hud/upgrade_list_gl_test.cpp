@@ -30,7 +30,7 @@ bool start_in_first_vendor_view(double gold) {
     game_state.ui.overlay_stack.clear();
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     game_state.gold = gold;
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     run_frames(2);
     return true;
 }
@@ -39,7 +39,7 @@ bool start_in_first_vendor_view(double gold) {
 std::vector<uint32_t> first_vendor_rows() {
     std::vector<uint32_t> rows;
     for (uint32_t r = 0; r < game_content.upgrade_definitions.size(); ++r)
-        if (game_content.upgrade_definitions[r].enabled && game_content.upgrade_definitions[r].vendor == 0)
+        if (game_content.upgrade_definitions[r].enabled && game_content.upgrade_definitions[r].vendor == vendor_high_shaman)
             rows.push_back(r);
     std::stable_sort(rows.begin(), rows.end(), upgrade_list_order);
     return rows;
@@ -145,7 +145,7 @@ TEST(UpgradeList, ARightClickOnAMaxedWarpathRowSwitchesItAndOnAMaxedPlainRowDoes
     ASSERT_TRUE(start_in_first_vendor_view(0));
     // The prestige tree sells the warpath; here it is shown in the first list.
     ContentDefinition& warpath = game_content.upgrade_definitions[upgrade_row_warpath];
-    warpath.vendor = 0;
+    warpath.vendor = vendor_high_shaman;
     game_state.upgrade_levels[upgrade_row_warpath] = uint32_t(warpath.max_level);
     const Entry plain = buyable_entry();
     const ContentDefinition& plain_row = game_content.upgrade_definitions[plain.row];
@@ -184,8 +184,8 @@ TEST(UpgradeList, TwentyRowsMakeTwoPagesAndTheWheelStaysInRangeButIsConsumed) {
     auto& definitions = game_content.upgrade_definitions;
     for (size_t i = 20; i < rows.size(); ++i) definitions[rows[i]].enabled = 0;
     for (uint32_t r = 0; rows.size() < 20 && r < definitions.size(); ++r)
-        if (definitions[r].enabled && definitions[r].vendor != 0) {
-            definitions[r].vendor = 0;
+        if (definitions[r].enabled && definitions[r].vendor != vendor_high_shaman) {
+            definitions[r].vendor = vendor_high_shaman;
             rows.push_back(r);
         }
     ASSERT_EQ(first_vendor_rows().size(), 20u);

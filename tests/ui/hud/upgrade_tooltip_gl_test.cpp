@@ -36,7 +36,7 @@ bool draw_tooltip_board(int32_t event) {
 void start_tooltip_board() {
     ASSERT_TRUE(start_ui_driver());
     game_content.terrain_maps.clear();
-    game_mode = 3;
+    game_mode = GameMode::none;
     tooltip_board = TooltipBoard{};
     const auto& rows = game_content.upgrade_definitions;
     for (uint32_t r = 0; r < rows.size(); ++r)

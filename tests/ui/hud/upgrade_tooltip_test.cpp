@@ -128,10 +128,10 @@ TEST_F(UpgradeTooltip, TheRequirementIsTheTrialBanFirstThenTheUnmetPrerequisites
 
     fill_upgrade_tooltip_text(text, banned, -1, 0, false, false);
     EXPECT_NE(last().find(prerequisites_text), std::string::npos);
-    game_state.session_mode = 1;
+    game_state.session_mode = SessionMode::trial;
     fill_upgrade_tooltip_text(text, banned, -1, 0, false, false);
     EXPECT_EQ(last(), "unavailable-in-trials");
-    game_state.session_mode = 0;
+    game_state.session_mode = SessionMode::normal;
     for (const UpgradePrerequisite& p : game_content.upgrade_definitions[banned].prerequisites)
         game_state.upgrade_levels[size_t(p.upgrade_row)] = uint32_t(p.level);
     fill_upgrade_tooltip_text(text, banned, -1, 0, false, false);
@@ -158,7 +158,7 @@ TEST_F(UpgradeTooltip, TheDescriptionFillsItsPlaceholdersAndHandsItsKeywordsToTh
 
 TEST_F(UpgradeTooltip, AltOrTheSettingAddsFormulaLines) {
     const uint32_t row = find_row([](const ContentDefinition& d) {
-        return d.vendor == 0 && d.max_level == 0 && !d.modifiers.empty() && d.modifiers[0].target_kind == unit_kind_player;
+        return d.vendor == vendor_high_shaman && d.max_level == 0 && !d.modifiers.empty() && d.modifiers[0].target_kind == unit_kind_player;
     });
     auto paragraph_count = [&] {
         fill_upgrade_tooltip_text(text, row, -1, 0, false, false);
@@ -231,12 +231,12 @@ TEST_F(UpgradeTooltip, PowerCostTruncatesForUnitsAndScalesTotemsByTheirFactor) {
     Unit unit;
     unit.attributes[attribute_power_cost].value = 3.9;
     EXPECT_EQ(unit_power_cost(unit), 3);
-    unit.kind = 1;
+    unit.kind = UnitOrTotem::totem;
     unit.variant = 0;
     game_content.totem_definitions[0].power_cost = 1.5f;
     unit.attributes[attribute_power_cost].value = 3;
     EXPECT_EQ(unit_power_cost(unit), 5);  // 4.5 rounds away from zero
-    unit.kind = 2;
+    unit.kind = UnitOrTotem(2);  // neither
     EXPECT_EQ(unit_power_cost(unit), 0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
+#include "progression/feature_states.h"
 #include "state/game_state.h"
 #include "ui/ui_root.h"
 
@@ -12,13 +13,13 @@ class GameInput : public testing::Test {
 protected:
     void SetUp() override {
         game_state = GameState{};
-        game_mode = 1;
+        game_mode = GameMode::battle;
         set_default_key_bindings();
         install_game_input();
     }
     void TearDown() override {
         game_state = GameState{};
-        game_mode = 0;
+        game_mode = GameMode::title;
         title_state = TitleState{};
         input_callbacks = InputCallbacks{};
     }
@@ -27,14 +28,14 @@ protected:
 }  // namespace
 
 TEST_F(GameInput, FireBitsPerSlotAndHeldKeys) {
-    game_state.ui.hud_view = 1;  // a vendor view
-    handle_mouse_button_event(0, true);
+    game_state.ui.hud_view = hud_view_first_vendor;  // a vendor view
+    handle_mouse_button_event(mouse_button_left, true);
     handle_key_event(32, true);
     EXPECT_EQ(game_state.fire_held, 3u);
     EXPECT_EQ(game_state.fire_pressed, 3u);
     handle_key_event(32, false);
     EXPECT_EQ(game_state.fire_held, 1u);  // the left button still fires
-    handle_mouse_button_event(1, true);
+    handle_mouse_button_event(mouse_button_right, true);
     EXPECT_EQ(game_state.secondary_shot_held, 1u);
     clear_held_input();
     EXPECT_EQ(game_state.fire_held, 0u);
@@ -45,20 +46,21 @@ TEST_F(GameInput, FireBitsPerSlotAndHeldKeys) {
 TEST_F(GameInput, EscapeClosesTheTopOverlayOrOpensThePauseMenu) {
     struct Case {
         std::vector<OverlayId> before, after;
-        int32_t building_after;  // the building was 1 before
+        SelectedBuilding building_after;  // the barracks before
     };
+    using enum SelectedBuilding;
     const Case cases[] = {
-        {{}, {OVERLAY_PAUSE_MENU}, 1},
-        {{OVERLAY_CARD_OFFER}, {OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}, 1},
-        {{OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}, {OVERLAY_CARD_OFFER}, 1},
-        {{OVERLAY_TRIALS}, {}, 3},
-        {{OVERLAY_PAUSE_MENU, OVERLAY_CARD_PREVIEW}, {OVERLAY_PAUSE_MENU, OVERLAY_CARD_PREVIEW}, 1},
-        {{OVERLAY_TEMPLE}, {OVERLAY_TEMPLE, OVERLAY_PAUSE_MENU}, 1},
-        {{OVERLAY_PAUSE_MENU, OVERLAY_PRESTIGE_CONFIRM}, {OVERLAY_PAUSE_MENU}, 1},
+        {{}, {OVERLAY_PAUSE_MENU}, barracks},
+        {{OVERLAY_CARD_OFFER}, {OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}, barracks},
+        {{OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU}, {OVERLAY_CARD_OFFER}, barracks},
+        {{OVERLAY_TRIALS}, {}, none},
+        {{OVERLAY_PAUSE_MENU, OVERLAY_CARD_PREVIEW}, {OVERLAY_PAUSE_MENU, OVERLAY_CARD_PREVIEW}, barracks},
+        {{OVERLAY_TEMPLE}, {OVERLAY_TEMPLE, OVERLAY_PAUSE_MENU}, barracks},
+        {{OVERLAY_PAUSE_MENU, OVERLAY_PRESTIGE_CONFIRM}, {OVERLAY_PAUSE_MENU}, barracks},
     };
     for (const Case& c : cases) {
         game_state.ui.overlay_stack = c.before;
-        game_state.ui.selected_building = 1;
+        game_state.ui.selected_building = SelectedBuilding::barracks;
         handle_key_event(27, true);
         handle_key_event(27, false);
         EXPECT_EQ(game_state.ui.overlay_stack, c.after) << "from a stack of " << c.before.size();
@@ -67,7 +69,7 @@ TEST_F(GameInput, EscapeClosesTheTopOverlayOrOpensThePauseMenu) {
 }
 
 TEST_F(GameInput, EscapeInTheTitleClosesTheFirstOpenSubScreen) {
-    game_mode = 0;
+    game_mode = GameMode::title;
     title_state.save_slots_open = true;
     title_state.delete_confirm_open = true;
     title_state.transition_running = true;
@@ -103,33 +105,33 @@ TEST_F(GameInput, TypedLevelNumber) {
     handle_key_event(8, true);  // on an empty text: nothing
     EXPECT_EQ(game_state.ui.level_entry_text, "");
     // A digit while typing does not reach its binding (key 2 opens vendor 1).
-    game_state.ui.hud_view = 0;
+    game_state.ui.hud_view = hud_view_cards;
     handle_key_event('2', true);
-    EXPECT_EQ(game_state.ui.hud_view, 0);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
 }
 
 TEST_F(GameInput, RightReleaseCancelsAPendingSpellEvenWhenUnbound) {
     key_bindings.clear();
-    game_state.pending_spell_slot = 2;
-    handle_mouse_button_event(1, true);
-    handle_mouse_button_event(1, false);
-    EXPECT_EQ(game_state.pending_spell_slot, 3);
+    game_state.pending_spell_slot = spell_slot_blizzard;
+    handle_mouse_button_event(mouse_button_right, true);
+    handle_mouse_button_event(mouse_button_right, false);
+    EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
 }
 
 TEST_F(GameInput, VendorKeysNeedTheirUnlockAttribute) {
     handle_key_event('2', true);  // vendor_1: always open
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
     handle_key_event('3', true);  // vendor_2 needs "alchemist"
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
     game_state.player_attributes[attribute_alchemist].value = 1;
     handle_key_event('3', true);
-    EXPECT_EQ(game_state.ui.hud_view, 2);
-    EXPECT_EQ(game_state.ui.feature_states[0], 2);  // the first gated vendor's entry
-    EXPECT_EQ(game_state.ui.feature_states[2], 0);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(vendor_alchemist));
+    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(vendor_alchemist)], feature_state_seen);
+    EXPECT_EQ(game_state.ui.feature_states[feature_of_vendor(vendor_acolyte)], feature_state_locked);
     game_state.player_attributes[attribute_portal].value = 1;
     handle_key_event('1', true);  // portal toggles the cards view
-    EXPECT_EQ(game_state.ui.hud_view, 0);
-    EXPECT_EQ(game_state.ui.previous_hud_view, 2);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
+    EXPECT_EQ(game_state.ui.previous_hud_view, hud_view_of_vendor(vendor_alchemist));
     handle_key_event('1', true);
-    EXPECT_EQ(game_state.ui.hud_view, 2);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(vendor_alchemist));
 }

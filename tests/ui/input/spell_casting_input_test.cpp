@@ -11,26 +11,26 @@ namespace {
 
 struct SpellCastingInput : SpellFixture {
     void TearDown() override {
-        game_mode = 0;
+        game_mode = GameMode::title;
         SpellFixture::TearDown();
     }
 };
 
 TEST_F(SpellCastingInput, ATargetedSpellArmsOnItsKeyAndItsCooldownStartsWithThePlacingClick) {
-    game_mode = 1;
-    game_state.ui.hud_view = 1;
-    handle_action(true, 10, 0);  // "spell_2"
-    EXPECT_EQ(game_state.pending_spell_slot, 1);
-    EXPECT_EQ(game_state.spell_cooldown_timers[1], 86400.0f);
+    game_mode = GameMode::battle;
+    game_state.ui.hud_view = hud_view_first_vendor;
+    handle_action(true, ACTION_SPELL_1 + spell_slot_well_of_despair, 0);
+    EXPECT_EQ(game_state.pending_spell_slot, spell_slot_well_of_despair);
+    EXPECT_EQ(game_state.spell_cooldown_timers[spell_slot_well_of_despair], spell_timer_at_start);
     EXPECT_TRUE(game_state.wells.empty());
     dispatch_shot_action(1);
-    EXPECT_EQ(game_state.pending_spell_slot, 3);
-    EXPECT_EQ(game_state.spell_cooldown_timers[1], 0.0f);
+    EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
+    EXPECT_EQ(game_state.spell_cooldown_timers[spell_slot_well_of_despair], 0.0f);
     ASSERT_EQ(game_state.wells.size(), 1u);
     EXPECT_EQ(game_state.fire_pressed, 0) << "the placing click throws no fireball";
     // Cooling now: the key does nothing.
-    handle_action(true, 10, 0);
-    EXPECT_EQ(game_state.pending_spell_slot, 3);
+    handle_action(true, ACTION_SPELL_1 + spell_slot_well_of_despair, 0);
+    EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 TEST(GameInputFromTheWindow, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     game_state = GameState{};
-    game_mode = 1;
-    game_state.ui.hud_view = 1;
+    game_mode = GameMode::battle;
+    game_state.ui.hud_view = hud_view_first_vendor;
     set_default_key_bindings();
     install_game_input();
     handle_window_event(sdl_key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE));
@@ -24,11 +24,11 @@ TEST(GameInputFromTheWindow, HeldKeysPressOnceAndReleasesAlwaysArrive) {
     handle_window_event(sdl_key_event(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_LALT));
     EXPECT_EQ(game_state.fire_held, 0u);
     // Alt+Q is a system key: no spell press.
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     handle_window_event(sdl_key_event(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, KMOD_LALT));
-    EXPECT_EQ(game_state.pending_spell_slot, 3);
+    EXPECT_EQ(game_state.pending_spell_slot, spell_slot_none);
     game_state = GameState{};
-    game_mode = 0;
+    game_mode = GameMode::title;
     input_callbacks = InputCallbacks{};
     window_callbacks = WindowCallbacks{};
 }

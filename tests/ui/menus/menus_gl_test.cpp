@@ -98,9 +98,9 @@ void write_slot_save(uint64_t slot, int32_t level, int32_t rebirths, const std::
 void play_new_game(int slot) {
     click(0, title_item_y[0]);
     click(slot_x(slot), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     for (int i = 0; i < 20 && !intro_state.finish_queued; ++i) key(SDLK_SPACE);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     run_frames(60);
 }
 
@@ -121,10 +121,10 @@ TEST(TitleMenu, CreditsSwallowEveryClickUntilClosedAndSettingsOpenOnTheGeneralTa
     click(0, -175);  // "close"
     EXPECT_FALSE(title_state.credits_open);
 
-    title_state.settings_tab = 1;
+    title_state.settings_tab = SettingsTab::controls;
     click(0, title_item_y[1]);
     EXPECT_TRUE(title_state.settings_open);
-    EXPECT_EQ(title_state.settings_tab, 0);
+    EXPECT_EQ(title_state.settings_tab, SettingsTab::general);
     key(SDLK_ESCAPE);
     EXPECT_FALSE(title_state.settings_open);
 }
@@ -235,7 +235,7 @@ TEST(SaveSlots, EmptySlotsStartANewGameThroughTheIntro) {
     EXPECT_TRUE(session_text_block.texts[0].empty());
     EXPECT_FALSE(session_text_flag);
 
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     run_frames(70);  // the fade in is over, the first caption shows
     screenshot("intro");
     const int32_t slide = intro_state.slide_index;
@@ -247,7 +247,7 @@ TEST(SaveSlots, EmptySlotsStartANewGameThroughTheIntro) {
     screenshot("intro-next-slide");
 
     for (int i = 0; i < 20 && !intro_state.finish_queued; ++i) key(SDLK_SPACE);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     EXPECT_EQ(game_state.save_slot, 1u);
     run_frames(120);
     screenshot("battle");
@@ -259,7 +259,7 @@ TEST(Intro, EachCaptionedSlideHasAPictureOfItsOwn) {
     ASSERT_TRUE(start_ui_driver({854, 480}));
     click(0, title_item_y[0]);
     click(slot_x(0), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     run_frames(70);  // the fade in is over
     std::vector<Screenshot> shots;  // slides 1 to 4: the last has no caption
     for (int32_t slide = 1; slide < 5; ++slide) {
@@ -343,7 +343,7 @@ TEST(SaveSlots, PlayQueuesOneFastFadeAndStartsTheSlot) {
     EXPECT_EQ(screen_transitions[0].rate, 3.0f);
     EXPECT_EQ(screen_transitions[0].callback, start_slot_session);
     // Black a third of a second (20 frames) after the first click; the second took 3 of them.
-    EXPECT_NEAR(run_until([] { return game_mode == 1; }, 40), 16, 1);
+    EXPECT_NEAR(run_until([] { return game_mode == GameMode::battle; }, 40), 16, 1);
     EXPECT_EQ(game_state.save_slot, 2u);
     EXPECT_EQ(game_state.max_level, 7);  // the slot's save, not a new game
     EXPECT_EQ(game_state.prestige_count, 2);
@@ -351,9 +351,9 @@ TEST(SaveSlots, PlayQueuesOneFastFadeAndStartsTheSlot) {
 
 TEST(SaveSlots, AnUnreadableSaveShowsAsEmptyAndANewGameThereKeepsItsRevisions) {
     ASSERT_TRUE(start_ui_driver());
-    ASSERT_TRUE(write_revision("not a game save", save_file_name(1, 0, ""), save_folders("")));
+    ASSERT_TRUE(write_revision("not a game save", save_file_name(1, SessionMode::normal, ""), save_folders("")));
     std::vector<RevisionEntry> unreadable;
-    ASSERT_TRUE(collect_revisions(unreadable, save_file_name(1, 0, ""), save_folders(""), true));
+    ASSERT_TRUE(collect_revisions(unreadable, save_file_name(1, SessionMode::normal, ""), save_folders(""), true));
     ASSERT_EQ(unreadable.size(), 2u);  // the cloud folder and the local copies
 
     click(0, title_item_y[0]);
@@ -363,9 +363,9 @@ TEST(SaveSlots, AnUnreadableSaveShowsAsEmptyAndANewGameThereKeepsItsRevisions) {
     EXPECT_LT(brightness(slots, {slot_x(1), slot_delete_y}, {150, 30}), 50) << "no delete item";
 
     click(slot_x(1), slot_main_y);
-    ASSERT_GE(run_until([] { return game_mode == 2; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::intro; }, 80), 0);
     for (int i = 0; i < 20 && !intro_state.finish_queued; ++i) key(SDLK_SPACE);
-    ASSERT_GE(run_until([] { return game_mode == 1; }, 80), 0);
+    ASSERT_GE(run_until([] { return game_mode == GameMode::battle; }, 80), 0);
     EXPECT_EQ(game_state.save_slot, 1u);
     for (const RevisionEntry& e : unreadable) EXPECT_TRUE(fs::exists(e.path)) << e.path;
     EXPECT_GT(saves_written_after(unreadable[0].number, 1), 0u) << "the new game saves beside it";
@@ -380,7 +380,7 @@ TEST(SaveSlots, ANewerVersionsSaveCanOnlyBeDeletedThroughTheConfirmation) {
     newer.max_level = 60;
     std::string payload = build_game_save(newer);
     payload[40] = char(game_save_version + 1);  // the version's low byte
-    ASSERT_TRUE(write_revision(payload, save_file_name(1, 0, ""), save_folders("")));
+    ASSERT_TRUE(write_revision(payload, save_file_name(1, SessionMode::normal, ""), save_folders("")));
     const uint64_t newest = newest_save_revision(1);
 
     click(0, title_item_y[0]);
@@ -395,7 +395,7 @@ TEST(SaveSlots, ANewerVersionsSaveCanOnlyBeDeletedThroughTheConfirmation) {
     click(slot_x(1), slot_main_y);
     run_frames(30);
     EXPECT_TRUE(screen_transitions.empty());
-    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(game_mode, GameMode::title);
     EXPECT_EQ(newest_save_revision(1), newest);
     click(slot_x(1), slot_delete_y);
     EXPECT_TRUE(title_state.delete_confirm_open);
@@ -421,7 +421,7 @@ TEST(SaveSlots, ASlotWhoseSavesCannotBeReadSaysWhyAndOffersNothing) {
     write_slot_save(0, 12, 3, "", "");
     write_slot_save(1, 30, 0, "", "");
     std::vector<RevisionEntry> slot1;
-    ASSERT_TRUE(collect_revisions(slot1, save_file_name(1, 0, ""), save_folders(""), true));
+    ASSERT_TRUE(collect_revisions(slot1, save_file_name(1, SessionMode::normal, ""), save_folders(""), true));
     ASSERT_EQ(slot1.size(), 2u);  // the cloud folder and the local copies
     for (const RevisionEntry& e : slot1) make_unreadable(e.path, EIO);
     const std::map<std::string, std::string> before = save_files();
@@ -440,7 +440,7 @@ TEST(SaveSlots, ASlotWhoseSavesCannotBeReadSaysWhyAndOffersNothing) {
     run_frames(30);
     EXPECT_TRUE(screen_transitions.empty());
     EXPECT_FALSE(title_state.delete_confirm_open);
-    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(game_mode, GameMode::title);
 
     // A save folder that cannot be listed: every slot.
     click(0, -170);  // back
@@ -456,7 +456,7 @@ TEST(SaveSlots, ASlotWhoseSavesCannotBeReadSaysWhyAndOffersNothing) {
     click(slot_x(2), slot_main_y);
     run_frames(30);
     EXPECT_TRUE(screen_transitions.empty());
-    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(game_mode, GameMode::title);
     make_readable(local);
     for (const RevisionEntry& e : slot1) make_readable(e.path);
     EXPECT_EQ(save_files(), before);
@@ -508,13 +508,13 @@ TEST(PauseMenu, QuitAndLeaveGoThroughTheirConfirmationsAndASecondGameStarts) {
               (std::vector<OverlayId>{OVERLAY_PAUSE_MENU, OVERLAY_LEAVE_TO_TITLE_CONFIRM}));
     screenshot("leave-confirmation");
     click(leave.confirm.x, leave.confirm.y);
-    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(game_mode, GameMode::title);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
     EXPECT_FALSE(title_state.save_slots_open || title_state.transition_running || title_state.credits_open);
     screenshot("back-at-title");
 
     play_new_game(2);
-    EXPECT_EQ(game_mode, 1);
+    EXPECT_EQ(game_mode, GameMode::battle);
     EXPECT_EQ(game_state.save_slot, 2u);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
     screenshot("second-battle");

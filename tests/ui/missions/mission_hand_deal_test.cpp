@@ -35,7 +35,7 @@ TEST(DealMissionHand, PickedPoolCardsBecomeTheWarbandInPoolOrder) {
         game_state.mission_card_ids = c.picks;
         game_state.warband[77] = pool_card(99);  // whatever was fielded before goes
         deal_mission_hand();
-        EXPECT_EQ(game_state.mission_phase, 1) << c.name;
+        EXPECT_EQ(game_state.mission_phase, MissionPhase::hand) << c.name;
         std::vector<uint32_t> dealt;
         for (const auto& [id, card] : game_state.warband) {
             EXPECT_EQ(card.id, id) << c.name;

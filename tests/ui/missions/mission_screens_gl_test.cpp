@@ -74,7 +74,7 @@ TEST(MissionPicker, TwelvePicksFromTheRepeatedPoolStartTheHand) {
     for (size_t i = 0; i < 11; ++i) click(picker_card_centre(i).x, picker_card_centre(i).y);
     EXPECT_EQ(game_state.mission_card_ids.size(), 11u);
     click(0, -220);  // "start" is off with eleven
-    EXPECT_EQ(game_state.mission_phase, 0);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::choosing);
     click(picker_card_centre(11).x, picker_card_centre(11).y);
     move_to(0, 260);
     const Screenshot shot = screenshot("picker");
@@ -87,7 +87,7 @@ TEST(MissionPicker, TwelvePicksFromTheRepeatedPoolStartTheHand) {
     click(c.x, c.y);
 
     click(0, -220);
-    EXPECT_EQ(game_state.mission_phase, 1);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::hand);
     EXPECT_EQ(game_state.warband.size(), 12u);
     EXPECT_EQ(game_state.mission_hand.size(), 5u);
     move_to(0, 260);
@@ -108,10 +108,10 @@ TEST(MissionPicker, AThirteenthPickTurnsStartOffUntilOneIsDropped) {
     }
     ASSERT_EQ(game_state.mission_card_ids.size(), 13u);
     click(0, -220);
-    EXPECT_EQ(game_state.mission_phase, 0);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::choosing);
     click(picker_card_centre(5).x, picker_card_centre(5).y);
     click(0, -220);
-    EXPECT_EQ(game_state.mission_phase, 1);
+    EXPECT_EQ(game_state.mission_phase, MissionPhase::hand);
     // The warband holds the picked pool cards in pool order, card 5 left out.
     std::vector<int32_t> rarities;
     for (const auto& [id, card] : game_state.warband) rarities.push_back(card.rarity);
@@ -335,14 +335,14 @@ TEST(MissionRewards, EachRewardIsTakenInTurnAndCarriedIntoTheNormalGame) {
     screenshot("preview");
     // While the preview is on top the rewards screen's leave button is off.
     click(300, -150);
-    EXPECT_EQ(game_state.session_mode, 2);
+    EXPECT_EQ(game_state.session_mode, SessionMode::mission);
     const auto [first_id, first_card] = *game_state.warband.begin();
     click(-375, -100);  // the preview's first card
     EXPECT_EQ(game_state.ui.mission_reward_value, first_id);
     EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_MISSION_REWARDS}));
 
     click(300, -150);  // "return-to-battlefront"
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
     EXPECT_EQ(game_state.gold, 1500);
     EXPECT_EQ(game_state.blight, 45);
     ASSERT_EQ(game_state.enshrined_cards.size(), 1u);
@@ -360,7 +360,7 @@ TEST(MissionRewards, SkippingGrantsNothingAndAVanishedPreviewCardGrantsNoCard) {
     EXPECT_EQ(game_state.ui.mission_reward_choice, 0);
     EXPECT_EQ(game_state.ui.overlay_stack.size(), 1u);
     click(300, -150);  // "skip-reward"
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
     EXPECT_EQ(game_state.gold, 1000);
     EXPECT_EQ(game_state.blight, 5);
     EXPECT_TRUE(game_state.enshrined_cards.empty());
@@ -369,7 +369,7 @@ TEST(MissionRewards, SkippingGrantsNothingAndAVanishedPreviewCardGrantsNoCard) {
     click(0, 0);
     game_state.ui.mission_reward_value = 987654;  // names no warband card
     click(300, -150);
-    EXPECT_EQ(game_state.session_mode, 0);
+    EXPECT_EQ(game_state.session_mode, SessionMode::normal);
     EXPECT_EQ(game_state.gold, 1000);
     EXPECT_EQ(game_state.blight, 45);
     EXPECT_TRUE(game_state.enshrined_cards.empty());

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "content/game_content.h"
+#include "content/totem_definitions.h"
+#include "content/unit_definitions.h"
 #include "platform/settings.h"
 #include "progression/card_price.h"
 #include "progression/cards.h"
@@ -30,7 +32,7 @@ bool start_battle() {
     if (!start_ui_driver()) return false;
     start_new_game_on_slot(0);
     settings_options.disable_tutorial = 1;
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     for (auto& queue : game_state.ui.onboarding_queues) queue.clear();
     return true;
 }
@@ -39,7 +41,7 @@ void queue_note(const char* text, double lifetime) {
     queue_onboarding_message(text, "", {}, lifetime, 250, -158, {}, nullptr, nullptr, 0);
 }
 
-std::vector<OnboardingMessage>& queue(int context) { return game_state.ui.onboarding_queues[context]; }
+std::vector<OnboardingMessage>& queue(TipContext context) { return game_state.ui.onboarding_queues[context]; }
 
 Vec2 got_it(const OnboardingMessage& m) {
     const Vec2 corner = onboarding_parchment_corner(m);
@@ -50,35 +52,35 @@ TEST(Onboarding, MessagesOfAViewShowInTurnAndOthersWaitForTheirView) {
     ASSERT_TRUE(start_battle());
     queue_note("First of the battle view", 1.0);
     queue_note("Second of the battle view", 1.0);
-    game_state.ui.hud_view = 0;
+    game_state.ui.hud_view = hud_view_cards;
     queue_note("Of the cards view", 1.0);
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     run_frames(18);
     screenshot("half-unrolled");  // 0.3 s of 0.6: half open, rollers apart
-    EXPECT_NEAR(onboarding_unroll(queue(0).front().elapsed, 1.0), 0.5, 0.05);
+    EXPECT_NEAR(onboarding_unroll(queue(tip_context_vendor_list).front().elapsed, 1.0), 0.5, 0.05);
     run_frames(50);
-    ASSERT_EQ(queue(0).size(), 1u);
-    EXPECT_EQ(queue(0).front().text, "Second of the battle view");
+    ASSERT_EQ(queue(tip_context_vendor_list).size(), 1u);
+    EXPECT_EQ(queue(tip_context_vendor_list).front().text, "Second of the battle view");
     run_frames(62);
-    EXPECT_TRUE(queue(0).empty());
-    ASSERT_EQ(queue(1).size(), 1u);
-    EXPECT_EQ(queue(1).front().elapsed, 0.0);  // waited unseen
-    game_state.ui.hud_view = 0;
+    EXPECT_TRUE(queue(tip_context_vendor_list).empty());
+    ASSERT_EQ(queue(tip_context_cards_view).size(), 1u);
+    EXPECT_EQ(queue(tip_context_cards_view).front().elapsed, 0.0);  // waited unseen
+    game_state.ui.hud_view = hud_view_cards;
     run_frames(10);
-    EXPECT_GT(queue(1).front().elapsed, 0.0);
+    EXPECT_GT(queue(tip_context_cards_view).front().elapsed, 0.0);
 }
 
 TEST(Onboarding, ThePauseMenuHidesTheParchmentAndLetsClicksThrough) {
     ASSERT_TRUE(start_battle());
     queue_note("Wait for me", 10.0);
     run_frames(40);
-    const Vec2 button = got_it(queue(0).front());
+    const Vec2 button = got_it(queue(tip_context_vendor_list).front());
     move_to(button.x, button.y);
     game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
     EXPECT_FALSE(draw_onboarding_parchment(ui_left_down));
     run_frames(1);
-    EXPECT_EQ(queue(0).size(), 1u);
-    EXPECT_EQ(queue(0).front().lifetime, 10.0);
+    EXPECT_EQ(queue(tip_context_vendor_list).size(), 1u);
+    EXPECT_EQ(queue(tip_context_vendor_list).front().lifetime, 10.0);
     screenshot("paused");
 }
 
@@ -86,21 +88,21 @@ TEST(Onboarding, GotItRollsUpAndLateOnlyConsumesTheClick) {
     ASSERT_TRUE(start_battle());
     queue_note("Dismiss me", 10.0);
     run_frames(40);
-    Vec2 button = got_it(queue(0).front());
+    Vec2 button = got_it(queue(tip_context_vendor_list).front());
     click(button.x, button.y);
-    ASSERT_EQ(queue(0).size(), 1u);
-    EXPECT_LT(queue(0).front().lifetime, 10.0);
+    ASSERT_EQ(queue(tip_context_vendor_list).size(), 1u);
+    EXPECT_LT(queue(tip_context_vendor_list).front().lifetime, 10.0);
     run_frames(20);
-    EXPECT_TRUE(queue(0).empty());
+    EXPECT_TRUE(queue(tip_context_vendor_list).empty());
 
     queue_note("Closing anyway", 1.0);
     run_frames(50);  // about 0.17 s left
-    button = got_it(queue(0).front());
+    button = got_it(queue(tip_context_vendor_list).front());
     move_to(button.x, button.y);
-    const double elapsed = queue(0).front().elapsed;
+    const double elapsed = queue(tip_context_vendor_list).front().elapsed;
     EXPECT_TRUE(ui_root(ui_left_down));
-    EXPECT_EQ(queue(0).front().lifetime, 1.0);
-    EXPECT_EQ(queue(0).front().elapsed, elapsed);
+    EXPECT_EQ(queue(tip_context_vendor_list).front().lifetime, 1.0);
+    EXPECT_EQ(queue(tip_context_vendor_list).front().elapsed, elapsed);
 }
 
 TEST(Onboarding, TheFireballTipOffersGotItOnlyAfterThreeHits) {
@@ -108,7 +110,7 @@ TEST(Onboarding, TheFireballTipOffersGotItOnlyAfterThreeHits) {
     game_state.fireball_tip_count = 1;
     show_tip(0);
     run_frames(40);
-    const OnboardingMessage& tip = queue(0).front();
+    const OnboardingMessage& tip = queue(tip_context_vendor_list).front();
     const std::string one_hit = onboarding_key_text(tip);
     move_to(got_it(tip).x, got_it(tip).y);
     EXPECT_FALSE(draw_onboarding_parchment(ui_left_down));
@@ -157,9 +159,9 @@ TEST(Onboarding, ANoteOfTwoSecondsIsGoneAfter120Frames) {
     ASSERT_TRUE(start_battle());
     queue_note("Your warband collected 12 gold", 2.0);
     run_frames(119);
-    EXPECT_EQ(queue(0).size(), 1u);
+    EXPECT_EQ(queue(tip_context_vendor_list).size(), 1u);
     run_frames(2);
-    EXPECT_TRUE(queue(0).empty());
+    EXPECT_TRUE(queue(tip_context_vendor_list).empty());
 }
 
 }  // namespace
@@ -175,14 +177,14 @@ bool start_small_battle() {
     for (auto& q : game_state.ui.onboarding_queues) q.clear();
     game_state.gold = 1e6;
     buy_upgrade(0);
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     run_frames(2);
     return true;
 }
 
 // The cards view's first draw: the offer opens; returns its number of cards.
 int32_t open_first_offer() {
-    game_state.ui.hud_view = 0;
+    game_state.ui.hud_view = hud_view_cards;
     click(415, -220);
     return int32_t(game_state.offered_cards.size());
 }
@@ -220,7 +222,7 @@ TEST(OnboardingLayers, TooltipsAndTheQuestionLieOverTheParchmentAndItsArrows) {
         {"upgrade-tooltip", [] { move_to(43 + 51 * 3, -189); }, {250, -78}, {280, -40}, {200, 50}},
         {"peek-tooltip",
          [] {
-             game_state.ui.hud_view = 0;
+             game_state.ui.hud_view = hud_view_cards;
              click(415, -220);  // draws a card: the offer opens
              run_frames(40);
              move_to(0, -134);
@@ -229,7 +231,7 @@ TEST(OnboardingLayers, TooltipsAndTheQuestionLieOverTheParchmentAndItsArrows) {
         {"question",
          [] {
              game_state.ui.overlay_stack = {OVERLAY_PRESTIGE_CONFIRM};
-             game_state.ui.hud_view = 6;
+             game_state.ui.hud_view = hud_view_prestige;
          },
          {250, -158}, {240, -30}, {200, 120}},
     };
@@ -250,7 +252,7 @@ TEST(OnboardingLayers, TooltipsAndTheQuestionLieOverTheParchmentAndItsArrows) {
     const Screenshot question = capture_frame();
     show_tip(6);
     run_frames(40);
-    ASSERT_EQ(queue(3).size(), 1u);
+    ASSERT_EQ(queue(tip_context_prestige_view).size(), 1u);
     EXPECT_LT(channel_difference(screenshot("question-tree-tip"), question, 140, -120, 200, 180), 2);
 }
 
@@ -282,7 +284,7 @@ TEST(OnboardingLayers, GotItReadsAsAButtonIdleAndLightsUpWhenHovered) {
     ASSERT_TRUE(start_small_battle());
     queue_note("Point at the button", 100);
     run_frames(40);
-    const Vec2 b = got_it(queue(0).front());
+    const Vec2 b = got_it(queue(tip_context_vendor_list).front());
     move_to(b.x, b.y - 60);
     run_frames(1);
     const Screenshot idle = screenshot("got-it-idle");
@@ -303,16 +305,16 @@ TEST(OnboardingLayers, LongNotesHangFromTheFirstLineClearOfTheUpperEdge) {
     ASSERT_TRUE(start_small_battle());
     queue_note("One line", 100);
     run_frames(40);
-    const Vec2 corner = onboarding_parchment_corner(queue(0).front());
+    const Vec2 corner = onboarding_parchment_corner(queue(tip_context_vendor_list).front());
     const Screenshot one = capture_frame();
-    queue(0).clear();
+    queue(tip_context_vendor_list).clear();
     queue_note("A longer note that fills three lines of the parchment so that its first line would reach the top.",
                100);
     run_frames(40);
     const Screenshot three = screenshot("three-lines");
     RichTextBlock block;
     block.max_width = 200;
-    add_paragraph(block, queue(0).front().text, 11);
+    add_paragraph(block, queue(tip_context_vendor_list).front().text, 11);
     measure_rich_text(block);
     ASSERT_EQ(block.line_count, 3u);
     // Above the first line's top: as bare as over the one-line note.
@@ -416,13 +418,13 @@ std::string shown_key() {
     return m ? m->text_key : std::string();
 }
 
-// A totem card of kind 1, as an enshrined one comes back in a later offer.
+// A jade snake totem card, as an enshrined one comes back in a later offer.
 Card queued_totem() {
     Card card;
     init_card(card);
-    card.kind = 1;
-    card.definition = 27;  // the totem pseudo-unit
-    card.variant = 1;
+    card.kind = UnitOrTotem::totem;
+    card.definition = totem_unit_row;
+    card.variant = totem_jade_snake;
     return card;
 }
 
@@ -440,7 +442,7 @@ TEST(TipsPlayed, TheDuplicateTotemTipReadsWholeUnderTheOfferedCards) {
     buy_upgrade(0);  // the portal
     game_state.card_queue = {queued_totem()};
     key(SDLK_1);
-    ASSERT_EQ(game_state.ui.hud_view, 0);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_cards);
     click(415, -220);  // the first draw: the power-cost tip comes with it
     run_frames(40);
     ASSERT_EQ(shown_key(), "tip-card-power-cost");
@@ -448,7 +450,8 @@ TEST(TipsPlayed, TheDuplicateTotemTipReadsWholeUnderTheOfferedCards) {
     run_frames(30);
     int32_t totem = -1;
     for (size_t i = 0; i < game_state.offered_cards.size(); ++i)
-        if (game_state.offered_cards[i].kind == 1 && game_state.offered_cards[i].variant == 1) totem = int32_t(i);
+        if (game_state.offered_cards[i].kind == UnitOrTotem::totem &&
+            game_state.offered_cards[i].variant == totem_jade_snake) totem = int32_t(i);
     ASSERT_GE(totem, 0);
     const Rect first = offered_card(totem);
     click(first.x + first.w / 2, first.y + first.h / 2);
@@ -497,7 +500,7 @@ TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
     game_state.gold = 20 + 19;
     buy_upgrade(0);  // the portal, for 20
     key(SDLK_1);
-    ASSERT_EQ(game_state.ui.hud_view, 0);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_cards);
     run_frames(60);
     ASSERT_EQ(shown_key(), "tip-drawing");
     const OnboardingMessage drawing = *shown_onboarding_message();

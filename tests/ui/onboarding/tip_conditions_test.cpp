@@ -33,8 +33,8 @@ TEST_F(TipConditions, TipTriggersOnCraftedStates) {
         {[] { game_state.losses_in_row = 1; }, {1, 2, 6, 10}},
         {[] { game_state.losses_in_row = 5; }, {1, 2, 4, 6, 10}},
         {[] { game_state.losses_in_row = 6; game_state.max_level = 21; }, {1, 2, 4, 5, 6, 9, 10}},
-        {[] { game_state.losses_in_row = 3; game_state.max_level = 4; game_state.ui.hud_view = 1; }, {1, 2, 6, 9, 10}},
-        {[] { game_state.losses_in_row = 3; game_state.max_level = 4; game_state.ui.hud_view = 0; }, {1, 2, 6, 10}},
+        {[] { game_state.losses_in_row = 3; game_state.max_level = 4; game_state.ui.hud_view = hud_view_first_vendor; }, {1, 2, 6, 9, 10}},
+        {[] { game_state.losses_in_row = 3; game_state.max_level = 4; game_state.ui.hud_view = hud_view_cards; }, {1, 2, 6, 10}},
         {[] { game_state.player_attributes[attribute_portal].value = 1; }, {2, 3, 6}},
         {[] { game_state.upgrade_levels[75] = 1; }, {2, 6, 7}},
         {[] { game_state.camp_units[7].selected = true; }, {2, 6, 8}},
@@ -55,8 +55,8 @@ TEST_F(TipConditions, TipTriggersOnCraftedStates) {
 
 TEST_F(TipConditions, DuplicateTotemCountsOnlyOfferedTotems) {
     auto duplicate = [] { return game_content.tip_definitions[15].trigger(); };
-    // A card of kind 0 (unit) or 1 (totem); a totem card's variant is its totem kind.
-    auto card = [](int64_t id, int32_t kind, int32_t variant) {
+    // A unit or totem card; a totem card's variant is its totem kind.
+    auto card = [](int64_t id, UnitOrTotem kind, int32_t variant) {
         Card c;
         c.id = id;
         c.kind = kind;
@@ -64,19 +64,19 @@ TEST_F(TipConditions, DuplicateTotemCountsOnlyOfferedTotems) {
         return c;
     };
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
-    game_state.warband[1] = card(1, 1, 5);
-    game_state.warband[2] = card(2, 1, 5);
+    game_state.warband[1] = card(1, UnitOrTotem::totem, 5);
+    game_state.warband[2] = card(2, UnitOrTotem::totem, 5);
     EXPECT_FALSE(duplicate());  // two owned, none offered
     game_state.warband.erase(2);
-    game_state.offered_cards = {card(10, 0, 5)};  // a unit card of the same index is not a totem
+    game_state.offered_cards = {card(10, UnitOrTotem::unit, 5)};  // a unit card of the same index is not a totem
     EXPECT_FALSE(duplicate());
-    game_state.offered_cards.push_back(card(11, 1, 5));
+    game_state.offered_cards.push_back(card(11, UnitOrTotem::totem, 5));
     EXPECT_TRUE(duplicate());
     game_state.ui.overlay_stack.clear();
     EXPECT_FALSE(duplicate());
     game_state.warband.clear();
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
-    game_state.offered_cards = {card(10, 1, 7), card(11, 1, 7)};  // the same totem offered twice
+    game_state.offered_cards = {card(10, UnitOrTotem::totem, 7), card(11, UnitOrTotem::totem, 7)};  // the same totem offered twice
     EXPECT_TRUE(duplicate());
 }
 

@@ -24,22 +24,22 @@ struct Tips : testing::Test {
     void SetUp() override {
         init_content_tables();
         init_game_state(game_state);
-        game_mode = 1;
+        game_mode = GameMode::battle;
         updates_per_frame = 0;
         settings_options.disable_tutorial = 0;
-        game_state.ui.hud_view = 1;
+        game_state.ui.hud_view = hud_view_first_vendor;
         game_state.save_slot = 0;
         saves_before = newest_save_revision(0);
     }
     void TearDown() override {
         destroy_game_state(game_state);
         init_definition_tables();
-        game_mode = 0;
+        game_mode = GameMode::title;
     }
-    static const std::vector<OnboardingMessage>& queue(int context) {
+    static const std::vector<OnboardingMessage>& queue(TipContext context) {
         return game_state.ui.onboarding_queues[context];
     }
-    static std::vector<std::string> keys(int context) {
+    static std::vector<std::string> keys(TipContext context) {
         std::vector<std::string> out;
         for (const OnboardingMessage& m : queue(context)) out.push_back(m.text_key);
         return out;
@@ -52,17 +52,17 @@ struct Tips : testing::Test {
 TEST_F(Tips, ALostFirstLevelShowsUpgradesThenLoseFirstBattleOneAFrame) {
     game_state.losses_in_row = 1;
     update_tips();
-    EXPECT_EQ(keys(0), (std::vector<std::string>{"tip-upgrades"}));
+    EXPECT_EQ(keys(tip_context_vendor_list), (std::vector<std::string>{"tip-upgrades"}));
     EXPECT_EQ(shown()[1], 1);
     EXPECT_EQ(shown()[10], 0);
     EXPECT_EQ(saves(), 1u);
     update_tips();
-    EXPECT_EQ(keys(0), (std::vector<std::string>{"tip-upgrades", "tip-lose-first-battle"}));
+    EXPECT_EQ(keys(tip_context_vendor_list), (std::vector<std::string>{"tip-upgrades", "tip-lose-first-battle"}));
     EXPECT_EQ(saves(), 2u);
     update_tips();  // both marked: nothing more
-    EXPECT_EQ(queue(0).size(), 2u);
+    EXPECT_EQ(queue(tip_context_vendor_list).size(), 2u);
     // A tip waits for its dismissal, never for a clock.
-    const OnboardingMessage& m = queue(0).front();
+    const OnboardingMessage& m = queue(tip_context_vendor_list).front();
     EXPECT_EQ(m.tip, 1);
     EXPECT_EQ(m.lifetime, std::numeric_limits<double>::max());
     EXPECT_EQ(m.x, 250);
@@ -71,22 +71,22 @@ TEST_F(Tips, ALostFirstLevelShowsUpgradesThenLoseFirstBattleOneAFrame) {
 }
 
 TEST_F(Tips, EachTipWaitsForItsOwnView) {
-    game_state.ui.hud_view = 6;
+    game_state.ui.hud_view = hud_view_prestige;
     update_tips();
-    EXPECT_EQ(keys(3), (std::vector<std::string>{"tip-tree"}));
+    EXPECT_EQ(keys(tip_context_prestige_view), (std::vector<std::string>{"tip-tree"}));
     update_tips();
-    EXPECT_EQ(queue(3).size(), 1u);  // "trials" needs its row bought
+    EXPECT_EQ(queue(tip_context_prestige_view).size(), 1u);  // "trials" needs its row bought
     game_state.upgrade_levels[75] = 1;
     update_tips();
-    EXPECT_EQ(keys(3), (std::vector<std::string>{"tip-tree", "tip-trials"}));
+    EXPECT_EQ(keys(tip_context_prestige_view), (std::vector<std::string>{"tip-tree", "tip-trials"}));
 
-    game_state.ui.hud_view = 1;
+    game_state.ui.hud_view = hud_view_first_vendor;
     update_tips();
     EXPECT_EQ(shown()[13], 0);  // "card-power-cost" waits for an open offer
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
     update_tips();
-    EXPECT_EQ(keys(2), (std::vector<std::string>{"tip-card-power-cost"}));
-    EXPECT_TRUE(queue(0).empty());
+    EXPECT_EQ(keys(tip_context_card_offer), (std::vector<std::string>{"tip-card-power-cost"}));
+    EXPECT_TRUE(queue(tip_context_vendor_list).empty());
 }
 
 TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
@@ -106,19 +106,19 @@ TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
     settings_options.disable_tutorial = 1;
     update_tips();
     EXPECT_EQ(std::count(shown(), shown() + 16, 0), 16);
-    EXPECT_TRUE(queue(0).empty());
+    EXPECT_TRUE(queue(tip_context_vendor_list).empty());
 }
 
 TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
     game_state.ui.session_rules[2] = game_state.ui.session_rules[5] = 1;
     save_current_game();  // the main game's save
-    game_state.session_mode = 2;
+    game_state.session_mode = SessionMode::mission;
     std::fill(shown(), shown() + 16, 0);  // a mission starts with every flag clear
     game_state.losses_in_row = 1;
     update_tips();
     GameState main_game;
     init_game_state(main_game);
-    ASSERT_EQ(read_newest_game_save(save_file_name(0, 0, ""), save_folders(""), main_game), SaveLookup::loaded);
+    ASSERT_EQ(read_newest_game_save(save_file_name(0, SessionMode::normal, ""), save_folders(""), main_game), SaveLookup::loaded);
     std::vector<int32_t> flags(main_game.ui.session_rules, main_game.ui.session_rules + 16);
     EXPECT_EQ(flags, (std::vector<int32_t>{0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
@@ -126,7 +126,7 @@ TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
     game_state.save_slot = 1;
     reset_log_for_tests();
     update_tips();  // "lose-first-battle"
-    EXPECT_EQ(newest_save_revision(1, 0), 0u);
+    EXPECT_EQ(newest_save_revision(1, SessionMode::normal), 0u);
     std::ifstream log(app_data_dir_path() + "/log.txt");
     std::stringstream text;
     text << log.rdbuf();
@@ -136,12 +136,12 @@ TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
 TEST_F(Tips, ClearingRemovesTheTipsAndKeepsOtherNotes) {
     queue_onboarding_message("gold", "", {}, 2.0, 250, -158, {}, nullptr, nullptr, 0);
     show_tip(1);
-    game_state.ui.hud_view = 6;
+    game_state.ui.hud_view = hud_view_prestige;
     show_tip(6);
     clear_onboarding_messages();
-    ASSERT_EQ(queue(0).size(), 1u);
-    EXPECT_EQ(queue(0).front().text, "gold");
-    EXPECT_TRUE(queue(3).empty());
+    ASSERT_EQ(queue(tip_context_vendor_list).size(), 1u);
+    EXPECT_EQ(queue(tip_context_vendor_list).front().text, "gold");
+    EXPECT_TRUE(queue(tip_context_prestige_view).empty());
 }
 
 // A shown tip that stops being true rolls up and waits unseen, the next
@@ -159,25 +159,25 @@ TEST_F(Tips, ATipThatNoLongerHoldsRollsUpAndWaitsForItsTrigger) {
 
     game_state.losses_in_row = 0;  // a level won
     run(1.0 / 60);
-    ASSERT_EQ(shown_onboarding_message(), &queue(0).front());  // rolling up
-    EXPECT_LE(queue(0).front().lifetime - queue(0).front().elapsed, 0.3);
+    ASSERT_EQ(shown_onboarding_message(), &queue(tip_context_vendor_list).front());  // rolling up
+    EXPECT_LE(queue(tip_context_vendor_list).front().lifetime - queue(tip_context_vendor_list).front().elapsed, 0.3);
     run(0.3);
-    ASSERT_EQ(queue(0).size(), 2u);
-    EXPECT_EQ(queue(0).front().elapsed, 0.0);
-    EXPECT_EQ(queue(0).front().lifetime, std::numeric_limits<double>::max());
-    EXPECT_FALSE(queue(0).front().opening_sound_played);
+    ASSERT_EQ(queue(tip_context_vendor_list).size(), 2u);
+    EXPECT_EQ(queue(tip_context_vendor_list).front().elapsed, 0.0);
+    EXPECT_EQ(queue(tip_context_vendor_list).front().lifetime, std::numeric_limits<double>::max());
+    EXPECT_FALSE(queue(tip_context_vendor_list).front().opening_sound_played);
     ASSERT_NE(shown_onboarding_message(), nullptr);
     EXPECT_EQ(shown_onboarding_message()->text, "gold");
     run(2.1);
     EXPECT_EQ(shown_onboarding_message(), nullptr);
-    ASSERT_EQ(queue(0).size(), 1u);
+    ASSERT_EQ(queue(tip_context_vendor_list).size(), 1u);
     run(1);
-    EXPECT_EQ(queue(0).front().elapsed, 0.0);  // waited without ageing
+    EXPECT_EQ(queue(tip_context_vendor_list).front().elapsed, 0.0);  // waited without ageing
 
     game_state.losses_in_row = 1;
     run(0.3);
-    ASSERT_EQ(shown_onboarding_message(), &queue(0).front());
-    EXPECT_NEAR(onboarding_unroll(queue(0).front().elapsed, queue(0).front().lifetime), 0.5, 0.05);
+    ASSERT_EQ(shown_onboarding_message(), &queue(tip_context_vendor_list).front());
+    EXPECT_NEAR(onboarding_unroll(queue(tip_context_vendor_list).front().elapsed, queue(tip_context_vendor_list).front().lifetime), 0.5, 0.05);
 }
 
 }  // namespace

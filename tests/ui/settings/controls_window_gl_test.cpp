@@ -53,7 +53,7 @@ int line_pixels(const Screenshot& shot, int n) {
 void change_player_attributes(int count) {
     reset_player_attribute_bases(game_state.player_attributes);
     int changed = 0;
-    for (int32_t kind = 1; kind < attribute_kind_count && changed < count; ++kind) {
+    for (int32_t kind = attribute_none + 1; kind < attribute_kind_count && changed < count; ++kind) {
         if (kind == attribute_projectile_sweep) continue;
         game_state.player_attributes[size_t(kind)].value += 2;
         ++changed;
@@ -126,7 +126,7 @@ TEST(ControlsWindow, TheHelpKeyOpensAndClosesItInBattleOnly) {
     EXPECT_GT(text_pixels(help, 100, -40, 220, 15), 0);
 
     click(attributes_tab.x, attributes_tab.y);
-    EXPECT_EQ(game_state.ui.controls_tab, 1);
+    EXPECT_EQ(game_state.ui.controls_tab, ControlsTab::attributes);
     move_to(300, 200);
     screenshot("f1-attributes");
 
@@ -135,7 +135,7 @@ TEST(ControlsWindow, TheHelpKeyOpensAndClosesItInBattleOnly) {
     // Reopened, it keeps the tab the player left it on.
     key(SDLK_F1);
     EXPECT_TRUE(window_shown());
-    EXPECT_EQ(game_state.ui.controls_tab, 1);
+    EXPECT_EQ(game_state.ui.controls_tab, ControlsTab::attributes);
     click(close_button.x, close_button.y);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
 
@@ -154,11 +154,11 @@ TEST(ControlsWindow, TheHelpKeyOpensAndClosesItInBattleOnly) {
 // A player who bound F1 to an action gets the action, not the window.
 TEST(ControlsWindow, AnF1BoundToAnActionIsTheActions) {
     ASSERT_TRUE(start_new_game());
-    set_key_binding(3, 0, BINDING_KEY, 112);  // the first vendor's view
-    game_state.ui.hud_view = 0;
+    set_key_binding(ACTION_VENDOR_1, 0, BINDING_KEY, 112);  // F1 opens the first vendor's view
+    game_state.ui.hud_view = hud_view_cards;
     key(SDLK_F1);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
-    EXPECT_EQ(game_state.ui.hud_view, 1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_first_vendor);
 }
 
 TEST(ControlsWindow, AbsentItNeitherDrawsNorConsumes) {
@@ -172,7 +172,7 @@ TEST(ControlsWindow, AbsentItNeitherDrawsNorConsumes) {
     EXPECT_TRUE(with.rgba == without.rgba) << "drawn while absent";
     for (int32_t event : {ui_left_down, ui_left_up, ui_right_down, ui_wheel})
         EXPECT_FALSE(draw_controls_window(event)) << event;
-    EXPECT_EQ(game_state.ui.controls_tab, 0);
+    EXPECT_EQ(game_state.ui.controls_tab, ControlsTab::controls);
 }
 
 TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverListed) {
@@ -192,7 +192,7 @@ TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverLi
     game_state.ui.overlay_stack.push_back(OVERLAY_CONTROLS);
 
     click(attributes_tab.x, attributes_tab.y);
-    ASSERT_EQ(game_state.ui.controls_tab, 1);
+    ASSERT_EQ(game_state.ui.controls_tab, ControlsTab::attributes);
     change_player_attributes(12);
     const std::vector<ChangedAttribute> listed = changed_player_attributes();
     ASSERT_EQ(listed.size(), 12u);
@@ -233,7 +233,7 @@ TEST(ControlsWindow, TwelveChangedAttributesFillTwoPagesAndTheHiddenOneIsNeverLi
     EXPECT_TRUE(drawn(unchanged));
 
     click(controls_tab.x, controls_tab.y);
-    EXPECT_EQ(game_state.ui.controls_tab, 0);
+    EXPECT_EQ(game_state.ui.controls_tab, ControlsTab::controls);
     click(close_button.x, close_button.y);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
 }

@@ -48,7 +48,7 @@ TEST(SettingsTexts, EveryActionAndKeyNameReadsAsEnglish) {
         std::replace(key.begin(), key.end(), '_', '-');
         EXPECT_TRUE(has_translation(key)) << name;
     }
-    for (int32_t button = 0; button < 5; ++button) {
+    for (int32_t button = mouse_button_left; button <= mouse_button_x2; ++button) {
         const std::string name = key_binding_to_name({0, BINDING_MOUSE, button});
         EXPECT_GT(key_display_label(name).size(), 3u) << name;
     }

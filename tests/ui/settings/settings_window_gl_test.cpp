@@ -107,13 +107,13 @@ TEST(SettingsGeneralTab, SwitchesSaveAtOnceAndEveryClickStaysInTheWindow) {
 TEST(SettingsGeneralTab, UnappliedDisplayChoicesAreDroppedOnClose) {
     ASSERT_TRUE(start_ui_driver());
     open_title_settings();
-    ASSERT_EQ(window_mode, 0);
+    ASSERT_EQ(window_mode, screen_windowed);
     settings_options.resolution.clear();
 
     // Exclusive full screen with no stored resolution takes the largest offered.
     click(next_arrow(screen_mode_y).x, next_arrow(screen_mode_y).y);
     click(next_arrow(screen_mode_y).x, next_arrow(screen_mode_y).y);
-    ASSERT_EQ(settings_options.screen_mode, 2);
+    ASSERT_EQ(settings_options.screen_mode, screen_exclusive);
     ASSERT_FALSE(resolution_list.empty());
     EXPECT_EQ(settings_options.resolution, resolution_list.back());
     EXPECT_TRUE(display_changes_pending());
@@ -121,28 +121,28 @@ TEST(SettingsGeneralTab, UnappliedDisplayChoicesAreDroppedOnClose) {
 
     click(close_button.x, close_button.y);
     EXPECT_FALSE(title_state.settings_open);
-    EXPECT_EQ(settings_options.screen_mode, 0);
+    EXPECT_EQ(settings_options.screen_mode, screen_windowed);
     EXPECT_EQ(window_mode_change_pending, false);
 
     // Shown in exclusive full screen, another resolution chosen but not
     // applied snaps back to the mode in use.
-    window_mode = 2;
-    settings_options.screen_mode = 2;
+    window_mode = screen_exclusive;
+    settings_options.screen_mode = screen_exclusive;
     settings_options.resolution = "1x1";
     open_title_settings();
     EXPECT_TRUE(display_changes_pending());
     click(close_button.x, close_button.y);
     EXPECT_EQ(settings_options.resolution, current_display_resolution());
     EXPECT_FALSE(display_changes_pending());
-    window_mode = 0;
-    settings_options.screen_mode = 0;
+    window_mode = screen_windowed;
+    settings_options.screen_mode = screen_windowed;
 }
 
 TEST(SettingsControlsTab, CaptureTakesThePressBeforeAnythingElse) {
     ASSERT_TRUE(start_ui_driver());
     open_title_settings();
     click(controls_tab.x, controls_tab.y);
-    ASSERT_EQ(title_state.settings_tab, 1);
+    ASSERT_EQ(title_state.settings_tab, SettingsTab::controls);
     move_to(300, -60);
     const Screenshot defaults = screenshot("controls");
     // One binding only: the second cell shows nothing.

@@ -72,7 +72,7 @@ bool draw_board(int32_t event) {
         RichTextBlock block;
         init_rich_text_block(block);
         make_text_run(block, std::string(180, 'W'), 14);
-        draw_tooltip_box(block, {0, -200, 7}, 1, false);
+        draw_tooltip_box(block, {0, -200, 7}, tooltip_above, false);
         destroy_rich_text_block(block);
     }
     if (board.show_dialog) {
@@ -90,7 +90,7 @@ void start_board() {
     // The board's pixel checks want the plain background, not the title's terrain.
     game_content.terrain_maps.clear();
     // No mode of the game: none of its screens lies under the board or takes its clicks.
-    game_mode = 3;
+    game_mode = GameMode::none;
     board = Board{};
     ui_test_screen = draw_board;
     run_frames(1);
