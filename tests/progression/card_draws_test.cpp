@@ -115,11 +115,14 @@ TEST_F(CardDraws, ARerollShowsNothingOfTheFirstOfferAndCostsItsShare) {
     EXPECT_EQ(shown(game_state.first_offer_cards), shown(first));
     for (const Card& card : game_state.offered_cards)
         for (const Card& old : first) {
-            if (card.kind == 1) EXPECT_FALSE(old.kind == 1 && old.variant == card.variant);
-            if (card.kind == 0 && old.kind == 0)
+            if (card.kind == 1) {
+                EXPECT_FALSE(old.kind == 1 && old.variant == card.variant);
+            }
+            if (card.kind == 0 && old.kind == 0) {
                 EXPECT_FALSE(game_content.unit_definitions[old.definition].kind ==
                                  game_content.unit_definitions[card.definition].kind &&
                              card_rarity(old) >= card_rarity(card));
+            }
         }
     // A restore of that reroll gives the same cards back, free, the counter untouched.
     const std::vector<Card> rerolled = game_state.offered_cards;
