@@ -59,8 +59,10 @@ scripts/check_layers
 begin_phase install
 qm_install_packages
 
+# The project's own files build without a warning: each build here stops on
+# one (QM_WERROR; third-party headers are left out of it).
 begin_phase "normal build"
-qm_build build
+qm_build build -DQM_WERROR=ON
 
 # Besides every test case on its own, each test program without a game
 # window runs once whole in a random order (label "shuffled").
@@ -73,7 +75,7 @@ xvfb-run -a -s "-screen 0 1280x720x24" \
 # virtual X server and a headless start), with leak checking on. Leaks inside
 # third-party libraries are suppressed by name in scripts/lsan.supp.
 begin_phase "sanitizer build"
-qm_build build-asan -DQM_SANITIZE=ON -DQM_BENCH=OFF
+qm_build build-asan -DQM_SANITIZE=ON -DQM_BENCH=OFF -DQM_WERROR=ON
 
 begin_phase "sanitizer tests"
 sanitized_ctest() {
@@ -96,7 +98,7 @@ fi
 # Every file reader under libFuzzer (clang, ASan + UBSan), seeded from the
 # generated archive; each target runs for QM_FUZZ_SECONDS (20 by default).
 begin_phase "fuzz build"
-CC=clang CXX=clang++ qm_build build-fuzz -DQM_FUZZ=ON -DQM_SEED_PAK="$PWD/build/gamedata.pak" \
+CC=clang CXX=clang++ qm_build build-fuzz -DQM_FUZZ=ON -DQM_WERROR=ON -DQM_SEED_PAK="$PWD/build/gamedata.pak" \
   -DQM_FUZZ_SECONDS="${QM_FUZZ_SECONDS:-20}"
 
 begin_phase "fuzz runs"

@@ -32,7 +32,9 @@ qm_install_packages() {
   fi
 }
 
-# qm_build DIR [cmake options...]: configure once, then build everything.
+# qm_build DIR [cmake options...]: configure once, then build everything. The
+# options given reach a folder configured before too (test.sh's QM_WERROR, a
+# new QM_FUZZ_SECONDS); the build type is only chosen at its first configure.
 qm_build() {
   local dir=$1; shift
   local root
@@ -49,6 +51,8 @@ qm_build() {
   if [ ! -f "$root/$dir/build.ninja" ]; then
     cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"
+  elif [ $# -gt 0 ]; then
+    cmake -S "$root" -B "$root/$dir" "$@" >/dev/null
   fi
   cmake --build "$root/$dir" -j "$(nproc)"
 }

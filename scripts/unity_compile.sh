@@ -30,6 +30,12 @@ if "$@" 2>"$errors"; then
   exit 0
 fi
 
+# Warnings made errors (QM_WERROR) and nothing else: the test code's own
+# fault, not a clash between files, so it fails as it is.
+if grep -q -- '\[-Werror' "$errors" && ! grep 'error:' "$errors" | grep -qv -- '\[-Werror'; then
+  cat "$errors" >&2
+  exit 1
+fi
 mapfile -t files < <(sed -n 's/^#include "\(.*\)"$/\1/p' "$source")
 [ ${#files[@]} -gt 0 ] || { cat "$errors" >&2; exit 1; }
 {

@@ -9,7 +9,8 @@ namespace {
 
 constexpr const char* huge_page_tunable = "glibc.malloc.hugetlb";
 
-bool huge_pages_turned_off() {
+// Only the restart asks, and a sanitizer build has no restart.
+[[maybe_unused]] bool huge_pages_turned_off() {
     std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string modes;
     // Without the file (no huge pages in the kernel) there is nothing to ask for.

@@ -312,7 +312,9 @@ TEST_F(SimulationRunner, OutputsNeverReplaceWhatIsNotAFile) {
             EXPECT_EQ(received, "");
         }
         // Refused at start: nothing was simulated.
-        if (c.code != 0 && c.output != "/dev/full") EXPECT_EQ(r.err.find("headless run 0:"), std::string::npos) << r.err;
+        if (c.code != 0 && c.output != "/dev/full") {
+            EXPECT_EQ(r.err.find("headless run 0:"), std::string::npos) << r.err;
+        }
         EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
         EXPECT_EQ(read_text(at("folder/kept")), "kept");

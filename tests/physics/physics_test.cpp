@@ -511,7 +511,9 @@ TEST_F(PhysicsTest, RayHitsCarryTheCrossedFacesOutwardUnitNormal) {
                 const b2CastOutput out = b2Shape_RayCast(shapes[i], &input);
                 if (!out.hit) continue;
                 ++shape_hits;
-                if (closest.hit) EXPECT_TRUE(B2_ID_EQUALS(shapes[i], closest.shapeId));
+                if (closest.hit) {
+                    EXPECT_TRUE(B2_ID_EQUALS(shapes[i], closest.shapeId));
+                }
                 expect_hit(out.hit, out.fraction, out.point, out.normal, "one shape");
             }
             EXPECT_EQ(shape_hits, c.hit ? 1 : 0);

@@ -301,7 +301,9 @@ TEST_F(AppDataFolder, HeadlessLogIsAppendedAndTrimmedOnlyWhenNoRunHoldsIt) {
         std::ofstream(path, std::ios::trunc) << overgrown;
         const int other = open(path.c_str(), O_RDONLY);
         ASSERT_GE(other, 0);
-        if (held) ASSERT_EQ(flock(other, LOCK_SH), 0);
+        if (held) {
+            ASSERT_EQ(flock(other, LOCK_SH), 0);
+        }
         log_line("next run");
         close(other);
         const std::string text = slurp(path);

@@ -115,11 +115,14 @@ TEST_F(CardDraws, ARerollShowsNothingOfTheFirstOfferAndCostsItsShare) {
     EXPECT_EQ(shown(game_state.first_offer_cards), shown(first));
     for (const Card& card : game_state.offered_cards)
         for (const Card& old : first) {
-            if (card.kind == UnitOrTotem::totem) EXPECT_FALSE(old.kind == UnitOrTotem::totem && old.variant == card.variant);
-            if (card.kind == UnitOrTotem::unit && old.kind == UnitOrTotem::unit)
+            if (card.kind == UnitOrTotem::totem) {
+                EXPECT_FALSE(old.kind == UnitOrTotem::totem && old.variant == card.variant);
+            }
+            if (card.kind == UnitOrTotem::unit && old.kind == UnitOrTotem::unit) {
                 EXPECT_FALSE(game_content.unit_definitions[old.definition].kind ==
                                  game_content.unit_definitions[card.definition].kind &&
                              card_rarity(old) >= card_rarity(card));
+            }
         }
     // A restore of that reroll gives the same cards back, free, the counter untouched.
     const std::vector<Card> rerolled = game_state.offered_cards;

@@ -120,7 +120,9 @@ TEST_F(PlayCard, PlaysCountPlaceAndUseUpTheQueueFrontAndTheFirstOffer) {
         // A free play leaves the next paid draw's price where it was.
         EXPECT_EQ(next_card_draw_number(), before_draw_number + (c.free_play ? 0 : 1));
         ASSERT_EQ(game_state.card_queue.size(), c.chieftain ? c.queued : c.queued ? c.queued - 1 : 0);
-        if (c.queued == 2) EXPECT_EQ(game_state.card_queue[0].definition, 1u);
+        if (c.queued == 2) {
+            EXPECT_EQ(game_state.card_queue[0].definition, 1u);
+        }
         EXPECT_TRUE(game_state.first_offer_cards.empty());
         EXPECT_EQ(saves_written_after(before, 0), 1u);
         const Unit& unit = game_state.camp_units.rbegin()->second;

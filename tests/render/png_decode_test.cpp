@@ -163,6 +163,8 @@ TEST(PngDecode, HeaderSizeNeedsOnlyTheSignatureAndHeader) {
     for (const Case& c : cases) {
         uint32_t w = 0, h = 0;
         EXPECT_EQ(png_header_size(c.file, w, h), c.ok) << c.what;
-        if (c.ok) EXPECT_EQ(std::make_pair(w, h), std::make_pair(300u, 70000u)) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(std::make_pair(w, h), std::make_pair(300u, 70000u)) << c.what;
+        }
     }
 }

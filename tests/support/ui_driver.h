@@ -23,8 +23,9 @@ struct MissionParameters;
 struct UiDriverOptions {
     int width = 960, height = 540;  // window client pixels
     // APPDATA folder to use as it is, kept between runs (several processes
-    // playing one save); empty: a fresh folder for this test.
-    std::string appdata;
+    // playing one save); empty: a fresh folder for this test. The initialiser
+    // lets a test give only the size ({854, 480}) without a missing-field warning.
+    std::string appdata = {};
 };
 
 // Starts the game (title screen, one frame run). Fails the test, and returns

@@ -79,8 +79,12 @@ TEST_F(Projectiles, AWaveCrossesTheStraightLineAtStartMiddleAndTarget) {
         ASSERT_EQ(game_state.projectiles.size(), 1u) << n;
         const float y = game_state.projectiles[0].position[1];
         EXPECT_NEAR(y, 70 * std::sin(2 * 3.14159265 / 1.5 * n * tick), 1e-2) << n;
-        if (n == 48) EXPECT_NEAR(y, 0, 1e-3) << "half-way";
-        if (n == 24) EXPECT_NEAR(y, 70, 1e-3) << "the first crest";
+        if (n == 48) {
+            EXPECT_NEAR(y, 0, 1e-3) << "half-way";
+        }
+        if (n == 24) {
+            EXPECT_NEAR(y, 70, 1e-3) << "the first crest";
+        }
     }
     update_projectiles(tick);  // age 1.5 s: on the target, not yet past it
     update_projectiles(tick);
@@ -151,8 +155,12 @@ TEST_F(Projectiles, SlowingHitsDeepenTheSlowByFivePercentDownToTwenty) {
     };
     for (int hit = 1; hit <= 20; ++hit) {
         projectile_hit(p, victim.id, bounces);
-        if (hit == 5) EXPECT_NEAR(slow(), 0.75, 1e-9);
-        if (hit == 16 || hit == 20) EXPECT_NEAR(slow(), 0.2, 1e-9);
+        if (hit == 5) {
+            EXPECT_NEAR(slow(), 0.75, 1e-9);
+        }
+        if (hit == 16 || hit == 20) {
+            EXPECT_NEAR(slow(), 0.2, 1e-9);
+        }
     }
     EXPECT_EQ(lost(victim), 0);  // a slowing projectile deals no damage
     EXPECT_EQ(std::count_if(victim.status_effects.begin(), victim.status_effects.end(),

@@ -41,9 +41,12 @@ TEST(BattleSprites, EveryNameTheBattleLooksUpIsInTheGeneratedAtlas) {
         ASSERT_NE(found, atlas.sprite_animations.end()) << name;
         const SpriteAnimation& animation = found->second;
         ASSERT_FALSE(animation.frames.empty()) << name;
-        if (name.ends_with("-walk")) EXPECT_GT(animation.frames.size(), 1u) << name;
-        if (name.rfind("vfx-", 0) == 0)
+        if (name.ends_with("-walk")) {
+            EXPECT_GT(animation.frames.size(), 1u) << name;
+        }
+        if (name.rfind("vfx-", 0) == 0) {
             for (const SpriteFrame& frame : animation.frames) EXPECT_GT(opaque_pixels(atlas, frame), 10u) << name;
+        }
     }
     // The snake draws each piece 80 px shorter than its sprite, so they overlap.
     EXPECT_GT(atlas.sprite_animations.at("boss-snake-head").width, 80u);

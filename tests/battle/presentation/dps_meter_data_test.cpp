@@ -160,7 +160,9 @@ TEST_F(BattleStatisticsTest, SourcesAreCreditedBySideAndKind) {
         const double column_before = c.column ? *c.column : 0;
         record_battle_damage(3, c.source, c.attacker, 1);
         EXPECT_EQ(all_totals() - before, c.column ? 3 : 0) << c.source << " " << c.attacker;
-        if (c.column) EXPECT_EQ(*c.column - column_before, 3) << c.source;
+        if (c.column) {
+            EXPECT_EQ(*c.column - column_before, 3) << c.source;
+        }
     }
     record_battle_damage(0, 0, 1, 1);
     record_battle_damage(-4, 0, 1, 1);
