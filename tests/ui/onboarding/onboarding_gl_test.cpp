@@ -472,12 +472,12 @@ TEST(TipsPlayed, TheDuplicateTotemTipReadsWholeUnderTheOfferedCards) {
         if (game_content.tip_definitions[size_t(row)].context == tip_context_card_offer) offer_rows.push_back(row);
     ASSERT_FALSE(offer_rows.empty());
     for (int32_t row : offer_rows) {
-        queue(2).clear();
+        queue(tip_context_card_offer).clear();
         show_tip(row);
         run_frames(40);
         const Screenshot tip = capture_frame();
         const OnboardingMessage message = *shown_onboarding_message();
-        queue(2).clear();
+        queue(tip_context_card_offer).clear();
         const Screenshot bare = capture_frame();
         const Rect text = note_text(message);
         const int32_t n = int32_t(game_state.offered_cards.size());
@@ -522,13 +522,13 @@ TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
     run_frames(30);  // the roll-up takes 0.3 s
     const Screenshot after = screenshot("affordable-card-tip-after-a-draw");
     EXPECT_EQ(shown_onboarding_message(), nullptr);
-    ASSERT_EQ(queue(1).size(), 1u);  // it waits, unseen
+    ASSERT_EQ(queue(tip_context_cards_view).size(), 1u);  // it waits, unseen
     // Nothing of it is drawn: the frame is the one without it.
-    std::vector<OnboardingMessage> waiting = queue(1);
-    queue(1).clear();
+    std::vector<OnboardingMessage> waiting = queue(tip_context_cards_view);
+    queue(tip_context_cards_view).clear();
     EXPECT_LT(channel_difference(capture_frame(), after, note.x, note.y, note.w, note.h), 0.5);
     EXPECT_GT(channel_difference(before, after, note.x, note.y, note.w, note.h), 20);
-    queue(1) = std::move(waiting);
+    queue(tip_context_cards_view) = std::move(waiting);
 
     game_state.gold = 14;
     run_frames(40);
