@@ -358,8 +358,9 @@ TEST_F(SimulationRunner, AStopSignalEndsTheRunAndPublishes) {
 }
 
 // A run refused for its input stops before it simulates anything: far
-// sooner than this, where a run that went on would take minutes.
-constexpr double stops_at_once = 20;
+// sooner than this, where a run that went on would take many minutes. A
+// sanitized start on a busy two-core machine has taken over 20 s by itself.
+constexpr double stops_at_once = 60;
 
 TEST_F(SimulationRunner, DeeplyNestedFixturesAreRefusedAsMalformed) {
     ASSERT_TRUE(write_whole_file(at("deep.json"), std::string(2'000'000, '[') + std::string(2'000'000, ']')));
