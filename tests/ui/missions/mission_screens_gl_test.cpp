@@ -329,7 +329,7 @@ TEST(MissionRewards, EachRewardIsTakenInTurnAndCarriedIntoTheNormalGame) {
     EXPECT_EQ(uint32_t(game_state.session_seed), seed);
     EXPECT_TRUE(enshrining_offered());
     click(0, -35);
-    EXPECT_EQ(game_state.ui.mission_reward_choice, 7);
+    EXPECT_EQ(game_state.ui.mission_reward_choice, mission_reward_gold | mission_reward_blight | mission_reward_enshrining);
     ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_MISSION_REWARDS, OVERLAY_CARD_PREVIEW}));
     move_to(-300, 250);
     screenshot("preview");
