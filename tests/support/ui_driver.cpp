@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <spawn.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +26,30 @@
 
 extern char** environ;
 namespace fs = std::filesystem;
+
+namespace {
+
+// A run writes hundreds of screenshots, only ever looked at: unfiltered rows
+// under zlib's fastest level take about 20 ms a window's frame, where stb's
+// own compressor trying every filter on every row takes 50 to 200 ms, and
+// the files come out smaller.
+unsigned char* quick_deflate(unsigned char* data, int size, int* out_size, int /*quality*/) {
+    uLongf length = compressBound(uLong(size));
+    auto* out = static_cast<unsigned char*>(std::malloc(length));
+    if (!out || compress2(out, &length, data, uLong(size), 1) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *out_size = int(length);
+    return out;
+}
+
+}  // namespace
+
+#define STBIW_ZLIB_COMPRESS quick_deflate
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 namespace {
 
@@ -138,6 +159,7 @@ void push_key(SDL_Keycode key, bool down, bool repeat) {
 }
 
 bool write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
+    stbi_write_force_png_filter = 0;
     return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
 }
 
