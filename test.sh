@@ -80,14 +80,15 @@ qm_build build-asan -DQM_SANITIZE=ON -DQM_BENCH=OFF -DQM_WERROR=ON
 begin_phase "sanitizer tests"
 # A program without a game window runs here once whole (its "shuffled" entry)
 # rather than a process per test case: every case still runs under the
-# sanitizers and the leak check, at a fraction of the cost of nine hundred
-# instrumented starts and exits. The normal phase above has already run each
-# of those cases alone. Programs with a game window run case by case.
+# sanitizers and the leak check, at a fraction of the cost of some eight
+# hundred instrumented starts and exits. The normal phase above has already
+# run each of those cases alone. Programs with a game window, and the
+# headless tests (CMakeLists.txt says why), run case by case.
 sanitized_ctest() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     xvfb-run -a -s "-screen 0 1280x720x24" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE '^(fuzz|unit)$' "$@"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE '^(fuzz|unit|not_sanitized)$' "$@"
 }
 # The leak checker's own thread tracer now and then crashes at the exit of a GL
 # process (Mesa's worker threads going away under it): "Tracer caught signal".
