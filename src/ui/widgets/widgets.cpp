@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
@@ -122,16 +121,14 @@ void fill_box(Vec3 corner, Vec2 size, Colour colour) {
 }
 
 const SpriteAnimation& ui_sprite(const char* name) {
-    // Found animations are kept by pointer (the library's nodes never move);
-    // a missing name is asked again, so it shows once the atlas has it.
-    static std::map<std::string, const SpriteAnimation*, std::less<>> found;
+    // Looked up in the library every time: a loaded atlas replaces the whole
+    // library (and resetting the content empties it), so a pointer kept from
+    // an earlier one would point into freed nodes. A missing name shows once
+    // the atlas has it.
     static const SpriteAnimation empty;
-    if (auto it = found.find(std::string_view(name)); it != found.end()) return *it->second;
     const auto& library = game_content.sprite_atlas.sprite_animations;
     auto it = library.find(name);
-    if (it == library.end()) return empty;
-    found.emplace(name, &it->second);
-    return it->second;
+    return it == library.end() ? empty : it->second;
 }
 
 void draw_centred_panel(const SpriteAnimation& animation, float border, Vec3 centre, Vec2 size) {
