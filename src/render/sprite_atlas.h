@@ -4,6 +4,7 @@
 // game only reads the cache; tools/assetgen writes it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -30,8 +31,10 @@ struct SpriteAnimation {
     uint32_t width = 0, height = 0;   // logical (untrimmed) size in pixels
 };
 
-// Name -> animation, iterated in byte order of the names.
-using SpriteAnimationLibrary = std::map<std::string, SpriteAnimation>;
+// Name -> animation, iterated in byte order of the names. Found by a
+// string_view or a C string as well, without building a std::string: widgets
+// look their sprites up every frame.
+using SpriteAnimationLibrary = std::map<std::string, SpriteAnimation, std::less<>>;
 
 struct SpriteAtlas {
     uint32_t width = 0, height = 0;

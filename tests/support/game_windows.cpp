@@ -80,9 +80,9 @@ pid_t x_client_process(Display* dpy, Window w) {
     request->reqType = CARD8(opcode);
     request->XResReqType = X_XResQueryClientIds;
     request->numSpecs = 1;
-    auto* spec = reinterpret_cast<xXResClientIdSpec*>(request + 1);
-    spec->client = CARD32(w);
-    spec->mask = X_XResLocalClientPIDMask;
+    auto* client_id = reinterpret_cast<xXResClientIdSpec*>(request + 1);
+    client_id->client = CARD32(w);
+    client_id->mask = X_XResLocalClientPIDMask;
     xXResQueryClientIdsReply reply;
     if (_XReply(dpy, reinterpret_cast<xReply*>(&reply), 0, xFalse)) {
         // Each id: the client, the mask, the length of its value in bytes, the value.
