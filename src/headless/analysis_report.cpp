@@ -398,9 +398,9 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
     }
 
     AnalysisReport report;
-    run_purchase_simulation(report);
-    // A stop signal came while it simulated: nothing is written, the earlier
-    // files stay as they were.
+    run_purchase_simulation(report, stop);
+    // A stop signal came while it simulated: the report is unfinished and
+    // nothing is written; earlier files stay as they were.
     if (stop && *stop) {
         reason = "stopped by a signal; nothing written";
         return false;

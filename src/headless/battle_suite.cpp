@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/json_parse.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
@@ -426,6 +427,7 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
         init_content_tables();
     }
 
+    log_line("Battle suite: fighting " + std::to_string(fixtures.size()) + " fixtures");
     sim_fixed_dt = suite_step;
     battle_suite_active = true;
     updates_per_frame = 1;

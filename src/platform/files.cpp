@@ -551,8 +551,7 @@ OutputCheck check_output(const std::string& path, std::string& why) {
     if (target.descriptor >= 0) {
         const int flags = fcntl(target.descriptor, F_GETFL);
         if (flags < 0) {
-            why = path + ": " + std::strerror(errno) + " (descriptor " + std::to_string(target.descriptor) +
-                  " is not open)";
+            why = path + ": descriptor " + std::to_string(target.descriptor) + " is not open";
             return OutputCheck::unwritable;
         }
         if ((flags & O_ACCMODE) == O_RDONLY) {
