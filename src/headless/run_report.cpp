@@ -261,10 +261,24 @@ bool write_simulation_report(const std::string& path, const RunRecord* running) 
         if (folder.empty()) return false;
         target = path_join(folder, headless_run_config.name + ".json");
     }
+    const OutputTarget output = output_target(target);
     std::string why;
-    if (with_report_json(running, [&](std::string_view text) { return publish_output(target, text, &why); }))
-        return true;
-    std::fprintf(stderr, "Could not publish simulation report: %s\n", why.c_str());
+    if (output.kind != OutputKind::refused) {
+        if (with_report_json(running, [&](std::string_view text) { return publish_output(output, text, &why); }))
+            return true;
+        std::fprintf(stderr, "Could not publish simulation report: %s\n", why.c_str());
+        return false;
+    }
+    // A folder or socket put at the output while the run went on is never
+    // replaced; the report of hours waits beside it rather than be lost.
+    const std::string kept = output.path + ".tmp";
+    if (!with_report_json(running, [&](std::string_view text) { return publish_output(kept, text, &why); })) {
+        std::fprintf(stderr, "Could not publish simulation report (%s %s): %s\n", output.path.c_str(),
+                     output.problem.c_str(), why.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "Could not publish simulation report (%s %s); temporary report: %s\n", output.path.c_str(),
+                 output.problem.c_str(), kept.c_str());
     return false;
 }
 
