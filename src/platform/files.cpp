@@ -329,8 +329,9 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     if (fd < 0) return false;
     if (replacing) {
         // The group first: changing it may clear set-id bits that the mode
-        // then puts back. A group the process may not give stays its own.
+        // then puts back.
         if (fchown(fd, uid_t(-1), target.st_gid) != 0) {
+            // A group the process may not give: the new file keeps its own.
         }
         fchmod(fd, target.st_mode & 07777);
     }
