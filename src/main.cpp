@@ -24,9 +24,11 @@ namespace {
 
 // SIGINT and SIGTERM end the run the way closing the window does; a headless
 // run publishes its report first. A second signal ends the process at once.
+// The flag holds the signal's number, for a mode that exits as a shell
+// reports a process the signal ended (128 + the number).
 volatile std::sig_atomic_t stop_signal = 0;
 static_assert(sizeof(std::sig_atomic_t) == sizeof(int));
-void on_stop_signal(int) { stop_signal = 1; }
+void on_stop_signal(int signal) { stop_signal = signal; }
 
 void install_stop_signals() {
     struct sigaction action = {};
@@ -59,7 +61,7 @@ int run_headless(HeadlessMode mode) {
     // A headless run never writes the log of a game running on the same folder.
     use_headless_log();
     headless_start_up = start_headless_services;
-    return mode == HeadlessMode::report ? run_headless_report() : run_headless_simulation(stop_signal);
+    return mode == HeadlessMode::report ? run_headless_report(&stop_signal) : run_headless_simulation(stop_signal);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "content/game_content.h"
 #include "headless/headless.h"
 #include "headless/options.h"
-#include "headless/output_files.h"
 #include "headless/page_template.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
@@ -366,7 +365,8 @@ bool write_report_html(const AnalysisReport& report, const std::string& json_tex
     return fill_page_slots(page, page_template, slots);
 }
 
-bool write_analysis_report(const std::string& html_path_in, const std::string& json_path, std::string* why) {
+bool write_analysis_report(const std::string& html_path_in, const std::string& json_path, std::string* why,
+                           const volatile int* stop) {
     std::string ignored;
     std::string& reason = why ? *why : ignored;
     reason.clear();
@@ -398,7 +398,13 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
     }
 
     AnalysisReport report;
-    run_purchase_simulation(report);
+    run_purchase_simulation(report, stop);
+    // A stop signal came while it simulated: the report is unfinished and
+    // nothing is written; earlier files stay as they were.
+    if (stop && *stop) {
+        reason = "stopped by a signal; nothing written";
+        return false;
+    }
     const std::string json_text = write_report_json(report);
     if (!report_json_is_valid(json_text)) {
         reason = "the data does not parse as a JSON object";
@@ -423,7 +429,7 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
     return written;
 }
 
-int run_headless_report() {
+int run_headless_report(const volatile int* stop) {
     const std::string html_path = get_option_string("--output", "");
     const std::string json_path = get_option_string("--json_output", "");
     if (html_path.empty()) {
@@ -447,9 +453,9 @@ int run_headless_report() {
         }
     }
     if (headless_start_up) headless_start_up();
-    if (!write_analysis_report(html_path, json_path, &why)) {
+    if (!write_analysis_report(html_path, json_path, &why, stop)) {
         std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", html_path.c_str(), why.c_str());
-        return 4;
+        return stop && *stop ? 128 + *stop : 4;
     }
     std::printf("Analysis report: %s\n", html_path.c_str());
     if (!json_path.empty()) std::printf("Analysis data: %s\n", json_path.c_str());

@@ -21,8 +21,10 @@
 // folder. Two paths naming one file fail before anything is simulated. Each
 // file is written whole; a failed write keeps the old file and removes the
 // folders this call made for its output. On failure `why`, when given, says
-// what went wrong.
-bool write_analysis_report(const std::string& html_path, const std::string& json_path, std::string* why = nullptr);
+// what went wrong. Once `*stop` is non-zero (a stop signal) nothing more is
+// simulated or written.
+bool write_analysis_report(const std::string& html_path, const std::string& json_path, std::string* why = nullptr,
+                           const volatile int* stop = nullptr);
 
 std::string write_report_json(const AnalysisReport& report);
 // The page around `json_text`, with `chart_library` (the chart script) inline:

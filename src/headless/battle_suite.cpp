@@ -20,11 +20,11 @@
 #include "game/session_flow.h"
 #include "headless/headless.h"
 #include "headless/options.h"
-#include "headless/output_files.h"
 #include "platform/app.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/json_parse.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
@@ -265,7 +265,7 @@ int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fix
     return 0;
 }
 
-std::string run_suite_fixture(const SuiteFixture& fixture) {
+std::string run_suite_fixture(const SuiteFixture& fixture, const volatile int* stop) {
     GameState& g = game_state;
     set_up_fixture(fixture);
 
@@ -317,6 +317,10 @@ std::string run_suite_fixture(const SuiteFixture& fixture) {
     int32_t allies = 0, enemies = 0;
     bool finished = false;
     while (elapsed < fixture.seconds) {
+        if (stop && *stop) {
+            destroy_physics_worlds();
+            return "";
+        }
         reset_battle_statistics();
         game_time += suite_step;
         battle_tick(suite_step);  // advances battle_seconds and battle_time itself
@@ -374,7 +378,7 @@ std::string run_suite_fixture(const SuiteFixture& fixture) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-int run_battle_suite(const std::string& path) {
+int run_battle_suite(const std::string& path, const volatile int* stop) {
     init_content_tables();
     const std::string output = get_option_string("--output", "");
     if (!is_valid_utf8(path)) {
@@ -423,21 +427,34 @@ int run_battle_suite(const std::string& path) {
         init_content_tables();
     }
 
+    log_line("Battle suite: fighting " + std::to_string(fixtures.size()) + " fixtures");
     sim_fixed_dt = suite_step;
     battle_suite_active = true;
     updates_per_frame = 1;
     std::string results = "{\"schema_version\":1,\"dt\":0.03333333333333333,\"results\":[";
-    for (size_t i = 0; i < fixtures.size(); ++i) {
-        if (i > 0) results += ',';
-        results += run_suite_fixture(fixtures[i]);
+    // A stop signal ends the fight under way unfinished: the results hold
+    // the fixtures finished before it.
+    size_t finished = 0;
+    for (; finished < fixtures.size(); ++finished) {
+        const std::string result = run_suite_fixture(fixtures[finished], stop);
+        if (result.empty()) break;
+        if (finished > 0) results += ',';
+        results += result;
     }
     results += "]}";
     battle_suite_active = false;
 
-    // Written whole: a failed write leaves an earlier results file as it was.
-    if (!publish_output(output, results, &why)) {
+    // Written whole: a failed write leaves an earlier results file as it was,
+    // and so does a run stopped before its first fight was over.
+    const bool stopped = finished < fixtures.size();
+    if ((finished > 0 || !stopped) && !publish_output(output, results, &why)) {
         std::fprintf(stderr, "battle suite: could not write the results to %s (%s)\n", output.c_str(), why.c_str());
         return 3;
+    }
+    if (stopped) {
+        std::fprintf(stderr, "battle suite: stopped by a signal after %u of %u fixtures, %s%s\n", unsigned(finished),
+                     unsigned(fixtures.size()), finished > 0 ? "output=" : "nothing written to ", output.c_str());
+        return 128 + *stop;
     }
     std::printf("battle suite: %u fixtures completed, output=%s\n", unsigned(fixtures.size()), output.c_str());
     return 0;

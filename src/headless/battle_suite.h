@@ -49,14 +49,18 @@ struct SuiteFixture {
 int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures,
                          std::string_view source = "the fixture text");
 // Plays one fixture from a fresh game and returns its compact JSON result
-// object. Needs battle_suite_active set.
-std::string run_suite_fixture(const SuiteFixture& fixture);
+// object. Needs battle_suite_active set. Empty when `*stop` became non-zero
+// (a stop signal) before the fight was over.
+std::string run_suite_fixture(const SuiteFixture& fixture, const volatile int* stop = nullptr);
 // The whole suite: reads the fixtures at `path` and "--output", runs every
 // fixture in order and writes the results. 0 written, 2 bad or missing
 // input (the file named with the system's reason: missing, a folder, a
 // FIFO or device, empty, unreadable), 3 results not written. Everything is
-// checked before headless_start_up.
-int run_battle_suite(const std::string& path);
+// checked before headless_start_up. Once `*stop` holds a signal's number,
+// the fight under way is dropped, the fixtures finished before it are
+// written as whole results and the code is 128 + that number, as a shell
+// reports a process the signal ended.
+int run_battle_suite(const std::string& path, const volatile int* stop = nullptr);
 
 // A fight is over when no ally lives, or when no enemy lives and the level
 // end's hold (level_end_delay) has run out.

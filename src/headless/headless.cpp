@@ -62,7 +62,7 @@ uint32_t default_run_seed(int32_t run_index) { return uint32_t(run_index) * 7477
 
 int run_headless_simulation(const volatile int& stop) {
     const std::string suite = get_option_string("--battle_suite", "");
-    if (!suite.empty()) return run_battle_suite(suite);
+    if (!suite.empty()) return run_battle_suite(suite, &stop);
     SimulationOptions options;
     if (const int refused = read_simulation_options(options); refused != 0) return refused;
     if (headless_start_up) headless_start_up();

@@ -11,7 +11,6 @@
 #include "autoplay/run_records.h"
 #include "game/session_flow.h"
 #include "headless/headless.h"
-#include "headless/output_files.h"
 #include "headless/page_template.h"
 #include "headless/run_report.h"
 #include "platform/asset_pak.h"

@@ -180,7 +180,7 @@ void record_strategy_point(StrategyResult& result, const AnalysisState& state, d
     result.points.push_back({threshold, totals.dps, totals.ehp, totals.power, spent, purchases});
 }
 
-void run_purchase_simulation(AnalysisReport& report) {
+void run_purchase_simulation(AnalysisReport& report, const volatile int* stop) {
     std::unique_ptr<AnalysisState> state = set_up_run(true);
     // Room for every point up front: a full run keeps some 80 MB of points,
     // and growing by copies would briefly hold twice that. Pages never
@@ -189,7 +189,7 @@ void run_purchase_simulation(AnalysisReport& report) {
     record_purchase_point(report, *state, 0.0, purchase_start_row, "Start");
     double balance = 0.0;
     double historic_gold = 0.0;
-    while (report.purchase_count < purchase_limit) {
+    while (report.purchase_count < purchase_limit && !(stop && *stop)) {
         double price = 0.0;
         int32_t row = pick_purchase_candidate(*state, strategy_cheapest, balance + purchase_tolerance, price);
         if (row < 0) {
@@ -208,14 +208,16 @@ void run_purchase_simulation(AnalysisReport& report) {
         record_purchase_point(report, *state, historic_gold, row, purchase_step_label(uint32_t(row), level, price));
     }
     report.purchase_limit_reached = report.purchase_count >= purchase_limit;
-    run_strategy_comparison(report);
+    run_strategy_comparison(report, stop);
     destroy_analysis_state(*state);
 }
 
-void run_strategy_comparison(AnalysisReport& report) {
+void run_strategy_comparison(AnalysisReport& report, const volatile int* stop) {
     report.strategy_results.clear();
-    for (const PurchaseStrategy& strategy : purchase_strategies)
+    for (const PurchaseStrategy& strategy : purchase_strategies) {
+        if (stop && *stop) return;
         simulate_strategy(strategy, report.strategy_results.emplace_back());
+    }
 }
 
 void simulate_strategy(const PurchaseStrategy& strategy, StrategyResult& result) {

@@ -79,10 +79,11 @@ inline constexpr int strategy_threshold_count = 21;
 extern const double strategy_gold_thresholds[strategy_threshold_count];
 
 // The naive run into the report's points, count and limit flag, then the
-// strategy comparison.
-void run_purchase_simulation(AnalysisReport& report);
+// strategy comparison. Once `*stop` is non-zero (a stop signal) it ends at
+// the next purchase or strategy, the report unfinished.
+void run_purchase_simulation(AnalysisReport& report, const volatile int* stop = nullptr);
 // Replaces the report's strategy results with one run per strategy.
-void run_strategy_comparison(AnalysisReport& report);
+void run_strategy_comparison(AnalysisReport& report, const volatile int* stop = nullptr);
 // One strategy run: 22 points (gold 0, then one per threshold).
 void simulate_strategy(const PurchaseStrategy& strategy, StrategyResult& result);
 // The purchasable row priced at most `max_price` that the strategy buys first:

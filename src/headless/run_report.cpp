@@ -1,8 +1,5 @@
 #include "headless/run_report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,9 +13,7 @@
 #include "battle/presentation/battlefield_view.h"
 #include "content/game_content.h"
 #include "headless/headless.h"
-#include "headless/output_files.h"
 #include "platform/files.h"
-#include "progression/revision_store.h"
 #include "state/game_state.h"
 #include "ui/hud/upgrade_tooltip.h"
 
@@ -230,15 +225,7 @@ void write_document(Writer& w, const RunRecord* running) {
     w.EndObject();
 }
 
-// Flushes a folder so that a rename in it survives a crash.
-void sync_folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
+
 
 }  // namespace
 
@@ -274,41 +261,25 @@ bool write_simulation_report(const std::string& path, const RunRecord* running) 
         if (folder.empty()) return false;
         target = path_join(folder, headless_run_config.name + ".json");
     }
-    // A device or FIFO takes the report in place; only a file is swapped.
     const OutputTarget output = output_target(target);
-    if (output.kind == OutputKind::stream) {
-        std::string why;
-        if (with_report_json(running, [&](std::string_view text) { return publish_output(target, text, &why); }))
+    std::string why;
+    if (output.kind != OutputKind::refused) {
+        if (with_report_json(running, [&](std::string_view text) { return publish_output(output, text, &why); }))
             return true;
         std::fprintf(stderr, "Could not publish simulation report: %s\n", why.c_str());
         return false;
     }
-    target = output.path;
-    const std::string temporary = target + std::string(report_temporary_suffix);
-    std::string why;
-    // A failed write leaves no temporary: the message names none.
-    if (!with_report_json(running,
-                          [&](std::string_view text) { return write_file_creating_dirs(text, temporary, &why); })) {
-        std::fprintf(stderr, "Could not write simulation report (%s)\n", why.c_str());
+    // A folder or socket put at the output while the run went on is never
+    // replaced; the report of hours waits beside it rather than be lost.
+    const std::string kept = output.path + ".tmp";
+    if (!with_report_json(running, [&](std::string_view text) { return publish_output(kept, text, &why); })) {
+        std::fprintf(stderr, "Could not publish simulation report (%s %s): %s\n", output.path.c_str(),
+                     output.problem.c_str(), why.c_str());
         return false;
     }
-    // A folder or socket of that name is never renamed over; the report
-    // waits in its temporary file.
-    if (output.kind == OutputKind::refused) {
-        std::fprintf(stderr, "Could not publish simulation report (%s %s); temporary report: %s\n", target.c_str(),
-                     output.problem.c_str(), temporary.c_str());
-        return false;
-    }
-    // A rename replaces the target in one step, open readers keep the old
-    // file, so there is nothing to wait for or retry.
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        std::fprintf(stderr, "Could not publish simulation report (%s: %s); temporary report: %s\n", target.c_str(),
-                     std::strerror(error), temporary.c_str());
-        return false;
-    }
-    sync_folder_of(target);
-    return true;
+    std::fprintf(stderr, "Could not publish simulation report (%s %s); temporary report: %s\n", output.path.c_str(),
+                 output.problem.c_str(), kept.c_str());
+    return false;
 }
 
 std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, double report_save_seconds) {
@@ -345,26 +316,16 @@ bool write_progress_file(const std::string& path, int32_t run_index, uint32_t se
                          double report_save_seconds, std::string* why) {
     if (path.empty()) return true;
     const std::string line = progress_line(run_index, seed, steps, report_save_seconds);
-    const OutputTarget target = output_target(path);
-    bool written = false;
     if (line.empty()) {
-        errno = EOVERFLOW;
-    } else if (target.kind == OutputKind::refused) {
-        if (why) *why = path + " " + target.problem;
+        if (why) *why = path + ": " + std::strerror(EOVERFLOW);
         return false;
-    } else if (target.kind == OutputKind::stream) {
-        // On a stream each line ends, so a watcher reads one line per write.
-        // A FIFO without a reader misses the line rather than stall the run.
-        const std::string ended = line + "\n";
-        written = write_to_stream(path, ended.data(), ended.size(), false);
-    } else if (steps == 0) {
-        // Each write replaces the file whole, so a watcher never reads half a
-        // line. Only the first write of a run makes the folders: a folder
-        // removed later stays removed and the writes fail quietly.
-        return write_file_creating_dirs(line, target.path, why);
-    } else {
-        written = write_whole_file(target.path, line);
     }
-    if (!written && why) *why = path + ": " + std::strerror(errno);
-    return written;
+    const OutputTarget target = output_target(path);
+    // On a stream each line ends, so a watcher reads one line per write; a
+    // FIFO without a reader misses the line rather than stall the run. A file
+    // is replaced whole, so a watcher never reads half a line. Only the first
+    // write of a run makes the folders: a folder removed later stays removed
+    // and the writes fail quietly.
+    const PublishMode mode = {.make_folders = steps == 0, .repeated = true};
+    return publish_output(target, target.kind == OutputKind::stream ? line + "\n" : line, why, mode);
 }

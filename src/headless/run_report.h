@@ -1,17 +1,15 @@
 // The run report and the progress file of a simulation run. The report is
-// rebuilt whole from the run records at every checkpoint and at the end,
-// written beside the target as target + ".tmp" and renamed over it, so a
-// reader in another process sees the previous document or the new one, never
-// a part. The progress file is one short JSON line for a watcher.
+// rebuilt whole from the run records at every checkpoint and at the end and
+// published as every headless output is (publish_output): a file is replaced
+// through a temporary of its own, so a reader in another process sees the
+// previous document or the new one, never a part; a stream takes it in
+// place. The progress file is one short JSON line for a watcher.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "autoplay/run_records.h"
-
-// What the report's temporary adds to the target's name.
-inline constexpr std::string_view report_temporary_suffix = ".tmp";
 
 // Publishes the report: a checkpoint ("complete": false, `running` added
 // last) when a record is given, else the final report. An empty path means

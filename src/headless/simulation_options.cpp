@@ -1,13 +1,10 @@
 #include "headless/simulation_options.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
 #include "headless/headless.h"
 #include "headless/options.h"
-#include "headless/output_files.h"
-#include "headless/run_report.h"
 #include "platform/files.h"
 
 namespace {
@@ -52,7 +49,7 @@ int check_output_paths(const SimulationOptions& options) {
         return 2;
     }
     std::string why;
-    const OutputCheck output = check_output(options.output, why, report_temporary_suffix);
+    const OutputCheck output = check_output(options.output, why);
     if (output == OutputCheck::refused) {
         std::fprintf(stderr, "headless simulation: the output %s %s\n", options.output.c_str(), why.c_str());
         return 2;
@@ -113,7 +110,7 @@ int read_simulation_options(SimulationOptions& options) {
             std::fprintf(stderr, "headless simulation requires --hours_per_run, --duration_seconds, or --max_level\n");
             return 2;
         }
-        options.duration_seconds = DBL_MAX;
+        options.duration_seconds = max_run_seconds;
         options.hours_per_run = 0;
     } else {
         options.hours_per_run = int32_t(std::ceil(options.duration_seconds / 3600));  // within max_run_hours

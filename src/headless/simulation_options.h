@@ -7,14 +7,16 @@
 // The longest run a command line may ask for: 100,000 simulated hours, some
 // eleven years of game time and weeks of computing even at the simulation's
 // best speed (a few hundred simulated seconds a second). A longer value
-// cannot be a request, only a typing error ("=1e9", a key held down).
+// cannot be a request, only a typing error ("=1e9", a key held down). A run
+// with a level limit and no duration stops there too, so that a level the
+// auto-player never reaches cannot keep it going for ever.
 inline constexpr double max_run_hours = 100'000;
 inline constexpr double max_run_seconds = max_run_hours * 3600;
 
 struct SimulationOptions {
     double hours = 4;              // "--hours_per_run"
-    double duration_seconds = 0;   // simulated seconds; DBL_MAX when unlimited
-    int32_t hours_per_run = 0;     // ceil(duration / 3600), 0 when unlimited
+    double duration_seconds = 0;   // simulated seconds; max_run_seconds when only a level limit stops the run
+    int32_t hours_per_run = 0;     // ceil(duration / 3600), 0 when only a level limit was asked for
     int32_t max_level = 0;         // 0: no level limit
     int32_t run_index = 0;
     uint32_t seed = 0;

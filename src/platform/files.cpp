@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +13,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
 
 #include "platform/fatal_error.h"
+#include "platform/log.h"
 #include "platform/strings.h"
 
 static std::atomic<int64_t> write_fault_after{-1};
@@ -231,8 +234,8 @@ static bool write_all(int fd, const char* data, uint64_t size) {
     return true;
 }
 
-// The temporaries of `path` are its name, ".tmp-" and the six characters
-// mkstemp fills in.
+// The temporaries of `path` are its name, ".tmp-" and six letters or digits
+// drawn at random for each write.
 static constexpr std::string_view temporary_infix = ".tmp-";
 static constexpr size_t temporary_suffix_length = 6;
 
@@ -266,20 +269,41 @@ void remove_stale_temporaries(const std::string& path) {
     closedir(dir);
 }
 
-// A temporary beside `path`, locked for as long as it is open so that no
-// other process takes it for a leftover.
-static int create_locked_temporary(const std::string& path, std::string& tmp) {
+// Bits for a temporary's name: the kernel's, else the process id, the
+// clock and a count. Never the game's generators, which a run replays from
+// its seed.
+static uint64_t name_bits() {
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == ssize_t(sizeof bits)) return bits;
+    static std::atomic<uint64_t> count{0};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (uint64_t(getpid()) << 32) ^ uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^
+           (++count * 0x9E3779B97F4A7C15ull);
+}
+
+// A new temporary beside `path`, made with `mode` (less the umask), and
+// locked for as long as it is open so that no other process takes it for a
+// leftover. O_EXCL makes its name this write's alone.
+static int create_locked_temporary(const std::string& path, mode_t mode, std::string& tmp) {
     if (open_is_faulted(folder_of(path))) return -1;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        tmp = path + std::string(temporary_infix) + "XXXXXX";
-        int fd = mkstemp(tmp.data());
-        if (fd < 0) return -1;
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        uint64_t bits = name_bits();
+        tmp = path + std::string(temporary_infix);
+        for (size_t i = 0; i < temporary_suffix_length; ++i, bits /= 62) tmp += letters[bits % 62];
+        int fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
         struct stat st;
-        // Between mkstemp and flock another process may have removed it as a
+        // Between the open and flock another process may have removed it as a
         // leftover: then its link count is 0 and a new one is made.
         if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
         close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -292,15 +316,25 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     // Only a regular file is ever replaced: a FIFO, device or folder of that
     // name is the player's, not ours.
     struct stat target;
-    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    const bool replacing = stat(path.c_str(), &target) == 0;
+    if (replacing && !S_ISREG(target.st_mode)) {
         errno = S_ISDIR(target.st_mode) ? EISDIR : EEXIST;
         return false;
     }
     remove_stale_temporaries(path);
     std::string tmp;
-    int fd = create_locked_temporary(path, tmp);
+    // A new file's permissions are the umask's (and a default ACL's); one
+    // that replaces a file starts private and takes the old one's.
+    int fd = create_locked_temporary(path, replacing ? 0600 : 0666, tmp);
     if (fd < 0) return false;
-    fchmod(fd, 0644);
+    if (replacing) {
+        // The group first: changing it may clear set-id bits that the mode
+        // then puts back.
+        if (fchown(fd, uid_t(-1), target.st_gid) != 0) {
+            // A group the process may not give: the new file keeps its own.
+        }
+        fchmod(fd, target.st_mode & 07777);
+    }
     bool ok = write_all(fd, static_cast<const char*>(data), size) && fsync(fd) == 0;
     if (ok && before_rename_hook) before_rename_hook();
     if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
@@ -323,28 +357,78 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     return true;
 }
 
+// Moves `at` one link on: to where the symbolic link at `at` points. False
+// when `at` is no link (or cannot be read).
+static bool follow_link(std::string& at) {
+    struct stat link;
+    if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+    std::string target(size_t(link.st_size > 0 ? link.st_size : 4095) + 1, '\0');
+    const ssize_t n = readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size()) return false;
+    target.resize(size_t(n));
+    at = target[0] == '/' ? target : path_join(folder_of(at), target);
+    return true;
+}
+
 // Where the chain of symbolic links at `path` ends when its last target does
 // not exist yet: writing through the link makes that file. `path` itself
 // when it is no link.
 static std::string dangling_link_end(const std::string& path) {
     std::string at = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat link;
-        if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return at;
-        std::string target(size_t(link.st_size > 0 ? link.st_size : 4095) + 1, '\0');
-        const ssize_t n = readlink(at.c_str(), target.data(), target.size());
-        if (n <= 0 || size_t(n) >= target.size()) return at;
-        target.resize(size_t(n));
-        at = target[0] == '/' ? target : path_join(folder_of(at), target);
+    for (int hop = 0; hop < 40 && follow_link(at); ++hop) {
     }
     return at;
+}
+
+// The descriptor of this process that `path` names by one of the kernel's
+// own names for it, or -1. Opening such a name would reach the file behind
+// the descriptor afresh: at offset 0 and without its O_APPEND, and a file
+// there would be replaced by a rename, losing what a redirection put in it.
+static int own_descriptor_named(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    if (error) return -1;
+    const std::string at = full.lexically_normal().string();
+    if (at == "/dev/stdin") return 0;
+    if (at == "/dev/stdout") return 1;
+    if (at == "/dev/stderr") return 2;
+    std::string_view number;
+    const std::string own_process = "/proc/" + std::to_string(getpid()) + "/fd/";
+    for (std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+                                    std::string_view("/proc/thread-self/fd/"), std::string_view(own_process)}) {
+        if (std::string_view(at).starts_with(folder)) number = std::string_view(at).substr(folder.size());
+    }
+    if (number.empty() || number.size() > 9) return -1;
+    int descriptor = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9') return -1;
+        descriptor = descriptor * 10 + (c - '0');
+    }
+    return descriptor;
+}
+
+// As above, also through a chain of ordinary links ("out.json" linked to
+// "/dev/stdout").
+static int own_descriptor_behind(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        if (const int descriptor = own_descriptor_named(at); descriptor >= 0) return descriptor;
+        if (!follow_link(at)) return -1;
+    }
+    return -1;
 }
 
 OutputTarget output_target(const std::string& path) {
     OutputTarget target;
     target.path = path;
+    if (path.empty()) return target;
+    if (const int descriptor = own_descriptor_behind(path); descriptor >= 0) {
+        target.kind = OutputKind::stream;
+        target.descriptor = descriptor;
+        return target;
+    }
     struct stat link, st;
-    if (path.empty() || lstat(path.c_str(), &link) != 0) return target;  // nothing there yet
+    if (lstat(path.c_str(), &link) != 0) return target;  // nothing there yet
     if (stat(path.c_str(), &st) != 0) {
         if (errno == ELOOP) {
             target.kind = OutputKind::refused;
@@ -372,7 +456,11 @@ OutputTarget output_target(const std::string& path) {
     return target;
 }
 
-bool write_to_stream(const std::string& path, const void* data, uint64_t size, bool wait_for_reader) {
+// Writes all bytes to a device or FIFO that exists, in place: never created,
+// truncated or replaced. Opening a FIFO waits for its reader unless
+// `wait_for_reader` is false (then no reader fails with ENXIO). errno on
+// failure.
+static bool write_to_stream(const std::string& path, const void* data, uint64_t size, bool wait_for_reader) {
     const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (wait_for_reader ? 0 : O_NONBLOCK);
     const int fd = open(path.c_str(), flags);
     if (fd < 0) return false;
@@ -390,7 +478,11 @@ bool write_to_stream(const std::string& path, const void* data, uint64_t size, b
     return ok;
 }
 
-std::string file_creation_problem(const std::string& path, std::string_view temporary_suffix) {
+// Why no file can be made at `path`, found by doing it: the folders above it
+// that are missing are made, the temporary that write_whole_file makes for
+// it is created, and all of them are removed again. The failing path and
+// the system's reason; empty when the file can be made.
+static std::string file_creation_problem(const std::string& path) {
     // What looking at the folders cannot tell (a name too long, a folder the
     // system refuses to write in whatever its mode says, a name the folder
     // maker refuses) only making the file can.
@@ -402,7 +494,7 @@ std::string file_creation_problem(const std::string& path, std::string_view temp
         return folder + ": " + std::strerror(error);
     }
     std::string temporary;
-    const int fd = create_locked_temporary(path + std::string(temporary_suffix), temporary);
+    const int fd = create_locked_temporary(path, 0600, temporary);
     const int error = errno;
     if (fd >= 0) {
         unlink(temporary.c_str());
@@ -410,6 +502,104 @@ std::string file_creation_problem(const std::string& path, std::string_view temp
     }
     remove_empty_folders(made);
     return fd >= 0 ? std::string() : path + ": " + std::strerror(error);
+}
+
+// The FIFOs check_output opened, by path, until publish_output writes them.
+static std::mutex held_fifos_mutex;
+static std::map<std::string, int> held_fifos;
+
+// Opens a FIFO for writing without waiting for a reader (none: ENXIO) and
+// keeps it open; true for anything that is no FIFO.
+static bool hold_fifo(const std::string& path, std::string& why) {
+    std::lock_guard lock(held_fifos_mutex);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode) || held_fifos.count(path)) return true;
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // The reader is there: a full pipe waits for it rather than cut the text.
+    if (fd < 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        why = path + ": " + std::strerror(errno) + (errno == ENXIO ? " (the FIFO has no reader)" : "");
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    held_fifos[path] = fd;
+    return true;
+}
+
+// The open end check_output kept for `path`, taken out of the list unless
+// `keep`; -1 when there is none.
+static int held_fifo(const std::string& path, bool keep) {
+    std::lock_guard lock(held_fifos_mutex);
+    const auto held = held_fifos.find(path);
+    if (held == held_fifos.end()) return -1;
+    const int fd = held->second;
+    if (!keep) held_fifos.erase(held);
+    return fd;
+}
+
+OutputCheck check_output(const std::string& path, std::string& why) {
+    why.clear();
+    // The file layer makes no folder whose name is not UTF-8: every mode
+    // refuses such a path at once, by name, rather than fail on it later.
+    if (!is_valid_utf8(path)) {
+        why = "is not valid UTF-8, which every path the game writes must be";
+        return OutputCheck::refused;
+    }
+    const OutputTarget target = output_target(path);
+    if (target.kind == OutputKind::refused) {
+        why = target.problem;
+        return OutputCheck::refused;
+    }
+    if (target.descriptor >= 0) {
+        const int flags = fcntl(target.descriptor, F_GETFL);
+        if (flags < 0) {
+            why = path + ": descriptor " + std::to_string(target.descriptor) + " is not open";
+            return OutputCheck::unwritable;
+        }
+        if ((flags & O_ACCMODE) == O_RDONLY) {
+            why = path + ": descriptor " + std::to_string(target.descriptor) + " is open only for reading";
+            return OutputCheck::unwritable;
+        }
+        return OutputCheck::ok;
+    }
+    if (target.kind == OutputKind::stream) return hold_fifo(path, why) ? OutputCheck::ok : OutputCheck::unwritable;
+    why = file_creation_problem(target.path);
+    return why.empty() ? OutputCheck::ok : OutputCheck::unwritable;
+}
+
+// Writes to an open stream end and, unless `keep`, closes it.
+static bool write_open_stream(int fd, std::string_view bytes, bool keep) {
+    const bool written = write_all(fd, bytes.data(), bytes.size());
+    const int error = errno;
+    if (!keep && close(fd) != 0 && written) return false;
+    errno = error;
+    return written;
+}
+
+bool publish_output(const OutputTarget& target, std::string_view bytes, std::string* why, PublishMode mode) {
+    std::string failure;
+    if (target.kind == OutputKind::refused) {
+        failure = "Not writing " + target.path + ": it " + target.problem;
+    } else if (target.kind == OutputKind::file) {
+        if (mode.make_folders && !ensure_directory(folder_of(target.path)))
+            failure = "Failed to create directories for: " + target.path + ": " + std::strerror(errno);
+        else if (!write_whole_file(target.path, bytes))
+            failure = "Failed to write file: " + target.path + ": " + std::strerror(errno);
+    } else if (target.descriptor >= 0) {
+        // The process's own descriptor stays open: the run may write to it again.
+        if (!write_open_stream(target.descriptor, bytes, true))
+            failure = "Failed to write: " + target.path + ": " + std::strerror(errno);
+    } else if (const int fd = held_fifo(target.path, mode.repeated); fd >= 0) {
+        if (!write_open_stream(fd, bytes, mode.repeated))
+            failure = "Failed to write: " + target.path + ": " + std::strerror(errno);
+    } else if (!write_to_stream(target.path, bytes.data(), bytes.size(), !mode.repeated)) {
+        failure = "Failed to write: " + target.path + ": " + std::strerror(errno);
+    }
+    if (failure.empty()) return true;
+    // A repeated write that fails fails again a moment later: only whole
+    // outputs' failures go to the log, which would otherwise grow all run.
+    if (!mode.repeated) log_line(failure);
+    if (why) *why = failure;
+    return false;
 }
 
 bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }

@@ -45,35 +45,69 @@ std::string read_failure_reason(const std::string& path, int error);
 // Writes to a temporary file in the same folder, fsyncs it and renames it over
 // the target, so a failure leaves the old content and no partial file. A
 // target that exists but is not a regular file is never replaced (false).
+// A replaced file keeps its permissions (and its group where the process may
+// set it), as an editor keeps them; a new file takes the process's umask.
+// Each write has a temporary of its own name, so two processes writing one
+// path never meet in it: whichever renames last wins, and both succeed.
 // On failure errno tells why.
 // Leftover temporaries of the same name go first.
 bool write_whole_file(const std::string& path, const void* data, uint64_t size);
 inline bool write_whole_file(const std::string& path, std::string_view bytes) {
     return write_whole_file(path, bytes.data(), bytes.size());
 }
-// What a whole output written at a path meets. A regular file (or nothing
-// yet) is replaced whole through a temporary beside it; a device or FIFO
-// ("/dev/null", "/dev/stdout", a shell's process substitution) is written in
-// place, never replaced; anything else (a folder, a socket) is never written.
+
+// Whole outputs (a headless run's report and progress file, the battle
+// suite's results, the analysis page and data, the multi-run page) are
+// published here, one way for all of them. What the path is gets decided
+// once per publication by output_target:
+// - one of this process's own descriptors ("/dev/stdout", "/dev/stderr",
+//   "/dev/fd/N", "/proc/self/fd/N", or a link to one): written through the
+//   descriptor in place, so a redirection with ">>" is appended to and a
+//   file behind ">" is written at its offset, never replaced;
+// - another device or a FIFO ("/dev/null", a shell's process substitution):
+//   opened and written in place, never created, truncated or replaced;
+// - a regular file, or nothing yet: replaced whole by write_whole_file;
+// - anything else (a folder, a socket, a loop of links): never written.
 enum class OutputKind { file, stream, refused };
 struct OutputTarget {
     OutputKind kind = OutputKind::file;
     // Where a file is replaced: a link's own target (the end of a dangling
-    // link's chain too), so the link stays.
+    // link's chain too), so the link stays. A stream: the path as given.
     std::string path;
-    std::string problem;  // refused: why ("is a folder")
+    std::string problem;   // refused: why ("is a folder")
+    int descriptor = -1;   // a stream naming one of this process's descriptors
 };
 OutputTarget output_target(const std::string& path);
-// Writes all bytes to a device or FIFO that exists, in place: never created,
-// truncated or replaced. Opening a FIFO waits for its reader unless
-// `wait_for_reader` is false (then no reader fails with ENXIO). errno on
-// failure.
-bool write_to_stream(const std::string& path, const void* data, uint64_t size, bool wait_for_reader);
-// Why no file can be made at `path`, found by doing it: the folders above it
-// that are missing are made, the temporary that write_whole_file makes for
-// `path` + `temporary_suffix` is created, and all of them are removed again.
-// The failing path and the system's reason; empty when the file can be made.
-std::string file_creation_problem(const std::string& path, std::string_view temporary_suffix = "");
+
+enum class OutputCheck {
+    ok,
+    refused,     // the path names a folder or a socket, or is not UTF-8: a mistyped option
+    unwritable,  // no file can be made there, a FIFO has no reader, a descriptor is not open for writing
+};
+// The start-up check of an output path, before a run that may take hours;
+// `why` says what is wrong, with the system's reason. A file is checked by
+// making (and removing) the temporary its writer makes. A FIFO is opened
+// without waiting: with no reader it is unwritable, else the open end is kept
+// for publish_output, so the end of a run never waits for a reader that is
+// not there.
+OutputCheck check_output(const std::string& path, std::string& why);
+
+struct PublishMode {
+    // A file's missing folders are made first.
+    bool make_folders = true;
+    // One of many writes a watcher follows (a progress line): a FIFO with no
+    // reader misses it rather than stall the run, and a FIFO check_output
+    // opened stays open for the next one. Otherwise the write is the whole
+    // output: a FIFO waits for its reader and is closed after it.
+    bool repeated = false;
+};
+// Publishes `bytes` at `target` as the target's kind says. On failure `why`
+// (when given) says what failed and the system's reason; a whole output's
+// failure is logged.
+bool publish_output(const OutputTarget& target, std::string_view bytes, std::string* why, PublishMode mode = {});
+inline bool publish_output(const std::string& path, std::string_view bytes, std::string* why) {
+    return publish_output(output_target(path), bytes, why);
+}
 // Removes the temporaries "<path>.tmp-XXXXXX" that a process killed between
 // writing and renaming left behind; one a live write holds is kept.
 void remove_stale_temporaries(const std::string& path);

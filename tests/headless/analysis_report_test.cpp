@@ -5,9 +5,12 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 #include "content/game_content.h"
 #include "headless/analysis_report.h"
@@ -131,6 +134,38 @@ TEST_F(AnalysisReportFiles, FailedWritesKeepTheOldFiles) {
                           "No space left on device)\n");
     EXPECT_FALSE(fs::exists("new"));
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});
+}
+
+// A stop signal while the purchases are simulated ends the mode within
+// moments: nothing is written, the earlier page and data stay, and the code
+// is the one a shell gives a process the signal ended.
+TEST_F(AnalysisReportFiles, AStopSignalWritesNothing) {
+    ASSERT_TRUE(write_whole_file("r.html", "old page"));
+    ASSERT_TRUE(write_whole_file("r.json", "old data"));
+    static volatile int stop = 0;
+    stop = 0;
+    command_line_args = {"--output=r.html", "--json_output=r.json"};
+    std::chrono::steady_clock::time_point signalled;
+    std::thread signal([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        signalled = std::chrono::steady_clock::now();
+        stop = SIGTERM;
+    });
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int code = run_headless_report(&stop);
+    const auto ended = std::chrono::steady_clock::now();
+    ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    signal.join();
+    const double seconds = std::chrono::duration<double>(ended - signalled).count();
+    std::printf("ended %.3f s after the stop\n", seconds);
+    EXPECT_EQ(code, 128 + SIGTERM) << err;
+    EXPECT_LT(seconds, 2);
+    EXPECT_EQ(err, "headless analysis report failed: r.html (stopped by a signal; nothing written)\n");
+    EXPECT_EQ(read_text("r.html"), "old page");
+    EXPECT_EQ(read_text("r.json"), "old data");
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"r.html", "r.json"}));
 }
 
 TEST_F(AnalysisReportFiles, NaNInTheDataWritesNothing) {

@@ -196,13 +196,15 @@ TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
     EXPECT_NE(error.find("; temporary report: " + blocked.string() + ".tmp\n"), std::string::npos) << error;
     EXPECT_TRUE(parse(read_text(blocked.string() + ".tmp"))["complete"].GetBool());
 
-    // A folder that cannot be made: nothing is written.
+    // A folder that cannot be made: nothing is written, and the message says
+    // where and why.
     const fs::path file = folder / "plain-file";
     ASSERT_TRUE(write_whole_file(file.string(), "x"));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write_simulation_report((file / "report.json").string(), nullptr));
     error = testing::internal::GetCapturedStderr();
-    EXPECT_NE(error.find((file / "report.json").string() + ".tmp"), std::string::npos) << error;
+    EXPECT_NE(error.find((file / "report.json").string() + ": Not a directory"), std::string::npos) << error;
+    EXPECT_EQ(read_text(file), "x");
 }
 
 TEST_F(RunReport, ProgressFileIsOneWholeLine) {

@@ -2,7 +2,6 @@
 // the derived seed and the refusals, each read from a command line.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -79,9 +78,11 @@ TEST(SimulationOptions, ValuesFallBackClampAndDerive) {
         {{"--hours_per_run=0.5"}, false, 1.0 / 30, 0, 2654435769u, 1800, 1},
         {{"--duration_seconds=360000000"}, false, 1.0 / 30, 0, 2654435769u, 360000000, 100000},
         {{"--hours_per_run=100000"}, false, 1.0 / 30, 0, 2654435769u, 360000000, 100000},
-        // No duration and a level limit: the run is unlimited in time.
-        {{"--duration_seconds=0", "--max_level=50"}, false, 1.0 / 30, 50, 2654435769u, DBL_MAX, 0},
-        {{"--hours_per_run=-3", "--max_level=50"}, false, 1.0 / 30, 50, 2654435769u, DBL_MAX, 0,
+        // No duration and a level limit: the level ends the run, or the
+        // longest run any command line may ask for, whichever comes first.
+        {{"--duration_seconds=0", "--max_level=50"}, false, 1.0 / 30, 50, 2654435769u, max_run_seconds, 0},
+        {{"--hours_per_run=0", "--max_level=2147483647"}, false, 1.0 / 30, 2147483647, 2654435769u, 360000000, 0},
+        {{"--hours_per_run=-3", "--max_level=50"}, false, 1.0 / 30, 50, 2654435769u, max_run_seconds, 0,
          "headless simulation: --hours_per_run=-3 is below 0; the run uses 0 hours\n"},
     };
     for (const Case& c : cases) {

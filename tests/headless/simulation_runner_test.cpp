@@ -67,7 +67,12 @@ struct SimulationRunner : testing::Test {
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
             setenv("APPDATA", appdata.c_str(), 1);
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            // No terminal to read from: the standard input is read-only.
+            const int in = open("/dev/null", O_RDONLY);
+            dup2(in, 0);
+            if (child_umask >= 0) umask(mode_t(child_umask));
+            // ">> out" or "> out", as a shell redirects.
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | (append_output ? O_APPEND : O_TRUNC), 0644);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
             dup2(e, 2);
@@ -111,6 +116,8 @@ struct SimulationRunner : testing::Test {
     long file_size_limit = -1;  // bytes a child may write to one file (ulimit -f); -1: no limit
     bool with_mode_flag = true;  // "--headless_sim" before the options
     bool unprivileged = false;   // the child never runs as root
+    bool append_output = false;  // the standard output file is appended to, not emptied
+    int child_umask = -1;        // the child's umask; -1: this process's
     // Two fresh processes side by side, "a" and "b", each with the options
     // `with` gives for its name.
     std::pair<Outcome, Outcome> run_side_by_side(
@@ -716,4 +723,176 @@ TEST_F(SimulationRunner, AFailedPublishNamesOnlyFilesThatExist) {
     EXPECT_EQ(r.err.find("temporary report"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(folder / "r.json.tmp"));
     EXPECT_FALSE(fs::exists(folder / "r.json"));
+}
+
+// The entries of `folder` that are temporaries of an output there.
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            found.push_back(entry.path().filename().string());
+    return found;
+}
+
+// "--output=/dev/stdout >> results.log": the process's own descriptors are
+// written through, so what the file held stays, the report follows it and
+// the summary line after that, in the same file (inode and mode unchanged).
+// Behind ">" the report is written at the descriptor's offset.
+TEST_F(SimulationRunner, OwnDescriptorsAreWrittenThroughInPlace) {
+    std::string fixture = crowded_fixture(1);
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + fixture + "]"));
+    fs::create_symlink("/dev/stdout", folder / "to-stdout");
+    const std::vector<std::string> run_mode = {"--duration_seconds=1"};
+    const std::vector<std::string> suite_mode = {"--battle_suite=" + at("fixtures.json")};
+    const struct {
+        const std::vector<std::string>* mode;
+        std::string output;
+        bool append;
+        std::string summary;  // what follows the report
+    } cases[] = {
+        {&run_mode, "/dev/stdout", true, "headless run 0: seed="},
+        {&suite_mode, "/dev/stdout", true, "battle suite: 1 fixtures completed"},
+        {&run_mode, "/dev/fd/1", false, "headless run 0: seed="},
+        {&suite_mode, "/proc/self/fd/1", true, "battle suite: 1 fixtures completed"},
+        {&run_mode, at("to-stdout"), true, "headless run 0: seed="},
+    };
+    const std::string earlier = "earlier results\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output + (c.append ? " appended" : " emptied"));
+        ASSERT_TRUE(write_whole_file(at("log.out"), earlier));
+        ASSERT_EQ(chmod(at("log.out").c_str(), 0640), 0);
+        struct stat before {}, after {};
+        ASSERT_EQ(stat(at("log.out").c_str(), &before), 0);
+        append_output = c.append;
+        std::vector<std::string> options = *c.mode;
+        options.push_back("--output=" + c.output);
+        const Outcome r = run(options, "log");
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(stat(at("log.out").c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, 0640u);
+        const std::string kept = c.append ? earlier : "";
+        ASSERT_EQ(r.out.substr(0, kept.size()), kept) << r.out.substr(0, 200);
+        const size_t summary = r.out.find(c.summary, kept.size());
+        ASSERT_NE(summary, std::string::npos) << r.out.substr(0, 200);
+        EXPECT_TRUE(parse(r.out.substr(kept.size(), summary - kept.size())).IsObject());
+        EXPECT_NE(r.out.find("output=" + c.output + "\n", summary), std::string::npos);
+        EXPECT_TRUE(fs::is_symlink(folder / "to-stdout"));
+        EXPECT_TRUE(temporaries_in(folder).empty());
+    }
+    // A descriptor that is not open, or open only for reading, takes no
+    // report: the run stops before it starts.
+    for (const std::string output : {"/dev/fd/987", "/dev/stdin"}) {
+        SCOPED_TRACE(output);
+        const Outcome r = run({"--duration_seconds=36000", "--output=" + output}, "closed", stops_at_once);
+        EXPECT_EQ(r.code, 3) << r.err;
+        EXPECT_NE(r.err.find("cannot write the report " + output), std::string::npos) << r.err;
+    }
+}
+
+// A replaced output keeps its permissions and group, also where a link
+// names it from elsewhere (the link stays); a new one takes the umask.
+TEST_F(SimulationRunner, AReplacedOutputKeepsItsModeAndANewOneTakesTheUmask) {
+    fs::create_directories(folder / "elsewhere");
+    ASSERT_TRUE(write_whole_file(at("elsewhere/r.json"), "old"));
+    ASSERT_EQ(chmod(at("elsewhere/r.json").c_str(), 0600), 0);
+    // Root may give the file any group: one that is not its own must stay.
+    const bool other_group = geteuid() == 0 && chown(at("elsewhere/r.json").c_str(), uid_t(-1), 4242) == 0;
+    fs::create_symlink("elsewhere/r.json", folder / "link.json");
+    ASSERT_TRUE(write_whole_file(at("direct.json"), "old"));
+    ASSERT_EQ(chmod(at("direct.json").c_str(), 0604), 0);
+    child_umask = 027;
+    const struct {
+        std::string output, written;
+        unsigned mode;
+    } cases[] = {
+        {"link.json", "elsewhere/r.json", 0600},
+        {"direct.json", "direct.json", 0604},
+        {"new.json", "new.json", 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const Outcome r = run({"--duration_seconds=1", "--output=" + at(c.output)});
+        ASSERT_EQ(r.code, 0) << r.err;
+        struct stat st {};
+        ASSERT_EQ(stat(at(c.written).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (other_group && c.output == "link.json") {
+            EXPECT_EQ(st.st_gid, 4242u);
+        }
+        EXPECT_TRUE(parse(read_text(at(c.written)))["complete"].GetBool());
+    }
+    EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
+    EXPECT_TRUE(temporaries_in(folder).empty());
+    EXPECT_TRUE(temporaries_in(folder / "elsewhere").empty());
+}
+
+// Two runs started together on one output each write a temporary of their
+// own: whichever renames last wins, both say truthfully that they
+// published, and no temporary is left.
+TEST_F(SimulationRunner, TwoRunsOnOneOutputBothPublishWhole) {
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const bool suite = round % 2 == 1;
+        const auto [a, b] = run_side_by_side([&](const std::string&) {
+            return suite ? std::vector<std::string>{"--battle_suite=" + at("fixtures.json"), "--output=" + at("r.json")}
+                         : std::vector<std::string>{"--duration_seconds=1", "--output=" + at("r.json")};
+        });
+        EXPECT_EQ(a.code, 0) << a.err;
+        EXPECT_EQ(b.code, 0) << b.err;
+        const rapidjson::Document document = parse(read_text(at("r.json")));
+        EXPECT_TRUE(suite ? document["results"].Size() == 1 : document["complete"].GetBool());
+        EXPECT_TRUE(temporaries_in(folder).empty());
+    }
+}
+
+// The first SIGINT or SIGTERM ends the battle suite within seconds, the fight
+// under way dropped: the results of the fixtures finished before it are
+// written whole, or (none finished) the earlier results stay. It exits as a
+// shell reports a process the signal ended.
+TEST_F(SimulationRunner, OneStopSignalEndsTheBattleSuite) {
+    // Minutes of fights: 300 crowded fixtures.
+    std::string fixtures;
+    for (int i = 0; i < 300; ++i) {
+        std::string one = crowded_fixture(40);
+        one.replace(one.find("\"crowd\""), 7, "\"crowd-" + std::to_string(i) + "\"");
+        fixtures += (i ? "," : "") + one;
+    }
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + fixtures + "]"));
+    const fs::path log = folder / "appdata" / "Quillmarsh" / "headless-log.txt";
+    for (const auto& [signal_number, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(signal_number);
+        ASSERT_TRUE(write_whole_file(at("r.json"), "earlier"));
+        fs::remove(log);
+        const pid_t pid = start({"--battle_suite=" + at("fixtures.json"), "--output=" + at("r.json")}, "suite");
+        // The signal goes once the fights have begun (the start-up before
+        // them is no fight to stop), and once some may have finished.
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+        while (read_text(log).find("Battle suite: fighting 300 fixtures") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > patience) {
+                kill(pid, SIGKILL);
+                FAIL() << "the fights did not begin in 180 s: " << finish(pid, "suite").err;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_EQ(kill(pid, signal_number), 0);
+        const auto signalled = std::chrono::steady_clock::now();
+        const Outcome r = finish(pid, "suite", 1e9);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        std::printf("signal %d: exit %d %.3f s after it: %s", signal_number, r.code, seconds, r.err.c_str());
+        EXPECT_EQ(r.code, code) << r.err;
+        EXPECT_LT(seconds, 10);
+        EXPECT_NE(r.err.find("battle suite: stopped by a signal after "), std::string::npos) << r.err;
+        const std::string written = read_text(at("r.json"));
+        if (written != "earlier") {
+            const rapidjson::Document results = parse(written);
+            ASSERT_TRUE(results.IsObject());
+            EXPECT_GT(results["results"].Size(), 0u);
+            EXPECT_LT(results["results"].Size(), 300u);
+            for (const rapidjson::Value& result : results["results"].GetArray()) EXPECT_TRUE(result.HasMember("victory"));
+        }
+        EXPECT_TRUE(temporaries_in(folder).empty());
+    }
 }
