@@ -277,8 +277,8 @@ bool load_map_tmj(std::string_view text, const std::map<std::string, TiledTilese
     }
     if (auto layers = root.FindMember("layers"); layers != root.MemberEnd() && layers->value.IsArray()) {
         if (layers->value.Size() > tiled_max_layers) {
-            std::fprintf(stderr, "The map has %u layers, more than the %u a map may have.\n", unsigned(layers->value.Size()),
-                         unsigned(tiled_max_layers));
+            std::fprintf(stderr, "The map has %u layers, more than the %u a map may have.\n",
+                         unsigned(layers->value.Size()), unsigned(tiled_max_layers));
             return false;
         }
         int64_t cells = 0;
@@ -398,7 +398,8 @@ void merge_tile_layers(TiledMap& map) {
             for (size_t c = 0; c < count && c < layer.cells.size() && !overlap; ++c)
                 overlap = layer.cells[c].gid != 0 && occupied[c] == group;
             if (overlap) {
-                log_line("Overlap found comparing '" + logged_name(base.name) + "' and '" + logged_name(layer.name) + "'");
+                log_line("Overlap found comparing '" + logged_name(base.name) + "' and '" + logged_name(layer.name) +
+                         "'");
                 break;
             }
             for (size_t c = 0; c < count && c < layer.cells.size(); ++c) {

@@ -148,9 +148,11 @@ int check_upgrade_levels(const rapidjson::Value& f, const FixturePlace& place, S
         const ContentDefinition& upgrade = game_content.upgrade_definitions[row];
         const uint32_t cap = uint32_t(std::max(upgrade.max_level, 0));
         if (!levels[row].IsUint() || (cap != 0 && levels[row].GetUint() > cap)) {
-            std::fprintf(stderr, "Invalid upgrade rank: fixture %s index %u cap %u\n", printable_text(fixture.id).c_str(),
-                         row, cap);
-            std::fprintf(stderr, "battle suite: %s: \"upgrade_levels\" index %u (upgrade %s) takes a whole number from 0 to %u%s, not %s\n",
+            std::fprintf(stderr, "Invalid upgrade rank: fixture %s index %u cap %u\n",
+                         printable_text(fixture.id).c_str(), row, cap);
+            std::fprintf(stderr,
+                         "battle suite: %s: \"upgrade_levels\" index %u (upgrade %s) takes a whole number from 0 to "
+                         "%u%s, not %s\n",
                          place.where(f).c_str(), row, quoted(upgrade.key).c_str(), cap == 0 ? 4294967295u : cap,
                          cap == 0 ? "" : " (its highest rank)",
                          place.describe(levels[row], place.at("upgrade_levels").Append(row)).c_str());
@@ -161,30 +163,46 @@ int check_upgrade_levels(const rapidjson::Value& f, const FixturePlace& place, S
     return 0;
 }
 
-// The first thing wrong with an ally, naming its member and what it takes;
-// empty when it is a player-side unit within the column. `unit` is set to
-// its unit's row when it names one.
-std::string ally_problem(const rapidjson::Value& ally, const FixturePlace& place, const rapidjson::Pointer& at,
-                         int32_t& unit) {
-    unit = -1;
-    if (!ally.IsObject()) return "an ally must be an object, not " + describe(ally);
+// An ally as checked: the first thing wrong with it, naming its member and
+// what it takes (empty when it is a player-side unit within the column),
+// whether its members are all there and of their types, and its unit's row
+// when it names one.
+struct AllyCheck {
+    std::string problem;
+    bool whole = false;
+    int32_t unit = -1;
+};
+
+AllyCheck check_ally(const rapidjson::Value& ally, const FixturePlace& place, const rapidjson::Pointer& at) {
+    constexpr const char* subtype_takes = "\"subtype\" takes the id of a player-side unit";
+    constexpr const char* axes[] = {"x", "y"};
+    AllyCheck check;
+    if (!ally.IsObject()) return {"an ally must be an object, not " + describe(ally)};
     const auto subtype = ally.FindMember("subtype");
-    if (subtype == ally.MemberEnd()) return "\"subtype\" is missing; it takes the id of a player-side unit";
-    if (!subtype->value.IsString())
-        return "\"subtype\" takes the id of a player-side unit, not " + describe(subtype->value);
-    unit = find_definition({subtype->value.GetString(), subtype->value.GetStringLength()});
-    for (const char* axis : {"x", "y"}) {
+    if (subtype == ally.MemberEnd()) return {"\"subtype\" is missing; it takes the id of a player-side unit"};
+    if (!subtype->value.IsString()) return {std::string(subtype_takes) + ", not " + describe(subtype->value)};
+    for (const char* axis : axes) {
         const auto found = ally.FindMember(axis);
-        if (found == ally.MemberEnd()) return std::string("\"") + axis + "\" is missing; it takes a number from 0 to 1";
-        if (!found->value.IsNumber() || !(found->value.GetDouble() >= 0 && found->value.GetDouble() <= 1))
-            return std::string("\"") + axis + "\" takes a number from 0 to 1, not " +
-                   place.describe(found->value, at.Append(axis, 1));
+        if (found == ally.MemberEnd())
+            return {std::string("\"") + axis + "\" is missing; it takes a number from 0 to 1"};
+        if (!found->value.IsNumber())
+            return {std::string("\"") + axis + "\" takes a number from 0 to 1, not " + describe(found->value)};
     }
-    if (unit < 0)
-        return "\"subtype\" takes the id of a player-side unit, not " + describe(subtype->value) + " (no unit has that id)";
-    if (!(game_content.unit_definitions[size_t(unit)].tags & unit_tag_player_side))
-        return "\"subtype\" takes the id of a player-side unit, not " + describe(subtype->value) + " (an enemy)";
-    return {};
+    check.whole = true;
+    for (const char* axis : axes) {
+        const double value = ally[axis].GetDouble();
+        if (!(value >= 0 && value <= 1)) {
+            check.problem = std::string("\"") + axis + "\" takes a number from 0 to 1, not " +
+                            place.describe(ally[axis], at.Append(axis, 1));
+            return check;
+        }
+    }
+    check.unit = find_definition({subtype->value.GetString(), subtype->value.GetStringLength()});
+    if (check.unit < 0)
+        check.problem = std::string(subtype_takes) + ", not " + describe(subtype->value) + " (no unit has that id)";
+    else if (!(game_content.unit_definitions[size_t(check.unit)].tags & unit_tag_player_side))
+        check.problem = std::string(subtype_takes) + ", not " + describe(subtype->value) + " (an enemy)";
+    return check;
 }
 
 int check_allies(const rapidjson::Value& f, const FixturePlace& place, SuiteFixture& fixture) {
@@ -196,21 +214,18 @@ int check_allies(const rapidjson::Value& f, const FixturePlace& place, SuiteFixt
     }
     for (rapidjson::SizeType index = 0; index < allies.Size(); ++index) {
         const rapidjson::Value& ally = allies[index];
-        int32_t unit = -1;
-        const std::string problem = ally_problem(ally, place, place.at("allies").Append(index), unit);
-        if (!problem.empty()) {
+        const AllyCheck check = check_ally(ally, place, place.at("allies").Append(index));
+        if (!check.problem.empty()) {
             // The line scripts look for comes first where the ally is whole
             // but names no player-side unit or stands outside the column.
-            const bool shaped = ally.IsObject() && ally.HasMember("subtype") && ally["subtype"].IsString() &&
-                                ally.HasMember("x") && ally["x"].IsNumber() && ally.HasMember("y") && ally["y"].IsNumber();
-            if (shaped)
+            if (check.whole)
                 std::fprintf(stderr, "Invalid ally: %s\n",
                              printable_text({ally["subtype"].GetString(), ally["subtype"].GetStringLength()}).c_str());
             std::fprintf(stderr, "battle suite: %s, \"allies\" index %u: %s\n", place.where(f).c_str(), index,
-                         problem.c_str());
+                         check.problem.c_str());
             return 2;
         }
-        fixture.allies.push_back({uint32_t(unit), ally["x"].GetDouble(), ally["y"].GetDouble()});
+        fixture.allies.push_back({uint32_t(check.unit), ally["x"].GetDouble(), ally["y"].GetDouble()});
     }
     return 0;
 }
@@ -463,7 +478,7 @@ int run_battle_suite(const std::string& path) {
                          shown_path.c_str(), static_cast<unsigned long long>(suite_max_file_bytes >> 20));
         else
             std::fprintf(stderr, "battle suite: cannot read the fixture file %s: %s\n", shown_path.c_str(),
-                         printable_text(read_failure_reason(path, error)).c_str());
+                         read_failure_reason(path, error).c_str());
         return 2;
     }
     if (text.empty()) {
@@ -477,7 +492,8 @@ int run_battle_suite(const std::string& path) {
     }
     // Results written over the fixtures would lose them.
     if (same_file(output, path)) {
-        std::fprintf(stderr, "battle suite output must not be the fixture file: --output=%s names the fixture file %s\n",
+        std::fprintf(stderr,
+                     "battle suite output must not be the fixture file: --output=%s names the fixture file %s\n",
                      shown_output.c_str(), shown_path.c_str());
         return 2;
     }

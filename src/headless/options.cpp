@@ -232,8 +232,8 @@ std::string headless_command_line_problem(HeadlessMode mode) {
         const bool has_value = equals != std::string::npos;
         if ((option->kind == ValueKind::none) == has_value || !value_reads(option->kind, value))
             return prefix + std::string(name) + " expects " + expected_value(option->kind) +
-                   (option->kind == ValueKind::none ? "" : " after \"=\"") + ", not \"" + printable_text(argument) + "\"" +
-                   (option->kind == ValueKind::number ? " (digits with an optional fraction, as 600 or 0.5)" : "");
+                   (option->kind == ValueKind::none ? "" : " after \"=\"") + ", not \"" + printable_text(argument) +
+                   "\"" + (option->kind == ValueKind::number ? " (digits with an optional fraction, as 600 or 0.5)" : "");
     }
     return {};
 }

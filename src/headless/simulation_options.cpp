@@ -16,7 +16,9 @@ namespace {
 const char* const prefix = "headless simulation: ";
 
 // The argument as given, as a message shows it.
-std::string argument_of(const char* name) { return std::string(name) + "=" + printable_text(get_option_string(name, "")); }
+std::string argument_of(const char* name) {
+    return std::string(name) + "=" + printable_text(get_option_string(name, ""));
+}
 
 // A value past what the option takes is refused, naming the range. Below 0
 // is within it where the run clamps a negative value to 0.
@@ -64,14 +66,14 @@ int check_output_paths(const SimulationOptions& options) {
     if (!options.progress.empty()) {
         progress = check_output(options.progress, progress_why);
         if (progress == OutputCheck::refused) {
-            std::fprintf(stderr, "headless simulation: the progress file %s %s\n", printable_text(options.progress).c_str(),
-                         printable_text(progress_why).c_str());
+            std::fprintf(stderr, "headless simulation: the progress file %s %s\n",
+                         printable_text(options.progress).c_str(), printable_text(progress_why).c_str());
             return 2;
         }
     }
     if (output == OutputCheck::unwritable) {
-        std::fprintf(stderr, "headless simulation: cannot write the report %s (%s)\n", printable_text(options.output).c_str(),
-                     printable_text(why).c_str());
+        std::fprintf(stderr, "headless simulation: cannot write the report %s (%s)\n",
+                     printable_text(options.output).c_str(), printable_text(why).c_str());
         return 3;
     }
     if (progress == OutputCheck::unwritable) {
@@ -93,8 +95,8 @@ void say_no_stop_condition() {
         if (get_option_string(name, "").empty() || overridden) continue;
         given += (given.empty() ? "" : " and ") + argument_of(name);
     }
-    std::fprintf(stderr, "%s%s set%s no stop condition: a run needs a duration above 0 or a level limit above 0\n", prefix,
-                 given.c_str(), given.find(" and ") == std::string::npos ? "s" : "");
+    std::fprintf(stderr, "%s%s set%s no stop condition: a run needs a duration above 0 or a level limit above 0\n",
+                 prefix, given.c_str(), given.find(" and ") == std::string::npos ? "s" : "");
 }
 
 }  // namespace
