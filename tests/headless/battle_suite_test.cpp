@@ -120,7 +120,8 @@ std::vector<SuiteFixture> shipped_fixtures() {
 TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
     // The first line as scripts know it; the second names the text, the
     // fixture, the member and what it takes.
-    const std::string structure = "Invalid fixture structure (upgrade count must be 201)\nbattle suite: the fixture text, fixture ";
+    const std::string structure =
+        "Invalid fixture structure (upgrade count must be 201)\nbattle suite: the fixture text, fixture ";
     const std::string ally = "battle suite: the fixture text, fixture 1 (id \"f\"), \"allies\" index 0: ";
     const std::string needs = "battle suite requires a nonempty JSON array and --output\nbattle suite: the fixture text ";
     const struct {
@@ -154,7 +155,8 @@ TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
         // Row 123 is capped at 5; row 2 has no cap.
         {"[" + with_level(123, "6") + "]", 2,
          "Invalid upgrade rank: fixture f index 123 cap 5\nbattle suite: the fixture text, fixture 1 (id \"f\"): "
-         "\"upgrade_levels\" index 123 (upgrade \"ae-shaman-damage-10\") takes a whole number from 0 to 5 (its highest rank), not 6\n"},
+         "\"upgrade_levels\" index 123 (upgrade \"ae-shaman-damage-10\") takes a whole number from 0 to 5 (its highest "
+         "rank), not 6\n"},
         {"[" + with_level(123, "5") + "]", 0, ""},
         {"[" + with_level(2, "4000000000") + "]", 0, ""},
         {"[" + with_level(2, "-1") + "]", 2,
@@ -163,7 +165,8 @@ TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
         {"[" + fixture_text("", "{\"subtype\":\"orc-warrior\",\"x\":1.2,\"y\":0}") + "]", 2,
          "Invalid ally: orc-warrior\n" + ally + "\"x\" takes a number from 0 to 1, not 1.2\n"},
         {"[" + fixture_text("", "{\"subtype\":\"peasant\",\"x\":0,\"y\":0}") + "]", 2,
-         "Invalid ally: peasant\n" + ally + "\"subtype\" takes the id of a player-side unit, not the text \"peasant\" (an enemy)\n"},
+         "Invalid ally: peasant\n" + ally +
+             "\"subtype\" takes the id of a player-side unit, not the text \"peasant\" (an enemy)\n"},
         {"[" + fixture_text("", "{\"subtype\":\"orc-warrior\",\"x\":\"0\",\"y\":0}") + "]", 2,
          ally + "\"x\" takes a number from 0 to 1, not the text \"0\"\n"},
         {"[" + fixture_text("", "{\"subtype\":\"orc-warrior\\u0000\",\"x\":0,\"y\":0}") + "]", 2,
@@ -210,7 +213,8 @@ TEST_F(BattleSuite, RefusedRunsWriteNoResults) {
          "Invalid fixture structure (upgrade count must be 201)\nbattle suite: the fixture file " + bad +
              ", fixture 2 (id \"f\"): \"level\" takes a whole number from 1 to 2147483647, not 0\n"},
         // Results written over the fixtures would lose them.
-        {good, good, "battle suite output must not be the fixture file: --output=" + good + " names the fixture file " + good + "\n"},
+        {good, good,
+         "battle suite output must not be the fixture file: --output=" + good + " names the fixture file " + good + "\n"},
         {good, (folder / "." / "good.json").string(),
          "battle suite output must not be the fixture file: --output=" + (folder / "." / "good.json").string() +
              " names the fixture file " + good + "\n"},

@@ -535,8 +535,8 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
     const std::string not_utf8 = fixture_with("id.json", "\"crowd\"", "\"cr\xffowd\"");
     const std::string seed_written = fixture_with("seed-written.json", "\"seed\":1", "\"seed\":1.0");
     const std::string nul_id = fixture_with("nul-id.json", "\"crowd\"", "\"early\\u0000win\"");
-    const std::string control_id =
-        fixture_with("control-id.json", "\"id\":\"crowd\",\"seed\":1", "\"id\":\"cr\\u001b]0;x\\u0007owd\",\"seed\":-1");
+    const std::string control_id = fixture_with("control-id.json", "\"id\":\"crowd\",\"seed\":1",
+                                                "\"id\":\"cr\\u001b]0;x\\u0007owd\",\"seed\":-1");
     const std::string ally_far = fixture_with("ally-far.json", "\"x\":0.5", "\"x\":2");
     const std::string ally_unknown = fixture_with("ally-unknown.json", "orc-warrior", "orc-wizard");
     const std::string ally_enemy = fixture_with("ally-enemy.json", "orc-warrior", "peasant");
@@ -565,7 +565,9 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
     const std::string suite = "suite: cannot read the fixture file ";
     const std::string stop = "headless simulation requires --hours_per_run, --duration_seconds, or --max_level\n"
                              "headless simulation: ";
-    const auto place = [&](const std::string& file) { return "the fixture file " + at(file) + ", fixture 1 (id \"crowd\")"; };
+    const auto place = [&](const std::string& file) {
+        return "the fixture file " + at(file) + ", fixture 1 (id \"crowd\")";
+    };
     const struct {
         std::vector<std::string> args;
         int code;
@@ -624,9 +626,12 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
          "cannot write the results to " + odd_shown + "/r.json (is not valid UTF-8"},
         {{"--headless_report", "--output=" + odd + "/r.html"}, 2, odd_shown + "/r.html (is not valid UTF-8"},
         // 9: a mode flag misspelt by letter case or dashes starts no windowed game.
-        {{"--HEADLESS_SIM", "--duration_seconds=60", out}, 2, "unknown option --HEADLESS_SIM (did you mean --headless_sim?)"},
-        {{"---headless_sim", "--duration_seconds=60", out}, 2, "unknown option ---headless_sim (did you mean --headless_sim?)"},
-        {{"-Headless-Report", "--output=" + at("r.html")}, 2, "unknown option -Headless-Report (did you mean --headless_report?)"},
+        {{"--HEADLESS_SIM", "--duration_seconds=60", out}, 2,
+         "unknown option --HEADLESS_SIM (did you mean --headless_sim?)"},
+        {{"---headless_sim", "--duration_seconds=60", out}, 2,
+         "unknown option ---headless_sim (did you mean --headless_sim?)"},
+        {{"-Headless-Report", "--output=" + at("r.html")}, 2,
+         "unknown option -Headless-Report (did you mean --headless_report?)"},
         {{"--headless_sim", "--duration_seconds=60", "--headless_sim_=1", out}, 2, "unknown option --headless_sim_=1"},
         {{"--headless_sim", "--Headless_Sim", "--duration_seconds=60", out}, 2, "(did you mean --headless_sim?)"},
         // 10: what is echoed from outside is escaped: a title change, a line
@@ -635,7 +640,8 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
          "not \"--duration_seconds=60\\x1b]0;owned\\x07\""},
         {{"--headless_sim", "--duration_seconds=60", out, "--nap=1\nheadless run 0: seed=5 sim_seconds=60.000"}, 2,
          "unknown option --nap=1\\nheadless run 0: seed=5"},
-        {{"--headless_sim", "--duration_seconds=60", "--bad=\xff\xfe\xc2\x9b", out}, 2, "unknown option --bad=\\xff\\xfe\\u009b"},
+        {{"--headless_sim", "--duration_seconds=60", "--bad=\xff\xfe\xc2\x9b", out}, 2,
+         "unknown option --bad=\\xff\\xfe\\u009b"},
         {{"--headless_sim", "--battle_suite=" + at("gone\x1b[2J.json"), out}, 2,
          suite + at("gone\\x1b[2J.json") + ": No such file or directory"},
         {{"--headless_sim", control_id, out}, 2, "fixture 1 (id \"cr\\x1b]0;x\\x07owd\"): \"seed\" takes"},
