@@ -1,7 +1,7 @@
 // A Tiled map (".json") against one terrain tileset whose image is missing,
-// so the reader and its passes run up to the opacity pass's image read.
-#include <cstdio>
-
+// so the reader and its passes run up to the opacity pass's image read. The
+// merge report goes to the log (log.txt in the application-data folder, at
+// most log_run_ceiling_bytes a run), the read errors to the standard error.
 #include "content/tiled_map.h"
 #include "fuzz_target.h"
 
@@ -14,8 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          "maps/terrain.tsj", t["terrain"]);
         return t;
     }();
-    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);  // the merge report
-    (void)quiet;
     TiledMap map;
     if (load_map_tmj(fuzz_bytes(data, size), tilesets, map)) {
         merge_tile_layers(map);

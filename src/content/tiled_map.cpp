@@ -208,11 +208,22 @@ bool read_layer(TiledMap& map, const rapidjson::Value& json, int64_t& cells) {
     return true;
 }
 
+// A layer's name as the merge report shows it: a merged layer's name joins
+// all of its layers', so a long one is cut, and the report stays linear in
+// the size of the map.
+std::string logged_name(const std::string& name) {
+    constexpr size_t shown = 200;
+    if (name.size() <= shown) return name;
+    size_t cut = shown;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return name.substr(0, cut) + "...";
+}
+
 // The merge's account goes to the log: standard output is the command-line
 // user's, and a normal start has nothing to tell them.
 void log_layers(const char* title, const std::vector<TiledLayer>& layers) {
     log_line(std::string(title) + std::to_string(layers.size()) + " layers");
-    for (size_t i = 0; i < layers.size(); ++i) log_line("  [" + std::to_string(i) + "] " + layers[i].name);
+    for (size_t i = 0; i < layers.size(); ++i) log_line("  [" + std::to_string(i) + "] " + logged_name(layers[i].name));
 }
 
 }  // namespace
@@ -265,6 +276,11 @@ bool load_map_tmj(std::string_view text, const std::map<std::string, TiledTilese
         }
     }
     if (auto layers = root.FindMember("layers"); layers != root.MemberEnd() && layers->value.IsArray()) {
+        if (layers->value.Size() > tiled_max_layers) {
+            std::fprintf(stderr, "The map has %u layers, more than the %u a map may have.\n",
+                         unsigned(layers->value.Size()), unsigned(tiled_max_layers));
+            return false;
+        }
         int64_t cells = 0;
         for (const rapidjson::Value& layer : layers->value.GetArray())
             if (layer.IsObject() && !read_layer(out, layer, cells)) return false;
@@ -312,11 +328,16 @@ bool compute_map_tile_opacity(TiledMap& map) {
     for (size_t k = 0; k < map.tilesets.size(); ++k)
         if (!compute_tile_opacity(map.tilesets[k], opacity[k])) return false;
     const size_t count = size_t(map.width) * size_t(map.height);
+    // Only tile layers with cells take part; walking the others at every cell
+    // would cost cells x layers, where the cells of these are bounded in all.
+    std::vector<TiledLayer*> tile_layers;
+    for (TiledLayer& layer : map.layers)
+        if (layer.type == "tilelayer" && !layer.cells.empty()) tile_layers.push_back(&layer);
     for (size_t index = 0; index < count; ++index) {
         bool covered = false;
-        for (size_t l = map.layers.size(); l-- > 0;) {
-            TiledLayer& layer = map.layers[l];
-            if (layer.type != "tilelayer" || layer.cells.size() <= index || layer.cells[index].gid == 0) continue;
+        for (size_t l = tile_layers.size(); l-- > 0;) {
+            TiledLayer& layer = *tile_layers[l];
+            if (layer.cells.size() <= index || layer.cells[index].gid == 0) continue;
             bool eligible = layer.visible && layer.opacity >= 0.999f && !layer.metadata && !layer.shadow;
             if (!eligible) continue;
             TiledCell& cell = layer.cells[index];
@@ -347,10 +368,10 @@ bool layers_can_merge(const TiledLayer& a, const TiledLayer& b) {
         why = "metadata";
     else if (a.properties != b.properties) why = "custom properties";
     if (why) {
-        log_line("* '" + a.name + "' cant be merged with '" + b.name + "' due to " + why);
+        log_line("* '" + logged_name(a.name) + "' cant be merged with '" + logged_name(b.name) + "' due to " + why);
         return false;
     }
-    log_line("* '" + a.name + "' CAN be merged with '" + b.name + "'");
+    log_line("* '" + logged_name(a.name) + "' CAN be merged with '" + logged_name(b.name) + "'");
     return true;
 }
 
@@ -359,26 +380,32 @@ void merge_tile_layers(TiledMap& map) {
     log_layers("Before: ", map.layers);
     const size_t count = size_t(std::max(map.width, 0)) * size_t(std::max(map.height, 0));
     std::vector<TiledLayer> merged;
+    // A cell is occupied when it holds the number of the merged layer being
+    // built: made once, it never needs clearing between merged layers.
+    std::vector<uint32_t> occupied(count, 0);
+    uint32_t group = 0;
     size_t i = 0;
     while (i < map.layers.size()) {
         TiledLayer base = std::move(map.layers[i]);
-        std::vector<uint8_t> occupied(count, 0);
-        for (size_t c = 0; c < count && c < base.cells.size(); ++c) occupied[c] = base.cells[c].gid != 0;
+        ++group;
+        for (size_t c = 0; c < count && c < base.cells.size(); ++c)
+            if (base.cells[c].gid != 0) occupied[c] = group;
         size_t j = i + 1;
         for (; j < map.layers.size(); ++j) {
             TiledLayer& layer = map.layers[j];
             if (!layers_can_merge(base, layer)) break;
             bool overlap = false;
             for (size_t c = 0; c < count && c < layer.cells.size() && !overlap; ++c)
-                overlap = layer.cells[c].gid != 0 && occupied[c];
+                overlap = layer.cells[c].gid != 0 && occupied[c] == group;
             if (overlap) {
-                log_line("Overlap found comparing '" + base.name + "' and '" + layer.name + "'");
+                log_line("Overlap found comparing '" + logged_name(base.name) + "' and '" + logged_name(layer.name) +
+                         "'");
                 break;
             }
             for (size_t c = 0; c < count && c < layer.cells.size(); ++c) {
                 if (layer.cells[c].gid == 0 || c >= base.cells.size()) continue;
                 base.cells[c] = layer.cells[c];
-                occupied[c] = 1;
+                occupied[c] = group;
             }
             base.name += "+" + layer.name;
         }

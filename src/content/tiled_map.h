@@ -19,6 +19,12 @@
 // game's own maps have 7 tile layers of 160 x 24 cells, 26,880 in all, so
 // the bound leaves them ten times the room.
 inline constexpr int64_t tiled_max_cells = 1 << 18;
+// Layers of every kind are bounded too: a layer without cells (an empty
+// object, a layer of a map 0 cells wide) costs the passes and the merge
+// report a few lines each, and a short file holds tens of thousands of them.
+// The game's maps have 7 layers; the bound leaves them 36 times the room and
+// keeps the merge report of the largest map allowed under a megabyte.
+inline constexpr uint32_t tiled_max_layers = 256;
 
 struct TiledCell {
     uint32_t gid = 0;  // without the flip bits; 0 = empty
@@ -75,8 +81,9 @@ struct TiledMap {
     TiledProperties properties;
 };
 
-// Reads the map and runs the passes. Messages go to stderr (read errors) and
-// stdout (the merge report). False leaves what was read up to the failure.
+// Reads the map and runs the passes. Read errors go to the standard error,
+// the merge report to the log (log_line). False leaves what was read up to
+// the failure.
 bool load_map_tmj(std::string_view text, const std::map<std::string, TiledTileset>& tilesets, TiledMap& out);
 bool compute_map_tile_opacity(TiledMap& map);
 // One tileset: decodes "maps/<stem>.png" through the asset sources.

@@ -439,7 +439,7 @@ int run_headless_report(const volatile int* stop) {
     // One file under two names would be written twice, the page over the data.
     if (!json_path.empty() && same_file(html_path, json_path)) {
         std::fprintf(stderr, "headless analysis report failed: %s (the page and the data name one file)\n",
-                     html_path.c_str());
+                     printable_text(html_path).c_str());
         return 2;
     }
     // The simulations take a while: a path that cannot take its file is
@@ -448,16 +448,18 @@ int run_headless_report(const volatile int* stop) {
     for (const std::string* path : {&html_path, &json_path}) {
         if (path->empty()) continue;
         if (const OutputCheck check = check_output(*path, why); check != OutputCheck::ok) {
-            std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", path->c_str(), why.c_str());
+            std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(*path).c_str(),
+                         printable_text(why).c_str());
             return check == OutputCheck::refused ? 2 : 4;
         }
     }
     if (headless_start_up) headless_start_up();
     if (!write_analysis_report(html_path, json_path, &why, stop)) {
-        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", html_path.c_str(), why.c_str());
+        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(html_path).c_str(),
+                     printable_text(why).c_str());
         return stop && *stop ? 128 + *stop : 4;
     }
-    std::printf("Analysis report: %s\n", html_path.c_str());
-    if (!json_path.empty()) std::printf("Analysis data: %s\n", json_path.c_str());
+    std::printf("Analysis report: %s\n", printable_text(html_path).c_str());
+    if (!json_path.empty()) std::printf("Analysis data: %s\n", printable_text(json_path).c_str());
     return 0;
 }

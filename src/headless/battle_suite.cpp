@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <rapidjson/document.h>
+#include <rapidjson/pointer.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -40,24 +41,25 @@ constexpr const char* structure_message = "Invalid fixture structure (upgrade co
 constexpr const char* needs_fixtures_message = "battle suite requires a nonempty JSON array and --output\n";
 
 // The first row of unit_definitions whose id is `key`; -1 when none is.
-int32_t find_definition(const std::string& key) {
+int32_t find_definition(std::string_view key) {
     const auto& rows = game_content.unit_definitions;
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].id == key) return int32_t(i);
     return -1;
 }
 
-// A text in quotes for a message, its start only when it is long.
+// A text from the file in quotes for a message, escaped, its start only when
+// it is long.
 std::string quoted(std::string_view text) {
     constexpr size_t shown = 40;
-    if (text.size() <= shown) return "\"" + std::string(text) + "\"";
+    if (text.size() <= shown) return "\"" + printable_text(text) + "\"";
     size_t cut = shown;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
-    return "\"" + std::string(text.substr(0, cut)) + "...\"";
+    return "\"" + printable_text(text.substr(0, cut)) + "...\"";
 }
 
-// A value as a message shows it: a number or word as written, a text quoted,
-// an array or object by what it is.
+// A value as a message shows it: a number or word as written (see
+// FixturePlace::describe), a text quoted, an array or object by what it is.
 std::string describe(const rapidjson::Value& v) {
     char number[64];
     if (v.IsNull()) return "null";
@@ -75,9 +77,43 @@ std::string describe(const rapidjson::Value& v) {
 
 bool is_u32(const rapidjson::Value& v) { return v.IsUint(); }
 
+// A text without an escaped NUL ("\u0000"), which would cut it short where
+// it is used as a C string.
+bool is_whole_text(const rapidjson::Value& v) {
+    return v.IsString() && std::string_view(v.GetString(), v.GetStringLength()).find('\0') == std::string_view::npos;
+}
+
+// A fixture's place, for the lines that say what is wrong with it: the file,
+// the fixture's number and id, and the file's text, to quote a number as it
+// is written there ("1.0", where the parsed value prints as 1).
+struct FixturePlace {
+    std::string_view source;  // "the fixture file <path>"
+    const std::string& text;
+    rapidjson::SizeType entry = 0;
+
+    std::string where(const rapidjson::Value& f) const {
+        const bool named = f.IsObject() && f.HasMember("id") && f["id"].IsString();
+        return std::string(source) + ", fixture " + std::to_string(entry + 1) +
+               (named ? " (id " + quoted({f["id"].GetString(), f["id"].GetStringLength()}) + ")" : "");
+    }
+    // The place of one of the fixture's members in the file.
+    rapidjson::Pointer at(std::string_view name) const {
+        return rapidjson::Pointer().Append(entry).Append(name.data(), rapidjson::SizeType(name.size()));
+    }
+    // `v`, found `at` there, as a message shows it.
+    std::string describe(const rapidjson::Value& v, const rapidjson::Pointer& at) const {
+        if (!v.IsNumber()) return ::describe(v);
+        // Parsed again, numbers kept as their text: only a refusal asks, once.
+        rapidjson::Document written;
+        parse_json(written, text, json_numbers_as_text);
+        const rapidjson::Value* number = at.Get(written);
+        return number && number->IsString() ? printable_text(number->GetString()) : ::describe(v);
+    }
+};
+
 // What is wrong with the members a fixture must have, naming the member and
 // what it takes; empty when each is there, of its type and in range.
-std::string fixture_structure_problem(const rapidjson::Value& f) {
+std::string fixture_structure_problem(const rapidjson::Value& f, const FixturePlace& place) {
     if (!f.IsObject()) return "must be an object, not " + describe(f);
     struct Rule {
         const char* name;
@@ -85,7 +121,7 @@ std::string fixture_structure_problem(const rapidjson::Value& f) {
         const char* takes;
     };
     static const Rule rules[] = {
-        {"id", [](const rapidjson::Value& v) { return v.IsString(); }, "a text"},
+        {"id", is_whole_text, "a text without NUL characters"},
         {"seed", is_u32, "a whole number from 0 to 4294967295"},
         {"level", [](const rapidjson::Value& v) { return v.IsInt() && v.GetInt() >= 1; },
          "a whole number from 1 to 2147483647"},
@@ -100,16 +136,26 @@ std::string fixture_structure_problem(const rapidjson::Value& f) {
         const auto found = f.FindMember(rule.name);
         if (found == f.MemberEnd()) return std::string("\"") + rule.name + "\" is missing; it takes " + rule.takes;
         if (!rule.holds(found->value))
-            return std::string("\"") + rule.name + "\" takes " + rule.takes + ", not " + describe(found->value);
+            return std::string("\"") + rule.name + "\" takes " + rule.takes + ", not " +
+                   place.describe(found->value, place.at(rule.name));
     }
     return {};
 }
 
-int check_upgrade_levels(const rapidjson::Value& levels, SuiteFixture& fixture) {
-    for (uint32_t row = 0; row < levels.Size(); ++row) {
-        const uint32_t cap = uint32_t(std::max(game_content.upgrade_definitions[row].max_level, 0));
+int check_upgrade_levels(const rapidjson::Value& f, const FixturePlace& place, SuiteFixture& fixture) {
+    const rapidjson::Value& levels = f["upgrade_levels"];
+    for (rapidjson::SizeType row = 0; row < levels.Size(); ++row) {
+        const ContentDefinition& upgrade = game_content.upgrade_definitions[row];
+        const uint32_t cap = uint32_t(std::max(upgrade.max_level, 0));
         if (!levels[row].IsUint() || (cap != 0 && levels[row].GetUint() > cap)) {
-            std::fprintf(stderr, "Invalid upgrade rank: fixture %s index %u cap %u\n", fixture.id.c_str(), row, cap);
+            std::fprintf(stderr, "Invalid upgrade rank: fixture %s index %u cap %u\n",
+                         printable_text(fixture.id).c_str(), row, cap);
+            std::fprintf(stderr,
+                         "battle suite: %s: \"upgrade_levels\" index %u (upgrade %s) takes a whole number from 0 to "
+                         "%u%s, not %s\n",
+                         place.where(f).c_str(), row, quoted(upgrade.key).c_str(), cap == 0 ? 4294967295u : cap,
+                         cap == 0 ? "" : " (its highest rank)",
+                         place.describe(levels[row], place.at("upgrade_levels").Append(row)).c_str());
             return 2;
         }
         fixture.upgrade_levels.push_back(levels[row].GetUint());
@@ -117,53 +163,94 @@ int check_upgrade_levels(const rapidjson::Value& levels, SuiteFixture& fixture) 
     return 0;
 }
 
-int check_allies(const rapidjson::Value& allies, SuiteFixture& fixture) {
+// An ally as checked: the first thing wrong with it, naming its member and
+// what it takes (empty when it is a player-side unit within the column),
+// whether its members are all there and of their types, and its unit's row
+// when it names one.
+struct AllyCheck {
+    std::string problem;
+    bool whole = false;
+    int32_t unit = -1;
+};
+
+AllyCheck check_ally(const rapidjson::Value& ally, const FixturePlace& place, const rapidjson::Pointer& at) {
+    constexpr const char* subtype_takes = "\"subtype\" takes the id of a player-side unit";
+    constexpr const char* axes[] = {"x", "y"};
+    AllyCheck check;
+    if (!ally.IsObject()) return {"an ally must be an object, not " + describe(ally)};
+    const auto subtype = ally.FindMember("subtype");
+    if (subtype == ally.MemberEnd()) return {"\"subtype\" is missing; it takes the id of a player-side unit"};
+    if (!subtype->value.IsString()) return {std::string(subtype_takes) + ", not " + describe(subtype->value)};
+    for (const char* axis : axes) {
+        const auto found = ally.FindMember(axis);
+        if (found == ally.MemberEnd())
+            return {std::string("\"") + axis + "\" is missing; it takes a number from 0 to 1"};
+        if (!found->value.IsNumber())
+            return {std::string("\"") + axis + "\" takes a number from 0 to 1, not " + describe(found->value)};
+    }
+    check.whole = true;
+    for (const char* axis : axes) {
+        const double value = ally[axis].GetDouble();
+        if (!(value >= 0 && value <= 1)) {
+            check.problem = std::string("\"") + axis + "\" takes a number from 0 to 1, not " +
+                            place.describe(ally[axis], at.Append(axis, 1));
+            return check;
+        }
+    }
+    check.unit = find_definition({subtype->value.GetString(), subtype->value.GetStringLength()});
+    if (check.unit < 0)
+        check.problem = std::string(subtype_takes) + ", not " + describe(subtype->value) + " (no unit has that id)";
+    else if (!(game_content.unit_definitions[size_t(check.unit)].tags & unit_tag_player_side))
+        check.problem = std::string(subtype_takes) + ", not " + describe(subtype->value) + " (an enemy)";
+    return check;
+}
+
+int check_allies(const rapidjson::Value& f, const FixturePlace& place, SuiteFixture& fixture) {
+    const rapidjson::Value& allies = f["allies"];
     if (allies.Size() > suite_max_allies) {
-        std::fprintf(stderr, "battle suite: fixture %s has %u allies; a fixture may have at most %u\n",
-                     fixture.id.c_str(), allies.Size(), suite_max_allies);
+        std::fprintf(stderr, "battle suite: %s has %u allies; a fixture may have at most %u\n", place.where(f).c_str(),
+                     allies.Size(), suite_max_allies);
         return 2;
     }
-    for (const rapidjson::Value& ally : allies.GetArray()) {
-        const bool shaped = ally.IsObject() && ally.HasMember("subtype") && ally["subtype"].IsString() &&
-                            ally.HasMember("x") && ally["x"].IsNumber() && ally.HasMember("y") && ally["y"].IsNumber();
-        if (!shaped) {
-            std::fprintf(stderr, "Invalid ally in fixture %s: needs a \"subtype\" text and numbers \"x\" and \"y\"\n",
-                         fixture.id.c_str());
+    for (rapidjson::SizeType index = 0; index < allies.Size(); ++index) {
+        const rapidjson::Value& ally = allies[index];
+        const AllyCheck check = check_ally(ally, place, place.at("allies").Append(index));
+        if (!check.problem.empty()) {
+            // The line scripts look for comes first where the ally is whole
+            // but names no player-side unit or stands outside the column.
+            if (check.whole)
+                std::fprintf(stderr, "Invalid ally: %s\n",
+                             printable_text({ally["subtype"].GetString(), ally["subtype"].GetStringLength()}).c_str());
+            std::fprintf(stderr, "battle suite: %s, \"allies\" index %u: %s\n", place.where(f).c_str(), index,
+                         check.problem.c_str());
             return 2;
         }
-        const std::string subtype = ally["subtype"].GetString();
-        const int32_t definition = find_definition(subtype);
-        const double x = ally["x"].GetDouble(), y = ally["y"].GetDouble();
-        const bool player_side =
-            definition >= 0 && (game_content.unit_definitions[size_t(definition)].tags & unit_tag_player_side);
-        if (!player_side || !(x >= 0 && x <= 1) || !(y >= 0 && y <= 1)) {
-            std::fprintf(stderr, "Invalid ally: %s\n", subtype.c_str());
-            return 2;
-        }
-        fixture.allies.push_back({uint32_t(definition), x, y});
+        fixture.allies.push_back({uint32_t(check.unit), ally["x"].GetDouble(), ally["y"].GetDouble()});
     }
     return 0;
 }
 
-int check_overrides(const rapidjson::Value& f, SuiteFixture& fixture) {
+int check_overrides(const rapidjson::Value& f, const FixturePlace& place, SuiteFixture& fixture) {
     const auto found = f.FindMember("unit_overrides");
     if (found == f.MemberEnd()) return 0;
     fixture.has_overrides = true;
-    const auto refuse = [&] {
+    const auto refuse = [&](const std::string& which) {
         std::fprintf(stderr,
-                     "Invalid unit override in fixture %s: needs a unit \"subtype\", an \"attribute\" below %d and a "
+                     "Invalid unit override in %s%s: needs a unit \"subtype\", an \"attribute\" below %d and a "
                      "finite \"value\"\n",
-                     fixture.id.c_str(), attribute_kind_count);
+                     place.where(f).c_str(), which.c_str(), attribute_kind_count);
         return 2;
     };
-    if (!found->value.IsArray()) return refuse();
-    for (const rapidjson::Value& o : found->value.GetArray()) {
+    if (!found->value.IsArray()) return refuse("");
+    for (rapidjson::SizeType index = 0; index < found->value.Size(); ++index) {
+        const rapidjson::Value& o = found->value[index];
+        const std::string which = ", \"unit_overrides\" index " + std::to_string(index);
         if (!o.IsObject() || !o.HasMember("subtype") || !o["subtype"].IsString() || !o.HasMember("attribute") ||
             !o["attribute"].IsUint() || o["attribute"].GetUint() >= uint32_t(attribute_kind_count) ||
             !o.HasMember("value") || !o["value"].IsNumber() || !std::isfinite(o["value"].GetDouble()))
-            return refuse();
-        const int32_t definition = find_definition(o["subtype"].GetString());
-        if (definition < 0) return refuse();
+            return refuse(which);
+        const int32_t definition = find_definition({o["subtype"].GetString(), o["subtype"].GetStringLength()});
+        if (definition < 0) return refuse(which);
         fixture.overrides.push_back({uint32_t(definition), o["attribute"].GetUint(), o["value"].GetDouble()});
     }
     return 0;
@@ -245,11 +332,10 @@ int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fix
     }
     for (rapidjson::SizeType entry = 0; entry < document.Size(); ++entry) {
         const rapidjson::Value& f = document[entry];
-        if (const std::string problem = fixture_structure_problem(f); !problem.empty()) {
+        const FixturePlace place{source, text, entry};
+        if (const std::string problem = fixture_structure_problem(f, place); !problem.empty()) {
             std::fprintf(stderr, structure_message, unsigned(upgrade_definition_count));
-            const bool named = f.IsObject() && f.HasMember("id") && f["id"].IsString();
-            const std::string id = named ? " (id " + quoted({f["id"].GetString(), f["id"].GetStringLength()}) + ")" : "";
-            std::fprintf(stderr, "battle suite: fixture %u%s: %s\n", unsigned(entry + 1), id.c_str(), problem.c_str());
+            std::fprintf(stderr, "battle suite: %s: %s\n", place.where(f).c_str(), problem.c_str());
             return 2;
         }
         SuiteFixture fixture;
@@ -257,8 +343,8 @@ int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fix
         fixture.seed = f["seed"].GetUint();
         fixture.level = f["level"].GetInt();
         fixture.seconds = f["seconds"].GetDouble();
-        if (check_upgrade_levels(f["upgrade_levels"], fixture) != 0 || check_allies(f["allies"], fixture) != 0 ||
-            check_overrides(f, fixture) != 0)
+        if (check_upgrade_levels(f, place, fixture) != 0 || check_allies(f, place, fixture) != 0 ||
+            check_overrides(f, place, fixture) != 0)
             return 2;
         fixtures.push_back(std::move(fixture));
     }
@@ -381,8 +467,10 @@ std::string run_suite_fixture(const SuiteFixture& fixture, const volatile int* s
 int run_battle_suite(const std::string& path, const volatile int* stop) {
     init_content_tables();
     const std::string output = get_option_string("--output", "");
+    // Both as messages show them.
+    const std::string shown_path = printable_text(path), shown_output = printable_text(output);
     if (!is_valid_utf8(path)) {
-        std::fprintf(stderr, "battle suite: the fixture file's path %s is not valid UTF-8\n", path.c_str());
+        std::fprintf(stderr, "battle suite: the fixture file's path %s is not valid UTF-8\n", shown_path.c_str());
         return 2;
     }
     std::string text;
@@ -391,15 +479,15 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
         std::fputs(needs_fixtures_message, stderr);
         if (error == EFBIG)
             std::fprintf(stderr, "battle suite: the fixture file %s is larger than %llu MiB, the most a fixture file may be\n",
-                         path.c_str(), static_cast<unsigned long long>(suite_max_file_bytes >> 20));
+                         shown_path.c_str(), static_cast<unsigned long long>(suite_max_file_bytes >> 20));
         else
-            std::fprintf(stderr, "battle suite: cannot read the fixture file %s: %s\n", path.c_str(),
+            std::fprintf(stderr, "battle suite: cannot read the fixture file %s: %s\n", shown_path.c_str(),
                          read_failure_reason(path, error).c_str());
         return 2;
     }
     if (text.empty()) {
         std::fputs(needs_fixtures_message, stderr);
-        std::fprintf(stderr, "battle suite: the fixture file %s is empty\n", path.c_str());
+        std::fprintf(stderr, "battle suite: the fixture file %s is empty\n", shown_path.c_str());
         return 2;
     }
     if (output.empty()) {
@@ -408,15 +496,18 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
     }
     // Results written over the fixtures would lose them.
     if (same_file(output, path)) {
-        std::fprintf(stderr, "battle suite output must not be the fixture file\n");
+        std::fprintf(stderr,
+                     "battle suite output must not be the fixture file: --output=%s names the fixture file %s\n",
+                     shown_output.c_str(), shown_path.c_str());
         return 2;
     }
     std::vector<SuiteFixture> fixtures;
-    if (const int refused = parse_suite_fixtures(text, fixtures, "the fixture file " + path); refused != 0)
+    if (const int refused = parse_suite_fixtures(text, fixtures, "the fixture file " + shown_path); refused != 0)
         return refused;
     std::string why;
     if (const OutputCheck check = check_output(output, why); check != OutputCheck::ok) {
-        std::fprintf(stderr, "battle suite: cannot write the results to %s (%s)\n", output.c_str(), why.c_str());
+        std::fprintf(stderr, "battle suite: cannot write the results to %s (%s)\n", shown_output.c_str(),
+                     printable_text(why).c_str());
         return check == OutputCheck::refused ? 2 : 3;
     }
     // Only now that nothing is left to refuse: the archive and the assets. The
@@ -448,14 +539,15 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
     // and so does a run stopped before its first fight was over.
     const bool stopped = finished < fixtures.size();
     if ((finished > 0 || !stopped) && !publish_output(output, results, &why)) {
-        std::fprintf(stderr, "battle suite: could not write the results to %s (%s)\n", output.c_str(), why.c_str());
+        std::fprintf(stderr, "battle suite: could not write the results to %s (%s)\n", shown_output.c_str(),
+                     printable_text(why).c_str());
         return 3;
     }
     if (stopped) {
         std::fprintf(stderr, "battle suite: stopped by a signal after %u of %u fixtures, %s%s\n", unsigned(finished),
-                     unsigned(fixtures.size()), finished > 0 ? "output=" : "nothing written to ", output.c_str());
+                     unsigned(fixtures.size()), finished > 0 ? "output=" : "nothing written to ", shown_output.c_str());
         return 128 + *stop;
     }
-    std::printf("battle suite: %u fixtures completed, output=%s\n", unsigned(fixtures.size()), output.c_str());
+    std::printf("battle suite: %u fixtures completed, output=%s\n", unsigned(fixtures.size()), shown_output.c_str());
     return 0;
 }

@@ -44,8 +44,8 @@ struct SuiteFixture {
 
 // Reads and checks the fixture file's text. Returns 0 with the fixtures, or
 // 2 after writing why to the standard error, naming `source` (what the text
-// is: "the fixture file <path>"), the fixture and its member. Needs the
-// content tables.
+// is: "the fixture file <path>", the path as printable_text shows it), the
+// fixture, its member and what it takes. Needs the content tables.
 int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fixtures,
                          std::string_view source = "the fixture text");
 // Plays one fixture from a fresh game and returns its compact JSON result

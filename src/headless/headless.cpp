@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/random.h"
+#include "platform/strings.h"
 #include "state/game_state.h"
 
 uint64_t (*headless_clock_ns)() = now_ns;
@@ -86,7 +87,7 @@ int run_headless_simulation(const volatile int& stop) {
     // path under a file) stops the run: a watcher would wait on it for hours.
     if (std::string why; !write_progress_file(options.progress, options.run_index, options.seed, 0, 0, &why)) {
         std::fprintf(stderr, "headless simulation: cannot write the progress file %s (%s)\n",
-                     options.progress.c_str(), why.c_str());
+                     printable_text(options.progress).c_str(), printable_text(why).c_str());
         destroy_physics_worlds();
         return 3;
     }
@@ -133,7 +134,7 @@ int run_headless_simulation(const volatile int& stop) {
                  "headless run %d: seed=%u sim_seconds=%.3f steps=%llu max_level=%d wall_seconds=%.3f "
                  "report_save_seconds=%.3f output=%s\n",
                  options.run_index, options.seed, g.battle_time, static_cast<unsigned long long>(steps), g.max_level,
-                 config.wall_time_seconds, save_seconds, options.output.c_str());
+                 config.wall_time_seconds, save_seconds, printable_text(options.output).c_str());
     std::fflush(stdout);
     destroy_physics_worlds();
     return published ? 0 : 3;

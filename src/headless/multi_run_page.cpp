@@ -18,6 +18,7 @@
 #include "platform/frame_driver.h"
 #include "platform/json_parse.h"
 #include "platform/log.h"
+#include "platform/strings.h"
 #include "progression/save_slots.h"
 #include "state/game_state.h"
 
@@ -543,7 +544,7 @@ void write_multi_run_html_report(const std::string& name) {
     const std::string page_path = path_join(folder, name + ".html");
     std::string json_text;
     if (!read_whole_file(data_path, json_text)) {
-        std::printf("Failed to open file for reading: %s\n", data_path.c_str());
+        std::printf("Failed to open file for reading: %s\n", printable_text(data_path).c_str());
         std::fflush(stdout);
         return;
     }

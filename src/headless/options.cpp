@@ -1,12 +1,14 @@
 #include "headless/options.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <string_view>
 
 #include "platform/app.h"
+#include "platform/strings.h"
 
 std::string get_option_string(const std::string& name, const std::string& fallback) {
     const std::string prefix = name + "=";
@@ -165,6 +167,20 @@ bool names_a_mode_flag(const std::string& argument) {
     return name == "--headless_sim" || name == "-headless_sim" || name == "--headless_report";
 }
 
+// The mode flag an argument differs from only by letter case or dashes
+// ("--HEADLESS_SIM", "---headless_sim", "--headless-report"); empty for any
+// other argument and for the flags' own spellings. Such a typing error must
+// not start the windowed game on the player's saves.
+std::string_view mode_flag_meant(const std::string& argument) {
+    if (names_a_mode_flag(argument)) return {};
+    std::string_view name = name_of(argument);
+    name.remove_prefix(std::min(name.find_first_not_of('-'), name.size()));
+    std::string words = ascii_lower(std::string(name));
+    for (char& c : words)
+        if (c == '-') c = '_';
+    return words == "headless_sim" ? "--headless_sim" : words == "headless_report" ? "--headless_report" : "";
+}
+
 std::string options_of(HeadlessMode mode) {
     std::string list;
     for (const KnownOption& option : known_options) {
@@ -179,7 +195,7 @@ std::string options_of(HeadlessMode mode) {
 
 bool command_line_asks_for_headless() {
     for (const std::string& argument : command_line_args)
-        if (names_a_mode_flag(argument)) return true;
+        if (names_a_mode_flag(argument) || !mode_flag_meant(argument).empty()) return true;
     return false;
 }
 
@@ -192,6 +208,10 @@ HeadlessMode headless_mode_of_command_line() {
 }
 
 std::string headless_command_line_problem(HeadlessMode mode) {
+    // A misspelt mode flag first: which mode was meant is not known.
+    for (const std::string& argument : command_line_args)
+        if (const std::string_view meant = mode_flag_meant(argument); !meant.empty())
+            return "unknown option " + printable_text(argument) + " (did you mean " + std::string(meant) + "?)";
     const std::string prefix = std::string(mode_name(mode)) + ": ";
     // Each option's first spelling, by its own name.
     std::map<std::string_view, std::string_view> seen;
@@ -202,7 +222,7 @@ std::string headless_command_line_problem(HeadlessMode mode) {
         for (const KnownOption& candidate : known_options)
             if (candidate.name == name) option = &candidate;
         if (!option || !read_by(*option, mode))
-            return prefix + "unknown option " + argument + " (its options: " + options_of(mode) + ")";
+            return prefix + "unknown option " + printable_text(argument) + " (its options: " + options_of(mode) + ")";
         const std::string_view own = option->same_as.empty() ? option->name : option->same_as;
         if (const auto [first, added] = seen.emplace(own, name); !added)
             return prefix + std::string(own) + " is given more than once" +
@@ -212,8 +232,8 @@ std::string headless_command_line_problem(HeadlessMode mode) {
         const bool has_value = equals != std::string::npos;
         if ((option->kind == ValueKind::none) == has_value || !value_reads(option->kind, value))
             return prefix + std::string(name) + " expects " + expected_value(option->kind) +
-                   (option->kind == ValueKind::none ? "" : " after \"=\"") + ", not \"" + argument + "\"" +
-                   (option->kind == ValueKind::number ? " (digits with an optional fraction, as 600 or 0.5)" : "");
+                   (option->kind == ValueKind::none ? "" : " after \"=\"") + ", not \"" + printable_text(argument) +
+                   "\"" + (option->kind == ValueKind::number ? " (digits with an optional fraction, as 600 or 0.5)" : "");
     }
     return {};
 }

@@ -35,14 +35,17 @@ bool parse_option_u32(const std::string& text, uint32_t& out);
 // The headless modes a command line can ask for.
 enum class HeadlessMode { simulation, battle_suite, report };
 // True when an argument names a flag that chooses a headless mode, with or
-// without a value: "--headless_sim=1" is a headless command line that its
-// check refuses, never a windowed game started on the player's saves.
+// without a value, or differs from one only by letter case or dashes:
+// "--headless_sim=1" and "--HEADLESS_SIM" are headless command lines that
+// their check refuses, never a windowed game started on the player's saves.
 bool command_line_asks_for_headless();
 HeadlessMode headless_mode_of_command_line();
 // Checks the whole command line before anything starts: every argument is an
 // option of `mode` (or one the start-up reads in every mode), given once (in
 // either spelling, for "-headless_sim" and "--headless_sim"), a flag bare and
-// any other as name=value whose value reads whole as what the option expects. Empty when it holds; otherwise the reason, naming the
-// argument and what was expected. A typing error must not quietly run the
-// default: a simulation of hours, or a different one.
+// any other as name=value whose value reads whole as what the option expects,
+// and no argument is a mode flag misspelt. Empty when it holds; otherwise the
+// reason, naming the argument (escaped, as printable_text does) and what was
+// expected or meant. A typing error must not quietly run the default: a
+// simulation of hours, or a different one.
 std::string headless_command_line_problem(HeadlessMode mode);

@@ -14,6 +14,7 @@
 #include "content/game_content.h"
 #include "headless/headless.h"
 #include "platform/files.h"
+#include "platform/strings.h"
 #include "state/game_state.h"
 #include "ui/hud/upgrade_tooltip.h"
 
@@ -266,19 +267,20 @@ bool write_simulation_report(const std::string& path, const RunRecord* running) 
     if (output.kind != OutputKind::refused) {
         if (with_report_json(running, [&](std::string_view text) { return publish_output(output, text, &why); }))
             return true;
-        std::fprintf(stderr, "Could not publish simulation report: %s\n", why.c_str());
+        std::fprintf(stderr, "Could not publish simulation report: %s\n", printable_text(why).c_str());
         return false;
     }
     // A folder or socket put at the output while the run went on is never
     // replaced; the report of hours waits beside it rather than be lost.
     const std::string kept = output.path + ".tmp";
     if (!with_report_json(running, [&](std::string_view text) { return publish_output(kept, text, &why); })) {
-        std::fprintf(stderr, "Could not publish simulation report (%s %s): %s\n", output.path.c_str(),
-                     output.problem.c_str(), why.c_str());
+        std::fprintf(stderr, "Could not publish simulation report (%s %s): %s\n", printable_text(output.path).c_str(),
+                     printable_text(output.problem).c_str(), printable_text(why).c_str());
         return false;
     }
-    std::fprintf(stderr, "Could not publish simulation report (%s %s); temporary report: %s\n", output.path.c_str(),
-                 output.problem.c_str(), kept.c_str());
+    std::fprintf(stderr, "Could not publish simulation report (%s %s); temporary report: %s\n",
+                 printable_text(output.path).c_str(), printable_text(output.problem).c_str(),
+                 printable_text(kept).c_str());
     return false;
 }
 

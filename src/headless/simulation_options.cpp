@@ -6,13 +6,16 @@
 #include "headless/headless.h"
 #include "headless/options.h"
 #include "platform/files.h"
+#include "platform/strings.h"
 
 namespace {
 
 const char* const prefix = "headless simulation: ";
 
-// The argument as given, for messages.
-std::string argument_of(const char* name) { return std::string(name) + "=" + get_option_string(name, ""); }
+// The argument as given, as a message shows it.
+std::string argument_of(const char* name) {
+    return std::string(name) + "=" + printable_text(get_option_string(name, ""));
+}
 
 // A value past what the option takes is refused, naming the range. Below 0
 // is within it where the run clamps a negative value to 0.
@@ -51,7 +54,8 @@ int check_output_paths(const SimulationOptions& options) {
     std::string why;
     const OutputCheck output = check_output(options.output, why);
     if (output == OutputCheck::refused) {
-        std::fprintf(stderr, "headless simulation: the output %s %s\n", options.output.c_str(), why.c_str());
+        std::fprintf(stderr, "headless simulation: the output %s %s\n", printable_text(options.output).c_str(),
+                     printable_text(why).c_str());
         return 2;
     }
     OutputCheck progress = OutputCheck::ok;
@@ -59,22 +63,37 @@ int check_output_paths(const SimulationOptions& options) {
     if (!options.progress.empty()) {
         progress = check_output(options.progress, progress_why);
         if (progress == OutputCheck::refused) {
-            std::fprintf(stderr, "headless simulation: the progress file %s %s\n", options.progress.c_str(),
-                         progress_why.c_str());
+            std::fprintf(stderr, "headless simulation: the progress file %s %s\n",
+                         printable_text(options.progress).c_str(), printable_text(progress_why).c_str());
             return 2;
         }
     }
     if (output == OutputCheck::unwritable) {
-        std::fprintf(stderr, "headless simulation: cannot write the report %s (%s)\n", options.output.c_str(),
-                     why.c_str());
+        std::fprintf(stderr, "headless simulation: cannot write the report %s (%s)\n",
+                     printable_text(options.output).c_str(), printable_text(why).c_str());
         return 3;
     }
     if (progress == OutputCheck::unwritable) {
         std::fprintf(stderr, "headless simulation: cannot write the progress file %s (%s)\n",
-                     options.progress.c_str(), progress_why.c_str());
+                     printable_text(options.progress).c_str(), printable_text(progress_why).c_str());
         return 3;
     }
     return 0;
+}
+
+// After the line that a run needs a stop condition: the options given that
+// set none, a duration or level limit of 0 being no stop condition. A
+// duration given overrides the hours.
+void say_no_stop_condition() {
+    const bool seconds_given = !get_option_string("--duration_seconds", "").empty();
+    std::string given;
+    for (const char* name : {"--hours_per_run", "--duration_seconds", "--max_level"}) {
+        const bool overridden = seconds_given && std::string_view(name) == "--hours_per_run";
+        if (get_option_string(name, "").empty() || overridden) continue;
+        given += (given.empty() ? "" : " and ") + argument_of(name);
+    }
+    std::fprintf(stderr, "%s%s set%s no stop condition: a run needs a duration above 0 or a level limit above 0\n",
+                 prefix, given.c_str(), given.find(" and ") == std::string::npos ? "s" : "");
 }
 
 }  // namespace
@@ -108,6 +127,7 @@ int read_simulation_options(SimulationOptions& options) {
     if (options.duration_seconds <= 0) {
         if (options.max_level <= 0) {
             std::fprintf(stderr, "headless simulation requires --hours_per_run, --duration_seconds, or --max_level\n");
+            say_no_stop_condition();
             return 2;
         }
         options.duration_seconds = max_run_seconds;

@@ -194,7 +194,7 @@ bool read_whole_file(const std::string& path, std::string& out, uint64_t max_siz
             if (n <= 0) {
                 // Shorter than its size: it changed under us. Say so rather
                 // than leave an older call's errno as the reason.
-                if (n == 0) errno = EIO;
+                if (n == 0) errno = read_changed_errno;
                 ok = false;
                 break;
             }
@@ -214,6 +214,7 @@ std::string read_failure_reason(const std::string& path, int error) {
                : S_ISSOCK(st.st_mode) ? "is a socket"
                                       : "is a device";
     }
+    if (error == read_changed_errno) return "it changed while being read (it ended before the size it had when opened)";
     return std::strerror(error);
 }
 

@@ -2,6 +2,7 @@
 // Paths are UTF-8 and use "/". Nothing here throws; failure is a false or empty
 // result. Whole-file writes replace the file atomically.
 #pragma once
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,9 +39,14 @@ bool read_whole_file(const std::string& path, std::string& out);
 // As above, but a file larger than max_size is refused before any of it is
 // read (false, errno EFBIG).
 bool read_whole_file(const std::string& path, std::string& out, uint64_t max_size);
+// The errno read_whole_file leaves when a file ends before the size it had
+// when it was opened: it changed while being read. No read of a regular file
+// fails with this one itself.
+inline constexpr int read_changed_errno = ENODATA;
 // Why read_whole_file failed on `path` with `error` (the errno it left), in
 // words: what stands there when it is no regular file ("is a folder", "is a
-// FIFO", "is a device"), else the system's reason ("No such file or directory").
+// FIFO", "is a device"), that it changed while being read, else the system's
+// reason ("No such file or directory").
 std::string read_failure_reason(const std::string& path, int error);
 // Writes to a temporary file in the same folder, fsyncs it and renames it over
 // the target, so a failure leaves the old content and no partial file. A

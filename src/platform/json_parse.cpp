@@ -1,5 +1,7 @@
 #include "platform/json_parse.h"
 
+#include <iterator>
+
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
@@ -91,6 +93,21 @@ rapidjson::ParseResult parse_into(Target& target, std::string_view text) {
     return result;
 }
 
+// One instantiation of the reader for each combination of the syntax flags,
+// chosen bit by bit.
+template <class Target, unsigned Bit = 0, unsigned Flags = rapidjson::kParseNoFlags>
+rapidjson::ParseResult parse_flagged(Target& target, std::string_view text, unsigned syntax) {
+    using namespace rapidjson;
+    constexpr unsigned reader_flags[] = {kParseCommentsFlag, kParseStopWhenDoneFlag, kParseNumbersAsStringsFlag};
+    static_assert(json_comments == 1 << 0 && json_stop_when_done == 1 << 1 && json_numbers_as_text == 1 << 2);
+    if constexpr (Bit == std::size(reader_flags))
+        return parse_into<Flags>(target, text);
+    else if (syntax & (1u << Bit))
+        return parse_flagged<Target, Bit + 1, Flags | reader_flags[Bit]>(target, text, syntax);
+    else
+        return parse_flagged<Target, Bit + 1, Flags>(target, text, syntax);
+}
+
 template <class Target>
 rapidjson::ParseResult parse_with_syntax(Target& target, std::string_view text, unsigned syntax) {
     using namespace rapidjson;
@@ -98,12 +115,7 @@ rapidjson::ParseResult parse_with_syntax(Target& target, std::string_view text, 
     // a comment or after the root too: the file is no UTF-8 text.
     if (const size_t bad = invalid_utf8_offset(text); bad != std::string_view::npos)
         return ParseResult(kParseErrorStringInvalidEncoding, bad);
-    switch (syntax & (json_comments | json_stop_when_done)) {
-        case json_comments: return parse_into<kParseCommentsFlag>(target, text);
-        case json_stop_when_done: return parse_into<kParseStopWhenDoneFlag>(target, text);
-        case json_comments | json_stop_when_done: return parse_into<kParseCommentsFlag | kParseStopWhenDoneFlag>(target, text);
-        default: return parse_into<kParseDefaultFlags>(target, text);
-    }
+    return parse_flagged(target, text, syntax);
 }
 
 }  // namespace

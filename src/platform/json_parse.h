@@ -22,6 +22,7 @@ enum JsonSyntax : unsigned {
     json_strict = 0,
     json_comments = 1,      // "//" and "/* */" comments
     json_stop_when_done = 2,  // anything after the root value is ignored (but must be UTF-8)
+    json_numbers_as_text = 4,  // every number is a string of its text as written ("1.0", "1e308"), for messages
 };
 
 // Parses `text` into `doc` (left null on failure). The result converts to

@@ -13,19 +13,22 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/strings.h"
 
 static std::mutex log_mutex;
 static int log_fd = -1;
 static bool headless_log = false;
 
 static bool open_failure_reported = false;
+static long run_log_bytes = 0;  // written by this run, against log_run_ceiling_bytes
+static bool ceiling_reached = false;
 
 // The log cannot report about itself: the reason goes to standard error, once
 // a run, however many lines are lost after it.
 static void report_open_failure(const std::string& reason) {
     if (open_failure_reported) return;
     open_failure_reported = true;
-    std::fprintf(stderr, "%s\n", reason.c_str());
+    std::fprintf(stderr, "%s\n", printable_text(reason).c_str());
 }
 
 // Every headless run holds a shared lock on the headless log while it runs;
@@ -63,7 +66,7 @@ static bool open_log_locked() {
 
 void log_line(std::string_view message) {
     std::lock_guard lock(log_mutex);
-    if (log_fd < 0 && !open_log_locked()) return;
+    if (ceiling_reached || (log_fd < 0 && !open_log_locked())) return;
     timeval tv;
     gettimeofday(&tv, nullptr);
     time_t seconds = tv.tv_sec;
@@ -76,8 +79,15 @@ void log_line(std::string_view message) {
     else
         std::snprintf(head, sizeof head, "[%s.%06d] ", stamp, int(tv.tv_usec));
     std::string line = head;
-    line.append(message);
+    if (run_log_bytes + long(line.size()) + long(message.size()) + 1 > log_run_ceiling_bytes) {
+        ceiling_reached = true;
+        line += "The log reached " + std::to_string(log_run_ceiling_bytes >> 20) +
+                " MiB, the most a run writes: the rest of this run's lines are left out.";
+    } else {
+        line.append(message);
+    }
     line += '\n';
+    run_log_bytes += long(line.size());
     // One write of the whole line: under the lock lines never interleave, and
     // on the appended headless log another process's lines never cut into it.
     size_t done = 0;
@@ -100,4 +110,6 @@ void reset_log_for_tests() {
     log_fd = -1;
     headless_log = false;
     open_failure_reported = false;
+    run_log_bytes = 0;
+    ceiling_reached = false;
 }

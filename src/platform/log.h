@@ -17,6 +17,13 @@ void use_headless_log();
 // that opens it while no other one has it open.
 inline constexpr long headless_log_trim_bytes = 1 << 20;
 
+// What one run (a process) writes to its log: a log is for reading, and a
+// fault that logs in a loop must not fill the disk. The line that would take
+// the run's lines past the ceiling is replaced by one that says the rest is
+// left out, and later lines are dropped. Far above what a run of hours logs
+// (a few kilobytes).
+inline constexpr long log_run_ceiling_bytes = 4 << 20;
+
 // Tests only: forget the open file and the headless choice, so the next line
-// opens log.txt (and truncates it) again.
+// opens log.txt (and truncates it) again, with the run's ceiling afresh.
 void reset_log_for_tests();

@@ -1,5 +1,6 @@
 #include "platform/strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -200,6 +201,16 @@ uint32_t utf8_next_code_point(std::string_view text, size_t& position) {
     return 0xFFFD;
 }
 
+// The length of the well-formed UTF-8 sequence of a non-ASCII character at
+// `pos`, with its code point; 0 when the byte there starts none.
+static size_t utf8_sequence_at(std::string_view text, size_t pos, uint32_t& cp) {
+    size_t end = pos;
+    cp = utf8_next_code_point(text, end);
+    // A literal U+FFFD (EF BF BD) is valid; anything else that decodes to it is not.
+    if (cp == 0xFFFD && !(end - pos == 3 && (unsigned char)text[pos] == 0xEF)) return 0;
+    return end - pos;
+}
+
 size_t invalid_utf8_offset(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
@@ -207,15 +218,50 @@ size_t invalid_utf8_offset(std::string_view text) {
             ++pos;
             continue;
         }
-        const size_t before = pos;
-        const uint32_t cp = utf8_next_code_point(text, pos);
-        // A literal U+FFFD (EF BF BD) is valid; anything else that decodes to it is not.
-        if (cp == 0xFFFD && !(pos - before == 3 && (unsigned char)text[before] == 0xEF)) return before;
+        uint32_t cp = 0;
+        const size_t length = utf8_sequence_at(text, pos, cp);
+        if (length == 0) return pos;
+        pos += length;
     }
     return std::string_view::npos;
 }
 
 bool is_valid_utf8(std::string_view text) { return invalid_utf8_offset(text) == std::string_view::npos; }
+
+std::string printable_text(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const unsigned char byte = (unsigned char)text[pos];
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += char(byte);
+            ++pos;
+            continue;
+        }
+        if (byte == '\n' || byte == '\t' || byte == '\r') {
+            out += byte == '\n' ? "\\n" : byte == '\t' ? "\\t" : "\\r";
+            ++pos;
+            continue;
+        }
+        uint32_t cp = 0;
+        const size_t length = byte < 0x80 ? 0 : utf8_sequence_at(text, pos, cp);
+        if (length > 0 && cp >= 0xA0) {
+            out.append(text.substr(pos, length));
+        } else if (length > 0) {  // U+0080 .. U+009F
+            out += "\\u00";
+            out += hex[cp >> 4];
+            out += hex[cp & 15];
+        } else {  // a C0 control, DEL, or a byte that starts no sequence: the next byte is read afresh
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+        pos += std::max<size_t>(length, 1);
+    }
+    return out;
+}
 
 std::string prefix_string(const char* prefix, std::string_view text) {
     std::string out = prefix ? prefix : "";

@@ -31,3 +31,10 @@ bool is_valid_utf8(std::string_view text);
 // The offset of the first byte that starts no well-formed UTF-8 sequence;
 // npos when there is none.
 size_t invalid_utf8_offset(std::string_view text);
+// Text from outside the program (an argument, a path, an id or name read from
+// a file) as a message echoes it: every control character and every byte that
+// starts no well-formed UTF-8 sequence is written as an escape ("\n", "\t",
+// "\r", "\x1b", "\x7f", "\xff"; a C1 control as "\u009b"), so a terminal
+// shows it and obeys none of it. Everything else, backslashes included, stays
+// as it is: escaping printable text again changes nothing.
+std::string printable_text(std::string_view text);

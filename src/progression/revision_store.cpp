@@ -109,7 +109,7 @@ RevisionFile read_revision_file(const std::string& path, std::string& payload, s
             log_line("Revision file too large, passed over: " + path);
             return RevisionFile::damaged;
         }
-        const std::string failure = path + reason();
+        const std::string failure = path + ": " + read_failure_reason(path, errno);
         log_line("Failed to read revision: " + failure);
         if (why) *why = failure;
         return RevisionFile::unreadable;

@@ -2,6 +2,9 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <functional>
+
 #include "child_peak_memory.h"
 #include "content/tiled_map.h"
 #include "content/tiled_tileset.h"
@@ -315,6 +318,58 @@ TEST_F(Tiled, TheCellsOfAllLayersTogetherAreBounded) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(load(c.side, c.side, text, many));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+}
+
+// Layers of every kind are bounded, and up to the bound the passes and the
+// merge report cost what the map holds: a layer of no cells never costs a pass
+// over the map's cells, and a merged layer's growing name is not written out
+// again at each merge. Past the bound a map is refused before a layer is read.
+TEST_F(Tiled, ManyLayersAreBoundedAndCostWhatTheMapHolds) {
+    const auto many = [](uint32_t count, const std::function<std::string(uint32_t)>& layer) {
+        std::string text = tile_layer("ground", "1");
+        text.replace(text.find("\"width\":3,\"height\":2"), 20, "\"width\":512,\"height\":512");
+        for (uint32_t i = 1; i < count; ++i) text += "," + layer(i);
+        return text;
+    };
+    const std::string long_name(2000, 'n');
+    const struct {
+        const char* what;
+        std::string layers;
+        const char* refusal;  // nullptr: loaded
+    } cases[] = {
+        {"256 layers that merge, with long names", many(tiled_max_layers, [&](uint32_t) {
+             return "{\"name\":\"" + long_name + "\"}";
+         }), nullptr},
+        {"256 layers none of which merge", many(tiled_max_layers, [](uint32_t i) {
+             return std::string(i % 2 ? "{\"type\":\"a\"}" : "{\"type\":\"b\"}");
+         }), nullptr},
+        {"257 layers", many(tiled_max_layers + 1, [](uint32_t) { return std::string("{}"); }),
+         "The map has 257 layers, more than the 256 a map may have.\n"},
+        {"21,800 bare layers", many(21'800, [](uint32_t) { return std::string("{}"); }),
+         "The map has 21800 layers, more than the 256 a map may have.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiledMap map;
+        testing::internal::CaptureStderr();
+        // Processor time: a machine busy with other work must not fail the test.
+        const std::clock_t start = std::clock();
+        const bool loaded = load(512, 512, c.layers, map);
+        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        const std::string refusal = testing::internal::GetCapturedStderr();
+        std::printf("%s: %s in %.3f s of processor time, merge report %zu bytes\n", c.what,
+                    loaded ? "loaded" : "refused", seconds, merge_report.size());
+        EXPECT_EQ(loaded, c.refusal == nullptr);
+        EXPECT_EQ(refusal, c.refusal ? c.refusal : "");
+        // Most of the second goes to the cells of the one 512 x 512 layer,
+        // which the address sanitizer makes slower.
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(seconds, 4.0);
+#else
+        EXPECT_LT(seconds, 1.0);
+#endif
+        EXPECT_LT(merge_report.size(), size_t(1) << 20);
     }
 }
 

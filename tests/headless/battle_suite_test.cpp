@@ -118,9 +118,11 @@ std::vector<SuiteFixture> shipped_fixtures() {
 }  // namespace
 
 TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
-    // The first line as scripts know it; the second names the fixture, the
-    // member and what it takes.
-    const std::string structure = "Invalid fixture structure (upgrade count must be 201)\nbattle suite: fixture ";
+    // The first line as scripts know it; the second names the text, the
+    // fixture, the member and what it takes.
+    const std::string structure =
+        "Invalid fixture structure (upgrade count must be 201)\nbattle suite: the fixture text, fixture ";
+    const std::string ally = "battle suite: the fixture text, fixture 1 (id \"f\"), \"allies\" index 0: ";
     const std::string needs = "battle suite requires a nonempty JSON array and --output\nbattle suite: the fixture text ";
     const struct {
         std::string text;
@@ -146,26 +148,36 @@ TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
         {"[" + fixture_text("\"upgrade_levels\":{},") + "]", 2,
          structure + "1 (id \"f\"): \"upgrade_levels\" takes an array of one level for each of the 201 upgrades, "
                      "not an object\n"},
-        {"[{\"id\":7}]", 2, structure + "1: \"id\" takes a text, not 7\n"},
+        {"[{\"id\":7}]", 2, structure + "1: \"id\" takes a text without NUL characters, not 7\n"},
         {"[{\"id\":\"f\"}]", 2, structure + "1 (id \"f\"): \"seed\" is missing; it takes a whole number from 0 to "
                                               "4294967295\n"},
         {"[" + fixture_text() + ",3]", 2, structure + "2: must be an object, not 3\n"},
         // Row 123 is capped at 5; row 2 has no cap.
-        {"[" + with_level(123, "6") + "]", 2, "Invalid upgrade rank: fixture f index 123 cap 5\n"},
+        {"[" + with_level(123, "6") + "]", 2,
+         "Invalid upgrade rank: fixture f index 123 cap 5\nbattle suite: the fixture text, fixture 1 (id \"f\"): "
+         "\"upgrade_levels\" index 123 (upgrade \"ae-shaman-damage-10\") takes a whole number from 0 to 5 (its highest "
+         "rank), not 6\n"},
         {"[" + with_level(123, "5") + "]", 0, ""},
         {"[" + with_level(2, "4000000000") + "]", 0, ""},
-        {"[" + with_level(2, "-1") + "]", 2, "Invalid upgrade rank: fixture f index 2 cap 0\n"},
+        {"[" + with_level(2, "-1") + "]", 2,
+         "Invalid upgrade rank: fixture f index 2 cap 0\nbattle suite: the fixture text, fixture 1 (id \"f\"): "
+         "\"upgrade_levels\" index 2 (upgrade \"feral-resilience\") takes a whole number from 0 to 4294967295, not -1\n"},
         {"[" + fixture_text("", "{\"subtype\":\"orc-warrior\",\"x\":1.2,\"y\":0}") + "]", 2,
-         "Invalid ally: orc-warrior\n"},
-        {"[" + fixture_text("", "{\"subtype\":\"peasant\",\"x\":0,\"y\":0}") + "]", 2, "Invalid ally: peasant\n"},
+         "Invalid ally: orc-warrior\n" + ally + "\"x\" takes a number from 0 to 1, not 1.2\n"},
+        {"[" + fixture_text("", "{\"subtype\":\"peasant\",\"x\":0,\"y\":0}") + "]", 2,
+         "Invalid ally: peasant\n" + ally +
+             "\"subtype\" takes the id of a player-side unit, not the text \"peasant\" (an enemy)\n"},
         {"[" + fixture_text("", "{\"subtype\":\"orc-warrior\",\"x\":\"0\",\"y\":0}") + "]", 2,
-         "Invalid ally in fixture f: needs a \"subtype\" text and numbers \"x\" and \"y\"\n"},
+         ally + "\"x\" takes a number from 0 to 1, not the text \"0\"\n"},
+        {"[" + fixture_text("", "{\"subtype\":\"orc-warrior\\u0000\",\"x\":0,\"y\":0}") + "]", 2,
+         "Invalid ally: orc-warrior\\x00\n" + ally +
+             "\"subtype\" takes the id of a player-side unit, not the text \"orc-warrior\\x00\" (no unit has that id)\n"},
         {"[" + fixture_text("\"unit_overrides\":[{\"subtype\":\"peasant\",\"attribute\":121,\"value\":1}],") + "]", 2,
-         "Invalid unit override in fixture f: needs a unit \"subtype\", an \"attribute\" below 121 and a finite "
-         "\"value\"\n"},
+         "Invalid unit override in the fixture text, fixture 1 (id \"f\"), \"unit_overrides\" index 0: needs a unit "
+         "\"subtype\", an \"attribute\" below 121 and a finite \"value\"\n"},
         {"[" + fixture_text("\"unit_overrides\":[{\"subtype\":\"nobody\",\"attribute\":1,\"value\":1}],") + "]", 2,
-         "Invalid unit override in fixture f: needs a unit \"subtype\", an \"attribute\" below 121 and a finite "
-         "\"value\"\n"},
+         "Invalid unit override in the fixture text, fixture 1 (id \"f\"), \"unit_overrides\" index 0: needs a unit "
+         "\"subtype\", an \"attribute\" below 121 and a finite \"value\"\n"},
         {"[]", 2, needs + "holds an array of 0 entries, not a nonempty array of fixtures\n"},
         {"{}", 2, needs + "holds an object, not a nonempty array of fixtures\n"},
         {"", 2, needs + "is not valid JSON: The document is empty. (offset 0)\n"},
@@ -198,15 +210,18 @@ TEST_F(BattleSuite, RefusedRunsWriteNoResults) {
              ": No such file or directory\n"},
         {good, "", needs},
         {bad, results,  // the first was fine
-         "Invalid fixture structure (upgrade count must be 201)\nbattle suite: fixture 2 (id \"f\"): \"level\" takes a "
-         "whole number from 1 to 2147483647, not 0\n"},
+         "Invalid fixture structure (upgrade count must be 201)\nbattle suite: the fixture file " + bad +
+             ", fixture 2 (id \"f\"): \"level\" takes a whole number from 1 to 2147483647, not 0\n"},
         // Results written over the fixtures would lose them.
-        {good, good, "battle suite output must not be the fixture file\n"},
-        {good, (folder / "." / "good.json").string(), "battle suite output must not be the fixture file\n"},
+        {good, good,
+         "battle suite output must not be the fixture file: --output=" + good + " names the fixture file " + good + "\n"},
+        {good, (folder / "." / "good.json").string(),
+         "battle suite output must not be the fixture file: --output=" + (folder / "." / "good.json").string() +
+             " names the fixture file " + good + "\n"},
         {good, results + "\xff",
-         "battle suite: cannot write the results to " + results + "\xff (is not valid UTF-8, which every path the game "
+         "battle suite: cannot write the results to " + results + "\\xff (is not valid UTF-8, which every path the game "
          "writes must be)\n"},
-        {good + "\xff", results, "battle suite: the fixture file's path " + good + "\xff is not valid UTF-8\n"},
+        {good + "\xff", results, "battle suite: the fixture file's path " + good + "\\xff is not valid UTF-8\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " -> " + c.output);

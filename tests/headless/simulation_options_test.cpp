@@ -112,14 +112,19 @@ TEST(SimulationOptions, ValuesOutOfRangeAndNoStopConditionAreRefused) {
     const std::string requires_stop =
         "headless simulation requires --hours_per_run, --duration_seconds, or --max_level\n";
     const std::string prefix = "headless simulation: ";
+    const std::string no_stop = " sets no stop condition: a run needs a duration above 0 or a level limit above 0\n";
     const struct {
         std::vector<std::string> args;
         std::string error;
     } cases[] = {
-        {{"--hours_per_run=0"}, requires_stop},
-        {{"--duration_seconds=0"}, requires_stop},
-        {{"--hours_per_run=-3"},
-         prefix + "--hours_per_run=-3 is below 0; the run uses 0 hours\n" + requires_stop},
+        {{"--hours_per_run=0"}, requires_stop + prefix + "--hours_per_run=0" + no_stop},
+        {{"--hours_per_run=5", "--duration_seconds=0"}, requires_stop + prefix + "--duration_seconds=0" + no_stop},
+        {{"--duration_seconds=0", "--max_level=-1"},
+         prefix + "--max_level=-1 is below 0; the run uses 0\n" + requires_stop + prefix +
+             "--duration_seconds=0 and --max_level=-1 set no stop condition: a run needs a duration above 0 or a "
+             "level limit above 0\n"},
+        {{"--hours_per_run=-3"}, prefix + "--hours_per_run=-3 is below 0; the run uses 0 hours\n" + requires_stop +
+                                     prefix + "--hours_per_run=-3" + no_stop},
         {{"--hours_per_run=100000.5"}, prefix + "--hours_per_run=100000.5 is out of range: it takes 0 to 100000 "
                                                 "(hours of simulated time; a negative value is 0)\n"},
         {{"--duration_seconds=-3"},

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/strings.h"
 #include "report_files.h"
 
 namespace {
@@ -456,7 +457,7 @@ TEST_F(SimulationRunner, FixturesPastTheirBoundsAreRefusedAtOnce) {
         std::string file, says;
     } cases[] = {
         {at("huge.json"), "is larger than 16 MiB, the most a fixture file may be"},
-        {at("crowd.json"), "fixture crowd has 1000 allies; a fixture may have at most 256"},
+        {at("crowd.json"), "fixture 1 (id \"crowd\") has 1000 allies; a fixture may have at most 256"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -482,18 +483,35 @@ TEST_F(SimulationRunner, FixturesPastTheirBoundsAreRefusedAtOnce) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
-// Every file and folder under `root`, with the bytes of each file.
-std::map<std::string, std::string> tree_of(const fs::path& root) {
+// Every file and folder under `root`, with the bytes of each regular file
+// (a FIFO is not opened) except those `skipped` names.
+std::map<std::string, std::string> tree_of(const fs::path& root,
+                                           const std::function<bool(const std::string&)>& skipped = nullptr) {
     std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        tree[fs::relative(entry.path(), root).string()] = entry.is_directory() ? "(folder)" : read_text(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (skipped && skipped(name)) continue;
+        tree[name] = entry.is_directory()         ? "(folder)"
+                     : entry.is_regular_file()    ? read_text(entry.path())
+                                                  : "(neither file nor folder)";
+    }
     return tree;
 }
 
+// The offset of the first byte a terminal would not just print: a control
+// character other than a line's end, DEL, or a byte of no UTF-8 character.
+size_t first_raw_byte(const std::string& printed) {
+    for (size_t i = 0; i < printed.size(); ++i)
+        if ((static_cast<unsigned char>(printed[i]) < 0x20 && printed[i] != '\n') || printed[i] == 0x7f) return i;
+    return invalid_utf8_offset(printed);
+}
+
 // Values, flags, fixture files and output paths a run cannot take: each is
-// refused at once, saying what and why, and the application-data folder,
-// with a game's saves, settings, logs and crash folder in it, is byte for
-// byte as it was (no log line, no crash folder text, nothing).
+// refused at once, saying what and why (naming the option, file, fixture and
+// field), with everything from outside that it echoes escaped, and the
+// application-data folder, with a game's saves, settings, logs and crash
+// folder in it, is byte for byte as it was (no log line, no crash folder
+// text, no lock, nothing), as are the earlier output and the fixture files.
 TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
     const fs::path app = folder / "appdata" / "Quillmarsh";
     fs::create_directories(app / "CloudSave");
@@ -522,13 +540,41 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
     const std::string half_level = fixture_with("level.json", "\"level\":3", "\"level\":1.5");
     const std::string endless = fixture_with("seconds.json", "\"seconds\":5", "\"seconds\":1e308");
     const std::string not_utf8 = fixture_with("id.json", "\"crowd\"", "\"cr\xffowd\"");
-    // A folder whose name is not UTF-8, with a fixture file to run.
-    const std::string odd = at("odd-\xff");
+    const std::string seed_written = fixture_with("seed-written.json", "\"seed\":1", "\"seed\":1.0");
+    const std::string nul_id = fixture_with("nul-id.json", "\"crowd\"", "\"early\\u0000win\"");
+    const std::string control_id = fixture_with("control-id.json", "\"id\":\"crowd\",\"seed\":1",
+                                                "\"id\":\"cr\\u001b]0;x\\u0007owd\",\"seed\":-1");
+    const std::string ally_far = fixture_with("ally-far.json", "\"x\":0.5", "\"x\":2");
+    const std::string ally_unknown = fixture_with("ally-unknown.json", "orc-warrior", "orc-wizard");
+    const std::string ally_enemy = fixture_with("ally-enemy.json", "orc-warrior", "peasant");
+    const std::string ally_control = fixture_with("ally-control.json", "orc-warrior", "orc\\u001b[5m\\u009b");
+    const std::string ally_missing = fixture_with("ally-missing.json", ",\"y\":0.5", "");
+    const std::string rank = fixture_with("rank.json", "\"upgrade_levels\":[0,", "\"upgrade_levels\":[1.0,");
+    ASSERT_TRUE(write_whole_file(at("crowd.json"), "[" + crowded_fixture(300) + "]"));
+    // A folder whose name is not UTF-8, with a fixture file to run, and a
+    // link to that file under a name with a line end in it.
+    const std::string odd = at("odd-\xff"), odd_shown = at("odd-\\xff");
     fs::create_directories(odd);
     ASSERT_TRUE(write_whole_file(at("good.json"), "[" + crowded_fixture(1) + "]"));
+    fs::create_symlink("good.json", at("same\n.json"));
+    // A file that ends before its size: the system's files give a page as
+    // their size and hold a few bytes.
+    const std::string shrinking = "/sys/devices/system/cpu/online";
+    // What a refused run must leave as it was: an earlier output, and every
+    // file here but the run's own standard output and error.
+    ASSERT_TRUE(write_whole_file(at("r.json"), "earlier results\n"));
+    const auto kept_files = [&] {
+        return tree_of(folder, [](const std::string& name) { return name.rfind("refused.", 0) == 0; });
+    };
+    const auto files_before = kept_files();
 
     const std::string out = "--output=" + at("r.json");
     const std::string suite = "suite: cannot read the fixture file ";
+    const std::string stop = "headless simulation requires --hours_per_run, --duration_seconds, or --max_level\n"
+                             "headless simulation: ";
+    const auto place = [&](const std::string& file) {
+        return "the fixture file " + at(file) + ", fixture 1 (id \"crowd\")";
+    };
     const struct {
         std::vector<std::string> args;
         int code;
@@ -574,18 +620,76 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
         {{"--headless_sim", half_level, out}, 2,
          "fixture 1 (id \"crowd\"): \"level\" takes a whole number from 1 to 2147483647, not 1.5"},
         {{"--headless_sim", endless, out}, 2,
-         "fixture 1 (id \"crowd\"): \"seconds\" takes a number of seconds above 0 and at most 600, not 1e+308"},
+         "fixture 1 (id \"crowd\"): \"seconds\" takes a number of seconds above 0 and at most 600, not 1e308"},
         // 7: text that is not UTF-8, by file and offset.
         {{"--headless_sim", not_utf8, out}, 2,
          "the fixture file " + at("id.json") + " is not valid JSON: not valid UTF-8 (offset 10)"},
         // 8: an output in a folder whose name is not UTF-8, in every mode.
         {{"--headless_sim", "--duration_seconds=60", "--output=" + odd + "/r.json"}, 2,
-         "the output " + odd + "/r.json is not valid UTF-8"},
+         "the output " + odd_shown + "/r.json is not valid UTF-8"},
         {{"--headless_sim", "--duration_seconds=60", out, "--progress=" + odd + "/p.json"}, 2,
-         "the progress file " + odd + "/p.json is not valid UTF-8"},
+         "the progress file " + odd_shown + "/p.json is not valid UTF-8"},
         {{"--headless_sim", "--battle_suite=" + at("good.json"), "--output=" + odd + "/r.json"}, 2,
-         "cannot write the results to " + odd + "/r.json (is not valid UTF-8"},
-        {{"--headless_report", "--output=" + odd + "/r.html"}, 2, odd + "/r.html (is not valid UTF-8"},
+         "cannot write the results to " + odd_shown + "/r.json (is not valid UTF-8"},
+        {{"--headless_report", "--output=" + odd + "/r.html"}, 2, odd_shown + "/r.html (is not valid UTF-8"},
+        // 9: a mode flag misspelt by letter case or dashes starts no windowed game.
+        {{"--HEADLESS_SIM", "--duration_seconds=60", out}, 2,
+         "unknown option --HEADLESS_SIM (did you mean --headless_sim?)"},
+        {{"---headless_sim", "--duration_seconds=60", out}, 2,
+         "unknown option ---headless_sim (did you mean --headless_sim?)"},
+        {{"-Headless-Report", "--output=" + at("r.html")}, 2,
+         "unknown option -Headless-Report (did you mean --headless_report?)"},
+        {{"--headless_sim", "--duration_seconds=60", "--headless_sim_=1", out}, 2, "unknown option --headless_sim_=1"},
+        {{"--headless_sim", "--Headless_Sim", "--duration_seconds=60", out}, 2, "(did you mean --headless_sim?)"},
+        // 10: what is echoed from outside is escaped: a title change, a line
+        // that looks like a finished run, bytes of no character.
+        {{"--headless_sim", "--duration_seconds=60\x1b]0;owned\x07", out}, 2,
+         "not \"--duration_seconds=60\\x1b]0;owned\\x07\""},
+        {{"--headless_sim", "--duration_seconds=60", out, "--nap=1\nheadless run 0: seed=5 sim_seconds=60.000"}, 2,
+         "unknown option --nap=1\\nheadless run 0: seed=5"},
+        {{"--headless_sim", "--duration_seconds=60", "--bad=\xff\xfe\xc2\x9b", out}, 2,
+         "unknown option --bad=\\xff\\xfe\\u009b"},
+        {{"--headless_sim", "--battle_suite=" + at("gone\x1b[2J.json"), out}, 2,
+         suite + at("gone\\x1b[2J.json") + ": No such file or directory"},
+        {{"--headless_sim", control_id, out}, 2, "fixture 1 (id \"cr\\x1b]0;x\\x07owd\"): \"seed\" takes"},
+        {{"--headless_sim", ally_control, out}, 2, "Invalid ally: orc\\x1b[5m\\u009b\n"},
+        {{"--headless_sim", "--duration_seconds=60", "--progress=" + odd + "\t/p.json", out}, 2,
+         "the progress file " + odd_shown + "\\t/p.json is not valid UTF-8"},
+        // 11: each refusal names the file, the fixture, the member and what
+        // it takes; the lines scripts look for come first.
+        {{"--headless_sim", ally_far, out}, 2,
+         "Invalid ally: orc-warrior\nbattle suite: " + place("ally-far.json") +
+             ", \"allies\" index 0: \"x\" takes a number from 0 to 1, not 2\n"},
+        {{"--headless_sim", ally_unknown, out}, 2,
+         "Invalid ally: orc-wizard\nbattle suite: " + place("ally-unknown.json") +
+             ", \"allies\" index 0: \"subtype\" takes the id of a player-side unit, not the text \"orc-wizard\" (no unit "
+             "has that id)\n"},
+        {{"--headless_sim", ally_enemy, out}, 2,
+         "Invalid ally: peasant\nbattle suite: " + place("ally-enemy.json") +
+             ", \"allies\" index 0: \"subtype\" takes the id of a player-side unit, not the text \"peasant\" (an enemy)\n"},
+        {{"--headless_sim", ally_missing, out}, 2,
+         "battle suite: " + place("ally-missing.json") + ", \"allies\" index 0: \"y\" is missing; it takes a number from 0 "
+                                                         "to 1\n"},
+        {{"--headless_sim", rank, out}, 2,
+         "Invalid upgrade rank: fixture crowd index 0 cap 1\nbattle suite: " + place("rank.json") +
+             ": \"upgrade_levels\" index 0 (upgrade \"portal-plateau\") takes a whole number from 0 to 1 (its highest "
+             "rank), not 1.0\n"},
+        {{"--headless_sim", "--battle_suite=" + at("crowd.json"), out}, 2,
+         "battle suite: " + place("crowd.json") + " has 300 allies; a fixture may have at most 256\n"},
+        {{"--headless_sim", "--battle_suite=" + at("good.json"), "--output=" + at("same\n.json")}, 2,
+         "battle suite output must not be the fixture file: --output=" + at("same\\n.json") + " names the fixture file " +
+             at("good.json") + "\n"},
+        {{"--headless_sim", "--duration_seconds=0", out}, 2,
+         stop + "--duration_seconds=0 sets no stop condition: a run needs a duration above 0 or a level limit above 0\n"},
+        {{"--headless_sim", "--hours_per_run=0", "--max_level=0", out}, 2,
+         stop + "--hours_per_run=0 and --max_level=0 set no stop condition"},
+        {{"--headless_sim", seed_written, out}, 2,
+         place("seed-written.json") + ": \"seed\" takes a whole number from 0 to 4294967295, not 1.0\n"},
+        {{"--headless_sim", "--battle_suite=" + shrinking, out}, 2,
+         suite + shrinking + ": it changed while being read (it ended before the size it had when opened)\n"},
+        {{"--headless_sim", nul_id, out}, 2,
+         "the fixture file " + at("nul-id.json") + ", fixture 1 (id \"early\\x00win\"): \"id\" takes a text without NUL "
+                                                  "characters, not the text \"early\\x00win\"\n"},
     };
     with_mode_flag = false;
     for (const auto& c : cases) {
@@ -598,8 +702,9 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
         EXPECT_LT(r.seconds, stops_at_once);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(first_raw_byte(r.err), std::string::npos) << r.err;
         EXPECT_EQ(tree_of(folder / "appdata"), before);
-        EXPECT_FALSE(fs::exists(folder / "r.json"));
+        EXPECT_EQ(kept_files(), files_before);
     }
     fs::permissions(at("unreadable.json"), fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -652,7 +757,7 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
         {&run_mode, long_name, "", 3, "File name too long"},
         {&suite_mode, long_name, "", 3, "File name too long"},
         {&report_mode, long_name, "", 4, "File name too long"},
-        {&run_mode, at("\xff\xfe/r.json"), "", 2, at("\xff\xfe/r.json") + " is not valid UTF-8"},
+        {&run_mode, at("\xff\xfe/r.json"), "", 2, at("\\xff\\xfe/r.json") + " is not valid UTF-8"},
         {&run_mode, "/sys/qm-output-test/r.json", "", 3, "cannot write the report /sys/qm-output-test/r.json (/sys"},
         {&run_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},
         {&suite_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},

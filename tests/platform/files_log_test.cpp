@@ -312,6 +312,25 @@ TEST_F(AppDataFolder, HeadlessLogIsAppendedAndTrimmedOnlyWhenNoRunHoldsIt) {
     }
 }
 
+// A run that logs in a loop stops at the ceiling with one line that says so;
+// the next run (here: after the reset) logs again.
+TEST_F(AppDataFolder, ARunsLogStopsAtItsCeilingWithOneLineThatSaysSo) {
+    const std::string kilobyte(1000, 'x');
+    const long lines = log_run_ceiling_bytes / 1000 + 10;
+    for (long i = 0; i < lines; ++i) log_line(kilobyte);
+    log_line("short, but after the ceiling");
+    const std::string text = slurp(app() + "/log.txt");
+    EXPECT_LE(long(text.size()), log_run_ceiling_bytes + 200);  // the ceiling's own line may pass it
+    EXPECT_GT(long(text.size()), log_run_ceiling_bytes - 2000);
+    const size_t last = text.rfind('\n', text.size() - 2) + 1;
+    EXPECT_TRUE(text.ends_with("the most a run writes: the rest of this run's lines are left out.\n")) << text.substr(last);
+    EXPECT_EQ(text.find("left out"), text.rfind("left out"));  // one such line
+    EXPECT_EQ(text.find("short, but"), std::string::npos);
+    reset_log_for_tests();
+    log_line("the next run");
+    EXPECT_TRUE(slurp(app() + "/log.txt").ends_with("] the next run\n"));
+}
+
 TEST_F(AppDataFolder, LogFromFourThreadsLosesAndInterleavesNothing) {
     const int per_thread = 500;
     std::vector<std::thread> threads;

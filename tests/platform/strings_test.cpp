@@ -87,6 +87,31 @@ TEST(Utf8, NextCodePointReplacesMalformedSequences) {
     EXPECT_FALSE(is_valid_utf8("h\xC3llo"));
 }
 
+// What a terminal would obey (a title change, a colour, a line that looks
+// like another message) is shown escaped; every character it only prints
+// stays, and escaping twice changes nothing.
+TEST(Utf8, PrintableTextEscapesControlsAndBytesOfNoCharacter) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"plain C:\\path \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xEF\xBF\xBD", "plain C:\\path \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xEF\xBF\xBD"},
+        {"\x1b]0;title\x07", "\\x1b]0;title\\x07"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {std::string("early\0win", 9), "early\\x00win"},
+        {"del\x7f", "del\\x7f"},
+        {"\xC2\x9B" "31m", "\\u009b31m"},    // the C1 control CSI
+        {"\xff\xfe", "\\xff\\xfe"},
+        {"\xC3\x28", "\\xc3("},              // a broken sequence loses one byte, not the next character
+        {"\xE2\x82", "\\xe2\\x82"},          // cut short
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(printable_text(c.text), c.shown);
+        EXPECT_EQ(printable_text(c.shown), c.shown);
+    }
+}
+
 TEST(WrapTextLines, CutsAtLastSpaceOrHundredBytes) {
     std::string letters(250, 'x');
     auto lines = wrap_text_lines(letters);
