@@ -21,6 +21,8 @@
 #include "battle/units/units.h"
 #include "battle/waves/enemy_waves.h"
 #include "content/game_content.h"
+#include "content/trial_definitions.h"
+#include "content/unit_definitions.h"
 #include "game/game_update.h"
 #include "game/start_up.h"
 #include "platform/debug_log.h"
@@ -38,7 +40,6 @@
 
 namespace {
 
-constexpr uint32_t demon_definition = 20;
 constexpr float arrival_reveal_time = 5.7f;
 constexpr float arrival_time = 1.0f;
 
@@ -172,8 +173,8 @@ void start_level(int32_t level) {
         if (g.mission_phase != MissionPhase::choosing) reset_card_hands();
     } else if (g.prestige_count == 0 || g.chieftain.present) {
         deploy_warband(level);
-        // The first trial's warband fights without effect.
-        if (g.session_mode == SessionMode::trial && g.trial_index == 0)
+        // The artillery master trial's warband fights without effect.
+        if (g.session_mode == SessionMode::trial && g.trial_index == trial_artillery_master)
             for (auto& [id, unit] : g.battle_units)
                 if (definition_has_tag(unit, unit_tag_player_side)) unit.harmless = true;
     }
@@ -465,7 +466,7 @@ void update_arrival_sequence(double dt) {
     const int32_t n = int32_t(g.player_attributes[attribute_spawn_unit_multiplier].value);
     for (int32_t i = 0; i < n; ++i) {
         const double offset = (double(i) - double(n - 1) / 2.0) * 40.0;
-        Unit& demon = spawn_battle_unit(demon_definition, float(x), float(y + offset), float(M_PI), g.current_level);
+        Unit& demon = spawn_battle_unit(demon_boss_unit_row, float(x), float(y + offset), float(M_PI), g.current_level);
         apply_boss_scaling(demon, g.current_level);
     }
     // 115 px across, whatever size the art is drawn at.

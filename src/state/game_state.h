@@ -133,7 +133,7 @@ struct SessionUiState {
     int64_t level_list_scroll[3] = {0, 0, 0};
 };
 
-// The flash of trial 7.
+// The flash of the drunken master trial.
 struct TrialFlash {
     bool active = false;
     float gap = 2.0f;
