@@ -197,7 +197,7 @@ void credit_gold(double amount) {
     g.run_gold += amount;
     if (g.session_mode == SessionMode::trial) {
         g.trial_gold += amount;
-        if (g.ui.trial_flags[1]) g.trial_reward_gold += amount;
+        if (g.ui.trial_running) g.trial_reward_gold += amount;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "autoplay/run_records.h"
+#include "battle/collision_categories.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/named_effects.h"
@@ -333,7 +334,7 @@ void retreat_units_at_level_end(bool won, bool show) {
     const bool stay = !won && show && settings_options.go_back_one_level_when_losing_to_a_boss;
     for (auto& [id, unit] : g.battle_units) {
         if (!unit.alive || unit.dying) continue;
-        set_body_collision_filter(unit.body, 0);
+        set_body_collision_filter(unit.body, collision_none);
         remove_status_effects(unit, {1u, 2u}, 0);
         const UnitDefinition* d = find_unit_definition(unit.definition);
         if (unit.kind == UnitOrTotem::totem) {
@@ -475,7 +476,7 @@ void update_arrival_sequence(double dt) {
                        {1, 1, 1, 1}, 0);
     for (auto& [id, unit] : g.battle_units) {
         if (!unit_is_live(unit) || !unit.arrival_marked) continue;
-        set_body_collision_filter(unit.body, 0);
+        set_body_collision_filter(unit.body, collision_none);
         unit.dying = true;
         unit.despawn_timers[0] = 20.0f;
     }
