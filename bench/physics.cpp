@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "battle/collision_categories.h"
 #include "physics/physics.h"
 
 namespace {
@@ -23,7 +24,10 @@ b2WorldId make_battle(std::vector<b2BodyId>* bodies) {
         b2ShapeDef sd = b2DefaultShapeDef();
         sd.material.friction = 0.0f;
         sd.material.restitution = 0.5f;
-        sd.filter = {i % 2 ? 2ull : 8ull, i % 2 ? 75ull : 11ull, 0};
+        // Ground units of both sides, filtered as the battle's are.
+        const uint64_t ground_mask = collision_query | collision_ground_units;
+        sd.filter = {i % 2 ? collision_player_ground : collision_enemy_ground,
+                     i % 2 ? ground_mask | collision_field_wall : ground_mask, 0};
         b2Circle circle = {{0.0f, 0.0f}, 0.45f};
         b2CreateCircleShape(body, &sd, &circle);
         if (bodies) bodies->push_back(body);
@@ -59,7 +63,7 @@ void BM_OverlapQueries10k(benchmark::State& state) {
         for (int q = 0; q < 10000; ++q) {
             b2Vec2 at = {float(q % 40) * 0.5f - 10.0f, float((q / 40) % 20) * 0.5f - 5.0f};
             b2ShapeProxy proxy = b2MakeProxy(&at, 1, 2.5f);
-            b2World_OverlapShape(world, &proxy, {1, 10}, count_hit, &hits);
+            b2World_OverlapShape(world, &proxy, {collision_query, collision_ground_units}, count_hit, &hits);
         }
     }
     benchmark::DoNotOptimize(hits);

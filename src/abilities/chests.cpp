@@ -8,6 +8,7 @@
 #include "abilities/coins.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/collision_categories.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/named_effects.h"
@@ -159,8 +160,8 @@ void spawn_bird() {
         bird.user_data = new_body_user_data(UnitBodyUserData{BodyOwner::none, 0, 1, 0});
         b2Body_SetUserData(bird.body, bird.user_data);
         b2ShapeDef shape = b2DefaultShapeDef();
-        shape.filter.categoryBits = 32;
-        shape.filter.maskBits = 1;
+        shape.filter.categoryBits = collision_bird;
+        shape.filter.maskBits = collision_query;
         shape.isSensor = true;
         const b2Circle circle{{0, 0}, 1.0f};
         b2CreateCircleShape(bird.body, &shape, &circle);

@@ -7,6 +7,7 @@
 #include "abilities/damage_links.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/collision_categories.h"
 #include "battle/combat/hits.h"
 #include "battle/combat/projectiles.h"
 #include "battle/presentation/battle_effects.h"
@@ -32,8 +33,6 @@ constexpr int32_t gruk = 0, serpent = 1, narg = 2, shaka = 3, brun = 4, tarkar =
 // The abilities' circles, in pixels.
 constexpr float gruk_radius = 180, serpent_radius = 35, shaka_radius = 220, brun_radius = 140,
                 tarkar_radius = 160, stalak_reach = 280;
-// Every side but the walls: the visitors test the side themselves.
-constexpr uint64_t any_unit_mask = 30;
 
 constexpr Colour white{1, 1, 1, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, magenta{1, 0, 1, 1};
 
@@ -64,7 +63,8 @@ void chieftain_hit(Unit& victim, const ChieftainAreaContext& c, double damage, b
 }
 
 void query_around(float x, float y, float radius, UnitVisitor visitor, ChieftainAreaContext& context) {
-    query_units_in_circle(x, y, radius, any_unit_mask, visitor, &context);
+    // Every side's units: the visitors test the side themselves.
+    query_units_in_circle(x, y, radius, collision_any_unit, visitor, &context);
 }
 
 // A one-file sound of the battle, throttled under its own key.

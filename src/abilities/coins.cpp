@@ -10,6 +10,7 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/battle_clock.h"
+#include "battle/collision_categories.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/floating_texts.h"
@@ -73,9 +74,9 @@ void create_coin_body(Coin& coin) {
     shape.material.friction = 0.3f;
     shape.material.restitution = float(0.1 + 0.2 * u2);
     shape.density = 3;
-    shape.filter.categoryBits = 1;
+    shape.filter.categoryBits = collision_coin;
     // From the third won level on a coin no longer touches the walls.
-    shape.filter.maskBits = coin.levels_survived > 2 ? 1 : 3;
+    shape.filter.maskBits = coin.levels_survived > 2 ? collision_coin : collision_coin | collision_coin_arena;
     const b2Circle circle{{0, 0}, coin_radius_m};
     b2CreateCircleShape(coin.body, &shape, &circle);
 }
@@ -196,7 +197,7 @@ void credit_gold(double amount) {
     g.run_gold += amount;
     if (g.session_mode == SessionMode::trial) {
         g.trial_gold += amount;
-        if (g.ui.trial_flags[1]) g.trial_reward_gold += amount;
+        if (g.ui.trial_running) g.trial_reward_gold += amount;
     }
 }
 
@@ -226,7 +227,7 @@ void create_coin_arena() {
         b2MakeOffsetBox(0.25f * w, 0.125f * h, {-0.34f * w, -0.39f * h}, b2Rot_identity),
     };
     const b2Vec2 position = {float(origin.x / pixels_per_metre), float(origin.y / pixels_per_metre)};
-    g.coin_arena_body = create_wall_body(g.coin_world, position, boxes, 2, 1);
+    g.coin_arena_body = create_wall_body(g.coin_world, position, boxes, collision_coin_arena, collision_coin);
 }
 
 void spawn_coin(float x, float y, int32_t denomination, float spread) {

@@ -16,7 +16,6 @@
 #include "physics/physics.h"
 #include "state/ability_records.h"
 
-inline constexpr size_t coin_list_count = 5;
 inline constexpr size_t coin_merge_threshold = 2000;
 // The sprite kind of each list: "drop-" + name.
 extern const char* const coin_kind_names[coin_list_count];
@@ -27,13 +26,14 @@ extern uint32_t coin_tint_counter;
 // The tempered draw the break-up of a gold drop takes; tests replace it.
 extern double (*gold_break_up_draw)();
 
-// Lists 0 to 3 hold one denomination each, list 4 every denomination from 4 up.
+// Lists 0 to 3 hold one denomination each, the last every denomination from 4 up.
 inline size_t coin_list_of(int32_t denomination) {
-    return size_t(denomination < 0 ? 0 : denomination > 4 ? 4 : denomination);
+    constexpr int32_t last = int32_t(coin_list_count) - 1;
+    return size_t(denomination < 0 ? 0 : denomination > last ? last : denomination);
 }
 // round(10^d x gold-gain), half away from zero, with the gain of this moment.
 double coin_value(int32_t denomination);
-// Coins in the five lists.
+// Coins in all the lists.
 size_t coin_count();
 
 // Adds gold to the game (and to the run's and a trial's gold). A NaN or

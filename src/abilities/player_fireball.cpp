@@ -6,6 +6,7 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/collision_categories.h"
 #include "battle/combat/hits.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battle_sounds.h"
@@ -14,6 +15,7 @@
 #include "battle/units/status_effects.h"
 #include "battle/units/targeting.h"
 #include "battle/units/units.h"
+#include "content/trial_definitions.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/virtual_coords.h"
@@ -67,10 +69,10 @@ FireballGeometry fireball_geometry() {
 // Birds always; the player's units and the enemies as the upgrades allow.
 b2QueryFilter fireball_filter() {
     b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
-    filter.maskBits = 32;
-    if (player_value(attribute_fireball_hit_friendly_units) != 0) filter.maskBits |= 6;
-    if (player_value(attribute_fireball_hit_enemy_units) != 0) filter.maskBits |= 24;
+    filter.categoryBits = collision_query;
+    filter.maskBits = collision_bird;
+    if (player_value(attribute_fireball_hit_friendly_units) != 0) filter.maskBits |= collision_player_units;
+    if (player_value(attribute_fireball_hit_enemy_units) != 0) filter.maskBits |= collision_enemy_units;
     return filter;
 }
 
@@ -246,7 +248,7 @@ void spawn_player_fireball(bool aim_at_lock) {
     } else {
         aim = world_to_screen();
     }
-    if (g.session_mode == SessionMode::trial && g.trial_index == 7) {
+    if (g.session_mode == SessionMode::trial && g.trial_index == trial_drunken_master) {
         // The drunken master's aim wanders anywhere within 150 px.
         const double s1 = next_raw_draw(), s2 = next_raw_draw();
         const double a = two_pi * s1 / 4294967295.0, r = std::sqrt(22500.0 * s2 / 4294967295.0);

@@ -2,6 +2,7 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/collision_categories.h"
 #include "battle/combat/hits.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battlefield_view.h"
@@ -36,7 +37,8 @@ void pulse(const PotionArea& pool) {
     // Allies that walk for heal and haste, enemies that walk for slow and
     // Midas; flying units are never touched. Without a battle world nothing
     // is reached.
-    const uint64_t mask = pool.kind == potion_heal || pool.kind == potion_haste ? 2 : 8;
+    const uint64_t mask =
+        pool.kind == potion_heal || pool.kind == potion_haste ? collision_player_ground : collision_enemy_ground;
     query_units_in_circle(pool.x, pool.y, pool.radius, mask, pulse_visitor, const_cast<PotionArea*>(&pool));
 }
 

@@ -7,6 +7,7 @@
 #include "abilities/ability_hooks.h"
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/collision_categories.h"
 #include "battle/combat/hits.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battle_sounds.h"
@@ -47,8 +48,8 @@ void land_shard(const BlizzardShard& shard) {
     const b2Vec2 centre{shard.target[0] / 20, shard.target[1] / 20};
     const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, shard_radius);
     b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
-    filter.maskBits = 24;
+    filter.categoryBits = collision_query;
+    filter.maskBits = collision_enemy_units;
     query_units_in_area(proxy, filter, g.battle_units, g.battle_world, blizzard_shard_hit, nullptr);
 
     start_camera_shake(g.ui.camera_shake, 0.4, 2, 20.0 / 3.0);

@@ -10,6 +10,7 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/battle_clock.h"
+#include "battle/collision_categories.h"
 #include "battle/combat/hits.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/named_effects.h"
@@ -116,8 +117,8 @@ void query_totem_area(const Unit& totem, float x, float y, UnitVisitor visitor, 
     const float radius = float(value_of(totem, attribute_totem_radius_and_range) / 20.0);
     const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, radius);
     b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
-    filter.maskBits = 30;
+    filter.categoryBits = collision_query;
+    filter.maskBits = collision_any_unit;
     query_units_in_area(proxy, filter, game_state.battle_units, game_state.battle_world, visitor, context);
 }
 

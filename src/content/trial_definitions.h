@@ -23,7 +23,18 @@ struct TrialDefinition {
     std::vector<AttributeModifier> rewards;
 };
 
-inline constexpr int trial_definition_count = 8;
+// The trials by their row in the trial table (a saved trial index names a row).
+enum TrialId : int32_t {
+    trial_artillery_master = 0,
+    trial_berserk_mode = 1,
+    trial_chibi_swarm = 2,
+    trial_exterminator = 3,
+    trial_collateral_damage = 4,
+    trial_cleansing_fire = 5,
+    trial_action_star = 6,
+    trial_drunken_master = 7,
+};
+inline constexpr int trial_definition_count = trial_drunken_master + 1;
 
 // Every trial measures its progress from the game state, which sits above the
 // tables: progression owns that function (progression/trial_progress) and

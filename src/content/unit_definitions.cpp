@@ -191,7 +191,7 @@ void write_unit_rows(UnitDefinition* table) {
         d.card_attributes = {attribute_health, attribute_damage, attribute_attack_speed};
     }
     {
-        UnitDefinition& d = start_base_row(table[20], unit_tags_melee_boss, unit_kind_demon,
+        UnitDefinition& d = start_base_row(table[demon_boss_unit_row], unit_tags_melee_boss, unit_kind_demon,
             rarity_common, "demon", "", "unit-demon_skin0");
         d.body_radius = 2.0f;
         d.body_mass = 10000.0f;
@@ -220,7 +220,7 @@ void write_unit_rows(UnitDefinition* table) {
             attribute_goo_heal_per_tick, attribute_midas_flask_chance};
     }
     {
-        UnitDefinition& d = start_base_row(table[26], unit_tags_projectile_boss, unit_kind_grub,
+        UnitDefinition& d = start_base_row(table[grub_boss_unit_row], unit_tags_projectile_boss, unit_kind_grub,
             rarity_common, "grub", "", "boss-grub");
         d.attack_sounds = {sound_id_of("grub_attack", 0)};
         d.own_behaviour = 1;
@@ -378,7 +378,7 @@ void write_unit_rows(UnitDefinition* table) {
     }
     table[37].listed = 0;  // unused row
     {
-        UnitDefinition& d = start_base_row(table[38], unit_tags_instant_boss, unit_kind_snake,
+        UnitDefinition& d = start_base_row(table[snake_boss_unit_row], unit_tags_instant_boss, unit_kind_snake,
             rarity_common, "snake", "", "boss-grub");
         d.attack_sounds = {sound_id_of("grub_attack", 0)};
         d.own_behaviour = 1;
@@ -395,7 +395,7 @@ void write_unit_rows(UnitDefinition* table) {
             {attribute_knockback_chance, 1}, {attribute_knockback_force, 1500}});
     }
     {
-        UnitDefinition& d = start_base_row(table[54], unit_tags_instant_boss,
+        UnitDefinition& d = start_base_row(table[skeleton_king_boss_unit_row], unit_tags_instant_boss,
             unit_kind_skeleton_king, rarity_common, "skeleton-king", "", "boss-skelly");
         d.attack_sounds = {sound_id_of("grub_attack", 0)};
         d.own_behaviour = 1;
@@ -415,7 +415,7 @@ void write_unit_rows(UnitDefinition* table) {
             {attribute_battle_movement_speed, 0}});
     }
     {
-        UnitDefinition& d = start_base_row(table[55], unit_tags_plain_boss, unit_kind_golem,
+        UnitDefinition& d = start_base_row(table[golem_boss_unit_row], unit_tags_plain_boss, unit_kind_golem,
             rarity_common, "golem", "", "boss-golem");
         d.own_behaviour = 1;
         d.body_shape = 2;

@@ -14,6 +14,13 @@ inline constexpr int32_t unit_definition_count = 56;
 // The row every totem card names as its unit definition: the totems' shared
 // body (the card's variant says which totem it is).
 inline constexpr uint32_t totem_unit_row = 27;
+// The bosses' rows: the four of the hundredth levels and the demon of the
+// arrival sequence.
+inline constexpr uint32_t grub_boss_unit_row = 26;
+inline constexpr uint32_t skeleton_king_boss_unit_row = 54;
+inline constexpr uint32_t snake_boss_unit_row = 38;
+inline constexpr uint32_t golem_boss_unit_row = 55;
+inline constexpr uint32_t demon_boss_unit_row = 20;
 
 // The tag sets the unit types carry.
 inline constexpr uint32_t unit_tags_player_melee_fighter =

@@ -21,6 +21,7 @@
 #include "battle/presentation/floating_texts.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/trial_definitions.h"
 #include "game/game_update.h"
 #include "game/level_flow.h"
 #include "platform/app.h"
@@ -131,7 +132,8 @@ FrameView battle_frame_view() {
     view.eye[2] = g.camera_depth;
     // The eased zoom, so a warpath zoom-up glides instead of snapping.
     view.zoom = game_mode == GameMode::battle && is_vendor_view(g.ui.hud_view) ? g.smoothed_zoom : 1.0f;
-    view.trial_effect = game_mode == GameMode::battle && g.session_mode == SessionMode::trial && g.trial_index == 7;
+    view.trial_effect = game_mode == GameMode::battle && g.session_mode == SessionMode::trial &&
+                        g.trial_index == trial_drunken_master;
     view.battle_time = float(battle_seconds);
     view.trial_flash = g.trial_flash.intensity;
     return view;

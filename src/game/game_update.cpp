@@ -12,6 +12,7 @@
 #include "abilities/player_fireball.h"
 #include "abilities/potion_areas.h"
 #include "abilities/spells.h"
+#include "battle/collision_categories.h"
 #include "ui/menus/title_screen_units.h"
 #include "abilities/totem_events.h"
 #include "audio/music_playlists.h"
@@ -31,6 +32,7 @@
 #include "battle/units/units.h"
 #include "battle/presentation/dps_meter_data.h"
 #include "content/game_content.h"
+#include "content/trial_definitions.h"
 #include "game/game_hooks.h"
 #include "game/level_flow.h"
 #include "game/session_flow.h"
@@ -247,7 +249,7 @@ void age_floating_texts(double dt) {
     }
 }
 
-// The flash of trial 7: 8 to 16 s apart, 1.3 to 2 s long, easing in over its
+// The flash of the drunken master trial: 8 to 16 s apart, 1.3 to 2 s long, easing in over its
 // first fifth and out over its last 30 %.
 void update_trial_flash(double dt) {
     TrialFlash& flash = game_state.trial_flash;
@@ -403,7 +405,7 @@ void battle_tick(double dt) {
 
     if (presenting) {
         age_floating_texts(dt);
-        if (g.session_mode == SessionMode::trial && g.trial_index == 7) update_trial_flash(dt);
+        if (g.session_mode == SessionMode::trial && g.trial_index == trial_drunken_master) update_trial_flash(dt);
     }
 
     drain_spawn_queue();
@@ -441,7 +443,7 @@ int64_t pick_unit_under_cursor() {
     context.best_distance_squared = FLT_MAX;
     const b2Vec2 centre = {cursor.x / 20.0f, cursor.y / 20.0f};
     const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, 2.5f);
-    b2World_OverlapShape(g.battle_world, &proxy, b2QueryFilter{1, 30}, nearest_unit_query_callback, &context);
+    b2World_OverlapShape(g.battle_world, &proxy, b2QueryFilter{collision_query, collision_any_unit}, nearest_unit_query_callback, &context);
 
     const auto found = g.battle_units.find(context.best_id);
     if (context.best_id == 0 || found == g.battle_units.end()) return 0;

@@ -11,6 +11,7 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "autoplay/run_records.h"
+#include "battle/collision_categories.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/named_effects.h"
@@ -21,6 +22,8 @@
 #include "battle/units/units.h"
 #include "battle/waves/enemy_waves.h"
 #include "content/game_content.h"
+#include "content/trial_definitions.h"
+#include "content/unit_definitions.h"
 #include "game/game_update.h"
 #include "game/start_up.h"
 #include "platform/debug_log.h"
@@ -38,7 +41,6 @@
 
 namespace {
 
-constexpr uint32_t demon_definition = 20;
 constexpr float arrival_reveal_time = 5.7f;
 constexpr float arrival_time = 1.0f;
 
@@ -172,8 +174,8 @@ void start_level(int32_t level) {
         if (g.mission_phase != MissionPhase::choosing) reset_card_hands();
     } else if (g.prestige_count == 0 || g.chieftain.present) {
         deploy_warband(level);
-        // The first trial's warband fights without effect.
-        if (g.session_mode == SessionMode::trial && g.trial_index == 0)
+        // The artillery master trial's warband fights without effect.
+        if (g.session_mode == SessionMode::trial && g.trial_index == trial_artillery_master)
             for (auto& [id, unit] : g.battle_units)
                 if (definition_has_tag(unit, unit_tag_player_side)) unit.harmless = true;
     }
@@ -332,7 +334,7 @@ void retreat_units_at_level_end(bool won, bool show) {
     const bool stay = !won && show && settings_options.go_back_one_level_when_losing_to_a_boss;
     for (auto& [id, unit] : g.battle_units) {
         if (!unit.alive || unit.dying) continue;
-        set_body_collision_filter(unit.body, 0);
+        set_body_collision_filter(unit.body, collision_none);
         remove_status_effects(unit, {1u, 2u}, 0);
         const UnitDefinition* d = find_unit_definition(unit.definition);
         if (unit.kind == UnitOrTotem::totem) {
@@ -465,7 +467,7 @@ void update_arrival_sequence(double dt) {
     const int32_t n = int32_t(g.player_attributes[attribute_spawn_unit_multiplier].value);
     for (int32_t i = 0; i < n; ++i) {
         const double offset = (double(i) - double(n - 1) / 2.0) * 40.0;
-        Unit& demon = spawn_battle_unit(demon_definition, float(x), float(y + offset), float(M_PI), g.current_level);
+        Unit& demon = spawn_battle_unit(demon_boss_unit_row, float(x), float(y + offset), float(M_PI), g.current_level);
         apply_boss_scaling(demon, g.current_level);
     }
     // 115 px across, whatever size the art is drawn at.
@@ -474,7 +476,7 @@ void update_arrival_sequence(double dt) {
                        {1, 1, 1, 1}, 0);
     for (auto& [id, unit] : g.battle_units) {
         if (!unit_is_live(unit) || !unit.arrival_marked) continue;
-        set_body_collision_filter(unit.body, 0);
+        set_body_collision_filter(unit.body, collision_none);
         unit.dying = true;
         unit.despawn_timers[0] = 20.0f;
     }

@@ -170,8 +170,8 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     if (trial.active) {
         mode = SessionMode::trial;
         g.trial_index = trial.trial_index;
-        g.ui.trial_flags[0] = trial.flags[0];
-        g.ui.trial_flags[1] = trial.flags[1];
+        g.ui.trial_was_completed = trial.was_completed;
+        g.ui.trial_running = trial.running;
     } else if (mission.active) {
         mode = SessionMode::mission;
         g.mission_id = mission.mission_id;

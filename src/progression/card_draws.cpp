@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "content/attributes.h"
+#include "content/content_definition.h"
 #include "content/game_content.h"
 #include "platform/random.h"
 #include "progression/card_price.h"
@@ -190,7 +191,7 @@ void roll_card_attributes(Card& card, uint32_t seed) {
     const UnitDefinition* unit = unit_definition(card.definition);
     if (!unit) return;
     const auto& definitions = game_content.card_attribute_definitions;
-    std::array<std::vector<uint32_t>, 5> lists;
+    std::array<std::vector<uint32_t>, rarity_count> lists;
     for (uint32_t index = 0; index < definitions.size(); ++index) {
         const ContentDefinition& d = definitions[index];
         if (d.modifiers.empty()) continue;
@@ -228,7 +229,7 @@ void roll_chieftain_enchantments(CardChieftain& chieftain, int32_t level, uint32
     chieftain = CardChieftain{};
     chieftain.present = true;
     const auto& definitions = game_content.enchantment_definitions;
-    std::array<std::vector<uint32_t>, 5> lists;
+    std::array<std::vector<uint32_t>, rarity_count> lists;
     for (uint32_t index = 0; index < definitions.size(); ++index) {
         const ContentDefinition& d = definitions[index];
         if (d.enabled && !d.modifiers.empty() && d.tier >= 0 && d.tier < rarity_count)

@@ -6,6 +6,9 @@
 
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/tip_definitions.h"
+#include "content/trial_definitions.h"
+#include "content/upgrade_definitions.h"
 #include "state/game_state.h"
 
 namespace {
@@ -113,10 +116,11 @@ enum : int32_t {
     tag_enchantment_values = 322,
 };
 
-constexpr size_t upgrade_row_count = 201;
-constexpr size_t tip_flag_count = 16;
+// The save's fixed lists are as long as the tables they record.
+constexpr size_t upgrade_row_count = size_t(upgrade_definition_count);
+constexpr size_t tip_flag_count = size_t(tip_definition_count);
 constexpr size_t feature_state_count = size_t(feature_count);
-constexpr size_t trial_count = 8;
+constexpr size_t trial_count = size_t(trial_definition_count);
 
 template <typename T>
 constexpr uint32_t count_of(const T& list) {

@@ -65,7 +65,7 @@ void record_trial_completion() {
     if (g.session_mode != SessionMode::trial || g.trial_index < 0 || g.trial_index >= trial_definition_count) return;
     // Runs every battle step: the cheap test first, since the progress
     // callback builds its text.
-    if (!g.ui.trial_flags[1] || trial_progress_value(g.trial_index) < 1.0f) return;
+    if (!g.ui.trial_running || trial_progress_value(g.trial_index) < 1.0f) return;
 
     GameState main;
     if (read_main_save(main, "PWJ606JS3J3")) {
@@ -83,7 +83,7 @@ void record_trial_completion() {
     }
     destroy_game_state(main);
     insert_under_open_screens(OVERLAY_TRIAL_COMPLETED);
-    g.ui.trial_flags[1] = false;
+    g.ui.trial_running = false;
     save_current_game();
 }
 

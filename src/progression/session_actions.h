@@ -14,7 +14,8 @@
 struct TrialParameters {
     bool active = false;
     int32_t trial_index = 0;
-    bool flags[2] = {false, false};  // the second makes gold count toward the trial's reward
+    bool was_completed = false;
+    bool running = false;  // gold counts toward the trial's reward
     int32_t rules[16] = {};
 };
 

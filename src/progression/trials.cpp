@@ -13,8 +13,8 @@ void start_trial_session(int32_t index, bool fresh, bool running) {
     TrialParameters trial;
     trial.active = true;
     trial.trial_index = index;
-    trial.flags[0] = g.trial_marks[index];
-    trial.flags[1] = running;
+    trial.was_completed = g.trial_marks[index];
+    trial.running = running;
     std::copy(std::begin(g.ui.session_rules), std::end(g.ui.session_rules), trial.rules);
     session_actions.start_session(int32_t(g.save_slot), fresh, trial, MissionParameters{}, RewardCarry{}, "", 0, false);
 }

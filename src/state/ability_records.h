@@ -3,6 +3,7 @@
 // player's fireballs, potion pools, the spells' wells and blizzards, and the
 // totem events. Plain data; their behaviour lives in abilities/.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -46,6 +47,10 @@ enum CoinState : int32_t {
     coin_to_cursor = 2,  // picked up: follows the mouse
     coin_to_counter = 3  // flies to the gold counter, credited on arrival
 };
+
+// The coins on the field are kept in lists by denomination: one list each for
+// 0 to 3 and the last for every denomination from 4 up.
+inline constexpr size_t coin_list_count = 5;
 
 struct Coin {
     int32_t state = coin_landing;

@@ -20,6 +20,8 @@
 #include "content/spell_definitions.h"
 #include "content/tip_definitions.h"
 #include "content/totem_definitions.h"
+#include "content/trial_definitions.h"
+#include "content/upgrade_definitions.h"
 #include "physics/physics.h"
 #include "render/camera.h"
 #include "render/effects.h"
@@ -119,7 +121,8 @@ struct SessionUiState {
     float hover_card_timer = 0;
     bool hover_card_shown = false;
     int64_t hover_unit_id = 0;
-    bool trial_flags[2] = {false, false};  // the second makes gold count toward trial_reward_gold
+    bool trial_was_completed = false;  // the running trial was completed in the main game before
+    bool trial_running = false;        // its win is still to come: gold counts toward trial_reward_gold
     int32_t trials_page = 1;
     int32_t viewed_trial = INT_MAX;
     int32_t trials_tab = 0;
@@ -133,7 +136,7 @@ struct SessionUiState {
     int64_t level_list_scroll[3] = {0, 0, 0};
 };
 
-// The flash of trial 7.
+// The flash of the drunken master trial.
 struct TrialFlash {
     bool active = false;
     float gap = 2.0f;
@@ -185,13 +188,14 @@ struct GameState {
     double trial_gold = 0;
     double trial_reward_gold = 0;
     double blight = 0;
-    std::vector<uint32_t> upgrade_levels = std::vector<uint32_t>(201, 0);  // by upgrade row
-    std::array<bool, 201> upgrade_flags{};
+    // By upgrade row.
+    std::vector<uint32_t> upgrade_levels = std::vector<uint32_t>(size_t(upgrade_definition_count), 0);
+    std::array<bool, upgrade_definition_count> upgrade_flags{};
     // The upgrade list's own state, not saved: when each row was last shown
     // unaffordable (battle_seconds; its button flashes when it turns
     // affordable) and the page each vendor view shows.
     std::vector<double> upgrade_unaffordable_time =
-        std::vector<double>(201, std::numeric_limits<double>::lowest());
+        std::vector<double>(size_t(upgrade_definition_count), std::numeric_limits<double>::lowest());
     std::array<int32_t, 6> upgrade_list_pages{};
     std::vector<PrestigePurchase> prestige_purchases;  // parallel to the prestige-tree nodes
     int32_t session_seed = 0;
@@ -229,7 +233,7 @@ struct GameState {
     CardChieftain chieftain;
     double battlefield_x = 0;
     int32_t trial_index = INT_MAX;  // INT_MAX: no trial running
-    bool trial_marks[8] = {};
+    bool trial_marks[trial_definition_count] = {};
     int32_t requested_trial = INT_MAX;  // asked for while another trial runs; waits for the question
     PendingResults pending_results;     // side-session results the main save has not taken yet
     int32_t mission_id = 0;
@@ -297,7 +301,7 @@ struct GameState {
     int32_t blizzard_sound = 0;
     TrialFlash trial_flash;
     float inferno_timer = 0;
-    std::array<std::vector<Coin>, 5> coin_lists;
+    std::array<std::vector<Coin>, coin_list_count> coin_lists;
     std::vector<Chest> chests;
     std::vector<Collector> collectors;
     float bird_spawn_timer = std::numeric_limits<float>::infinity();

@@ -144,7 +144,7 @@ TEST_F(Coins, CoinValuesAreRoundedDoublesAndCreditsRefuseNonNumbers) {
     }
 
     game_state.session_mode = SessionMode::trial;
-    game_state.ui.trial_flags[1] = true;
+    game_state.ui.trial_running = true;
     credit_gold(5);
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity()})

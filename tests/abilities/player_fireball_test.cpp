@@ -9,6 +9,7 @@
 
 #include "battle_fixture.h"
 #include "battle/units/status_effects.h"
+#include "content/trial_definitions.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/random.h"
@@ -313,7 +314,7 @@ TEST_F(Fireball, AimScattersInTheDrunkenMastersTrialAndFastSimulationAimsAtTheNe
     EXPECT_TRUE(game_state.achievement_stats.fireball_used);
 
     game_state.session_mode = SessionMode::trial;
-    game_state.trial_index = 7;
+    game_state.trial_index = trial_drunken_master;
     const double within = std::asin(150.0 / std::hypot(480.0, 58.0));
     int scattered = 0;
     for (int n = 0; n < 20; ++n) {

@@ -9,6 +9,7 @@
 #include "batch_quads.h"
 #include "content/game_content.h"
 #include "content/totem_definitions.h"
+#include "content/trial_definitions.h"
 #include "content/unit_definitions.h"
 #include "game/game_scene.h"
 #include "game/game_update.h"
@@ -305,9 +306,9 @@ TEST(BattleFrameView, OnlyTheVendorViewsOfTheBattleZoomAndOneTrialFlashes) {
     }
     game_mode = GameMode::battle;
     game_state.session_mode = SessionMode::trial;
-    game_state.trial_index = 6;
+    game_state.trial_index = trial_action_star;
     EXPECT_FALSE(battle_frame_view().trial_effect);
-    game_state.trial_index = 7;
+    game_state.trial_index = trial_drunken_master;
     EXPECT_TRUE(battle_frame_view().trial_effect);
     game_mode = GameMode::title;
     game_state = GameState{};

@@ -10,6 +10,7 @@
 #include "audio/sound_play.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle_fixture.h"
+#include "content/trial_definitions.h"
 #include "platform/app.h"
 #include "platform/frame_driver.h"
 #include "platform/mouse_state.h"
@@ -231,7 +232,7 @@ TEST_F(GameUpdate, ZoomIncreaseInTheWarpathIsFollowedSmoothly) {
 TEST_F(GameUpdate, TrialFlashDrawsFromItsOwnGenerator) {
     present();
     game_state.session_mode = SessionMode::trial;
-    game_state.trial_index = 7;
+    game_state.trial_index = trial_drunken_master;
     game_rng_state = 1234;
     bool flashed = false;
     float brightest = 0;
@@ -368,7 +369,7 @@ TEST_F(GameUpdate, HeadlessAndPresentingFightTheSameBattle) {
         game_state.warband_deployed = true;
         game_state.terrain_key = "om-terrain-wastelands";
         game_state.session_mode = SessionMode::trial;
-        game_state.trial_index = 7;
+        game_state.trial_index = trial_drunken_master;
         headless_mode = !presenting;
         game_rng_state = 77;
         battle_seconds = 0;  // the tick advances it, and retargeting reads it

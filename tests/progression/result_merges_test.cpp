@@ -78,7 +78,7 @@ TEST_F(ResultMerges, ACompletionPaysFourTimesTheGoldAndTheSaveThatFollowsMovesTh
     EXPECT_TRUE(main.completed[0]);
     EXPECT_DOUBLE_EQ(main.gold, before + 1000 + 300);
     EXPECT_EQ(game_state.trial_gold, 0);
-    EXPECT_FALSE(game_state.ui.trial_flags[1]);
+    EXPECT_FALSE(game_state.ui.trial_running);
     EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_TRIAL_COMPLETED, OVERLAY_PAUSE_MENU}));
     EXPECT_EQ(store.unlocked(), std::vector<uint32_t>{achievement_first_trial});
 
@@ -155,7 +155,7 @@ TEST_F(ResultMerges, WithoutAMainSaveNothingIsGrantedAndTheGoldWaits) {
     EXPECT_EQ(count_of(log, "read_save failed PWJ606JS3J3"), 1u);
     EXPECT_EQ(count_of(log, "read_save failed FJWO6JS93"), 1u);  // the save that follows
     EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_TRIAL_COMPLETED});
-    EXPECT_FALSE(game_state.ui.trial_flags[1]);
+    EXPECT_FALSE(game_state.ui.trial_running);
     EXPECT_FALSE(main_save().read);  // never written over, nor made up
     EXPECT_TRUE(store.unlocked().empty());
     EXPECT_EQ(game_state.trial_gold, 300);
@@ -215,7 +215,7 @@ TEST_F(ResultMerges, ResultsWaitForAWriteThatReachesAFolderAndArriveOnce) {
     EXPECT_TRUE(store.unlocked().empty());
     EXPECT_EQ(game_state.trial_gold, 300);
     EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_TRIAL_COMPLETED});
-    EXPECT_FALSE(game_state.ui.trial_flags[1]);
+    EXPECT_FALSE(game_state.ui.trial_running);
 
     save_current_game();  // the first save that works
     main = main_save();

@@ -89,8 +89,8 @@ TEST_F(Trials, StartingContinuingAskingAndLeaving) {
         }
         EXPECT_EQ(game_state.session_mode, SessionMode::trial);
         EXPECT_EQ(game_state.trial_index, 2);
-        EXPECT_EQ(game_state.ui.trial_flags[0], c.completed);
-        EXPECT_EQ(game_state.ui.trial_flags[1], c.reward_counts);
+        EXPECT_EQ(game_state.ui.trial_was_completed, c.completed);
+        EXPECT_EQ(game_state.ui.trial_running, c.reward_counts);
         EXPECT_EQ(game_state.ui.session_rules[3], 77);
     }
 

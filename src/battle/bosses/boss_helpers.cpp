@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/collision_categories.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/named_effects.h"
 #include "platform/random.h"
@@ -19,8 +20,8 @@ void query_battle_units_along(b2Vec2 a, b2Vec2 b, float radius, UnitVisitor visi
     const b2Vec2 points[2] = {a * (1.0f / 20), b * (1.0f / 20)};
     const b2ShapeProxy proxy = b2MakeProxy(points, a == b ? 1 : 2, radius / 20);
     b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
-    filter.maskBits = 0x1E;
+    filter.categoryBits = collision_query;
+    filter.maskBits = collision_any_unit;
     query_units_in_area(proxy, filter, game_state.battle_units, game_state.battle_world, visitor, user);
 }
 

@@ -6,6 +6,7 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/battle_hooks.h"
+#include "battle/collision_categories.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/named_effects.h"
 #include "battle/units/attribute_sources.h"
@@ -443,7 +444,7 @@ bool update_temple_offerings() {
     for (size_t i = 0; i < 4; ++i) corners[i] = {temple_area[i].x / pixels_per_metre, temple_area[i].y / pixels_per_metre};
     const b2ShapeProxy proxy = b2MakeProxy(corners, 4, 0.5f);
     std::vector<int64_t> ids;
-    b2World_OverlapShape(g.camp_world, &proxy, {0x1, 0x1E}, collect_unit_ids_callback, &ids);
+    b2World_OverlapShape(g.camp_world, &proxy, {collision_query, collision_any_unit}, collect_unit_ids_callback, &ids);
     TempleOffering flags;
     for (int64_t id : ids) {
         const Unit* unit = camp_unit(id);

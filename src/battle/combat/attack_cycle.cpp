@@ -5,6 +5,7 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/collision_categories.h"
 #include "battle/combat/hits.h"
 #include "battle/combat/instant_strikes.h"
 #include "battle/combat/projectile_attacks.h"
@@ -184,9 +185,8 @@ void perform_area_attack(Unit& unit) {
     const b2Vec2 points[2] = {{unit.x / 20, unit.y / 20}, {(unit.x + dx * reach) / 20, (unit.y + dy * reach) / 20}};
     const b2ShapeProxy proxy = b2MakeProxy(points, 2, radius / 20);
     b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
-    const uint32_t tags = definition->tags;
-    filter.maskBits = (tags & unit_tag_enemy) ? 6 : (tags & unit_tag_player_side) ? 24 : 0;
+    filter.categoryBits = collision_query;
+    filter.maskBits = opposing_units_collision(definition->tags);
     const int64_t attacker_id = unit.id;
     query_units_in_area(proxy, filter, game_state.battle_units, game_state.battle_world, on_attack_overlap, &unit);
 

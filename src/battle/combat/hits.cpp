@@ -6,17 +6,20 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/battle_hooks.h"
+#include "battle/collision_categories.h"
 #include "battle/presentation/battle_sounds.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/presentation/floating_texts.h"
 #include "battle/presentation/named_effects.h"
 #include "battle/units/attribute_sources.h"
 #include "battle/units/status_effects.h"
+#include "battle/units/target_choice.h"
 #include "battle/units/targeting.h"
 #include "battle/units/unit_update.h"
 #include "battle/units/units.h"
 #include "battle/presentation/dps_meter_data.h"
 #include "battle/waves/enemy_waves.h"
+#include "content/unit_definitions.h"
 #include "platform/random.h"
 #include "render/camera.h"
 #include "state/game_state.h"
@@ -43,18 +46,10 @@ int32_t unit_kind_of(const Unit& unit) {
 
 bool has_tags(const Unit& unit, uint32_t tags) { return (unit_tags(unit) & tags) == tags; }
 
-// The side a splash of `unit` hurts: its opponents' tag, 0 for any side.
-uint32_t opponent_mask_of(const Unit& unit) {
-    const uint32_t tags = unit_tags(unit);
-    if (tags & unit_tag_enemy) return unit_tag_player_side;
-    if (tags & unit_tag_player_side) return unit_tag_enemy;
-    return 0;
-}
-
 void query_splash(const Unit& centre, double radius_px, const SplashContext& context) {
     SplashContext copy = context;
-    // Every side's units (mask 30): the callback picks the victims.
-    query_units_in_circle(centre.x, centre.y, float(radius_px), 30, splash_query_callback, &copy);
+    // Every side's units: the callback picks the victims.
+    query_units_in_circle(centre.x, centre.y, float(radius_px), collision_any_unit, splash_query_callback, &copy);
 }
 
 // Hurt sound by the victim's kind; the gore family is the default.
@@ -120,7 +115,7 @@ bool start_last_stand(Unit& victim) {
 void kill_by_hit(Unit& victim, double bonus_gold, int64_t attacker_id, int64_t attacker_card_id, bool by_fireball) {
     battle_hooks.on_unit_death_achievements(victim, by_fireball);
     victim.killed = true;
-    if (victim.definition == 20 && !victim.frozen) {
+    if (victim.definition == demon_boss_unit_row && !victim.frozen) {
         // The demon freezes and explodes later instead of dying now.
         victim.frozen = true;
         victim.detonation_timer = 5.8f;
@@ -258,7 +253,7 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
             const double splash = damage * value_of(*attacker, attribute_critical_splash_damage_multiplier);
             if (splash != 0)
                 query_splash(victim, value_of(*attacker, attribute_critical_splash_radius),
-                             {splash, attacker->id, attacker->source_card_id, opponent_mask_of(*attacker)});
+                             {splash, attacker->id, attacker->source_card_id, opposite_side_mask(*attacker)});
         }
         const double rupture_chance = value_of(*attacker, attribute_damage_rupture_chance);
         if (rupture_chance > 0 && rupture_chance > game_random_unit()) add_rupture(victim);
@@ -267,7 +262,7 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
         const double dissipated = damage * value_of(victim, attribute_damage_dissipation_amount);
         const double radius = value_of(victim, attribute_damage_dissipation_radius);
         if (dissipated != 0 && radius != 0)
-            query_splash(victim, radius, {dissipated, victim.id, victim.source_card_id, opponent_mask_of(victim)});
+            query_splash(victim, radius, {dissipated, victim.id, victim.source_card_id, opposite_side_mask(victim)});
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
+#include "battle/collision_categories.h"
 #include "battle/combat/hits.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battle_sounds.h"
@@ -129,13 +130,12 @@ void strike_target(Unit& attacker, Unit& target, float factor) {
 
 void area_blast(Unit& attacker, b2Vec2 centre, float radius, float factor) {
     if (radius <= 0) return;
-    const uint32_t tags = unit_tags(attacker);
-    const uint64_t mask = (tags & unit_tag_enemy) ? 6 : (tags & unit_tag_player_side) ? 24 : 0;
-    if (mask == 0 || !b2World_IsValid(game_state.battle_world)) return;
+    const uint64_t mask = opposing_units_collision(unit_tags(attacker));
+    if (mask == collision_none || !b2World_IsValid(game_state.battle_world)) return;
     const b2Vec2 point{centre.x / 20, centre.y / 20};
     const b2ShapeProxy proxy = b2MakeProxy(&point, 1, radius / 20);
     b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
+    filter.categoryBits = collision_query;
     filter.maskBits = mask;
     std::vector<int64_t> ids;
     b2World_OverlapShape(game_state.battle_world, &proxy, filter, collect_unit_ids_callback, &ids);

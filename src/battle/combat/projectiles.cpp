@@ -6,6 +6,7 @@
 #include "audio/sound_lookup.h"
 #include "audio/sound_play.h"
 #include "battle/battle_clock.h"
+#include "battle/collision_categories.h"
 #include "battle/presentation/battle_effects.h"
 #include "battle/presentation/battle_sounds.h"
 #include "battle/presentation/battlefield_view.h"
@@ -33,12 +34,12 @@ int64_t unit_id_of_body_shape(b2ShapeId shape) {
     return data && data->kind == BodyOwner::battle_unit ? data->unit_id : 0;
 }
 
-// Player-side projectiles touch enemies (ground 8, flying 16), all others
-// the player's units (ground 2, flying 4).
+// Player-side projectiles touch enemies, ground and flying, all others the
+// player's units.
 b2QueryFilter projectile_filter(const HitRecord& hit) {
     b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
-    filter.maskBits = hit.side == side_player ? 24 : 6;
+    filter.categoryBits = collision_query;
+    filter.maskBits = hit.side == side_player ? collision_enemy_units : collision_player_units;
     return filter;
 }
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "battle/collision_categories.h"
 #include "battle/units/targeting.h"
 #include "content/game_content.h"
+#include "content/trial_definitions.h"
 #include "platform/random.h"
 
 namespace {
-
-constexpr int32_t drunken_master_trial = 7;
 
 bool is_enemy_tagged(const Unit& unit) { return unit_tags(unit) & unit_tag_enemy; }
 int32_t unit_kind_of(const Unit& unit) { return unit_definition(unit).kind; }
@@ -29,7 +29,8 @@ int64_t first_enemy_near(const Unit& unit, const UnitMap& units) {
     const float radius = float(attribute(unit, attribute_attack_range) + 100.0) / 20.0f;
     const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, radius);
     FirstEnemyQuery query{&units, 0};
-    b2World_OverlapShape(game_state.battle_world, &proxy, {1, 24}, first_enemy_in_area_callback, &query);
+    b2World_OverlapShape(game_state.battle_world, &proxy, {collision_query, collision_enemy_units},
+                         first_enemy_in_area_callback, &query);
     return query.found_id;
 }
 
@@ -62,13 +63,15 @@ bool wounded_filter(const Unit& candidate, const void*) { return is_wounded(cand
 
 uint32_t side_mask(const Unit& unit) {
     const uint32_t tags = unit_tags(unit);
-    return (tags & unit_tag_enemy) ? 2u : (tags & unit_tag_player_side);
+    if (tags & unit_tag_enemy) return unit_tag_enemy;
+    return tags & unit_tag_player_side;
 }
 
 uint32_t opposite_side_mask(const Unit& unit) {
     const uint32_t tags = unit_tags(unit);
-    if (tags & unit_tag_enemy) return 1;
-    return (tags & unit_tag_player_side) ? 2u : 0u;
+    if (tags & unit_tag_enemy) return unit_tag_player_side;
+    if (tags & unit_tag_player_side) return unit_tag_enemy;
+    return 0;
 }
 
 bool targetable_filter(const Unit& candidate, const void*) {
@@ -137,7 +140,8 @@ TargetChoice choose_healer_target(const Unit& unit, const UnitMap& units, int64_
 }
 
 void update_drunken_wander(Unit& unit, const UnitMap& units, double& interval) {
-    if (game_state.session_mode != SessionMode::trial || game_state.trial_index != drunken_master_trial || !is_player_side_tags(unit_tags(unit)))
+    if (game_state.session_mode != SessionMode::trial || game_state.trial_index != trial_drunken_master ||
+        !is_player_side_tags(unit_tags(unit)))
         return;
     if (game_random_unit() < 0.06) {
         const int64_t friend_id = nearest_unit({unit.x, unit.y}, unit.id, units, unit_tag_player_side);

@@ -14,8 +14,9 @@ struct TargetChoice {
     AttackVariant variant = attack_plain;
 };
 
-// Mask of the unit's own side (2 enemy-tagged, else its player-side bit) and
-// of the side it fights (1 for enemy-tagged, 2 for player-side, else 0).
+// Tag mask of the unit's own side (the enemy tag for an enemy-tagged unit,
+// else its player-side bit) and of the side it fights (the other side's tag,
+// 0 for a unit of neither side).
 uint32_t side_mask(const Unit& unit);
 uint32_t opposite_side_mask(const Unit& unit);
 

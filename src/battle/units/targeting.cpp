@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "battle/collision_categories.h"
 #include "content/game_content.h"
 #include "platform/random.h"
 
@@ -211,7 +212,7 @@ std::vector<int64_t> nearest_units(b2Vec2 point, const UnitMap& units) {
     Slot slots[5];
     int worst = 0;
     for (const auto& [id, unit] : units) {
-        if (id == 0 || !unit_is_live(unit) || !unit_matches_mask(unit, 0x1001)) continue;
+        if (id == 0 || !unit_is_live(unit) || !unit_matches_mask(unit, unit_tag_player_side | unit_tag_fighter)) continue;
         const float d = distance_squared(point, unit);
         if (!(d < slots[worst].distance)) continue;
         slots[worst] = {d, id};
@@ -268,7 +269,7 @@ void query_units_in_circle(float x, float y, float radius, uint64_t mask, UnitVi
     const b2Vec2 centre{x / 20, y / 20};
     const b2ShapeProxy proxy = b2MakeProxy(&centre, 1, radius / 20);
     b2QueryFilter filter = b2DefaultQueryFilter();
-    filter.categoryBits = 1;
+    filter.categoryBits = collision_query;
     filter.maskBits = mask;
     query_units_in_area(proxy, filter, game_state.battle_units, game_state.battle_world, visitor, user);
 }

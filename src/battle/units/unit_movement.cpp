@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/battle_clock.h"
+#include "battle/collision_categories.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/neighbour_grid.h"
 #include "battle/units/status_effects.h"
@@ -13,12 +14,10 @@
 #include "battle/units/targeting.h"
 #include "battle/units/unit_update.h"
 #include "content/game_content.h"
+#include "content/trial_definitions.h"
 #include "physics/wall_body.h"
 
 namespace {
-
-constexpr int32_t action_star_trial = 6;
-constexpr int32_t drunken_master_trial = 7;
 
 double attribute(const Unit& unit, int32_t kind) { return unit.attributes[kind].value; }
 
@@ -67,9 +66,9 @@ float distance_to_body(b2Vec2 point, const Unit& target) {
     return length(point - (a + t * ab));
 }
 
-// Trial 6: a unit holds while another of its side stands in attack range.
+// The action star trial: a unit holds while another of its side stands in attack range.
 bool held_by_action_star(const Unit& unit, const UnitMap& units) {
-    if (game_state.session_mode != SessionMode::trial || game_state.trial_index != action_star_trial) return false;
+    if (game_state.session_mode != SessionMode::trial || game_state.trial_index != trial_action_star) return false;
     const uint32_t side = side_mask(unit);
     for (const auto& [id, other] : units)
         if (id != unit.id && side_mask(other) == side && other.alive && !other.dying && !other.frozen &&
@@ -262,14 +261,16 @@ b2Vec2 cap_unit_velocity(b2Vec2 velocity) {
 
 uint64_t unit_collision_category(const UnitDefinition& definition) {
     const bool flying = definition.tags & unit_tag_flying;
-    if (is_player_side_tags(definition.tags)) return flying ? 4 : 2;
-    return flying ? 16 : 8;
+    if (is_player_side_tags(definition.tags)) return flying ? collision_player_flying : collision_player_ground;
+    return flying ? collision_enemy_flying : collision_enemy_ground;
 }
 
+// A unit meets the queries and the units of its own layer, ground or flying,
+// of both sides; the player's units also meet the field walls.
 uint64_t unit_collision_mask(const UnitDefinition& definition) {
-    const bool flying = definition.tags & unit_tag_flying;
-    if (is_player_side_tags(definition.tags)) return flying ? 85 : 75;
-    return flying ? 21 : 11;
+    const uint64_t layer = (definition.tags & unit_tag_flying) ? collision_flying_units : collision_ground_units;
+    const uint64_t walls = is_player_side_tags(definition.tags) ? collision_field_wall : collision_none;
+    return collision_query | layer | walls;
 }
 
 b2WorldId create_physics_world() {
@@ -321,7 +322,7 @@ void create_bounds_body() {
     const b2Polygon bottom = b2MakeOffsetBox(half_width, 25.0f, {0, -(h * 0.3f) - 25.0f}, b2Rot_identity);
     const b2Polygon walls[] = {top, bottom};
     game_state.field_body = create_wall_body(game_state.battle_world, origin_point(false) * (1.0f / pixels_per_metre),
-                                             walls, 64, 31);
+                                             walls, collision_field_wall, collision_query | collision_any_unit);
 }
 
 void follow_battlefield_origin(double dt, b2BodyId body, bool eased) {
@@ -407,10 +408,11 @@ void steer_unit_towards(Unit& unit, b2Vec2 point, int64_t target_id, const UnitD
                                                        movement_pass.separation_radius, own_category,
                                                        separation.separation)) {
         const b2ShapeProxy around = b2MakeProxy(&centre, 1, movement_pass.separation_radius);
-        b2World_OverlapShape(world, &around, {1, own_category}, separation_query_callback, &separation);
+        b2World_OverlapShape(world, &around, {collision_query, own_category}, separation_query_callback, &separation);
     }
 
-    const b2QueryFilter ahead_filter = {1, (own_definition.tags & unit_tag_flying) ? 20u : 10u};
+    const b2QueryFilter ahead_filter = {
+        collision_query, (own_definition.tags & unit_tag_flying) ? collision_flying_units : collision_ground_units};
     const b2Vec2 ahead = n * path_length;
     if (unit.avoid_age > 0.2f) {
         // A running detour ends once the way ahead is clear (or only the target is in it).
@@ -529,7 +531,8 @@ void update_unit_movement(Unit& unit, double dt, UnitMap& units, std::vector<int
         steer_unit_towards(unit, {unit.wander_point[0], unit.wander_point[1]}, 0, definition, 0, 0, knockback);
     } else if (unit.retreating) {
         steer_unit_towards(unit, {unit.retreat_point[0], unit.retreat_point[1]}, 0, definition, 0, 0, knockback);
-    } else if ((unit.stumbling && game_state.session_mode == SessionMode::trial && game_state.trial_index == drunken_master_trial) ||
+    } else if ((unit.stumbling && game_state.session_mode == SessionMode::trial &&
+                game_state.trial_index == trial_drunken_master) ||
                !has_target || held_by_action_star(unit, units)) {
         // Holding for a side-mate in range comes after the hook and the
         // wandering and retreating walks: those are never held.

@@ -10,6 +10,7 @@
 #include "battle/bosses/golem_boss.h"
 #include "battle/bosses/grub_boss.h"
 #include "battle/bosses/skeleton_king_boss.h"
+#include "battle/collision_categories.h"
 #include "battle/combat/hits.h"
 #include "battle/combat/instant_strikes.h"
 #include "battle/combat/projectiles.h"
@@ -245,7 +246,7 @@ void update_unit_hooks(Unit& unit, double dt) {
                 target->hook_point[0] = unit.x + 100.0f * along.x;
                 target->hook_point[1] = unit.y + 100.0f * along.y;
                 target->hook_distance = std::hypot(target->hook_point[0] - target->x, target->hook_point[1] - target->y);
-                set_body_collision_filter(target->body, 0);
+                set_body_collision_filter(target->body, collision_none);
                 add_status_effect(*target, hooked_slow());
             }
         } else if (target && hook.state == HookState::retracting) {

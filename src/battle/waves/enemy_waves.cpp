@@ -11,6 +11,7 @@
 #include "battle/units/status_effects.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/unit_definitions.h"
 #include "platform/random.h"
 #include "state/game_state.h"
 
@@ -511,7 +512,10 @@ void spawn_level_enemies(int32_t level, int32_t group, float x, float y, float a
 
     switch (plan.kind) {
     case wave_boss: {
-        uint32_t definition = level == 100 ? 26 : level == 200 ? 54 : level == 300 ? 38 : 55;
+        const uint32_t definition = level == 100   ? grub_boss_unit_row
+                                    : level == 200 ? skeleton_king_boss_unit_row
+                                    : level == 300 ? snake_boss_unit_row
+                                                   : golem_boss_unit_row;
         const UnitDefinition* d = find_unit_definition(definition);
         double offset = d ? d->camera_offset : 0.0;
         double bx = level == 100 ? (g.warpath_active ? x + 200 : centre + offset)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/units/target_choice.h"
+#include "content/trial_definitions.h"
 #include "unit_behaviour_fixture.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(TargetChoiceTest, AssassinDangerScanPassesOverFartherThreats) {
 
 TEST_F(TargetChoiceTest, DrunkenMasterRetargetTakesThreeToEightDraws) {
     game_state.session_mode = SessionMode::trial;
-    game_state.trial_index = 7;
+    game_state.trial_index = trial_drunken_master;
     Unit& drunk = add_unit(player_melee(), 0, 0, false);
     add_unit(player_melee(), 40, 0, false);
     add_unit(enemy_melee(), 300, 0, false);

@@ -8,6 +8,7 @@
 #include "battle/units/neighbour_grid.h"
 #include "battle/units/unit_movement.h"
 #include "battle/units/unit_update.h"
+#include "content/trial_definitions.h"
 #include "unit_behaviour_fixture.h"
 
 namespace {
@@ -154,7 +155,7 @@ TEST_F(UnitMovement, ActionStarHoldingLeavesHookedAndWalkingUnitsMoving) {
     for (const Case& c : cases) {
         SetUp();
         game_state.session_mode = SessionMode::trial;
-        game_state.trial_index = 6;
+        game_state.trial_index = trial_action_star;
         add_unit(player_melee(), 0, 100).in_attack_range = true;
         Unit& u = add_unit(player_melee(), 0, 0);
         u.target_id = add_unit(enemy_melee(), 400, 0).id;
