@@ -9,14 +9,16 @@
 #include "render/sprite_batch.h"
 
 std::vector<FontFace> font_faces;
-std::array<GlyphMap, 3> font_slots;
-std::array<double, 3> font_default_advance = {0.25, 0.25, 0.25};
+std::array<GlyphMap, font_slot_count> font_slots;
+std::array<double, font_slot_count> font_default_advance = {0.25, 0.25, 0.25};
 UvRect default_font_face_rect = {0, 0, 1, 1};
 
 namespace {
 
-const GlyphMap& slot_map(int slot) { return font_slots[slot >= 0 && slot <= 2 ? slot : 0]; }
-double slot_default_advance(int slot) { return font_default_advance[slot >= 0 && slot <= 2 ? slot : 0]; }
+// A number outside the named slots means the regular one.
+size_t slot_index(FontSlot slot) { return size_t(slot >= 0 && slot < font_slot_count ? slot : font_slot_regular); }
+const GlyphMap& slot_map(FontSlot slot) { return font_slots[slot_index(slot)]; }
+double slot_default_advance(FontSlot slot) { return font_default_advance[slot_index(slot)]; }
 
 // The next comma-separated field of a row, or false when the row has ended.
 bool next_field(std::string_view row, size_t& pos, std::string& field) {
@@ -122,13 +124,13 @@ void parse_font_atlas_csv(GlyphMap& out, std::string_view text, int32_t face_wid
     }
 }
 
-void set_font_default_advance(int slot) {
-    if (slot < 0 || slot > 2) slot = 0;
-    auto it = font_slots[slot].find('l');
-    if (it != font_slots[slot].end()) font_default_advance[slot] = it->second.advance;
+void set_font_default_advance(FontSlot slot) {
+    const size_t index = slot_index(slot);
+    auto it = font_slots[index].find('l');
+    if (it != font_slots[index].end()) font_default_advance[index] = it->second.advance;
 }
 
-void load_font_atlas(int slot, int32_t texture_id, int32_t face_width, int32_t face_height, UvRect face_uv,
+void load_font_atlas(FontSlot slot, int32_t texture_id, int32_t face_width, int32_t face_height, UvRect face_uv,
                      const char* csv_path, bool fallback) {
     std::string text;
     if (!read_asset_text(text, csv_path ? csv_path : "msdfatlas.csv")) {
@@ -139,27 +141,34 @@ void load_font_atlas(int slot, int32_t texture_id, int32_t face_width, int32_t f
     parse_font_atlas_csv(glyphs, text, face_width, face_height, int32_t(font_faces.size() - 1));
     if (glyphs.empty()) fatal_error(0, "Error 6354HH2 loading font data.");
     if (!fallback) {
-        if (slot < 0 || slot > 2) slot = 0;
-        for (const auto& [cp, g] : glyphs) font_slots[slot][cp] = g;
+        for (const auto& [cp, g] : glyphs) font_slots[slot_index(slot)][cp] = g;
         set_font_default_advance(slot);
         return;
     }
-    for (int s = 0; s < 3; ++s) {
-        for (const auto& [cp, g] : glyphs) font_slots[s].emplace(cp, g);  // never replaces
-        set_font_default_advance(s);
+    for (int32_t s = 0; s < font_slot_count; ++s) {
+        for (const auto& [cp, g] : glyphs) font_slots[size_t(s)].emplace(cp, g);  // never replaces
+        set_font_default_advance(FontSlot(s));
     }
 }
 
 void load_game_fonts(const SpriteAnimationLibrary& atlas, int32_t texture_id) {
     font_faces.clear();
-    for (int s = 0; s < 3; ++s) {
+    for (size_t s = 0; s < font_slots.size(); ++s) {
         clear_glyph_map(font_slots[s]);
         font_default_advance[s] = 0.25;
     }
-    static const char* const faces[] = {"regular", "bold", "italic", "fallback"};
+    struct FaceLoad {
+        const char* face;
+        FontSlot slot;  // not read for the fallback, which fills gaps in every slot
+        bool fallback;
+    };
+    static const FaceLoad faces[] = {{"regular", font_slot_regular, false},
+                                     {"bold", font_slot_bold, false},
+                                     {"italic", font_slot_italic, false},
+                                     {"fallback", font_slot_regular, true}};
     default_font_face_rect = UvRect{0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) {
-        std::string name = std::string("msdfatlas-") + faces[i];
+    for (const FaceLoad& face : faces) {
+        std::string name = std::string("msdfatlas-") + face.face;
         auto it = atlas.find(name);
         UvRect uv{0, 0, 1, 1};
         int32_t w = 0, h = 0;
@@ -168,13 +177,13 @@ void load_game_fonts(const SpriteAnimationLibrary& atlas, int32_t texture_id) {
             w = int32_t(it->second.width);
             h = int32_t(it->second.height);
         }
-        if (i == 0) default_font_face_rect = uv;
+        if (&face == &faces[0]) default_font_face_rect = uv;
         std::string csv = name + ".csv";
-        load_font_atlas(i == 3 ? 0 : i, texture_id, w, h, uv, csv.c_str(), i == 3);
+        load_font_atlas(face.slot, texture_id, w, h, uv, csv.c_str(), face.fallback);
     }
 }
 
-TextExtent measure_plain_text(std::string_view text, float size, int slot) {
+TextExtent measure_plain_text(std::string_view text, float size, FontSlot slot) {
     const GlyphMap& glyphs = slot_map(slot);
     const float fallback_advance = float(double(size) * slot_default_advance(slot));
     float pen = 0;
@@ -218,7 +227,8 @@ namespace {
 // under the text flags and each glyph's face texture, and returns the
 // advance width measure_plain_text gives the text (carriage returns, skipped
 // here, count as spaces there).
-float draw_glyphs(float pen, float baseline, float z, double size, Colour colour, std::string_view text, int slot) {
+float draw_glyphs(float pen, float baseline, float z, double size, Colour colour, std::string_view text,
+                  FontSlot slot) {
     const GlyphMap& glyphs = slot_map(slot);
     const float fsize = float(size);
     const float fallback_advance = float(size * slot_default_advance(slot));
@@ -305,7 +315,7 @@ float draw_glyphs(float pen, float baseline, float z, double size, Colour colour
 
 }  // namespace
 
-float plain_text_advance(std::string_view text, float size, int slot) {
+float plain_text_advance(std::string_view text, float size, FontSlot slot) {
     const GlyphMap& glyphs = slot_map(slot);
     const float fallback_advance = float(double(size) * slot_default_advance(slot));
     float pen = 0;
@@ -315,7 +325,7 @@ float plain_text_advance(std::string_view text, float size, int slot) {
     return pen;
 }
 
-float plain_text_advance(std::string_view text, float size, int slot, float& pen) {
+float plain_text_advance(std::string_view text, float size, FontSlot slot, float& pen) {
     const GlyphMap& glyphs = slot_map(slot);
     const float fallback_advance = float(double(size) * slot_default_advance(slot));
     float own = 0, continued = pen;
@@ -332,7 +342,7 @@ float plain_text_advance(std::string_view text, float size, int slot, float& pen
 void (*drawn_text_observer)(std::string_view text) = nullptr;
 
 void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
-                     Vec2* measure, uint32_t max_chars, int slot) {
+                     Vec2* measure, uint32_t max_chars, FontSlot slot) {
     if (max_chars > 0) {
         size_t n = utf8_length(text);
         if (n > max_chars) size = size * double(max_chars) / double(n);
@@ -349,12 +359,12 @@ void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view
     draw_glyphs(pen, baseline, position.z, size, colour, text, slot);
 }
 
-float draw_text_run(Vec3 position, float size, Colour colour, std::string_view text, int slot) {
+float draw_text_run(Vec3 position, float size, Colour colour, std::string_view text, FontSlot slot) {
     return draw_glyphs(position.x, position.y, position.z, size, colour, text, slot);
 }
 
 void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, float shadow_dx,
-                              float shadow_dy, Colour shadow_colour, bool centred, bool lowered, int slot) {
+                              float shadow_dy, Colour shadow_colour, bool centred, bool lowered, FontSlot slot) {
     draw_plain_text(Vec3{position.x + shadow_dx, position.y + shadow_dy, position.z}, size, shadow_colour, text,
                     centred, lowered, nullptr, 0, slot);
     draw_plain_text(position, size, colour, text, centred, lowered, nullptr, 0, slot);

@@ -1,10 +1,11 @@
 // Distance-field fonts and plain text. Every face is an atlas animation
 // ("msdfatlas-regular", "-bold", "-italic", "-fallback") whose first frame is
 // the face's rectangle; a glyph table per face gives each glyph's metrics in
-// em and its rectangle inside the face. Three font slots (0 regular, 1 bold,
-// 2 italic; any other number means 0) map code points to glyphs; the fallback
-// face only fills gaps in all three. Plain text is one colour on one line:
-// sizes are drawing units per em, y upward, the given y is the baseline.
+// em and its rectangle inside the face. Three font slots, one per face of
+// that name (FontSlot; any other number means the regular one), map code
+// points to glyphs; the fallback face only fills gaps in all three. Plain
+// text is one colour on one line: sizes are drawing units per em, y upward,
+// the given y is the baseline.
 // Main thread only.
 #pragma once
 #include <array>
@@ -17,6 +18,15 @@
 #include "platform/math.h"
 #include "render/draw_types.h"
 #include "render/sprite_atlas.h"
+
+// The font slots, each named for the face it draws with. The "italic" face is
+// the sans-serif's oblique.
+enum FontSlot : int32_t {
+    font_slot_regular = 0,
+    font_slot_bold = 1,
+    font_slot_italic = 2,
+};
+inline constexpr int32_t font_slot_count = font_slot_italic + 1;
 
 struct Glyph {
     int32_t font_index = 0;  // first column when the table has one; not used for drawing
@@ -110,8 +120,8 @@ private:
 };
 
 extern std::vector<FontFace> font_faces;
-extern std::array<GlyphMap, 3> font_slots;
-extern std::array<double, 3> font_default_advance;  // em; 0.25 until an "l" glyph is loaded
+extern std::array<GlyphMap, font_slot_count> font_slots;
+extern std::array<double, font_slot_count> font_default_advance;  // em; 0.25 until an "l" glyph is loaded
 // The rectangle of the face drawn for glyphs whose face index is unknown
 // (texture -1, 512 x 512 pixels).
 extern UvRect default_font_face_rect;
@@ -125,13 +135,13 @@ struct TextExtent {
 // Reads a glyph table through the asset sources and merges it into a slot
 // (later files replace earlier glyphs) or, in fallback mode, into every slot
 // where a code point is missing. Loading faults are fatal errors.
-void load_font_atlas(int slot, int32_t texture_id, int32_t face_width, int32_t face_height, UvRect face_uv,
+void load_font_atlas(FontSlot slot, int32_t texture_id, int32_t face_width, int32_t face_height, UvRect face_uv,
                      const char* csv_path = nullptr, bool fallback = false);
 // Parses one glyph table into `out`; within one table the first row of a code
 // point wins. An empty table and a row cut short are fatal errors.
 void parse_font_atlas_csv(GlyphMap& out, std::string_view text, int32_t face_width, int32_t face_height,
                           int32_t face_index);
-void set_font_default_advance(int slot);
+void set_font_default_advance(FontSlot slot);
 void clear_glyph_map(GlyphMap& slot);
 // Empties the faces and slots and loads the four faces from the atlas's
 // "msdfatlas-*" animations and their tables, as start-up does.
@@ -140,18 +150,18 @@ void load_game_fonts(const SpriteAnimationLibrary& atlas, int32_t texture_id);
 // True for combining marks and joiners, which draw but never advance.
 bool is_zero_width_code_point(uint32_t cp);
 
-TextExtent measure_plain_text(std::string_view text, float size, int slot);
+TextExtent measure_plain_text(std::string_view text, float size, FontSlot slot);
 // The advance width alone of measure_plain_text, without the glyph box.
-float plain_text_advance(std::string_view text, float size, int slot);
+float plain_text_advance(std::string_view text, float size, FontSlot slot);
 // The same, while also moving `pen` on by the same glyph steps, as measuring
 // a longer text that this one continues would.
-float plain_text_advance(std::string_view text, float size, int slot, float& pen);
+float plain_text_advance(std::string_view text, float size, FontSlot slot, float& pen);
 // With max_chars > 0 a text of more code points shrinks to fit that count's
 // size. With `measure` set, it receives (advance width, ink height) and
 // nothing is drawn. Centred: x is the middle of the advance; lowered: the
 // baseline moves down by 0.35 x size.
 void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
-                     Vec2* measure = nullptr, uint32_t max_chars = 0, int slot = 0);
+                     Vec2* measure = nullptr, uint32_t max_chars = 0, FontSlot slot = font_slot_regular);
 // Tests only: when set, it sees every text draw_plain_text draws and every
 // paragraph draw_rich_text draws (markup included), so a test can tell what a
 // screen showed. Null in the game.
@@ -160,6 +170,7 @@ extern void (*drawn_text_observer)(std::string_view text);
 // lowering, measuring or a character limit; returns the advance width
 // measure_plain_text gives the text, so a layout can place word after word
 // from one pass over the glyphs.
-float draw_text_run(Vec3 position, float size, Colour colour, std::string_view text, int slot);
+float draw_text_run(Vec3 position, float size, Colour colour, std::string_view text, FontSlot slot);
 void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, float shadow_dx,
-                              float shadow_dy, Colour shadow_colour, bool centred, bool lowered, int slot = 0);
+                              float shadow_dy, Colour shadow_colour, bool centred, bool lowered,
+                              FontSlot slot = font_slot_regular);

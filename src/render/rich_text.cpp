@@ -19,7 +19,7 @@ bool is_ascii(std::string_view text) {
     return true;
 }
 
-float text_width(std::string_view text, float size, int slot) { return plain_text_advance(text, size, slot); }
+float text_width(std::string_view text, float size, FontSlot slot) { return plain_text_advance(text, size, slot); }
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -86,7 +86,7 @@ void flush_text_run(ParsedParagraph& out, size_t& run_start, PendingState& state
 
 // Byte length of the longest prefix whose advance is not above `width`, cut
 // between code points; 0 when not even one code point fits.
-size_t fit_text_width(std::string_view text, float size, float width, int slot) {
+size_t fit_text_width(std::string_view text, float size, float width, FontSlot slot) {
     std::vector<size_t> breaks{0};
     size_t pos = 0;
     while (pos < text.size()) {
@@ -160,7 +160,7 @@ void free_line_spans(LayoutScratch& scratch, float line_width, float cursor, flo
 
 // Fills a line into scratch.line_text.
 LineFill layout_text_line(LayoutScratch& scratch, const std::vector<LayoutToken>& tokens, size_t start, float size,
-                          int slot, float max_width) {
+                          FontSlot slot, float max_width) {
     LineFill r;
     std::string& text = scratch.line_text;
     text.clear();
@@ -219,7 +219,7 @@ LineFill layout_text_line(LayoutScratch& scratch, const std::vector<LayoutToken>
 
 // layout_text_line through the paragraph's record of filled lines: a line
 // filled before from the same token and width is taken from the record.
-LineFill fill_line(ParsedParagraph& parsed, LayoutScratch& scratch, size_t start, float size, int slot,
+LineFill fill_line(ParsedParagraph& parsed, LayoutScratch& scratch, size_t start, float size, FontSlot slot,
                    float max_width) {
     if (parsed.next_filled < parsed.filled.size()) {
         const ParsedParagraph::FilledLine& line = parsed.filled[parsed.next_filled];
@@ -630,7 +630,7 @@ void measure_rich_text(RichTextBlock& block) {
     }
 }
 
-void add_paragraph(RichTextBlock& block, std::string text, float size, int32_t slot, float spacing, Colour colour) {
+void add_paragraph(RichTextBlock& block, std::string text, float size, FontSlot slot, float spacing, Colour colour) {
     TextRun run;
     run.text = std::move(text);
     run.colour = colour;

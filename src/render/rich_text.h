@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "render/draw_types.h"
+#include "render/fonts.h"
 
 struct TextRun {
     std::string text;
     Colour colour{1, 1, 1, 1};
     float size = 0;  // line height is 1.25 x size
-    int32_t slot = 0;
+    FontSlot slot = font_slot_regular;
     float spacing = 0;    // added below this paragraph when another follows
     float baseline = 0;   // out: first baseline above the block's lower edge
     float alignment = 0;  // 0 left, anything else centred
@@ -51,12 +52,12 @@ struct MarkupToken {
     Colour colour;
 };
 
-// One paragraph of white text in slot 0, no limits.
+// One paragraph of white regular text, no limits.
 void make_text_run(RichTextBlock& block, std::string_view text, float size);
 void measure_rich_text(RichTextBlock& block);
 // Appends one paragraph of one run to the block.
-void add_paragraph(RichTextBlock& block, std::string text, float size, int32_t slot = 0, float spacing = 0,
-                   Colour colour = {1, 1, 1, 1});
+void add_paragraph(RichTextBlock& block, std::string text, float size, FontSlot slot = font_slot_regular,
+                   float spacing = 0, Colour colour = {1, 1, 1, 1});
 // Measures the block and draws it with its upper-left corner at `top_left`
 // (draw_rich_text takes the lower-left one), for layouts given by their top edge.
 void draw_rich_text_from_top(RichTextBlock& block, Vec3 top_left);

@@ -95,8 +95,8 @@ void expect_atlas_texture_and_fonts() {
     ASSERT_EQ(font_faces.size(), 4u);
     EXPECT_EQ(font_faces[0].texture_id, 0);
     EXPECT_EQ(font_faces[0].uv.u, atlas.sprite_animations.at("msdfatlas-regular").frames[0].uv.u);
-    for (int slot = 0; slot < 3; ++slot) EXPECT_TRUE(font_slots[size_t(slot)].contains('A')) << slot;
-    EXPECT_TRUE(font_slots[1].contains(0x416));  // Cyrillic from the fallback face
+    for (int32_t slot = 0; slot < font_slot_count; ++slot) EXPECT_TRUE(font_slots[size_t(slot)].contains('A')) << slot;
+    EXPECT_TRUE(font_slots[font_slot_bold].contains(0x416));  // Cyrillic from the fallback face
     EXPECT_EQ(game_content.terrain_maps.size(), 3u);
 }
 

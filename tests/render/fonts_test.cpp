@@ -57,17 +57,15 @@ protected:
     }
     static void reset_fonts() {
         font_faces.clear();
-        for (int s = 0; s < 3; ++s) {
-            font_slots[s].clear();
-            font_default_advance[s] = 0.25;
-        }
+        for (GlyphMap& slot : font_slots) slot.clear();
+        font_default_advance.fill(0.25);
     }
     std::string table(const std::string& name, const std::string& text) {
         std::string path = dir + "/" + name;
         EXPECT_TRUE(write_whole_file(path, text));
         return path;
     }
-    void load(int slot, const std::string& text, bool fallback = false, const char* name = "t.csv") {
+    void load(FontSlot slot, const std::string& text, bool fallback = false, const char* name = "t.csv") {
         std::string path = table(name, text);
         load_font_atlas(slot, 7, 100, 100, UvRect{0.5f, 0.25f, 0.25f, 0.125f}, path.c_str(), fallback);
     }
@@ -95,20 +93,22 @@ TEST_F(FontTest, HeaderCommasDecideTheFontIndexColumn) {
 }
 
 TEST_F(FontTest, LoadingOrderAndFallback) {
-    load(0, std::string(header9) + row(65, 0.5) + "\r\n" + row(65, 0.9));  // first row wins, blank line skipped
-    EXPECT_FLOAT_EQ(font_slots[0].at(65).advance, 0.5f);
-    EXPECT_DOUBLE_EQ(font_default_advance[0], 0.25);  // no "l" yet
-    load(0, std::string(header9) + row(65, 0.6) + row('l', 0.3));  // a later file replaces
-    EXPECT_FLOAT_EQ(font_slots[0].at(65).advance, 0.6f);
-    EXPECT_NEAR(font_default_advance[0], 0.3, 1e-6);
-    load(2, std::string(header9) + row(66, 0.6));
-    load(5, std::string(header9) + row(65, 0.1) + row(0x416, 0.7) + row('l', 0.2), true);
-    EXPECT_FLOAT_EQ(font_slots[0].at(65).advance, 0.6f);  // fallback never replaces
-    EXPECT_FLOAT_EQ(font_slots[0].at(0x416).advance, 0.7f);
-    EXPECT_FLOAT_EQ(font_slots[1].at(65).advance, 0.1f);
-    EXPECT_EQ(font_slots[1].at(65).face_index, 3);
-    EXPECT_NEAR(font_default_advance[0], 0.3, 1e-6);  // its own "l" kept
-    EXPECT_NEAR(font_default_advance[2], 0.2, 1e-6);  // took the fallback "l"
+    // The first row of a code point wins; a blank line is skipped.
+    load(font_slot_regular, std::string(header9) + row(65, 0.5) + "\r\n" + row(65, 0.9));
+    EXPECT_FLOAT_EQ(font_slots[font_slot_regular].at(65).advance, 0.5f);
+    EXPECT_DOUBLE_EQ(font_default_advance[font_slot_regular], 0.25);  // no "l" yet
+    load(font_slot_regular, std::string(header9) + row(65, 0.6) + row('l', 0.3));  // a later file replaces
+    EXPECT_FLOAT_EQ(font_slots[font_slot_regular].at(65).advance, 0.6f);
+    EXPECT_NEAR(font_default_advance[font_slot_regular], 0.3, 1e-6);
+    load(font_slot_italic, std::string(header9) + row(66, 0.6));
+    // A fallback table fills every slot, whatever number it is given.
+    load(FontSlot(5), std::string(header9) + row(65, 0.1) + row(0x416, 0.7) + row('l', 0.2), true);
+    EXPECT_FLOAT_EQ(font_slots[font_slot_regular].at(65).advance, 0.6f);  // fallback never replaces
+    EXPECT_FLOAT_EQ(font_slots[font_slot_regular].at(0x416).advance, 0.7f);
+    EXPECT_FLOAT_EQ(font_slots[font_slot_bold].at(65).advance, 0.1f);
+    EXPECT_EQ(font_slots[font_slot_bold].at(65).face_index, 3);
+    EXPECT_NEAR(font_default_advance[font_slot_regular], 0.3, 1e-6);  // its own "l" kept
+    EXPECT_NEAR(font_default_advance[font_slot_italic], 0.2, 1e-6);  // took the fallback "l"
     ASSERT_EQ(font_faces.size(), 4u);
     EXPECT_EQ(font_faces[3].texture_id, 7);
 }
@@ -125,25 +125,26 @@ TEST_F(FontTest, LoadingFaultsStopWithTheirCodes) {
         {std::string(header9) + "65,0.5,0,0\n", "JNK816753"},
         {std::string(header9) + "65,0.5,0,0,1,1,3,4\n", "JNK816754"},
     };
-    for (const Case& c : cases) EXPECT_EQ(fatal_code([&] { load(0, c.text); }), c.code) << c.text;
-    EXPECT_EQ(fatal_code([&] { load_font_atlas(0, 0, 1, 1, {}, "no/such/table.csv", false); }),
+    for (const Case& c : cases) EXPECT_EQ(fatal_code([&] { load(font_slot_regular, c.text); }), c.code) << c.text;
+    EXPECT_EQ(fatal_code([&] { load_font_atlas(font_slot_regular, 0, 1, 1, {}, "no/such/table.csv", false); }),
               "Error 6354HH1 loading font data.");
 }
 
 TEST_F(FontTest, MeasuringRules) {
-    load(0, std::string(header9) + row('a') + row('b') + row(' ', 0.25) + row(0x301, 0.5));
+    load(font_slot_regular, std::string(header9) + row('a') + row('b') + row(' ', 0.25) + row(0x301, 0.5));
     const float size = 20;
-    EXPECT_FLOAT_EQ(measure_plain_text("a\tb", size, 0).advance_width,
-                    measure_plain_text("a b", size, 0).advance_width);
-    EXPECT_FLOAT_EQ(measure_plain_text("a\r\nb", size, 0).advance_width, (0.5f + 0.25f + 0.25f + 0.5f) * size);
+    EXPECT_FLOAT_EQ(measure_plain_text("a\tb", size, font_slot_regular).advance_width,
+                    measure_plain_text("a b", size, font_slot_regular).advance_width);
+    EXPECT_FLOAT_EQ(measure_plain_text("a\r\nb", size, font_slot_regular).advance_width,
+                    (0.5f + 0.25f + 0.25f + 0.5f) * size);
     // A combining accent adds no width but extends the ink like a glyph.
-    EXPECT_FLOAT_EQ(measure_plain_text("a\xCC\x81", size, 0).advance_width, 0.5f * size);
-    TextExtent e = measure_plain_text("ab", size, 0);
+    EXPECT_FLOAT_EQ(measure_plain_text("a\xCC\x81", size, font_slot_regular).advance_width, 0.5f * size);
+    TextExtent e = measure_plain_text("ab", size, font_slot_regular);
     EXPECT_FLOAT_EQ(e.left, 0.1f * size);
     EXPECT_FLOAT_EQ(e.right, (0.5f + 0.4f) * size);
     EXPECT_FLOAT_EQ(e.ink_height, 0.7f * size);
     // Only unknown code points: default advances, and the size as height.
-    TextExtent none = measure_plain_text("\xE2\x82\xAC\xE2\x82\xAC", size, 0);
+    TextExtent none = measure_plain_text("\xE2\x82\xAC\xE2\x82\xAC", size, font_slot_regular);
     EXPECT_FLOAT_EQ(none.advance_width, 2 * 0.25f * size);
     EXPECT_FLOAT_EQ(none.ink_height, size);
     EXPECT_FLOAT_EQ(none.top, size);
@@ -151,7 +152,7 @@ TEST_F(FontTest, MeasuringRules) {
 
 TEST_F(FontTest, DrawingRules) {
     // The accent sits left of the pen, as combining marks do.
-    load(0, std::string(header9) + row('a') + row(' ', 0.25) + "769,0.5,-0.4,0,-0.1,0.7,10,10,30,40\n");
+    load(font_slot_regular, std::string(header9) + row('a') + row(' ', 0.25) + "769,0.5,-0.4,0,-0.1,0.7,10,10,30,40\n");
     // Carriage return: measured as a space, skipped when drawn.
     draw_plain_text({0, 0, 0.5f}, 20, {1, 0, 0, 1}, "a\r\na", false, false);
     ASSERT_EQ(batch.vertex_count, 18u);  // a, the space's empty quad, a
@@ -166,17 +167,17 @@ TEST_F(FontTest, DrawingRules) {
     std::string twenty, eight;
     for (int i = 0; i < 20; ++i) twenty += "a";
     for (int i = 0; i < 8; ++i) eight += "\xD0\x96";  // 16 bytes
-    draw_plain_text({}, 20, {}, twenty, false, false, &m, 10, 0);
+    draw_plain_text({}, 20, {}, twenty, false, false, &m, 10, font_slot_regular);
     EXPECT_FLOAT_EQ(m.x, 20 * 0.5f * 10);
-    draw_plain_text({}, 20, {}, eight, false, false, &m, 10, 0);
+    draw_plain_text({}, 20, {}, eight, false, false, &m, 10, font_slot_regular);
     EXPECT_FLOAT_EQ(m.x, 8 * 0.25f * 20);
 
-    // Slot 7 draws with slot 0; the accent lands over its letter.
+    // A number outside the slots draws with the regular one; the accent lands over its letter.
     clear_sprite_batch(batch);
-    draw_plain_text({0, 0, 0}, 10, {1, 1, 1, 1}, "a\xCC\x81", false, false, nullptr, 0, 7);
+    draw_plain_text({0, 0, 0}, 10, {1, 1, 1, 1}, "a\xCC\x81", false, false, nullptr, 0, FontSlot(7));
     ASSERT_EQ(batch.vertex_count, 12u);
     EXPECT_FLOAT_EQ(vertex(0).position[0], vertex(6).position[0]);
-    EXPECT_FLOAT_EQ(measure_plain_text("a\xCC\x81", 10, 7).advance_width, 5.0f);
+    EXPECT_FLOAT_EQ(measure_plain_text("a\xCC\x81", 10, FontSlot(7)).advance_width, 5.0f);
 
     // Centred and lowered: the advance's middle at x, the baseline 0.35 x size down.
     clear_sprite_batch(batch);

@@ -24,20 +24,21 @@ TEST(GeneratedAtlas, LoadsWithFacesSpritesAndGlyphs) {
 
     load_game_fonts(atlas.sprite_animations, 1);
     ASSERT_EQ(font_faces.size(), 4u);
-    for (int slot = 0; slot < 3; ++slot) {
+    for (size_t slot = 0; slot < font_slots.size(); ++slot) {
         EXPECT_TRUE(font_slots[slot].count('A'));
         EXPECT_TRUE(font_slots[slot].count(0x416)) << "Cyrillic through the fallback";
         EXPECT_TRUE(font_slots[slot].count(0x3A9)) << "Greek through the fallback";
         EXPECT_GT(font_default_advance[slot], 0.1);
         EXPECT_LT(font_default_advance[slot], 0.4);
     }
-    EXPECT_EQ(font_slots[0].at('A').face_index, 0);
-    EXPECT_EQ(font_slots[1].at('A').face_index, 1);
-    EXPECT_EQ(font_slots[0].at(0x416).face_index, 3);
-    TextExtent e = measure_plain_text("Hg", 20, 0);
+    EXPECT_EQ(font_slots[font_slot_regular].at('A').face_index, 0);
+    EXPECT_EQ(font_slots[font_slot_bold].at('A').face_index, 1);
+    EXPECT_EQ(font_slots[font_slot_regular].at(0x416).face_index, 3);
+    TextExtent e = measure_plain_text("Hg", 20, font_slot_regular);
     EXPECT_GT(e.top, 10);     // cap height above the baseline
     EXPECT_LT(e.bottom, -2);  // the descender below it
-    EXPECT_NEAR(e.advance_width, 20 * (font_slots[0].at('H').advance + font_slots[0].at('g').advance), 1e-3);
+    const GlyphMap& regular = font_slots[font_slot_regular];
+    EXPECT_NEAR(e.advance_width, 20 * (regular.at('H').advance + regular.at('g').advance), 1e-3);
     font_faces.clear();
     for (auto& s : font_slots) s.clear();
     font_default_advance = {0.25, 0.25, 0.25};

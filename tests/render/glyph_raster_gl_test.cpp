@@ -33,14 +33,17 @@ constexpr double pixels_per_unit = double(height) / 540.0;
 const char* const sample_text = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:/%";
 
 struct SampleLine {
-    int slot;
+    FontSlot slot;
     const char* font_file;
     float size;  // drawing units: 8 is the smallest text of the interface
     float baseline;
 };
 const SampleLine sample_lines[] = {
-    {0, "DejaVuSans.ttf", 8, 240},      {0, "DejaVuSans.ttf", 10, 200},   {0, "DejaVuSans.ttf", 14, 150},
-    {1, "DejaVuSans-Bold.ttf", 8, 100}, {2, "DejaVuSans-Oblique.ttf", 8, 60},
+    {font_slot_regular, "DejaVuSans.ttf", 8, 240},
+    {font_slot_regular, "DejaVuSans.ttf", 10, 200},
+    {font_slot_regular, "DejaVuSans.ttf", 14, 150},
+    {font_slot_bold, "DejaVuSans-Bold.ttf", 8, 100},
+    {font_slot_italic, "DejaVuSans-Oblique.ttf", 8, 60},
 };
 constexpr float line_start = -460;
 

@@ -21,7 +21,7 @@ protected:
             g.advance = 0.5f;
             g.plane_right = 0.5f;
             g.plane_top = 0.7f;
-            font_slots[0][cp] = g;
+            font_slots[font_slot_regular][cp] = g;
         }
     }
     void TearDown() override {
@@ -203,13 +203,13 @@ TEST(ColourMarkup, Digits) {
 // under uneven advances that make the order of the sums matter.
 TEST_F(RichTextTest, AsciiLinesMeasureLikeJoinedText) {
     for (int cp = 32; cp < 127; ++cp) {
-        Glyph& g = font_slots[0][cp];
+        Glyph& g = font_slots[font_slot_regular][cp];
         g.advance = 0.31f + 0.07f * float(cp % 7);
         g.plane_right = g.advance;
     }
-    Glyph e_acute = font_slots[0]['e'];
+    Glyph e_acute = font_slots[font_slot_regular]['e'];
     e_acute.code_point = 0xE9;
-    font_slots[0][0xE9] = e_acute;
+    font_slots[font_slot_regular][0xE9] = e_acute;
 
     struct Case {
         const char* name;

@@ -94,15 +94,15 @@ void frame_origin(const SpriteFrame& f, uint32_t& x, uint32_t& y) {
 
 struct TextLine {
     const char* text;
-    int slot;
+    FontSlot slot;
     float size;
     float x, baseline;
 };
 const TextLine face_lines[] = {
-    {"Regular: the marsh wakes at dawn", 0, 26, -450, 222},
-    {"Bold: Champions 1234, Gold x99", 1, 26, -450, 178},
-    {"Italic: a quiet fog rolls in...", 2, 26, -450, 134},
-    {"Кириллица: Привет, болото! Жук ёж", 0, 26, -450, 90},
+    {"Regular: the marsh wakes at dawn", font_slot_regular, 26, -450, 222},
+    {"Bold: Champions 1234, Gold x99", font_slot_bold, 26, -450, 178},
+    {"Italic: a quiet fog rolls in...", font_slot_italic, 26, -450, 134},
+    {"Кириллица: Привет, болото! Жук ёж", font_slot_regular, 26, -450, 90},
 };
 
 struct Panel {
@@ -370,8 +370,8 @@ TEST_F(SceneGl, RichTextRunsShowTheirMarkedColours) {
     Region runs[2], plain[2];
     for (int i = 0; i < 2; ++i) {
         const float baseline = first_baseline - float(i) * 1.25f * rich_size;
-        const float start = measure_plain_text(rich_prefix[i], rich_size, 0).advance_width;
-        const float end = measure_plain_text(rich_prefix[i] + rich_run[i], rich_size, 0).advance_width;
+        const float start = measure_plain_text(rich_prefix[i], rich_size, font_slot_regular).advance_width;
+        const float end = measure_plain_text(rich_prefix[i] + rich_run[i], rich_size, font_slot_regular).advance_width;
         const int top = row(baseline + 0.95f * rich_size), bottom = row(baseline - 0.25f * rich_size);
         runs[i] = {column(rich_position.x + start), top, column(rich_position.x + end), bottom};
         plain[i] = {column(rich_position.x), top, column(rich_position.x + start) - 1, bottom};

@@ -48,10 +48,11 @@ FloatingTextLook floating_text_look(const FloatingText& text) {
     FloatingTextLook look;
     const std::string number = format_number_short(text.amount, 2);
     if (text.kind == FloatingTextKind::text) look.text = text.text;
-    else if (text.kind == FloatingTextKind::gold) look = {"+" + number, 226 / 255.0f, 197 / 255.0f, 46 / 255.0f, 15, 0};
-    else if (text.variant == NumberStyle::critical) look = {number + "!", 246 / 255.0f, 32 / 255.0f, 16 / 255.0f, 22, 1};
-    else if (text.variant == NumberStyle::healing) look = {"+" + number, 246 / 255.0f, 1, 150 / 255.0f, 15, 0};
-    else if (text.variant == NumberStyle::green) look = {number, 0, 1, 0, 16, 0};
+    else if (text.kind == FloatingTextKind::gold) look = {"+" + number, 226 / 255.0f, 197 / 255.0f, 46 / 255.0f, 15};
+    else if (text.variant == NumberStyle::critical)
+        look = {number + "!", 246 / 255.0f, 32 / 255.0f, 16 / 255.0f, 22, font_slot_bold};
+    else if (text.variant == NumberStyle::healing) look = {"+" + number, 246 / 255.0f, 1, 150 / 255.0f, 15};
+    else if (text.variant == NumberStyle::green) look = {number, 0, 1, 0, 16};
     else look.text = number;
     const float f = text.life > 0 ? text.age / text.life : 1.0f;
     look.y = text.y + text.rise * std::sqrt(std::clamp(f, 0.0f, 1.0f));

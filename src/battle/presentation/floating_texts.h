@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "render/fonts.h"
 #include "state/battle_records.h"
 
 // Applies the push-up rule and appends a copy. Texts are presentation only:
@@ -23,7 +24,7 @@ struct FloatingTextLook {
     std::string text;
     float r = 1, g = 1, b = 1;
     float size = 16;
-    int slot = 0;  // 0 regular, 1 bold
+    FontSlot slot = font_slot_regular;
     float y = 0;
     float alpha = 1;
 };

@@ -237,10 +237,11 @@ void draw_temple() {
     block.max_width = 200;
     std::string title = translate("temple");
     if (!unlocked) title += " (" + translate("locked") + ")";
-    block.paragraphs.push_back(TextRun{title, {1, 1, 1, 1}, 10, 1});
+    block.paragraphs.push_back(TextRun{title, {1, 1, 1, 1}, 10, font_slot_bold});
     const std::string acolyte = color_markup(translate("acolyte"), {222 / 255.0f, 53 / 255.0f, 93 / 255.0f, 1});
     block.paragraphs.push_back(
-        TextRun{translate_with_argument(unlocked ? "temple-tooltip" : "temple-locked-tooltip", acolyte), {1, 1, 1, 1}, 10, 2});
+        TextRun{translate_with_argument(unlocked ? "temple-tooltip" : "temple-locked-tooltip", acolyte),
+                {1, 1, 1, 1}, 10, font_slot_italic});
     // A sacrificed chieftain's enchantments count from the temple: show them there.
     if (unlocked && g.chieftain.present && g.chieftain.enchantments_active) draw_martyrdom_panel(g.chieftain, 11, 10, block);
     draw_interface_tooltip(block, {430 - 480, 212 - 270});
@@ -251,8 +252,8 @@ void draw_available_power() {
     if (free <= 0) return;
     const std::string text = translate("available-power") + ": " + std::to_string(free);
     reset_current_sprite();
-    draw_plain_text({640, 109, 190.5f}, 11, {16 / 255.0f, 0, 0, 0.46f}, text, true, false, nullptr, 0, 1);
-    draw_plain_text({639, 110, 190.5f}, 11, {1, 1, 1, 1}, text, true, false, nullptr, 0, 1);
+    draw_plain_text({640, 109, 190.5f}, 11, {16 / 255.0f, 0, 0, 0.46f}, text, true, false, nullptr, 0, font_slot_bold);
+    draw_plain_text({639, 110, 190.5f}, 11, {1, 1, 1, 1}, text, true, false, nullptr, 0, font_slot_bold);
 }
 
 void draw_rocks(Rect area, float depth, uint32_t seed) {
@@ -307,8 +308,8 @@ void draw_building_tooltips() {
             const CampTooltip text = building_tooltip(i);
             RichTextBlock block;
             block.max_width = 200;
-            block.paragraphs.push_back(TextRun{text.title, {1, 1, 1, 1}, 10, 0});
-            block.paragraphs.push_back(TextRun{text.body, {1, 1, 1, 1}, 10, 0});
+            block.paragraphs.push_back(TextRun{text.title, {1, 1, 1, 1}, 10, font_slot_regular});
+            block.paragraphs.push_back(TextRun{text.body, {1, 1, 1, 1}, 10, font_slot_regular});
             const float dx = hut ? 40 : 0;
             const float dy = (hut || i == camp_building_den) && trial_session ? -15 : 30;
             draw_interface_tooltip(block, {b.door.x - g.camera_position[0] + dx, b.door.y - g.camera_position[1] + dy});
@@ -333,14 +334,14 @@ void draw_power_cap_warning() {
     fill_box(strip, 190.125f, {1, 0, 0, a});
     RichTextBlock block;
     block.max_width = 170;
-    block.paragraphs.push_back(TextRun{translate("power-cap-reached"), {1, 1, 1, 1}, 10, 1});
-    block.paragraphs.push_back(TextRun{translate("power-usage") + ": " + std::to_string(placed) + "/" +
-                                           std::to_string(camp_power_cap()),
-                                       {1, 1, 1, 1}, 9, 0});
+    block.paragraphs.push_back(TextRun{translate("power-cap-reached"), {1, 1, 1, 1}, 10, font_slot_bold});
+    block.paragraphs.push_back(
+        TextRun{translate("power-usage") + ": " + std::to_string(placed) + "/" + std::to_string(camp_power_cap()),
+                {1, 1, 1, 1}, 9, font_slot_regular});
     const std::string title = kind == UnitOrTotem::unit    ? translate("unit-power-cost")
                               : kind == UnitOrTotem::totem ? translate("totem-power-cost")
                                                            : "";
-    block.paragraphs.push_back(TextRun{title + ": " + std::to_string(cost), {1, 1, 1, 1}, 9, 0});
+    block.paragraphs.push_back(TextRun{title + ": " + std::to_string(cost), {1, 1, 1, 1}, 9, font_slot_regular});
     measure_rich_text(block);
     draw_rich_text(block, {strip.x, strip.y + strip.h / 2 - block.height / 2, 190.125f});
 }

@@ -95,14 +95,15 @@ void solid_box(Vec3 corner, Vec2 size, Colour colour) {
 void attribute_tooltip(const Card& card, const CardAttributeRoll& roll, const UnitDefinition& unit, Vec3 anchor) {
     const ContentDefinition& definition = game_content.card_attribute_definitions[size_t(roll.row)];
     RichTextBlock block;
-    block.paragraphs.push_back(TextRun{translate(definition.key), {1, 1, 1, 1}, 10, 1});
+    block.paragraphs.push_back(TextRun{translate(definition.key), {1, 1, 1, 1}, 10, font_slot_bold});
     for (size_t i = 0; i < definition.modifiers.size(); ++i) {
         const AttributeModifier& modifier = definition.modifiers[i];
         if (!modifier_matches_unit(modifier, unit.tags, unit.kind)) continue;
         const double quality = i < roll.qualities.size() ? roll.qualities[i] : 1.0;
         const double value = blend_modifier_roll(modifier_value_at_tier(modifier, roll.tier), modifier.roll_offset, quality);
         if (!modifier_shows_effect_line(modifier, value)) continue;
-        block.paragraphs.push_back(TextRun{format_effect_line(modifier, value, 1.0f, false, nullptr), {1, 1, 1, 1}, 10, 0});
+        block.paragraphs.push_back(
+            TextRun{format_effect_line(modifier, value, 1.0f, false, nullptr), {1, 1, 1, 1}, 10, font_slot_regular});
     }
     (void)card;
     draw_tooltip_box(block, anchor, tooltip_above, false);
@@ -112,7 +113,7 @@ void attribute_tooltip(const Card& card, const CardAttributeRoll& roll, const Un
 void statistics_tooltip(const Card& card, const Unit& unit, const UnitDefinition& definition, float scale, float alpha,
                         Vec3 anchor) {
     RichTextBlock block;
-    block.paragraphs.push_back(TextRun{translate("statistics"), {1, 1, 1, 1}, 14, 1});
+    block.paragraphs.push_back(TextRun{translate("statistics"), {1, 1, 1, 1}, 14, font_slot_bold});
     struct Line {
         const char* key;
         std::string number;
@@ -128,10 +129,10 @@ void statistics_tooltip(const Card& card, const Unit& unit, const UnitDefinition
     for (size_t i = 0; i < std::size(lines); ++i) {
         const Line& line = lines[i];
         const std::string number = line.rose ? color_markup_rose(line.number, alpha) : color_markup_amber(line.number, alpha);
-        block.paragraphs.push_back(TextRun{translate(line.key) + ": " + number, {1, 1, 1, 1}, 10, 0,
+        block.paragraphs.push_back(TextRun{translate(line.key) + ": " + number, {1, 1, 1, 1}, 10, font_slot_regular,
                                            i + 1 == std::size(lines) ? 10.0f : 0.0f});
     }
-    block.paragraphs.push_back(TextRun{translate("attributes"), {1, 1, 1, 1}, 14, 1});
+    block.paragraphs.push_back(TextRun{translate("attributes"), {1, 1, 1, 1}, 14, font_slot_bold});
     UnitDefinition fresh;
     set_unit_definition_defaults(fresh);
     const auto& info = game_content.attribute_info_table;
@@ -140,7 +141,7 @@ void statistics_tooltip(const Card& card, const Unit& unit, const UnitDefinition
         const double value = unit.attributes[size_t(kind)].value;
         if (value == fresh.base_values[size_t(kind)]) continue;
         block.paragraphs.push_back(TextRun{format_stat_change(kind, definition.base_values[size_t(kind)], value, alpha),
-                                           {1, 1, 1, alpha}, 5.4f * scale, 0});
+                                           {1, 1, 1, alpha}, 5.4f * scale, font_slot_regular});
     }
     draw_tooltip_box(block, anchor, tooltip_left, false);
 }
@@ -209,7 +210,7 @@ void add_card_stat_lines(uint32_t definition, const Unit& unit, float alpha, flo
         if (kind < 0 || kind >= attribute_kind_count || info[size_t(kind)].hidden_in_stat_lists) continue;
         block.paragraphs.push_back(TextRun{
             format_stat_change(kind, row->base_values[size_t(kind)], unit.attributes[size_t(kind)].value, alpha),
-            {1, 1, 1, alpha}, size, 0, 0});
+            {1, 1, 1, alpha}, size, font_slot_regular, 0});
     }
 }
 
@@ -229,13 +230,14 @@ void build_card_description(const Card& card, const Unit& unit, const CardChieft
         }
         fill_tag_placeholders(placeholder_names(key), values, true);
         const std::string text = values.empty() ? translate(key) : format_named(translate(key), values);
-        block.paragraphs.push_back(TextRun{text, white, 5.4f * s, 2, 0});
+        block.paragraphs.push_back(TextRun{text, white, 5.4f * s, font_slot_italic, 0});
     } else if (card.kind == UnitOrTotem::unit) {
         if (show_statistics) block.obstacles.push_back({75 * s, 0, 50 * s, 5 * s});
         const UnitDefinition* definition = definition_of(card);
         if (definition) {
             const std::string key = unit_kind_name(definition->kind) + "-description";
-            if (has_translation(key)) block.paragraphs.push_back(TextRun{translate(key), white, 5.4f * s, 0, 0});
+            if (has_translation(key))
+                block.paragraphs.push_back(TextRun{translate(key), white, 5.4f * s, font_slot_regular, 0});
         }
         if (!chieftain || card.description_page == 1) {
             add_card_stat_lines(card.definition, unit, alpha, 5.4f * s, block);
@@ -316,8 +318,10 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
         int32_t& page = const_cast<Card&>(card).description_page;
         const bool enabled = view || offer;
         const float half_pi = std::numbers::pi_v<float> / 2;
-        if (draw_arrow_button(event, {x + 96 * s, y + 35 * s, z}, half_pi, 0.56f * s, enabled, -1, 1, &page) ||
-            draw_arrow_button(event, {x + 96 * s, y + 25 * s, z}, -half_pi, 0.56f * s, enabled, 1, 1, &page) ||
+        if (draw_arrow_button(event, {x + 96 * s, y + 35 * s, z}, -1, 1, &page,
+                              {.rotation = half_pi, .scale = 0.56f * s, .enabled = enabled}) ||
+            draw_arrow_button(event, {x + 96 * s, y + 25 * s, z}, 1, 1, &page,
+                              {.rotation = -half_pi, .scale = 0.56f * s, .enabled = enabled}) ||
             scroll_with_wheel(event, {x + 4 * s, y + 11 * s}, {98 * s, 75 * s}, enabled, 1, &page))
             return true;
     }
@@ -331,7 +335,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     bool tooltip_open = false;
     if (mouse_in_rect({x + 2 * s, y + 150 * s}, {20 * s, 20 * s}) && !pause_menu_open()) {
         RichTextBlock tip;
-        tip.paragraphs.push_back(TextRun{translate("power-cost"), {1, 1, 1, 1}, 10, 1});
+        tip.paragraphs.push_back(TextRun{translate("power-cost"), {1, 1, 1, 1}, 10, font_slot_bold});
         // Left of the medallion; on a card at the view's left edge, where the
         // box would be pushed back over the number it explains, right of it.
         measure_rich_text(tip);
@@ -348,16 +352,18 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 
     // 8. Power cost; the number keeps its size at every scale.
     const std::string number = std::to_string(cost);
-    draw_plain_text({x + 13 * s, y + 163 * s, z}, 16, {0.05f, 0, 0, 0.4f}, number, true, true, nullptr, 0, 1);
+    draw_plain_text({x + 13 * s, y + 163 * s, z}, 16, {0.05f, 0, 0, 0.4f}, number, true, true, nullptr, 0,
+                    font_slot_bold);
     const Colour number_colour = affordable ? Colour{1, 1, 1, alpha * number_alpha} : Colour{1, 0, 0, alpha * number_alpha};
-    draw_plain_text({x + 12 * s, y + 164 * s, z}, 16, number_colour, number, true, true, nullptr, 0, 1);
+    draw_plain_text({x + 12 * s, y + 164 * s, z}, 16, number_colour, number, true, true, nullptr, 0, font_slot_bold);
 
     // 9. Name.
     std::string name;
     if (chieftain) name = chieftain_title_text(*chieftain);
     else if (const ContentDefinition* totem = totem_of(card)) name = translate(totem->key);
     else if (definition) name = translate(definition->base_key);
-    draw_plain_text({x + W * s / 2, y + 90 * s, z}, 8 * s, {1, 1, 1, alpha}, name, true, true, nullptr, 26, 1);
+    draw_plain_text({x + W * s / 2, y + 90 * s, z}, 8 * s, {1, 1, 1, alpha}, name, true, true, nullptr, 26,
+                    font_slot_bold);
 
     // 11. In the offer, picker and preview a click on the card acts on release.
     if (over && (offer || picker || preview)) {

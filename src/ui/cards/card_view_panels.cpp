@@ -139,10 +139,11 @@ bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t ne
     draw_sprite();
 
     const std::string text = format_number_short(price, 2);
-    draw_plain_text({x - 24, y, z}, 12, {16 / 255.0f, 0, 0, 0.66f}, text, false, false, nullptr, 0, 1);
-    draw_plain_text({x - 25, y + 1, z}, 12, {226 / 255.0f, 197 / 255.0f, 46 / 255.0f, l}, text, false, false, nullptr, 0, 1);
+    draw_plain_text({x - 24, y, z}, 12, {16 / 255.0f, 0, 0, 0.66f}, text, false, false, nullptr, 0, font_slot_bold);
+    draw_plain_text({x - 25, y + 1, z}, 12, {226 / 255.0f, 197 / 255.0f, 46 / 255.0f, l}, text, false, false, nullptr,
+                    0, font_slot_bold);
     draw_plain_text({x - 40, y + 15, z}, 14, {1, 1, 1, 0.9f * l}, translate(reroll ? "reroll" : "draw"), false, false,
-                    nullptr, 0, 1);
+                    nullptr, 0, font_slot_bold);
     if (!reroll) draw_key_hint(ACTION_DRAW_CARD, {x - 40, y - 26, z}, l, false);
     return false;
 }
@@ -165,7 +166,7 @@ std::string card_chance_text(int32_t rarity, double chance) {
 void draw_card_odds_tooltip(Vec3 position, int32_t min_rarity) {
     RichTextBlock block;
     auto line = [&](std::string text, float spacing) {
-        block.paragraphs.push_back(TextRun{std::move(text), {1, 1, 1, 1}, 10, 0, spacing});
+        block.paragraphs.push_back(TextRun{std::move(text), {1, 1, 1, 1}, 10, font_slot_regular, spacing});
     };
     auto count = [](int32_t kind) { return int32_t(std::trunc(std::clamp(attribute(kind), -1.0, 1e6))); };
     line(translate("draw-cards-title"), 10);
@@ -233,13 +234,14 @@ bool draw_sacrifice_panel(int32_t event, Vec2 position) {
 
     RichTextBlock text;
     text.max_width = 150;
-    text.paragraphs.push_back(TextRun{translate_with_argument("sacrifice-description", "3"), {1, 1, 1, 1}, 12, 0});
+    text.paragraphs.push_back(
+        TextRun{translate_with_argument("sacrifice-description", "3"), {1, 1, 1, 1}, 12, font_slot_regular});
     measure_rich_text(text);
     draw_rich_text(text, {x + 20, y + 155 - text.height, z});
 
     const bool full = count_filled_warband_slots() > 2;
-    const bool clicked = draw_button(event, {x + 95, y + 40, z}, {66, 40}, full ? 1.0f : 0.5f, translate("sacrifice"),
-                                     no_overlay && full, sacrifice_cards, slots.data(), false, 0);
+    const bool clicked = draw_button(event, {x + 95, y + 40, z}, {66, 40}, translate("sacrifice"), sacrifice_cards,
+                                     slots.data(), {.alpha = full ? 1.0f : 0.5f, .enabled = no_overlay && full});
     return clicked || pressed_box;
 }
 
@@ -330,7 +332,7 @@ bool draw_card_peek_panel(int32_t event) {
     select_panel("game-menu-item-normal", 0.1f, centre, {54, 54}, {1, 1, 1, 1});
     if (overlay_top_is(OVERLAY_CARD_OFFER) && mouse_over_sprite(0, 0, identity)) {
         RichTextBlock tip;
-        tip.paragraphs.push_back(TextRun{translate("peek-tooltip"), {1, 1, 1, 1}, 10, 0});
+        tip.paragraphs.push_back(TextRun{translate("peek-tooltip"), {1, 1, 1, 1}, 10, font_slot_regular});
         draw_tooltip_box(tip, {0, -106, 9.5f}, tooltip_above, false);
         select_panel("game-menu-item-normal", 0.1f, centre, {54, 54}, {1, 1, 1, 1});
         if (event == ui_left_down) {

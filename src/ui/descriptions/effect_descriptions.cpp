@@ -486,14 +486,15 @@ void describe_upgrade_tooltip(const ContentDefinition& definition, uint32_t row,
         const EffectGroup& group = groups[g];
         std::string text = group.effect_text;
         if (!group.target_names.empty()) text += " " + translate("for") + " " + group.target_names;
-        paragraphs.push_back(TextRun{text, {1, 1, 1, 1}, 10, 0, 0});
+        paragraphs.push_back(TextRun{text, {1, 1, 1, 1}, 10, font_slot_regular, 0});
         const AttributeInfo& info = info_of(group.modifiers[0]->attribute);
         if (info.on_off || info.rarity_unlock) continue;
         if (g < lines.lines.size())
-            for (const std::string& line : lines.lines[g]) paragraphs.push_back(TextRun{line, {1, 1, 1, 1}, 10, 0, 0});
+            for (const std::string& line : lines.lines[g])
+                paragraphs.push_back(TextRun{line, {1, 1, 1, 1}, 10, font_slot_regular, 0});
         if (g < lines.formulas.size())
             for (const std::string& formula : lines.formulas[g])
-                paragraphs.push_back(TextRun{formula, {1, 1, 1, 0.86f}, 8, 2, 2});
+                paragraphs.push_back(TextRun{formula, {1, 1, 1, 0.86f}, 8, font_slot_italic, 2});
     }
 }
 

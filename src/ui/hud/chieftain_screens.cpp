@@ -181,8 +181,8 @@ std::string chieftain_title_text(const CardChieftain& chieftain) {
 void append_bloodline_power_lines(const CardChieftain& chieftain, float title_size, float text_size,
                                   RichTextBlock& block) {
     const std::string bloodline = bloodline_name(chieftain.ability);
-    block.paragraphs.push_back(
-        TextRun{translate(bloodline) + " " + translate("bloodline-power"), {1, 1, 1, 1}, title_size, 1, 0});
+    block.paragraphs.push_back(TextRun{translate(bloodline) + " " + translate("bloodline-power"), {1, 1, 1, 1},
+                                       title_size, font_slot_bold, 0});
 
     // The key that fires the ability: the first binding of the secondary shot.
     std::string key = translate("unb");
@@ -198,14 +198,14 @@ void append_bloodline_power_lines(const CardChieftain& chieftain, float title_si
             if (formatter) formatter(text, &game_state.player_attributes);
             values[name] = text;
         }
-    block.paragraphs.push_back(
-        TextRun{format_named(translate(bloodline + "-description"), values), {1, 1, 1, 1}, text_size, 0, 10});
+    block.paragraphs.push_back(TextRun{format_named(translate(bloodline + "-description"), values), {1, 1, 1, 1},
+                                       text_size, font_slot_regular, 10});
     draw_martyrdom_panel(chieftain, title_size, text_size, block);
 }
 
 void draw_martyrdom_panel(const CardChieftain& chieftain, float title_size, float text_size, RichTextBlock& block) {
     block.paragraphs.push_back(
-        TextRun{translate("martyrdom"), {0.9529412f, 0.6745098f, 0.40392157f, 1}, title_size, 1, 0});
+        TextRun{translate("martyrdom"), {0.9529412f, 0.6745098f, 0.40392157f, 1}, title_size, font_slot_bold, 0});
     const auto& definitions = game_content.enchantment_definitions;
     for (const ChieftainEnchantment& entry : chieftain.enchantments)
         if (entry.row >= 0 && size_t(entry.row) < definitions.size() && definitions[size_t(entry.row)].enabled)
@@ -226,8 +226,8 @@ void append_enchantment_effect_lines(const ChieftainEnchantment& entry, float si
         const double roll = i < entry.qualities.size() ? entry.qualities[i] : 1.0;
         const double value = enchantment_modifier_value(modifier, roll);
         if (!modifier_shows_effect_line(modifier, value)) continue;
-        block.paragraphs.push_back(TextRun{format_effect_line(modifier, value, 1.0f, true, nullptr), {1, 1, 1, 1}, size, 0,
-                                           i + 1 == modifiers.size() ? last_spacing : 0});
+        block.paragraphs.push_back(TextRun{format_effect_line(modifier, value, 1.0f, true, nullptr), {1, 1, 1, 1}, size,
+                                           font_slot_regular, i + 1 == modifiers.size() ? last_spacing : 0});
     }
 }
 
@@ -236,10 +236,10 @@ void show_chieftain_slot_tooltip(Vec3 anchor) {
     RichTextBlock block;
     block.max_width = 200;
     if (chieftain.present) {
-        block.paragraphs.push_back(TextRun{chieftain_title_text(chieftain), {1, 1, 1, 1}, 12, 1, 2});
+        block.paragraphs.push_back(TextRun{chieftain_title_text(chieftain), {1, 1, 1, 1}, 12, font_slot_bold, 2});
         append_bloodline_power_lines(chieftain, 11, 10, block);
     } else {
-        block.paragraphs.push_back(TextRun{translate("chieftain-slot"), {1, 1, 1, 1}, 10, 2, 0});
+        block.paragraphs.push_back(TextRun{translate("chieftain-slot"), {1, 1, 1, 1}, 10, font_slot_italic, 0});
     }
     measure_rich_text(block);
     const Vec2 box{block.width + 32, block.height + 32};

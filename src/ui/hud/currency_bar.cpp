@@ -37,8 +37,8 @@ void draw_icon(const char* name, Vec2 centre, float scale) {
 
 // Shadow one unit right and one down, then the text.
 void draw_amount(const std::string& text, Vec2 at, float size, Colour colour) {
-    draw_plain_text({at.x + 1, at.y - 1, 12}, size, shadow_colour, text, true, false, nullptr, 0, 1);
-    draw_plain_text({at.x, at.y, 12}, size, colour, text, true, false, nullptr, 0, 1);
+    draw_plain_text({at.x + 1, at.y - 1, 12}, size, shadow_colour, text, true, false, nullptr, 0, font_slot_bold);
+    draw_plain_text({at.x, at.y, 12}, size, colour, text, true, false, nullptr, 0, font_slot_bold);
 }
 
 TextRun white_paragraph(std::string text) {
@@ -141,7 +141,8 @@ void draw_currency_bar() {
     // clear of the gold coin: centred on the slot, "15/17" ran into the icon.
     const std::string power = power_text();
     constexpr float power_left = -109, power_right = -76;
-    const float advance = plain_text_advance(power, 13, 1);
+    const float advance = plain_text_advance(power, 13, font_slot_bold);
     const float size = advance > power_right - power_left ? std::max(8.0f, 13 * (power_right - power_left) / advance) : 13;
-    draw_amount(power, {power_left + plain_text_advance(power, size, 1) / 2, vhh - 13}, size, power_colour);
+    draw_amount(power, {power_left + plain_text_advance(power, size, font_slot_bold) / 2, vhh - 13}, size,
+                power_colour);
 }

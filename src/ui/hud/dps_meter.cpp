@@ -36,10 +36,10 @@ void collect_rows(const double* damage, int32_t first, int32_t end, bool totem, 
 }
 
 // The largest size from `start` down in steps of 0.5 at which `text` is at
-// most `width` wide in font slot 1, never below 6.
+// most `width` wide in the bold font, never below 6.
 float fitted_size(const std::string& text, float start, float width) {
     float size = start;
-    while (size > 6 && plain_text_advance(text, size, 1) > width) size -= 0.5f;
+    while (size > 6 && plain_text_advance(text, size, font_slot_bold) > width) size -= 0.5f;
     return std::max(size, 6.0f);
 }
 
@@ -107,8 +107,8 @@ void draw_dps_meter(const DpsMeterRow* rows, int32_t count, double scale, float 
         }
         const std::string label = row_label(row);
         const float size = fitted_size(label, 9, 64);
-        draw_plain_text({x + 36, y + 5, 12}, size, {0, 0, 0, 0.75f}, label, true, true, nullptr, 0, 1);
-        draw_plain_text({x + 35, y + 6, 12}, size, {1, 1, 1, 0.92f}, label, true, true, nullptr, 0, 1);
+        draw_plain_text({x + 36, y + 5, 12}, size, {0, 0, 0, 0.75f}, label, true, true, nullptr, 0, font_slot_bold);
+        draw_plain_text({x + 35, y + 6, 12}, size, {1, 1, 1, 0.92f}, label, true, true, nullptr, 0, font_slot_bold);
     }
 }
 

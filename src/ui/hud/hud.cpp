@@ -163,8 +163,8 @@ bool draw_hud(int32_t event) {
         if (draw_rewards_screen(event)) return true;
         if (overlay_stack_contains(stack, OVERLAY_RETURN_TO_BATTLEFRONT)) {
             const bool on_top = stack.back() == OVERLAY_RETURN_TO_BATTLEFRONT;
-            if (draw_button(event, {300, -150, 9}, {200, 32}, 1, translate("return-to-battlefront"), on_top,
-                            return_to_battlefront, nullptr, false, 0))
+            if (draw_button(event, {300, -150, 9}, {200, 32}, translate("return-to-battlefront"), return_to_battlefront,
+                            nullptr, {.enabled = on_top}))
                 return true;
         }
         if (draw_card_preview_overlay(event)) return true;

@@ -103,7 +103,7 @@ void draw_toggle_banner(float vhh) {
     if (t < 0.1) a = ease_in_circ(float(t / 0.1));
     else if (t > 2) a = ease_in_circ(float((2.5 - t) * 2));
     draw_plain_text_shadowed({0, vhh - 40, z}, 13, {1, 1, 1, a}, on_off_text(), 1, -1, {16 / 255.0f, 0, 0, 0.46f * a},
-                             true, false, 2);
+                             true, false, font_slot_italic);
 }
 
 // Where the warpath label's pieces stand, scaled by s and raised by d
@@ -126,7 +126,8 @@ WarpathLabelPlace warpath_label_place(float s, float d) {
     place.icon = {left + w, y - 5};
     place.text = {icon.frames.empty() ? left + 6 * s : left + 2 * w + 4, y - 8, z};
     place.text_size = 10 * s;
-    const float right = place.text.x + plain_text_advance(translate("warpath-raid"), place.text_size, 1) + 6 * s;
+    const float right =
+        place.text.x + plain_text_advance(translate("warpath-raid"), place.text_size, font_slot_bold) + 6 * s;
     const float h = std::max(icon_h, 14 * s) + 6 * s;
     place.plate = {left, y - 5 - h / 2, right - left, h};
     return place;
@@ -180,7 +181,7 @@ void draw_warpath_label() {
         draw_sprite();
     }
     draw_plain_text_shadowed(place.text, place.text_size, {1, 0.85f, 0.55f, 0.95f * a}, translate("warpath-raid"), 1,
-                             -1, {16 / 255.0f, 0, 0, 0.66f * a}, false, false, 1);
+                             -1, {16 / 255.0f, 0, 0, 0.66f * a}, false, false, font_slot_bold);
 }
 
 }  // namespace
@@ -301,7 +302,7 @@ bool draw_level_panel(int32_t event) {
     } else {
         text = translate("level") + " " + std::to_string(g.current_level);
     }
-    draw_plain_text({vhw - bw - 91, vhh - bh - 6, z}, size, colour, text, true, false, nullptr, 0, 1);
+    draw_plain_text({vhw - bw - 91, vhh - bh - 6, z}, size, colour, text, true, false, nullptr, 0, font_slot_bold);
 
     draw_warpath_label();
     return pressed_on_panel;

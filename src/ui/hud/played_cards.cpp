@@ -66,13 +66,13 @@ void build_unit_tooltip(const Unit& unit, RichTextBlock& block) {
         // The one totem whose name already says it is a totem.
         if (unit.variant != totem_scalecarved_totem) name += " " + translate("totem");
     }
-    block.paragraphs.push_back(TextRun{name, {1, 1, 1, 0.75f}, 8, 0, 3});
+    block.paragraphs.push_back(TextRun{name, {1, 1, 1, 0.75f}, 8, font_slot_regular, 3});
     if (unit.kind != UnitOrTotem::unit) return;
     const auto& a = unit.attributes;
     block.paragraphs.push_back(TextRun{
         translate("hp") + " {{color=e3a027FF}}" + rounded(unit.health) + "/" + rounded(a[attribute_health].value) +
             "{{/color}} - " + translate("atk") + " {{color=e3a027FF}}" + rounded(a[attribute_damage].value) + "{{/color}}",
-        {1, 1, 1, 1}, 8, 0, 0});
+        {1, 1, 1, 1}, 8, font_slot_regular, 0});
 }
 
 void draw_hovered_unit_tooltip() {

@@ -43,10 +43,10 @@ void build_prestige_question_text(RichTextBlock& block) {
     block = RichTextBlock{};
     block.max_width = 260;
     for (const std::string& line : split_string(translate("prestige-question"), "\n"))
-        if (!line.empty()) add_paragraph(block, line, 14, 1, 10, rgb(255, 255, 255));
-    add_paragraph(block, translate("prestige-explanation"), 12, 2, 10, rgb(235, 211, 53));
-    add_paragraph(block, translate("blight-gain") + ": " + format_number_short(prestige_blight_gain(), 2), 14, 1,
-                  0, rgb(255, 201, 208));
+        if (!line.empty()) add_paragraph(block, line, 14, font_slot_bold, 10, rgb(255, 255, 255));
+    add_paragraph(block, translate("prestige-explanation"), 12, font_slot_italic, 10, rgb(235, 211, 53));
+    add_paragraph(block, translate("blight-gain") + ": " + format_number_short(prestige_blight_gain(), 2), 14,
+                  font_slot_bold, 0, rgb(255, 201, 208));
 }
 
 bool draw_prestige_question(int32_t event) {
@@ -91,14 +91,14 @@ bool layout_unlock_notice(UnlockNoticeLayout& layout) {
 
     layout.header = RichTextBlock{};
     layout.header.max_width = 500;
-    add_paragraph(layout.header, translate("unlock-units-header"), 20, 1, 0, rgb(242, 186, 56));
+    add_paragraph(layout.header, translate("unlock-units-header"), 20, font_slot_bold, 0, rgb(242, 186, 56));
     std::string text = translate_with_argument("unlock-units-chance-draw", translate(milestone_key(i)));
     if (i + 1 < milestones.size())
         text += "\n\n" + format_positional(translate("unlock-units-next-unlock"),
                                            {std::to_string(milestones[i + 1].level), translate(milestone_key(i + 1))});
     layout.body = RichTextBlock{};
     layout.body.max_width = 500;
-    add_paragraph(layout.body, std::move(text), 12, 2, 0, rgb(255, 249, 209));
+    add_paragraph(layout.body, std::move(text), 12, font_slot_italic, 0, rgb(255, 249, 209));
     measure_rich_text(layout.header);
     measure_rich_text(layout.body);
     // The picture beside the body needs 50 units even under a short text.
@@ -135,8 +135,8 @@ bool draw_unlock_notice(int32_t event) {
     current_sprite.position = {-250, 0, z};
     draw_sprite_top_left();
 
-    return draw_button(event, layout.button, {110, 32}, 1, translate("continue"), top_is(OVERLAY_UNLOCK_NOTICE),
-                       dismiss_unlock_notice, nullptr, false, 0);
+    return draw_button(event, layout.button, {110, 32}, translate("continue"), dismiss_unlock_notice, nullptr,
+                       {.enabled = top_is(OVERLAY_UNLOCK_NOTICE)});
 }
 
 void dismiss_unlock_notice(void*) {

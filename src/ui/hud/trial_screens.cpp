@@ -76,10 +76,10 @@ void add_trial_condition_paragraphs(RichTextBlock& block, int32_t trial, bool wi
         if (!std::isnan(modifier_value(m))) restrictions.push_back(&m);
     // Every line of the conditions, the last too, keeps 10 units to the next,
     // so "Rewards" stands apart from them.
-    add_paragraph(block, translate("trial-conditions"), 12, 1, restrictions.empty() ? 10.0f : 0.0f);
+    add_paragraph(block, translate("trial-conditions"), 12, font_slot_bold, restrictions.empty() ? 10.0f : 0.0f);
     for (const AttributeModifier* m : restrictions)
-        add_paragraph(block, effect_line(*m, modifier_value(*m)), 10, 0, 10);
-    add_paragraph(block, translate("rewards"), 12, 1);
+        add_paragraph(block, effect_line(*m, modifier_value(*m)), 10, font_slot_regular, 10);
+    add_paragraph(block, translate("rewards"), 12, font_slot_bold);
     // The preview marks the trial completed for one recompute; a completed
     // trial has nothing left to preview.
     const bool previews = with_previews && !game_state.trial_marks[trial];
@@ -98,9 +98,9 @@ void build_trial_panel_tooltip(RichTextBlock& block, int32_t trial, const std::s
     block = RichTextBlock{};
     block.max_width = 250;
     add_paragraph(block, trial_name(trial), 12);
-    add_paragraph(block, trial_description(trial), 10, 2);
+    add_paragraph(block, trial_description(trial), 10, font_slot_italic);
     // The progress line keeps the conditions' own 10 units to "Conditions".
-    add_paragraph(block, progress, 10, 2, 10);
+    add_paragraph(block, progress, 10, font_slot_italic, 10);
     add_trial_condition_paragraphs(block, trial, false);
 }
 
@@ -133,22 +133,22 @@ bool draw_trial_entry(int32_t event, int32_t trial, float offset, float depth) {
     block.max_width = running ? 460 : 540;
     std::string name = trial_name(trial);
     if (game_state.trial_marks[trial]) name += color_markup(" (" + translate("completed") + ")", {0, 1, 0, 1});
-    add_paragraph(block, name, 14, 1);
+    add_paragraph(block, name, 14, font_slot_bold);
     add_paragraph(block, trial_description(trial) + " " + format_positional(translate("challenge-win-level"), {"60"}),
-                  9, 2);
+                  9, font_slot_italic);
     draw_rich_text_from_top(block, {-310, 170 - o, depth});
 
     // The callbacks run inside draw_button, while `trial` still lives.
     void* user = &trial;
     if (running) {
-        if (draw_button(event, {190, t, depth}, {66, 40}, 1, translate("continue"), interactive, continue_trial, user,
-                        false, 8))
+        if (draw_button(event, {190, t, depth}, {66, 40}, translate("continue"), continue_trial, user,
+                        {.enabled = interactive, .glyph_limit = 8}))
             return true;
-        return draw_button(event, {270, t, depth}, {60, 40}, 1, translate("restart"), interactive, start_trial, user,
-                           false, 8);
+        return draw_button(event, {270, t, depth}, {60, 40}, translate("restart"), start_trial, user,
+                           {.enabled = interactive, .glyph_limit = 8});
     }
-    return draw_button(event, {270, t, depth}, {60, 40}, 1, translate("start"), interactive, request_trial, user,
-                       false, 6);
+    return draw_button(event, {270, t, depth}, {60, 40}, translate("start"), request_trial, user,
+                       {.enabled = interactive, .glyph_limit = 6});
 }
 
 bool draw_trials_screen(int32_t event) {
@@ -159,7 +159,7 @@ bool draw_trials_screen(int32_t event) {
 
     RichTextBlock explanation;
     explanation.max_width = 600;
-    add_paragraph(explanation, translate("trials-explanation"), 10, 2);
+    add_paragraph(explanation, translate("trials-explanation"), 10, font_slot_italic);
     draw_rich_text_from_top(explanation, {-315, 180, z});
 
     const std::vector<int32_t> entries = listed_trials();
@@ -170,7 +170,7 @@ bool draw_trials_screen(int32_t event) {
     if (ui.trials_page == 1 && is_trial(running) && definition_of(running).enabled) {
         RichTextBlock heading;
         heading.max_width = 500;
-        add_paragraph(heading, translate("in-progress"), 14, 1, 0, {0.8f, 0.8f, 0.8f, 1});
+        add_paragraph(heading, translate("in-progress"), 14, font_slot_bold, 0, {0.8f, 0.8f, 0.8f, 1});
         draw_rich_text_from_top(heading, {-315, 155, z});
         offset = 25;
     }
@@ -190,7 +190,7 @@ bool draw_trial_in_progress_dialog(int32_t event) {
     if (!is_trial(g.trial_index) || !overlay_stack_contains(g.ui.overlay_stack, OVERLAY_TRIAL_IN_PROGRESS)) return false;
     RichTextBlock block;
     block.max_width = 350;
-    add_paragraph(block, translate("the-trial-in-progress"), 14, 1);
+    add_paragraph(block, translate("the-trial-in-progress"), 14, font_slot_bold);
     int32_t result = 0;
     const bool consumed = draw_confirm_dialog(event, {0, 0, 8}, block, translate("start"), translate("close"), &result,
                                               top_is(OVERLAY_TRIAL_IN_PROGRESS), false);
@@ -208,15 +208,17 @@ void build_trial_completed_text(RichTextBlock& block) {
     block = RichTextBlock{};
     if (!is_trial(g.trial_index)) return;
     const TrialDefinition& definition = definition_of(g.trial_index);
-    add_paragraph(block, translate("you-completed-the-trial") + " " + trial_name(g.trial_index), 14, 0, 5);
-    add_paragraph(block, translate("rewards"), 12, 1);
+    add_paragraph(block, translate("you-completed-the-trial") + " " + trial_name(g.trial_index), 14, font_slot_regular,
+                  5);
+    add_paragraph(block, translate("rewards"), 12, font_slot_bold);
     std::vector<const AttributeModifier*> shown;
     for (const AttributeModifier& m : definition.rewards)
         if (reward_says_something(m)) shown.push_back(&m);
     for (size_t i = 0; i < shown.size(); ++i)
-        add_paragraph(block, effect_line(*shown[i], modifier_value(*shown[i])), 10, 0, i + 1 < shown.size() ? 5.0f : 0.0f);
-    add_paragraph(block, translate("gold-gain"), 12, 1);
-    add_paragraph(block, "+" + format_number_short(4 * g.trial_reward_gold, 2), 10, 0, 0,
+        add_paragraph(block, effect_line(*shown[i], modifier_value(*shown[i])), 10, font_slot_regular,
+                      i + 1 < shown.size() ? 5.0f : 0.0f);
+    add_paragraph(block, translate("gold-gain"), 12, font_slot_bold);
+    add_paragraph(block, "+" + format_number_short(4 * g.trial_reward_gold, 2), 10, font_slot_regular, 0,
                   {226 / 255.0f, 197 / 255.0f, 46 / 255.0f, 1});
 }
 
@@ -248,7 +250,7 @@ bool draw_trial_panel(int32_t event) {
 
     set_sprite_nine_slice(ui_sprite("ui-tooltip"), {-400, 225, z}, {200, 45});
     const bool box_hovered = reachable && mouse_in_rect({-400, 225}, {200, 45});
-    draw_plain_text({-378, 252, z}, 10, white, translate("trial"), false, false, nullptr, 0, 1);
+    draw_plain_text({-378, 252, z}, 10, white, translate("trial"), false, false, nullptr, 0, font_slot_bold);
 
     auto bar = [&](float x, float width, Colour colour) {
         reset_current_sprite();
@@ -261,7 +263,7 @@ bool draw_trial_panel(int32_t event) {
     bar(-320, 70 * p, {49 / 255.0f, 150 / 255.0f, 10 / 255.0f, 1});
     bar(-320 + 70 * p, 70 * (1 - p), {13 / 255.0f, 13 / 255.0f, 13 / 255.0f, 1});
     draw_plain_text({-285, 239.5f, z}, 10, white, std::to_string(int32_t(std::trunc(100 * p))) + "%", true, false,
-                    nullptr, 0, 1);
+                    nullptr, 0, font_slot_bold);
 
     const Vec3 leave{-230, 247, z};
     reset_current_sprite();

@@ -152,8 +152,12 @@ bool draw_upgrade_list(int32_t event) {
     if (count > rows_per_page) {
         const bool no_overlay = g.ui.overlay_stack.empty();
         const float half_pi = std::numbers::pi_v<float> / 2;
-        if (draw_arrow_button(event, {10, -205, 12}, half_pi, 1, no_overlay, -1, last_page, &page)) return true;
-        if (draw_arrow_button(event, {10, -225, 12}, -half_pi, 1, no_overlay, 1, last_page, &page)) return true;
+        if (draw_arrow_button(event, {10, -205, 12}, -1, last_page, &page,
+                              {.rotation = half_pi, .enabled = no_overlay}))
+            return true;
+        if (draw_arrow_button(event, {10, -225, 12}, 1, last_page, &page,
+                              {.rotation = -half_pi, .enabled = no_overlay}))
+            return true;
         const float vhh = float(virtual_half_height);
         if (scroll_with_wheel(event, {10, -vhh}, {465, 105}, no_overlay, last_page, &page)) return true;
     }
@@ -263,7 +267,8 @@ bool draw_upgrade_button(int32_t event, Vec3 centre, uint32_t row, int32_t node,
         const float alpha = row == upgrade_row_warpath && !g.warpath_enabled ? 0.6f : 1.0f;
         const float fw = float(normal.width), fh = float(normal.height);
         draw_plain_text_shadowed({centre.x + 16 - fw / 2, centre.y + fh / 2 - 23, centre.z}, 8, {1, 1, 1, alpha},
-                                 translate(key), 1, -1, {16 / 255.0f, 0, 0, 0.85f * alpha}, false, false, 1);
+                                 translate(key), 1, -1, {16 / 255.0f, 0, 0, 0.85f * alpha}, false, false,
+                                 font_slot_bold);
     }
 
     // The price sweep: the clear part of the clock is the share of the price in hand.

@@ -28,7 +28,7 @@ constexpr float tooltip_frame = 20;  // frame around the text on every side
 // The row's icon stands in the top right corner; the title's line ends before it.
 constexpr TextObstacle icon_corner{175, 0, 45, 40};
 
-TextRun run(std::string text, Colour colour, float size, int32_t slot, float gap) {
+TextRun run(std::string text, Colour colour, float size, FontSlot slot, float gap) {
     TextRun r;
     r.text = std::move(text);
     r.colour = colour;
@@ -88,14 +88,14 @@ void fill_upgrade_tooltip_text(UpgradeTooltipText& out, uint32_t row, int32_t no
             RichTextBlock line;
             line.max_width = block.max_width;
             line.obstacles = block.obstacles;
-            line.paragraphs.push_back(run(text, {}, size, 1, 0));
+            line.paragraphs.push_back(run(text, {}, size, font_slot_bold, 0));
             measure_rich_text(line);
             return line.line_count;
         };
         while (title_size > 9 && lines(title, title_size) > lines(name, title_size)) title_size -= 0.5f;
     }
-    paragraphs.push_back(run(title, rgb(229, 189, 120), title_size, 1, 4));
-    if (!maxed && muted) paragraphs.push_back(run(translate("muted"), rgb(199, 55, 40), 10, 2, 4));
+    paragraphs.push_back(run(title, rgb(229, 189, 120), title_size, font_slot_bold, 4));
+    if (!maxed && muted) paragraphs.push_back(run(translate("muted"), rgb(199, 55, 40), 10, font_slot_italic, 4));
 
     double gold = 0, blight = 0;
     const auto& nodes = game_content.prestige_tree_nodes;
@@ -103,15 +103,15 @@ void fill_upgrade_tooltip_text(UpgradeTooltipText& out, uint32_t row, int32_t no
     else if (size_t(node) < nodes.size()) blight = prestige_node_cost(nodes[size_t(node)]);
 
     if (maxed) {
-        paragraphs.push_back(run(translate("maxed"), rgb(240, 215, 103), 11, 1, 5));
+        paragraphs.push_back(run(translate("maxed"), rgb(240, 215, 103), 11, font_slot_bold, 5));
     } else {
         if (gold != 0) {
             out.gold_paragraph = int32_t(paragraphs.size());
-            paragraphs.push_back(run(price_text(gold), rgb(226, 197, 46), 11, 1, 5));
+            paragraphs.push_back(run(price_text(gold), rgb(226, 197, 46), 11, font_slot_bold, 5));
         }
         if (blight != 0) {
             out.blight_paragraph = int32_t(paragraphs.size());
-            paragraphs.push_back(run(price_text(blight), rgb(201, 130, 166), 11, 1, 5));
+            paragraphs.push_back(run(price_text(blight), rgb(201, 130, 166), 11, font_slot_bold, 5));
         }
     }
 
@@ -128,11 +128,12 @@ void fill_upgrade_tooltip_text(UpgradeTooltipText& out, uint32_t row, int32_t no
         description_names = placeholder_names(description_key);
         fill_tag_placeholders(description_names, values, true);
         const std::string text = translate(description_key);
-        paragraphs.push_back(run(values.empty() ? text : format_named(text, values), rgb(255, 255, 255), 9, 0, 4));
+        paragraphs.push_back(
+            run(values.empty() ? text : format_named(text, values), rgb(255, 255, 255), 9, font_slot_regular, 4));
     }
 
     describe_upgrade_tooltip(*definition, row, node, level, maxed, paragraphs, upgrade_tooltip_advanced(), &out.tags);
-    paragraphs.push_back(run("", rgb(255, 255, 255), 10, 0, 2));
+    paragraphs.push_back(run("", rgb(255, 255, 255), 10, font_slot_regular, 2));
 
     std::string requirement;
     if (game_state.session_mode == SessionMode::trial && definition->excluded_in_trials) {
@@ -140,7 +141,7 @@ void fill_upgrade_tooltip_text(UpgradeTooltipText& out, uint32_t row, int32_t no
     } else if (!prerequisites_met(*definition, game_state.upgrade_levels)) {
         requirement = format_prerequisites(definition->prerequisites);
     }
-    if (!requirement.empty()) paragraphs.push_back(run(requirement, rgb(212, 40, 40), 10, 1, 0));
+    if (!requirement.empty()) paragraphs.push_back(run(requirement, rgb(212, 40, 40), 10, font_slot_bold, 0));
     out.tags.insert(out.tags.end(), description_names.begin(), description_names.end());
 }
 
@@ -207,10 +208,11 @@ bool add_keyword_paragraphs(const std::vector<std::string>& tags, std::vector<Te
         if (std::any_of(added.begin(), added.end(), [&](const std::string* a) { return *a == name; })) continue;
         added.push_back(&name);
         const float* c = keyword->second.colour;
-        paragraphs.push_back(run(color_markup(translate(name), Colour{c[0], c[1], c[2], c[3]}), {1, 1, 1, 1}, 12, 1, 0));
+        paragraphs.push_back(
+            run(color_markup(translate(name), Colour{c[0], c[1], c[2], c[3]}), {1, 1, 1, 1}, 12, font_slot_bold, 0));
         const std::string description =
             keyword->second.description ? keyword->second.description() : translate(name + "-description");
-        paragraphs.push_back(run(description, {1, 1, 1, 1}, 10, 2, 10));
+        paragraphs.push_back(run(description, {1, 1, 1, 1}, 10, font_slot_italic, 10));
     }
     return !added.empty();
 }
@@ -243,17 +245,17 @@ void draw_keyword_box(const std::vector<std::string>& tags, const std::vector<Ke
     if (show_reference) {
         ruler = 100 / std::max(game_state.zoom, 1e-3f);
         label = translate_with_argument("distance-reference-units", "100");
-        label_width = plain_text_advance(label, 8, 0);
+        label_width = plain_text_advance(label, 8, font_slot_regular);
         block.max_width = std::max(block.max_width, label_width + 5 + ruler + 2);
     }
 
     add_keyword_paragraphs(tags, block.paragraphs);
     for (const KeywordBoxEntry& e : extras) {
-        block.paragraphs.push_back(run(e.title, {1, 1, 1, 1}, 12, 1, 0));
-        block.paragraphs.push_back(run(e.text, {1, 1, 1, 1}, 10, 2, 10));
+        block.paragraphs.push_back(run(e.title, {1, 1, 1, 1}, 12, font_slot_bold, 0));
+        block.paragraphs.push_back(run(e.text, {1, 1, 1, 1}, 10, font_slot_italic, 10));
     }
     if (show_reference) {
-        block.paragraphs.push_back(run(translate("reference-for-distance"), {1, 1, 1, 1}, 12, 1, 0));
+        block.paragraphs.push_back(run(translate("reference-for-distance"), {1, 1, 1, 1}, 12, font_slot_bold, 0));
         measure_rich_text(block);
         // Room under the title for the label and the ruler.
         block.obstacles.push_back(TextObstacle{0, block.height, label_width + 5 + ruler + 2, 11});
@@ -268,7 +270,7 @@ void draw_keyword_box(const std::vector<std::string>& tags, const std::vector<Ke
         // On the box's own depth, as its text is: at the corner's depth the
         // box would hide the label and the ruler.
         const float x = at.x, y = at.y, z = corner.z - tooltip_lift;
-        draw_plain_text({x + 16, y + 19, z}, 8, {1, 1, 1, 1}, label, false, false, nullptr, 0, 0);
+        draw_plain_text({x + 16, y + 19, z}, 8, {1, 1, 1, 1}, label, false, false, nullptr, 0, font_slot_regular);
         const float lx = x + 16 + label_width + 6;
         const Colour white{1, 1, 1, 1};
         emit_quad({lx + ruler / 2, y + 19, z}, {ruler / 2, 1}, white, white_texel, 0);

@@ -30,7 +30,7 @@ void draw_caption(const std::string& key) {
     make_text_run(block, translate(key), 24);
     block.max_width = 700;
     TextRun& paragraph = block.paragraphs[0];
-    paragraph.slot = 2;
+    paragraph.slot = font_slot_italic;
     paragraph.alignment = 1;
     measure_rich_text(block);
     const Vec3 base{-350, -196, 8};

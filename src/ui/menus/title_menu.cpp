@@ -52,9 +52,9 @@ void draw_centred(const char* sprite, Vec3 at) {
 
 void draw_version() {
     Vec2 extent;
-    draw_plain_text({}, 10, {1, 1, 1, 0.5f}, game_version, false, false, &extent, 0, 0);
+    draw_plain_text({}, 10, {1, 1, 1, 0.5f}, game_version, false, false, &extent, 0, font_slot_regular);
     draw_plain_text({hw() - 5 - extent.x / 2, -hh() + 5 + extent.y / 2, 8}, 10, {1, 1, 1, 0.5f}, game_version, true,
-                    true, nullptr, 0, 0);
+                    true, nullptr, 0, font_slot_regular);
 }
 
 }  // namespace
@@ -71,9 +71,8 @@ bool draw_title_menu(int32_t event) {
     if (draw_language_button(event)) return true;
     if (draw_community_button(event)) return true;
     draw_version();
-    if (news_is_new &&
-        draw_button(event, {145 - hw(), hh() - 32, 8}, {260, 30}, 1, news_line_text(), true,
-                    [](void*) { open_news_item(); }, nullptr, false, 32))
+    if (news_is_new && draw_button(event, {145 - hw(), hh() - 32, 8}, {260, 30}, news_line_text(),
+                                   [](void*) { open_news_item(); }, nullptr, {.glyph_limit = 32}))
         return true;
     draw_centred("pixelated-logo", {0, 108, 8});
     return false;
@@ -84,18 +83,16 @@ bool draw_language_button(int32_t event) {
     set_sprite_frame(ui_sprite("language"), 0, false);
     current_sprite.position = {hw() - 148, hh() - 38, 7.9f};
     draw_sprite_top_left();
-    draw_plain_text({hw() - 63, hh() - 28, 7.9f}, 11, {1, 1, 1, 0.8f}, translate("language-name"), true, true,
-                    nullptr, 13, 0);
-    return draw_button(event, {hw() - 83, hh() - 28, 8}, {140, 30}, 1, "", true,
-                       [](void*) { open_language_list(); }, nullptr, false, 0);
+    draw_plain_text({hw() - 63, hh() - 28, 7.9f}, 11, {1, 1, 1, 0.8f}, translate("language-name"), true, true, nullptr,
+                    13, font_slot_regular);
+    return draw_button(event, {hw() - 83, hh() - 28, 8}, {140, 30}, "", [](void*) { open_language_list(); }, nullptr);
 }
 
 bool draw_community_button(int32_t event) {
-    if (draw_button(event, {hw() - 108, 35 - hh(), 8}, {180, 34}, 1, "", true, [](void*) { open_community_page(); },
-                    nullptr, false, 0))
+    if (draw_button(event, {hw() - 108, 35 - hh(), 8}, {180, 34}, "", [](void*) { open_community_page(); }, nullptr))
         return true;
     draw_centred("icon-discord", {hw() - 174, 35 - hh(), 8});
     draw_plain_text({hw() - 90, 35 - hh(), 8}, 13, {1, 1, 1, 0.9f}, translate("join-discord"), true, true, nullptr, 18,
-                    1);
+                    font_slot_bold);
     return false;
 }

@@ -59,7 +59,8 @@ bool draw_mission_picker(int32_t event) {
     const std::string label = translate("start") + " " + std::to_string(g.mission_card_ids.size()) + "/" +
                               std::to_string(mission_pick_count);
     const bool enabled = g.ui.overlay_stack.empty() && g.mission_card_ids.size() == mission_pick_count;
-    return draw_button(event, {0, -220, 8}, {60, 40}, 1, label, enabled, deal_mission_hand, nullptr, false, 6);
+    return draw_button(event, {0, -220, 8}, {60, 40}, label, deal_mission_hand, nullptr,
+                       {.enabled = enabled, .glyph_limit = 6});
 }
 
 bool draw_mission_power_orb() {
@@ -86,7 +87,7 @@ bool draw_mission_power_orb() {
 
     RichTextBlock number;
     make_text_run(number, std::to_string(g.mission_power), 30);
-    number.paragraphs[0].slot = 1;
+    number.paragraphs[0].slot = font_slot_bold;
     measure_rich_text(number);
     draw_rich_text(number, {half_w - 75, 80 - half_h - number.height, hud_depth});
     return false;
@@ -99,7 +100,7 @@ bool enshrining_offered() {
 
 bool draw_reward_button(int32_t event, Vec3 centre, Vec2 size, std::string_view label, std::string_view tooltip,
                         bool enabled, ButtonCallback callback) {
-    if (draw_button(event, centre, size, 1, label, enabled, callback, nullptr, false, 0)) return true;
+    if (draw_button(event, centre, size, label, callback, nullptr, {.enabled = enabled})) return true;
     if (!enabled || tooltip.empty() || !mouse_in_client) return false;
     const float mx = float(window_to_virtual_x(mouse_x)), my = float(window_to_virtual_y(mouse_y));
     if (mx < centre.x - size.x / 2 || mx > centre.x + size.x / 2 || my < centre.y - size.y / 2 ||
@@ -108,7 +109,7 @@ bool draw_reward_button(int32_t event, Vec3 centre, Vec2 size, std::string_view 
     RichTextBlock block;
     make_text_run(block, tooltip, 10);
     block.max_width = 200;
-    block.paragraphs[0].slot = 2;
+    block.paragraphs[0].slot = font_slot_italic;
     draw_tooltip_box(block, {centre.x - size.x / 2, centre.y, centre.z}, tooltip_left, false);
     return false;
 }
@@ -122,7 +123,7 @@ bool draw_rewards_screen(int32_t event) {
     RichTextBlock title;
     make_text_run(title, translate("rewards"), 24);
     title.max_width = 300;
-    title.paragraphs[0].slot = 1;
+    title.paragraphs[0].slot = font_slot_bold;
     title.paragraphs[0].alignment = 1;
     measure_rich_text(title);
     draw_rich_text(title, {-150, 170 - title.height, rewards_depth});
@@ -147,9 +148,9 @@ bool draw_rewards_screen(int32_t event) {
     // A click may leave the mission, which replaces the whole game state:
     // nothing of it is read after the button.
     const bool nothing_taken = taken == 0;
-    return draw_button(event, {300, -150, rewards_depth}, size, 1,
-                       translate(nothing_taken ? "skip-reward" : "return-to-battlefront"), enabled,
-                       nothing_taken ? skip_mission_reward : return_to_battlefront, nullptr, false, 0);
+    return draw_button(event, {300, -150, rewards_depth}, size,
+                       translate(nothing_taken ? "skip-reward" : "return-to-battlefront"),
+                       nothing_taken ? skip_mission_reward : return_to_battlefront, nullptr, {.enabled = enabled});
 }
 
 void take_gold_reward(void*) { game_state.ui.mission_reward_choice |= mission_reward_gold; }
@@ -207,6 +208,6 @@ bool draw_mission_level_panel() {
     const float y = float(virtual_half_height) - float(button.height) - 11 + 5;
     draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {x, y + 4, hud_depth}, {100, 50});
     const std::string text = translate("level") + " " + std::to_string(game_state.current_level) + "/20";
-    draw_plain_text({x, y, hud_depth}, 14, {1, 1, 1, 0.85f}, text, true, true, nullptr, 0, 1);
+    draw_plain_text({x, y, hud_depth}, 14, {1, 1, 1, 0.85f}, text, true, true, nullptr, 0, font_slot_bold);
     return false;
 }

@@ -34,16 +34,17 @@ bool draw_controls_window(int32_t event) {
     draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {0, 0, window_z}, {680, 268});
 
     const ControlsTab tab = game_state.ui.controls_tab;
-    if (draw_button(event, {-266, 35, window_z}, {110, 32}, 1, translate("controls"), active,
-                    select_controls_window_controls_tab, nullptr, tab == ControlsTab::controls, 0))
+    if (draw_button(event, {-266, 35, window_z}, {110, 32}, translate("controls"), select_controls_window_controls_tab,
+                    nullptr, {.enabled = active, .highlighted = tab == ControlsTab::controls}))
         return true;
-    if (draw_button(event, {-266, 0, window_z}, {110, 32}, 1, translate("player-attributes"), active,
-                    select_controls_window_attributes_tab, nullptr, tab == ControlsTab::attributes, 0))
+    if (draw_button(event, {-266, 0, window_z}, {110, 32}, translate("player-attributes"),
+                    select_controls_window_attributes_tab, nullptr,
+                    {.enabled = active, .highlighted = tab == ControlsTab::attributes}))
         return true;
     // The pass goes on after "close", but its press is still the button's:
     // the help sheet consumes nothing, and the press must not reach the field.
-    const bool closed = draw_button(event, {180, -98, window_z}, {100, 32}, 1, translate("close"), active,
-                                    close_controls_window, nullptr, false, 0);
+    const bool closed = draw_button(event, {180, -98, window_z}, {100, 32}, translate("close"), close_controls_window,
+                                    nullptr, {.enabled = active});
     const bool consumed = tab == ControlsTab::attributes ? draw_player_attributes_tab(event) : draw_controls_help(event);
     return consumed || closed;
 }
@@ -78,7 +79,7 @@ void draw_key_help_rows(const std::vector<KeyHelpRow>& rows, Vec3 position) {
     for (const KeyHelpRow& row : rows) {
         std::string text = row.title + ": ";
         for (size_t i = 0; i < row.keys.size(); ++i) text += (i ? ", " : "") + color_markup(row.keys[i], key_colour);
-        add_paragraph(block, std::move(text), 12, 0, row.gap_below);
+        add_paragraph(block, std::move(text), 12, font_slot_regular, row.gap_below);
     }
     draw_rich_text_from_top(block, position);
 }
@@ -98,7 +99,7 @@ std::vector<ChangedAttribute> changed_player_attributes() {
 
 bool draw_player_attributes_tab(int32_t event) {
     RichTextBlock block;
-    add_paragraph(block, translate("player-attributes-with-changes"), 14, 1, 0);
+    add_paragraph(block, translate("player-attributes-with-changes"), 14, font_slot_bold, 0);
 
     const std::vector<ChangedAttribute> changed = changed_player_attributes();
     const int32_t page_count = (int32_t(changed.size()) + attributes_per_page - 1) / attributes_per_page;
@@ -108,9 +109,11 @@ bool draw_player_attributes_tab(int32_t event) {
     const size_t first = size_t(page - 1) * attributes_per_page;
     const size_t end = std::min(changed.size(), first + attributes_per_page);
     for (size_t i = first; i < end; ++i)
-        add_paragraph(block, format_stat_change(changed[i].kind, changed[i].before, changed[i].after, 1.0f), 12, 0, 0);
+        add_paragraph(block, format_stat_change(changed[i].kind, changed[i].before, changed[i].after, 1.0f), 12,
+                      font_slot_regular, 0);
     // A fresh game has changed nothing: a title over an empty page read as broken.
-    if (changed.empty()) add_paragraph(block, translate("player-attributes-unchanged"), 12, 0, 0, {1, 1, 1, 0.7f});
+    if (changed.empty())
+        add_paragraph(block, translate("player-attributes-unchanged"), 12, font_slot_regular, 0, {1, 1, 1, 0.7f});
     draw_rich_text_from_top(block, {-170, 100, window_z});
 
     // Low enough that the page number stands clear of a full page's last line.

@@ -106,16 +106,18 @@ void on_vsync_changed() {
 bool draw_settings_window(int32_t event) {
     draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {0, 15, window_z}, {680, 430});
     const SettingsTab tab = title_state.settings_tab;
-    if (draw_button(event, {-55, 193, window_z}, {100, 32}, 1, translate("settings-tab"), true,
-                    [](void*) { select_settings_general_tab(); }, nullptr, tab == SettingsTab::general, 0))
+    if (draw_button(event, {-55, 193, window_z}, {100, 32}, translate("settings-tab"),
+                    [](void*) { select_settings_general_tab(); }, nullptr,
+                    {.highlighted = tab == SettingsTab::general}))
         return true;
-    if (draw_button(event, {55, 193, window_z}, {100, 32}, 1, translate("controls"), true,
-                    [](void*) { select_settings_controls_tab(); }, nullptr, tab == SettingsTab::controls, 0))
+    if (draw_button(event, {55, 193, window_z}, {100, 32}, translate("controls"),
+                    [](void*) { select_settings_controls_tab(); }, nullptr,
+                    {.highlighted = tab == SettingsTab::controls}))
         return true;
     // The general tab consumes every click anyway; in the controls tab a
     // press on "close" must not fall through to the rows.
-    const bool closed = draw_button(event, {180, -145, window_z}, {100, 32}, 1, translate("close"), true,
-                                    [](void*) { on_close_settings(); }, nullptr, false, 0);
+    const bool closed = draw_button(event, {180, -145, window_z}, {100, 32}, translate("close"),
+                                    [](void*) { on_close_settings(); }, nullptr);
     if (closed && event == ui_left_up) return true;  // the window is gone: draw nothing more of it
     if (tab == SettingsTab::general) return draw_general_settings(event) || closed;
     return draw_controls_tab(event) || closed;
@@ -136,7 +138,7 @@ bool draw_general_settings(int32_t event) {
     draw_checkbox(event, {-300, -19, z}, translate("advanced-info-on-tooltips-always"),
                   &o.advanced_info_tooltips_always, save_settings_on_change, 180);
     draw_plain_text({-300, -37, z}, 9, {1, 1, 1, 0.62f}, translate("advanced-info-alt-tip"), false, false, nullptr, 0,
-                    0);
+                    font_slot_regular);
     draw_checkbox(event, {-300, -63, z}, translate("floating-unit-hover-tooltip"), &o.unit_hover_tooltip_floating,
                   save_settings_on_change, 180);
     draw_checkbox(event, {-300, -97, z}, translate("show-dps-meter"), &o.show_dps_meter, save_settings_on_change,
@@ -151,15 +153,15 @@ bool draw_general_settings(int32_t event) {
     draw_dropdown(event, {0, 151, z}, translate("screen-mode"), modes, &o.screen_mode, nullptr, &screen_mode_changed);
     if (o.screen_mode == screen_windowed && window_mode == screen_windowed)
         draw_plain_text({50, 117, z}, 13, {240 / 255.0f, 215 / 255.0f, 103 / 255.0f, 1}, translate("resize-window-tip"),
-                        false, false, nullptr, 0, 0);
+                        false, false, nullptr, 0, font_slot_regular);
     if (o.screen_mode == screen_exclusive) {
         if (o.resolution.empty() && !resolution_list.empty()) o.resolution = resolution_list.back();
         draw_dropdown(event, {0, 117, z}, translate("resolution"), resolution_list, nullptr, &o.resolution,
                       &resolution_changed);
     }
     if (display_changes_pending())
-        draw_button(event, {135, 87, z}, {190, 32}, 1, translate("apply-display-changes"), true,
-                    [](void*) { apply_display_changes(); }, nullptr, false, 0);
+        draw_button(event, {135, 87, z}, {190, 32}, translate("apply-display-changes"),
+                    [](void*) { apply_display_changes(); }, nullptr);
     draw_checkbox(event, {0, 49, z}, translate("vsync"), &o.vsync, on_vsync_changed, 130);
 
     std::vector<std::string> rates;
@@ -186,14 +188,14 @@ bool draw_controls_tab(int32_t event) {
     // The help window has a fixed key outside the bindings; this is where a
     // player looking for keys will find it.
     draw_plain_text({-320, -150, window_z}, 11, {1, 1, 1, 0.62f}, translate("help-window-key-hint"), false, false,
-                    nullptr, 0, 0);
-    return draw_button(event, {0, -145, window_z}, {100, 32}, 1, translate("reset"), true,
-                       [](void*) { reset_key_bindings(); }, nullptr, false, 0);
+                    nullptr, 0, font_slot_regular);
+    return draw_button(event, {0, -145, window_z}, {100, 32}, translate("reset"), [](void*) { reset_key_bindings(); },
+                       nullptr);
 }
 
 bool draw_binding_row(int32_t event, Vec3 position, int32_t action) {
-    draw_plain_text(position, 13, {1, 1, 1, 0.9f}, action_label_key(action_setting_name(action)), false, false,
-                    nullptr, 0, 0);
+    draw_plain_text(position, 13, {1, 1, 1, 0.9f}, action_label_key(action_setting_name(action)), false, false, nullptr,
+                    0, font_slot_regular);
     if (draw_binding_cell(event, {position.x + 100, position.y, position.z}, action, 0)) return true;
     return draw_binding_cell(event, {position.x + 220, position.y, position.z}, action, 1);
 }
@@ -238,8 +240,8 @@ bool draw_binding_cell(int32_t event, Vec3 position, int32_t action, int32_t slo
         }
     }
     if (!label.empty())
-        draw_plain_text({position.x + 40, position.y, position.z}, 13, {1, 1, 1, 0.9f}, label, true, false, nullptr,
-                        12, 0);
+        draw_plain_text({position.x + 40, position.y, position.z}, 13, {1, 1, 1, 0.9f}, label, true, false, nullptr, 12,
+                        font_slot_regular);
     draw_close_button(event, {position.x + 90, position.y + 3, position.z}, 0.5f, true, remove_binding_of_cell,
                       cell_user(action, slot));
     return false;

@@ -64,11 +64,16 @@ void show_button24_hover() {
     swap_frame(ui_sprite(left_button_down ? "button24-active" : "button24-hover"));
 }
 
+struct IconButtonOptions {
+    bool corner = false;  // placed by its lower-left corner instead of its centre
+    bool active = true;   // false: drawn, but never hovered or pressed
+    float alpha = 1;      // of the frame
+};
+
 // A "button24" frame with an icon on it, as the pager and the selector draw
-// their arrows; `corner` places it by its lower-left corner instead of its centre.
-// Returns true when it consumed the event; `stepped` tells a release.
-bool icon_button(int32_t event, Vec3 at, bool corner, const char* icon, Vec3 icon_at, bool active, float alpha,
-                 bool& stepped) {
+// their arrows. Returns true when it consumed the event; `stepped` tells a release.
+bool icon_button(int32_t event, Vec3 at, const char* icon, Vec3 icon_at, bool& stepped, IconButtonOptions options) {
+    const bool corner = options.corner;
     stepped = false;
     bool consumed = false;
     reset_current_sprite();
@@ -79,8 +84,8 @@ bool icon_button(int32_t event, Vec3 at, bool corner, const char* icon, Vec3 ico
         set_sprite_first_frame(frame);
     }
     current_sprite.position = at;
-    current_sprite.colour = {1, 1, 1, alpha};
-    if (active && (corner ? hovered_area() : hovered_centred())) {
+    current_sprite.colour = {1, 1, 1, options.alpha};
+    if (options.active && (corner ? hovered_area() : hovered_centred())) {
         if (press_or_release(event, stepped)) consumed = true;
         else show_button24_hover();
     }
@@ -106,7 +111,7 @@ float slider_span() {
 }
 
 void draw_label(Vec3 position, std::string_view label, uint32_t glyph_limit = 0) {
-    draw_plain_text(position, 13, {1, 1, 1, 0.9f}, label, false, false, nullptr, glyph_limit, 0);
+    draw_plain_text(position, 13, {1, 1, 1, 0.9f}, label, false, false, nullptr, glyph_limit, font_slot_regular);
 }
 
 }  // namespace
@@ -140,17 +145,17 @@ int32_t ui_click_sound() { return sound_id_of("click", 0); }
 
 void play_click_sound() { play_sound(ui_click_sound(), sound_group_interface, 1.0, 0.0); }
 
-bool draw_button(int32_t event, Vec3 position, Vec2 size, float alpha, std::string_view label, bool enabled,
-                 ButtonCallback callback, void* user, bool highlighted, uint32_t glyph_limit) {
+bool draw_button(int32_t event, Vec3 position, Vec2 size, std::string_view label, ButtonCallback callback, void* user,
+                 ButtonOptions options) {
     const SpriteAnimation& normal = ui_sprite("game-menu-item-normal");
     const float sx = normal.width && size.x != 0 ? size.x / float(normal.width) : 1.0f;
     const float sy = normal.height && size.y != 0 ? size.y / float(normal.height) : 1.0f;
     auto select = [&](const char* name) {
         const SpriteAnimation& a = ui_sprite(name);
-        select_panel(a, 0.1f, position, {float(a.width) * sx, float(a.height) * sy}, {1, 1, 1, alpha});
+        select_panel(a, 0.1f, position, {float(a.width) * sx, float(a.height) * sy}, {1, 1, 1, options.alpha});
     };
-    select(highlighted ? "game-menu-item-hover" : "game-menu-item-normal");
-    if (enabled && hovered_centred()) {
+    select(options.highlighted ? "game-menu-item-hover" : "game-menu-item-normal");
+    if (options.enabled && hovered_centred()) {
         bool released;
         if (press_or_release(event, released)) {
             if (released && callback) callback(user);
@@ -159,7 +164,8 @@ bool draw_button(int32_t event, Vec3 position, Vec2 size, float alpha, std::stri
         select(left_button_down ? "game-menu-item-active" : "game-menu-item-hover");
     }
     draw_sprite();
-    draw_plain_text(position, 14, {1, 1, 1, 0.9f * alpha}, label, true, true, nullptr, glyph_limit, 1);
+    draw_plain_text(position, 14, {1, 1, 1, 0.9f * options.alpha}, label, true, true, nullptr, options.glyph_limit,
+                    font_slot_bold);
     return false;
 }
 
@@ -197,7 +203,7 @@ bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std
         int32_t value;
     };
     for (const Choice& choice : {Choice{back_label, -60, 1}, Choice{confirm_label, 60, 2}}) {
-        const Vec2 size{std::max(95.0f, plain_text_advance(choice.label, 14, 1) + 10), 30};
+        const Vec2 size{std::max(95.0f, plain_text_advance(choice.label, 14, font_slot_bold) + 10), 30};
         const Vec3 at{position.x + choice.dx, yb, position.z};
         select_panel(ui_sprite("game-menu-item-normal"), 0.1f, at, size, white);
         if (interactive && hovered_centred()) {
@@ -210,7 +216,7 @@ bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std
                          size, white);
         }
         draw_sprite();
-        draw_plain_text(at, 14, white, choice.label, true, true, nullptr, 0, 1);
+        draw_plain_text(at, 14, white, choice.label, true, true, nullptr, 0, font_slot_bold);
     }
     return false;
 }
@@ -325,14 +331,14 @@ bool draw_pager(int32_t event, Vec3 position, bool enabled, int32_t pages, int32
     const int32_t current = page ? *page : 1;
     bool stepped;
     const Vec3 previous{position.x - 40, position.y, position.z};
-    if (icon_button(event, previous, false, "icon-previous", previous, enabled && current > 1,
-                    current <= 1 ? 0.4f : 1.0f, stepped)) {
+    if (icon_button(event, previous, "icon-previous", previous, stepped,
+                    {.active = enabled && current > 1, .alpha = current <= 1 ? 0.4f : 1.0f})) {
         if (stepped && page) *page = std::max(current - 1, 1);
         return true;
     }
     const Vec3 next{position.x + 40, position.y, position.z};
-    if (icon_button(event, next, false, "icon-next", next, enabled && current < page_count,
-                    current >= page_count ? 0.4f : 1.0f, stepped)) {
+    if (icon_button(event, next, "icon-next", next, stepped,
+                    {.active = enabled && current < page_count, .alpha = current >= page_count ? 0.4f : 1.0f})) {
         if (stepped && page) *page = std::min(current + 1, page_count);
         return true;
     }
@@ -348,14 +354,14 @@ bool draw_pager(int32_t event, Vec3 position, bool enabled, int32_t pages, int32
     return false;
 }
 
-bool draw_arrow_button(int32_t event, Vec3 position, float rotation, float scale, bool enabled, int32_t step,
-                       int32_t maximum, int32_t* index) {
+bool draw_arrow_button(int32_t event, Vec3 position, int32_t step, int32_t maximum, int32_t* index,
+                       ArrowButtonOptions options) {
     select_centred(ui_sprite("icon-next"), position);
-    current_sprite.rotation = rotation;
-    scale_sprite_about_centre(scale, scale);
+    current_sprite.rotation = options.rotation;
+    scale_sprite_about_centre(options.scale, options.scale);
     const int32_t i = index ? *index : 0;
     const bool possible = i + step >= 0 && i + step <= maximum && maximum > 0;
-    if (enabled && hovered_centred()) {
+    if (options.enabled && hovered_centred()) {
         bool released;
         if (press_or_release(event, released)) {
             if (released && possible && index) *index = std::clamp(i + step, 0, maximum);
@@ -435,11 +441,11 @@ bool draw_dropdown(int32_t event, Vec3 position, std::string_view label, const s
         if (changed && change_time) *change_time = game_time;
     };
     bool stepped;
-    if (icon_button(event, {x + 130, y - 7, z}, true, "icon-previous", {x + 135, y - 2, z}, true, 1.0f, stepped)) {
+    if (icon_button(event, {x + 130, y - 7, z}, "icon-previous", {x + 135, y - 2, z}, stepped, {.corner = true})) {
         if (stepped) step(-1);
         return true;
     }
-    if (icon_button(event, {x + 164 + W, y - 7, z}, true, "icon-next", {x + 168 + W, y - 2, z}, true, 1.0f, stepped)) {
+    if (icon_button(event, {x + 164 + W, y - 7, z}, "icon-next", {x + 168 + W, y - 2, z}, stepped, {.corner = true})) {
         if (stepped) step(+1);
         return true;
     }
@@ -457,9 +463,9 @@ bool draw_dropdown(int32_t event, Vec3 position, std::string_view label, const s
 bool draw_checkbox(int32_t event, Vec3 position, std::string_view label, int32_t* value, void (*on_change)(),
                    float box_offset) {
     // A label that would run into its box is shrunk to end 8 units before it.
-    const float room = box_offset - 8, width = plain_text_advance(label, 13, 0);
+    const float room = box_offset - 8, width = plain_text_advance(label, 13, font_slot_regular);
     const float size = width > room && room > 0 ? 13 * room / width : 13;
-    draw_plain_text(position, size, {1, 1, 1, 0.9f}, label, false, false, nullptr, 28, 0);
+    draw_plain_text(position, size, {1, 1, 1, 0.9f}, label, false, false, nullptr, 28, font_slot_regular);
     reset_current_sprite();
     set_sprite_frame(ui_sprite("settings-checkbox-off"), 0, false);
     current_sprite.position = {position.x + box_offset, position.y - 7, position.z};
@@ -489,9 +495,9 @@ void draw_marquee_text(std::string_view text, Vec3 position, float field_offset,
     const Colour colour{1, 1, 1, 0.7f};
     const float left = position.x + 130 + field_offset;
     const float centre = left + field_width / 2;
-    const float width = plain_text_advance(text, 12, 0);
+    const float width = plain_text_advance(text, 12, font_slot_regular);
     if (width + 10 <= field_width) {
-        draw_plain_text({centre, position.y, position.z}, 12, colour, text, true, false, nullptr, 0, 0);
+        draw_plain_text({centre, position.y, position.z}, 12, colour, text, true, false, nullptr, 0, font_slot_regular);
         return;
     }
     const float d = width + 10 - field_width;
@@ -504,15 +510,15 @@ void draw_marquee_text(std::string_view text, Vec3 position, float field_offset,
     const float fa = (transformed_x(left + 2) - view.x) / view.w;
     const float fb = (transformed_x(left + field_width - 2) - view.x) / view.w;
     push_scissor_rect({std::min(fa, fb), 0, std::fabs(fb - fa), 1});
-    draw_plain_text({x, position.y, position.z}, 12, colour, text, true, false, nullptr, 0, 0);
+    draw_plain_text({x, position.y, position.z}, 12, colour, text, true, false, nullptr, 0, font_slot_regular);
     pop_scissor_rect();
 }
 
 void draw_shadowed_text(Vec3 position, float size, Colour colour, std::string_view text, bool right_aligned) {
-    if (right_aligned) position.x -= plain_text_advance(text, size, 1);
+    if (right_aligned) position.x -= plain_text_advance(text, size, font_slot_bold);
     draw_plain_text({position.x + 1, position.y - 1, position.z}, size, {0, 0, 0, 0.75f}, text, false, false, nullptr,
-                    0, 1);
-    draw_plain_text(position, size, colour, text, false, false, nullptr, 0, 1);
+                    0, font_slot_bold);
+    draw_plain_text(position, size, colour, text, false, false, nullptr, 0, font_slot_bold);
 }
 
 void init_rich_text_block(RichTextBlock& block) { block = RichTextBlock{}; }

@@ -52,9 +52,17 @@ void play_click_sound();
 void fill_box(Vec3 corner, Vec2 size, Colour colour);
 void draw_centred_panel(const SpriteAnimation& animation, float border, Vec3 centre, Vec2 size);
 
+// How a text button is drawn and whether it answers; a call names only what
+// differs from a plain, live button.
+struct ButtonOptions {
+    float alpha = 1;           // of the frame and the label
+    bool enabled = true;       // false: drawn, but never hovered or pressed
+    bool highlighted = false;  // drawn hovered, as the selected tab or language is
+    uint32_t glyph_limit = 0;  // a label of more code points shrinks to fit; 0: no limit
+};
 // Centred text button; a nine-slice "game-menu-item-*" stretched to `size`.
-bool draw_button(int32_t event, Vec3 position, Vec2 size, float alpha, std::string_view label, bool enabled,
-                 ButtonCallback callback, void* user, bool highlighted, uint32_t glyph_limit);
+bool draw_button(int32_t event, Vec3 position, Vec2 size, std::string_view label, ButtonCallback callback, void* user,
+                 ButtonOptions options = {});
 // Centred; hit-tested at its natural size whatever the scale.
 bool draw_close_button(int32_t event, Vec3 position, float scale, bool enabled, ButtonCallback callback, void* user);
 // Centred box with the text and a back and a confirm button; writes 1 (back)
@@ -85,9 +93,14 @@ bool draw_slider(int32_t event, Vec3 position, std::string_view label, float tra
 void drag_active_slider();
 // Centred previous/next buttons and "page-number"; pages are 1-based.
 bool draw_pager(int32_t event, Vec3 position, bool enabled, int32_t page_count, int32_t* page);
+struct ArrowButtonOptions {
+    float rotation = 0;  // radians
+    float scale = 1;
+    bool enabled = true;  // false: drawn, but never hovered or pressed
+};
 // Centred "icon-next" (rotate it for a previous arrow); steps *index within 0..maximum.
-bool draw_arrow_button(int32_t event, Vec3 position, float rotation, float scale, bool enabled, int32_t step,
-                       int32_t maximum, int32_t* index);
+bool draw_arrow_button(int32_t event, Vec3 position, int32_t step, int32_t maximum, int32_t* index,
+                       ArrowButtonOptions options = {});
 bool scroll_with_wheel(int32_t event, Vec2 corner, Vec2 size, bool enabled, int32_t maximum, int32_t* index);
 void draw_key_hint(int32_t action, Vec3 position, float alpha, bool active);
 void draw_keycap(std::string_view label, Vec3 position, float alpha, bool active);

@@ -39,7 +39,7 @@ Vec2 dialog_button(RichTextBlock block, bool confirm) {
 RichTextBlock in_progress_text() {
     RichTextBlock block;
     block.max_width = 350;
-    block.paragraphs.push_back({translate("the-trial-in-progress"), {1, 1, 1, 1}, 14, 1});
+    block.paragraphs.push_back({translate("the-trial-in-progress"), {1, 1, 1, 1}, 14, font_slot_bold});
     return block;
 }
 

@@ -222,8 +222,8 @@ TEST_F(UpgradeTooltip, KeywordParagraphsComeOncePerKnownKeyword) {
     EXPECT_TRUE(add_keyword_paragraphs({"rupture", "not-a-keyword", "rupture", "fighter"}, paragraphs));
     ASSERT_EQ(paragraphs.size(), 4u);
     EXPECT_NE(paragraphs[0].text.find("rupture"), std::string::npos);
-    EXPECT_EQ(paragraphs[0].slot, 1);
-    EXPECT_EQ(paragraphs[1].slot, 2);
+    EXPECT_EQ(paragraphs[0].slot, font_slot_bold);
+    EXPECT_EQ(paragraphs[1].slot, font_slot_italic);
     EXPECT_NE(paragraphs[2].text.find("fighter"), std::string::npos);
 }
 

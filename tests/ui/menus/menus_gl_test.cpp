@@ -302,7 +302,7 @@ TEST(SaveSlots, UsedSlotsShowTheirSummaryAndDeletingAsksFirst) {
     EXPECT_GT(ink_width(used, slot_x(1) - 105, slot_x(1) + 105, 14, 26), 40) << "the workshop mod's line";
     // Drawn at full size the long title would run past the panel; it shrinks to 22 glyphs.
     const std::string mod_line = translate_with_argument("mod-header", long_title);
-    ASSERT_GT(plain_text_advance(mod_line, 11, 2), 214);
+    ASSERT_GT(plain_text_advance(mod_line, 11, font_slot_italic), 214);
     const int drawn = ink_width(used, slot_x(2) - 106, slot_x(2) + 106, 14, 26);
     EXPECT_GT(drawn, 40);
     EXPECT_LT(drawn, 200);

@@ -2,6 +2,7 @@
 // board of widgets is installed as the interface's test screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,7 +18,7 @@
 namespace {
 
 struct Board {
-    int a_fired = 0, b_fired = 0, closed = 0;
+    int a_fired = 0, b_fired = 0, closed = 0, disabled_fired = 0;
     int32_t page = 1, page_count = 1;
     int32_t arrow_index = 0, arrow_maximum = 0;
     std::vector<std::string> options = {"Low", "Medium", "High"};
@@ -25,7 +26,7 @@ struct Board {
     double quality_changed = -1;
     int32_t checked = 0;
     int32_t confirm_result = 0;
-    bool show_tooltip = false, show_dialog = false;
+    bool show_tooltip = false, show_dialog = false, show_options = false;
     int left_ups_seen = 0;    // every left release that reached the interface
     int left_ups_passed = 0;  // those no widget took
 };
@@ -37,6 +38,9 @@ void count_up(void* counter) { ++*static_cast<int*>(counter); }
 constexpr Vec2 button_a{-300, 180}, button_b{-300, 120};
 constexpr Vec2 pager_previous{-40, 180}, pager_next{40, 180};
 constexpr Vec2 arrow{150, 180}, close_button{300, 180};
+// A row of buttons each drawn with one option set.
+constexpr Vec2 disabled_button{-300, -200}, highlighted_button{-100, -200}, faded_button{100, -200};
+constexpr Vec2 disabled_arrow{300, -200};
 constexpr Vec3 quality_at{-440, 40, 8};
 constexpr Vec2 quality_previous{-440 + 130 + 12, 40 - 7 + 12}, quality_next{-440 + 164 + 160 + 12, 40 - 7 + 12};
 constexpr Vec3 checkbox_at{100, 40, 8};
@@ -55,15 +59,24 @@ Vec2 thumb_centre(Vec3 slider, float value) {
 bool draw_board(int32_t event) {
     if (event == ui_left_up) ++board.left_ups_seen;
     const Vec3 z{0, 0, 8};
-    if (draw_button(event, {button_a.x, button_a.y, z.z}, {160, 36}, 1, "A", true, count_up, &board.a_fired, false, 0) ||
-        draw_button(event, {button_b.x, button_b.y, z.z}, {160, 36}, 1, "B", true, count_up, &board.b_fired, false, 0) ||
+    if (draw_button(event, {button_a.x, button_a.y, z.z}, {160, 36}, "A", count_up, &board.a_fired) ||
+        draw_button(event, {button_b.x, button_b.y, z.z}, {160, 36}, "B", count_up, &board.b_fired) ||
         draw_pager(event, {0, 180, 8}, true, board.page_count, &board.page) ||
-        draw_arrow_button(event, {arrow.x, arrow.y, 8}, 0, 1, true, 1, board.arrow_maximum, &board.arrow_index) ||
+        draw_arrow_button(event, {arrow.x, arrow.y, 8}, 1, board.arrow_maximum, &board.arrow_index) ||
         draw_close_button(event, {close_button.x, close_button.y, 8}, 1, true, count_up, &board.closed) ||
         draw_dropdown(event, quality_at, "Quality", board.options, nullptr, &board.quality, &board.quality_changed) ||
         draw_checkbox(event, checkbox_at, "Show meter", &board.checked, nullptr, 160) ||
         draw_slider(event, music_at, "Music", track_offset, &settings_options.volume_music, slider_music_volume) ||
         draw_slider(event, intro_at, "Intro", track_offset, &intro_state.intro_volume, slider_intro_volume))
+        return true;
+    if (board.show_options &&
+        (draw_button(event, {disabled_button.x, disabled_button.y, 8}, {160, 36}, "A", count_up, &board.disabled_fired,
+                     {.enabled = false}) ||
+         draw_button(event, {highlighted_button.x, highlighted_button.y, 8}, {160, 36}, "A", nullptr, nullptr,
+                     {.highlighted = true}) ||
+         draw_button(event, {faded_button.x, faded_button.y, 8}, {160, 36}, "A", nullptr, nullptr, {.alpha = 0.3f}) ||
+         draw_arrow_button(event, {disabled_arrow.x, disabled_arrow.y, 8}, 1, 2, &board.arrow_index,
+                           {.enabled = false})))
         return true;
     draw_key_hint(ACTION_DRAW_CARD, {100, -40, 8}, 1, true);
     draw_keycap("Esc", {140, -40, 8}, 1, false);
@@ -177,6 +190,32 @@ TEST(Widgets, PressesAndReleasesFollowTheKitsRules) {
     const int left = virtual_to_window_x(-472), row = virtual_to_window_y(-200 + 10);
     EXPECT_LT(tip.mean_pixels(left - 3, row, left - 1, row + 1)[0], 1.0);
     EXPECT_GT(tip.mean_pixels(left, row, left + 2, row + 1)[0], 60.0);
+}
+
+// A disabled button or arrow lets a click through and fires nothing; a
+// highlighted button at rest looks as a hovered one does, a faded one dimmer.
+TEST(Widgets, ButtonOptionsGateAndTintTheButton) {
+    start_board();
+    board.show_options = true;
+    for (Vec2 at : {disabled_button, disabled_arrow}) {
+        const int passed = board.left_ups_passed;
+        click(at.x, at.y);
+        EXPECT_EQ(board.left_ups_passed, passed + 1);
+    }
+    EXPECT_EQ(board.disabled_fired, 0);
+    EXPECT_EQ(board.arrow_index, 0);
+
+    auto frame_mean = [](const Screenshot& shot, Vec2 at) { return shot.mean(at.x - 70, at.y - 14, 140, 28); };
+    move_to(button_a.x, button_a.y);
+    const std::vector<double> hovered = frame_mean(capture_frame(), button_a);
+    move_to(-470, -260);
+    const Screenshot rest = screenshot("button-options");
+    const std::vector<double> plain = frame_mean(rest, button_a);
+    const std::vector<double> highlighted = frame_mean(rest, highlighted_button);
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(highlighted[c], hovered[c], 1.0) << c;
+    EXPECT_GT(std::abs(hovered[0] - plain[0]) + std::abs(hovered[1] - plain[1]) + std::abs(hovered[2] - plain[2]), 3.0);
+    EXPECT_LT(frame_mean(rest, faded_button)[0] + 5, plain[0]);
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(frame_mean(rest, disabled_button)[c], plain[c], 1.0) << c;
 }
 
 TEST(Widgets, DraggingTheMusicSliderSavesEveryMoveAndItsReleaseStaysOutOfTheInterface) {
