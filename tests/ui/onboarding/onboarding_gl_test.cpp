@@ -686,8 +686,9 @@ TEST(TipsPlayed, APeekedOfferShowsNeitherItsTipNorItsArrows) {
     run_frames(20);
     ASSERT_TRUE(game_state.ui.card_offer_peek);
     const double elapsed = shown_onboarding_message()->elapsed;
-    const Screenshot peeked = screenshot("peek-without-tip");
+    run_frames(10);
     EXPECT_EQ(shown_onboarding_message()->elapsed, elapsed);  // hidden, it waits
+    const Screenshot peeked = screenshot("peek-without-tip");
     std::vector<OnboardingMessage> waiting = queue(tip_context_card_offer);
     queue(tip_context_card_offer).clear();
     const Screenshot bare = capture_frame();
