@@ -95,7 +95,7 @@ bool prepare() {
     for (int totem = 0; totem < 6; ++totem) s.totals.by_totem_kind[statistics_player_side][totem] = 5.0 + totem;
 
     // A tip on its parchment, fully unrolled, pointing at the portal.
-    queue_onboarding_message("", "tip-portal", {}, 1e9, 300, -80, {{-440, -200, 0}}, nullptr, nullptr, 0);
+    queue_onboarding_message("", "tip-portal", {}, 1e9, 300, -80, {{-440, -200, 0}}, nullptr, nullptr, false);
     std::vector<OnboardingMessage>& vendor_tips = g.ui.onboarding_queues[tip_context_vendor_list];
     if (!vendor_tips.empty()) vendor_tips.front().elapsed = 5;
     // A recruited chieftain shows its portrait.

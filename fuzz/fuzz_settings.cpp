@@ -9,8 +9,13 @@
 #include "platform/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A settings file of this process's own: inside the application-data
+    // folder ctest gives the target (under the build folder), or in /tmp
+    // when run by hand without one.
     static bool ready = [] {
-        setenv("APPDATA", ("/tmp/qm-fuzz-settings-" + std::to_string(getpid())).c_str(), 1);
+        const char* given = std::getenv("APPDATA");
+        const std::string root = given && *given ? given : "/tmp";
+        setenv("APPDATA", (root + "/qm-fuzz-settings-" + std::to_string(getpid())).c_str(), 1);
         return true;
     }();
     (void)ready;

@@ -232,8 +232,10 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         init_content_tables();
     }
 
-    if (mode == SessionMode::trial) std::copy(std::begin(trial.rules), std::end(trial.rules), g.ui.session_rules);
-    if (mode == SessionMode::mission) std::copy(std::begin(mission.rules), std::end(mission.rules), g.ui.session_rules);
+    if (mode == SessionMode::trial)
+        std::copy(std::begin(trial.tip_shown_flags), std::end(trial.tip_shown_flags), g.ui.tip_shown_flags);
+    if (mode == SessionMode::mission)
+        std::copy(std::begin(mission.tip_shown_flags), std::end(mission.tip_shown_flags), g.ui.tip_shown_flags);
 
     game_mode = GameMode::battle;
     if (!headless_mode) switch_music_playlist(music_list_battle);
@@ -253,7 +255,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
         // and a note of "0 gold" would only be in the way.
         if (gold > 0)
             queue_onboarding_message(translate_with_argument("gold-collected", format_number_short(gold, 2)), "", {},
-                                     2.0, 250, -158, {}, nullptr, nullptr, 0);
+                                     2.0, 250, -158, {}, nullptr, nullptr, false);
         credit_gold(gold);
     }
 
@@ -306,7 +308,7 @@ void perform_prestige() {
     g.session_seed = copy.session_seed;
     g.draws_since_legendary = copy.draws_since_legendary;
     g.prestige_count = copy.prestige_count;
-    g.camp_hint_seen = copy.camp_hint_seen;
+    g.warband_power_seen = copy.warband_power_seen;
     g.warpath_enabled = copy.warpath_enabled;
     g.oversurge_enabled = copy.oversurge_enabled;
     g.oversurge_locked = copy.oversurge_locked;
@@ -321,7 +323,7 @@ void perform_prestige() {
     if (!g.upgrade_levels.empty() && !copy.upgrade_levels.empty())
         g.upgrade_levels[0] = std::max<uint32_t>(copy.upgrade_levels[0], 1);
     g.prestige_purchases = copy.prestige_purchases;
-    std::copy(std::begin(copy.ui.session_rules), std::end(copy.ui.session_rules), g.ui.session_rules);
+    std::copy(std::begin(copy.ui.tip_shown_flags), std::end(copy.ui.tip_shown_flags), g.ui.tip_shown_flags);
     std::copy(std::begin(copy.trial_marks), std::end(copy.trial_marks), g.trial_marks);
     g.trial_index = copy.trial_index;
     g.card_queue = copy.enshrined_cards;

@@ -438,7 +438,7 @@ std::string build_game_save(const GameState& state) {
     append_save_int(out, tag_free_cards_played, state.free_cards_played);
     append_save_int(out, tag_draws_since_legendary, state.draws_since_legendary);
     append_save_int(out, tag_fireball_hits, state.fireball_tip_count);
-    append_save_bool(out, tag_warband_power_seen, state.camp_hint_seen);
+    append_save_bool(out, tag_warband_power_seen, state.warband_power_seen);
     append_save_bool(out, tag_warpath_enabled, state.warpath_enabled);
     append_save_bool(out, tag_oversurge_enabled, state.oversurge_enabled);
     append_save_bool(out, tag_oversurge_point_set, state.oversurge_locked);
@@ -476,7 +476,7 @@ std::string build_game_save(const GameState& state) {
     }
     append_save_array(out, tag_tips, uint32_t(tip_flag_count));
     for (uint32_t index = 0; index < tip_flag_count; ++index)
-        write_flag_entry(out, int32_t(index), uint32_t(state.ui.session_rules[index]));
+        write_flag_entry(out, int32_t(index), uint32_t(state.ui.tip_shown_flags[index]));
     append_save_array(out, tag_features, uint32_t(feature_state_count));
     for (uint32_t index = 0; index < feature_state_count; ++index)
         write_flag_entry(out, int32_t(index), uint32_t(state.ui.feature_states[index]));
@@ -581,8 +581,8 @@ void read_prestige_purchases(SaveReader& r, const SaveRecordHeader& h, GameState
 }
 
 void read_tip_states(SaveReader& r, const SaveRecordHeader& h, GameState& state) {
-    std::fill(std::begin(state.ui.session_rules), std::end(state.ui.session_rules), 0);
-    read_flag_entries(r, h, state.ui.session_rules, tip_flag_count);
+    std::fill(std::begin(state.ui.tip_shown_flags), std::end(state.ui.tip_shown_flags), 0);
+    read_flag_entries(r, h, state.ui.tip_shown_flags, tip_flag_count);
 }
 
 void read_feature_seen_states(SaveReader& r, const SaveRecordHeader& h, GameState& state) {
@@ -656,7 +656,7 @@ bool read_game_save(std::string_view payload, GameState& state) {
         case tag_free_cards_played: state.free_cards_played = read_save_int(r, h); break;
         case tag_draws_since_legendary: state.draws_since_legendary = read_save_int(r, h); break;
         case tag_fireball_hits: state.fireball_tip_count = read_save_int(r, h); break;
-        case tag_warband_power_seen: state.camp_hint_seen = read_save_bool(r, h); break;
+        case tag_warband_power_seen: state.warband_power_seen = read_save_bool(r, h); break;
         case tag_warpath_enabled: state.warpath_enabled = read_save_bool(r, h); break;
         case tag_oversurge_enabled: state.oversurge_enabled = read_save_bool(r, h); break;
         case tag_oversurge_point_set: state.oversurge_locked = read_save_bool(r, h); break;

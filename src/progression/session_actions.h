@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/tip_definitions.h"
 #include "progression/cards.h"
 
 struct TrialParameters {
@@ -16,13 +17,13 @@ struct TrialParameters {
     int32_t trial_index = 0;
     bool was_completed = false;
     bool running = false;  // gold counts toward the trial's reward
-    int32_t rules[16] = {};
+    int32_t tip_shown_flags[tip_definition_count] = {};  // the player's, carried into the trial
 };
 
 struct MissionParameters {
     bool active = false;
     int32_t mission_id = 0;
-    int32_t rules[16] = {};
+    int32_t tip_shown_flags[tip_definition_count] = {};  // all clear: a mission shows its tips afresh
     double rewards[2] = {0, 0};
     std::vector<Card> cards;
 };

@@ -15,7 +15,7 @@ void start_trial_session(int32_t index, bool fresh, bool running) {
     trial.trial_index = index;
     trial.was_completed = g.trial_marks[index];
     trial.running = running;
-    std::copy(std::begin(g.ui.session_rules), std::end(g.ui.session_rules), trial.rules);
+    std::copy(std::begin(g.ui.tip_shown_flags), std::end(g.ui.tip_shown_flags), trial.tip_shown_flags);
     session_actions.start_session(int32_t(g.save_slot), fresh, trial, MissionParameters{}, RewardCarry{}, "", 0, false);
 }
 

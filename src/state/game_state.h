@@ -115,7 +115,7 @@ struct SessionUiState {
     CameraShake camera_shake;
     // One queue for each context a message shows in (every TipContext but never).
     std::vector<OnboardingMessage> onboarding_queues[tip_context_never];
-    int32_t session_rules[16] = {};
+    int32_t tip_shown_flags[tip_definition_count] = {};  // by tip row: 1 once shown (saved)
     int32_t feature_states[feature_count] = {};  // new-or-seen states of the gated features
     SelectedBuilding selected_building = SelectedBuilding::none;
     float hover_card_timer = 0;
@@ -205,7 +205,9 @@ struct GameState {
     int32_t free_cards_played = 0;  // plays from a free offer
     int32_t draws_since_legendary = 0;  // offers in a row without a legendary card, 0..6
     int32_t fireball_tip_count = 0;
-    bool camp_hint_seen = false;
+    // The power-cap warning has shown once: remembered for good (kept over a
+    // dark rebirth, saved), and what earns the warband-power tip.
+    bool warband_power_seen = false;
     bool warpath_enabled = false;
     bool oversurge_enabled = false;
     bool oversurge_locked = false;
@@ -254,7 +256,6 @@ struct GameState {
     bool warband_deployed = false;
     int32_t level_kill_buff = 0;
     int32_t losses_in_row = 0;
-    bool warband_power_tip_flag = false;  // the warband-power tip has been earned
 
     // View, level flow and worlds.
     float zoom = 1.0f;  // 1.0 to 1.6

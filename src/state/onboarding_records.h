@@ -22,7 +22,15 @@ struct OnboardingMessage {
     bool closing_sound_played = false;
     TipPredicate trigger = nullptr;  // the tip's own trigger: while it fails the message waits unseen
     TipPredicate dismiss = nullptr;  // "got-it" shows only while this holds (always when absent)
-    int32_t tip = 0;  // 1 a contextual tip
+    bool is_contextual_tip = false;  // a row of the tip table, not a note
+    // Seconds its trigger has gone against how the message stands: failing
+    // while it shows, holding while it waits withdrawn. Only a change that
+    // lasts counts (onboarding_trigger_settle_seconds), so a trigger that
+    // drops or comes back for a moment changes nothing on screen.
+    double unsettled_seconds = 0;
+    // Rolled up because its trigger stopped holding: it unrolls again once
+    // the trigger has held for the settle time.
+    bool withdrawn = false;
     // Above 0 while it rolls up because its trigger stopped holding: the
     // lifetime it gets back to wait with for its next showing.
     double withdrawn_lifetime = 0;

@@ -107,7 +107,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     saved.free_cards_played = 4;
     saved.draws_since_legendary = 5;
     saved.fireball_tip_count = 12;
-    saved.camp_hint_seen = true;
+    saved.warband_power_seen = true;
     saved.warpath_enabled = true;
     saved.oversurge_enabled = true;
     saved.oversurge_locked = true;
@@ -136,7 +136,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     saved.enshrined_cards = {unit_card(9, 0), full_card()};
     saved.chieftain = {true, false, 8, 4242, {{1, {0.5, 0.5}}}};
     for (int i = 0; i < 8; ++i) saved.trial_marks[i] = i % 3 == 0;
-    for (int i = 0; i < 16; ++i) saved.ui.session_rules[i] = i % 2;
+    for (int i = 0; i < tip_definition_count; ++i) saved.ui.tip_shown_flags[i] = i % 2;
     for (int i = 0; i < 8; ++i) saved.ui.feature_states[i] = i % 3;
     int64_t (*const clock)() = session_clock_seconds;
     session_clock_seconds = [] { return int64_t(1'800'000'123); };
@@ -172,7 +172,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     EXPECT_EQ(read.free_cards_played, 4);
     EXPECT_EQ(read.draws_since_legendary, 5);
     EXPECT_EQ(read.fireball_tip_count, 12);
-    EXPECT_TRUE(read.camp_hint_seen && read.warpath_enabled && read.oversurge_enabled && read.oversurge_locked);
+    EXPECT_TRUE(read.warband_power_seen && read.warpath_enabled && read.oversurge_enabled && read.oversurge_locked);
     EXPECT_EQ(read.oversurge_point[0], 0.25f);
     EXPECT_EQ(read.oversurge_point[1], 0.75f);
     EXPECT_TRUE(read.mission_in_progress);
@@ -208,8 +208,8 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     chieftains[1].chieftain = saved.chieftain;
     expect_same_card(chieftains[0], chieftains[1]);
     EXPECT_TRUE(std::equal(std::begin(read.trial_marks), std::end(read.trial_marks), std::begin(saved.trial_marks)));
-    EXPECT_TRUE(std::equal(std::begin(read.ui.session_rules), std::end(read.ui.session_rules),
-                           std::begin(saved.ui.session_rules)));
+    EXPECT_TRUE(std::equal(std::begin(read.ui.tip_shown_flags), std::end(read.ui.tip_shown_flags),
+                           std::begin(saved.ui.tip_shown_flags)));
     EXPECT_TRUE(std::equal(std::begin(read.ui.feature_states), std::end(read.ui.feature_states),
                            std::begin(saved.ui.feature_states)));
 }
@@ -343,7 +343,7 @@ TEST_F(GameSave, ReadingRulesOfHandMadeStreams) {
                  }}),
          true,
          [](const GameState& s) {
-             for (int i = 0; i < 16; ++i) EXPECT_EQ(s.ui.session_rules[i], i == 3 ? 2 : 0) << i;
+             for (int i = 0; i < tip_definition_count; ++i) EXPECT_EQ(s.ui.tip_shown_flags[i], i == 3 ? 2 : 0) << i;
              for (int i = 0; i < 8; ++i) EXPECT_EQ(s.ui.feature_states[i], i == 3 ? 2 : 1) << i;
          }},
         {"the older chieftain form with 32-bit rolls",
@@ -388,7 +388,7 @@ TEST_F(GameSave, ReadingRulesOfHandMadeStreams) {
         SCOPED_TRACE(c.what);
         GameState state;
         init_game_state(state);
-        std::fill(std::begin(state.ui.session_rules), std::end(state.ui.session_rules), 1);
+        std::fill(std::begin(state.ui.tip_shown_flags), std::end(state.ui.tip_shown_flags), 1);
         std::fill(std::begin(state.ui.feature_states), std::end(state.ui.feature_states), 1);
         state.chieftain.ability = 5;
         EXPECT_EQ(read_game_save(c.payload, state), c.accepted);

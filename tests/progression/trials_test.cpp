@@ -77,7 +77,7 @@ TEST_F(Trials, StartingContinuingAskingAndLeaving) {
         start_slot_session(0, true);
         game_state.trial_index = c.running;
         game_state.trial_marks[2] = c.completed;
-        game_state.ui.session_rules[3] = 77;  // tip flags go with the player
+        game_state.ui.tip_shown_flags[3] = 77;  // tip flags go with the player
         int32_t trial = 2;
         c.call(&trial);
         if (!c.trial_session) {
@@ -91,7 +91,7 @@ TEST_F(Trials, StartingContinuingAskingAndLeaving) {
         EXPECT_EQ(game_state.trial_index, 2);
         EXPECT_EQ(game_state.ui.trial_was_completed, c.completed);
         EXPECT_EQ(game_state.ui.trial_running, c.reward_counts);
-        EXPECT_EQ(game_state.ui.session_rules[3], 77);
+        EXPECT_EQ(game_state.ui.tip_shown_flags[3], 77);
     }
 
     // Back to the normal game.

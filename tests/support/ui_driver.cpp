@@ -14,6 +14,7 @@
 #include "game/game_window.h"
 #include "game/session_flow.h"
 #include "platform/app.h"
+#include "platform/clock.h"
 #include "platform/frame_driver.h"
 #include "platform/random.h"
 #include "platform/settings.h"
@@ -213,8 +214,11 @@ bool start_ui_driver(const UiDriverOptions& options) {
     // and two runs picture the same screens: the shared generator (which
     // starts from the clock; the title screen's walkers draw from it), the
     // sample units of tooltips and card faces, the visual effects, and the
-    // seed of a new game, from which its card draws come.
+    // seed of a new game, from which its card draws come. So is the clock
+    // that numbers save revisions, whose file names the save-slot screen
+    // shows (a folder's next revision still numbers above its newest).
     game_rng_state = 12345;
+    set_wall_clock_ms_for_tests(int64_t(1'700'000'000'000));
     presentation_rng_state = 1;
     effects_random_state = 999;
     new_game_seed = [] { return 4242u; };

@@ -180,13 +180,14 @@ void update_camp_drag(double dt) {
     }
     const bool over_temple = point_in_placement_area(mouse, true) && count_filled_warband_slots() < 3;
     const bool over_cap = updates_per_frame == 0 && committed > camp_power_cap();
-    if (!g.camp_hint_seen) {
-        // The power-cap warning's first showing is remembered here; the
-        // drawing only reads the flag.
+    if (!g.warband_power_seen) {
+        // The power-cap warning's first showing is remembered here, where
+        // the drag decides it (the drawing that shows it sets nothing); it
+        // earns the warband-power tip.
         int64_t placed = 0, cost = 0;
         UnitOrTotem kind = UnitOrTotem::unit;
         if (drag_exceeds_power(placed, cost, kind)) {
-            g.camp_hint_seen = true;
+            g.warband_power_seen = true;
             save_current_game();
         }
     }

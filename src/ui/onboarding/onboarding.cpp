@@ -38,14 +38,20 @@ void draw_corner_sprite(const SpriteAnimation& animation, size_t frame, Vec3 cor
 
 bool still_holds(const OnboardingMessage& m) { return !m.trigger || m.trigger(); }
 
+// Free to unroll: its trigger holds, and has held for the settle time when it
+// was withdrawn before.
+bool may_unroll(const OnboardingMessage& m) {
+    return still_holds(m) && (!m.withdrawn || m.unsettled_seconds >= onboarding_trigger_settle_seconds);
+}
+
 // One that has begun to show keeps the parchment until it is rolled up (only
 // the shown message ages, so there is at most one); otherwise the first that
-// still holds.
+// may unroll.
 OnboardingMessage* shown_message(std::vector<OnboardingMessage>& queue) {
     for (OnboardingMessage& m : queue)
         if (m.elapsed > 0) return &m;
     for (OnboardingMessage& m : queue)
-        if (still_holds(m)) return &m;
+        if (may_unroll(m)) return &m;
     return nullptr;
 }
 
@@ -101,7 +107,7 @@ TipContext current_onboarding_context() {
 void queue_onboarding_message(const std::string& text, const std::string& text_key,
                               const std::map<std::string, TipTextCallback>& placeholders, double lifetime, float x,
                               float y, const std::vector<OnboardingArrow>& arrows, TipPredicate trigger,
-                              TipPredicate dismiss, int32_t tip) {
+                              TipPredicate dismiss, bool is_contextual_tip) {
     if (updates_per_frame > 0) return;
     OnboardingMessage message;
     message.text = text;
@@ -113,7 +119,7 @@ void queue_onboarding_message(const std::string& text, const std::string& text_k
     message.arrows = arrows;
     message.trigger = trigger;
     message.dismiss = dismiss;
-    message.tip = tip;
+    message.is_contextual_tip = is_contextual_tip;
     current_queue().push_back(std::move(message));
 }
 
@@ -123,19 +129,37 @@ void erase_onboarding_message(std::vector<OnboardingMessage>& queue, size_t inde
 
 void clear_onboarding_messages() {
     for (std::vector<OnboardingMessage>& queue : game_state.ui.onboarding_queues)
-        std::erase_if(queue, [](const OnboardingMessage& m) { return m.tip == 1; });
+        std::erase_if(queue, [](const OnboardingMessage& m) { return m.is_contextual_tip; });
+}
+
+bool onboarding_hidden() {
+    const SessionUiState& ui = game_state.ui;
+    return current_onboarding_context() == tip_context_card_offer && (ui.card_offer_peek || ui.peek_timers[1] > 0);
 }
 
 void advance_onboarding_message(double dt) {
+    if (onboarding_hidden()) return;
     std::vector<OnboardingMessage>& queue = current_queue();
+    for (OnboardingMessage& m : queue)
+        if (m.withdrawn) m.unsettled_seconds = still_holds(m) ? m.unsettled_seconds + dt : 0;
     OnboardingMessage* shown = shown_message(queue);
     if (!shown) return;
     OnboardingMessage& message = *shown;
+    if (message.withdrawn) {
+        message.withdrawn = false;  // held long enough: it unrolls again
+        message.unsettled_seconds = 0;
+    }
     // A tip that is no longer true (the card it offered was drawn, the lost
-    // streak ended) rolls up; it waits for its trigger to hold again.
-    if (message.withdrawn_lifetime == 0 && message.lifetime - message.elapsed > 0.3 && !still_holds(message)) {
-        message.withdrawn_lifetime = message.lifetime;
-        start_roll_up(message);
+    // streak ended) rolls up once its trigger has failed for the settle time;
+    // a unit selected again, or gold back above a price, within it leaves the
+    // parchment as it is. Rolled up, it waits for its trigger to hold again.
+    if (message.withdrawn_lifetime == 0 && message.lifetime - message.elapsed > 0.3) {
+        message.unsettled_seconds = still_holds(message) ? 0 : message.unsettled_seconds + dt;
+        if (message.unsettled_seconds >= onboarding_trigger_settle_seconds) {
+            message.unsettled_seconds = 0;
+            message.withdrawn_lifetime = message.lifetime;
+            start_roll_up(message);
+        }
     }
     const int32_t parchment = sound_id_of("parchment_sound", 0);
     if (message.elapsed == 0 && !message.opening_sound_played) {
@@ -149,9 +173,11 @@ void advance_onboarding_message(double dt) {
     }
     if (message.elapsed < message.lifetime) return;
     if (message.withdrawn_lifetime > 0) {
-        // Rolled up: it waits unseen and unrolls afresh, with its sound, when it holds again.
+        // Rolled up: it waits unseen and unrolls afresh, with its sound, once
+        // it has held again for the settle time.
         message.lifetime = message.withdrawn_lifetime;
         message.withdrawn_lifetime = 0;
+        message.withdrawn = true;
         message.elapsed = 0;
         message.opening_sound_played = message.closing_sound_played = false;
         return;
@@ -190,7 +216,8 @@ void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double e
 
 bool draw_onboarding_parchment(int32_t event) {
     OnboardingMessage* shown = shown_onboarding_message();
-    if (!shown || overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_PAUSE_MENU)) return false;
+    if (!shown || overlay_stack_contains(game_state.ui.overlay_stack, OVERLAY_PAUSE_MENU) || onboarding_hidden())
+        return false;
     OnboardingMessage& m = *shown;
     draw_onboarding_arrows(m.arrows, m.elapsed, m.lifetime);
 

@@ -4,8 +4,8 @@
 // the prestige view); one message of the current context's queue is shown
 // at a time, in queue order, unrolls, may point with bobbing arrows and
 // rolls up again when dismissed or when its lifetime runs out. A tip whose
-// trigger stops holding rolls up too and waits unseen until it holds again.
-// Only the battle tick ages a message.
+// trigger has stopped holding for a while rolls up too and waits unseen until
+// it has held again for a while. Only the battle tick ages a message.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ float onboarding_parchment_depth();
 void queue_onboarding_message(const std::string& text, const std::string& text_key,
                               const std::map<std::string, TipTextCallback>& placeholders, double lifetime, float x,
                               float y, const std::vector<OnboardingArrow>& arrows, TipPredicate trigger,
-                              TipPredicate dismiss, int32_t tip);
+                              TipPredicate dismiss, bool is_contextual_tip);
 // The message the current context shows, or null: one that has begun to
 // show keeps the parchment until it is rolled up; otherwise the first whose
 // trigger holds (or that has none). Others wait.
@@ -37,15 +37,23 @@ OnboardingMessage* shown_onboarding_message();
 void erase_onboarding_message(std::vector<OnboardingMessage>& queue, size_t index);
 // Removes every queued tip from the four queues; other messages stay in order.
 void clear_onboarding_messages();
+// How long a tip's trigger must have failed before its parchment rolls up,
+// and must have held again before it unrolls again.
+inline constexpr double onboarding_trigger_settle_seconds = 1.5;
 // The tick's step: the shown message of the current context ages by dt, with
 // the parchment sound as it opens and as it starts to close, and goes at the
-// end of its lifetime. A shown tip whose trigger no longer holds starts to
-// roll up and, rolled up, waits unseen from the start again. Messages of
-// other contexts wait.
+// end of its lifetime. A shown tip whose trigger has failed for the settle
+// time starts to roll up and, rolled up, waits unseen from the start again
+// until its trigger has held for the settle time. Messages of other contexts
+// wait, as do those of a card offer peeked past.
 void advance_onboarding_message(double dt);
+// True while the current context's messages are out of sight: an open card
+// offer folded away to peek at the battlefield hides its tips and their
+// arrows with its cards.
+bool onboarding_hidden();
 
 // The shown message of the current context, unrolling or rolling up; hidden
-// (and consuming nothing) under the pause menu. A press on "got-it" starts
+// (and consuming nothing) under the pause menu and while onboarding_hidden. A press on "got-it" starts
 // the roll-up and is consumed. Returns true when it consumed the event.
 bool draw_onboarding_parchment(int32_t event);
 // Arrows bobbing along their direction, fading out in the last 0.4 s.

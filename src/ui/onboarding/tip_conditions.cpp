@@ -30,7 +30,7 @@ bool buy_portal_tip() {
     return game_state.losses_in_row >= 3 && game_state.max_level > 3 && game_state.ui.hud_view == hud_view_first_vendor &&
            player_attribute(attribute_portal) == 0;
 }
-bool warband_power_tip() { return game_state.warband_power_tip_flag; }
+bool warband_power_tip() { return game_state.warband_power_seen; }
 
 bool duplicate_totem_offered() {
     if (!card_offer_open()) return false;

@@ -26,7 +26,7 @@ void merge_tip_flags_into_main_save() {
         return;
     }
     for (int32_t row = 0; row < tip_definition_count; ++row)
-        if (game_state.ui.session_rules[row] != 0) main_game.ui.session_rules[row] = 1;
+        if (game_state.ui.tip_shown_flags[row] != 0) main_game.ui.tip_shown_flags[row] = 1;
     main_game.session_mode = SessionMode::normal;
     write_game_save(slot, "", main_game);
 }
@@ -38,7 +38,7 @@ void show_tip(int32_t row) {
     const TipDefinition& tip = game_content.tip_definitions[size_t(row)];
     queue_onboarding_message("", "tip-" + tip.key, tip.placeholders, std::numeric_limits<double>::max(),
                              tip.box_position[0], tip.box_position[1], tip.pointers, tip.trigger,
-                             tip.dismiss_condition, 1);
+                             tip.dismiss_condition, true);
 }
 
 void update_tips() {
@@ -46,7 +46,7 @@ void update_tips() {
     // Switched off, nothing is marked, so the tips still come once it is on again.
     if (settings_options.disable_tutorial != 0) return;
     const TipContext context = current_onboarding_context();
-    int32_t* shown = game_state.ui.session_rules;
+    int32_t* shown = game_state.ui.tip_shown_flags;
     for (int32_t row = 0; row < tip_definition_count; ++row) {
         const TipDefinition& tip = game_content.tip_definitions[size_t(row)];
         if (shown[row] != 0 || tip.context != context || !tip.trigger || !tip.trigger()) continue;

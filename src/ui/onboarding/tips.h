@@ -1,6 +1,6 @@
 // Contextual tips: once per presented battle frame the first tip row whose
 // context is on screen and whose trigger holds is queued as an onboarding
-// message and marked as shown for good (game_state.ui.session_rules, saved).
+// message and marked as shown for good (game_state.ui.tip_shown_flags, saved).
 #pragma once
 #include <cstdint>
 

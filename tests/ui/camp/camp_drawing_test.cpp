@@ -180,7 +180,7 @@ TEST_F(CampDrawing, TheCapWarningShowsOverTheStripAndDrawingChangesNothing) {
     }
     // The first showing is remembered by the drag, never by the drawing.
     EXPECT_EQ(saves_written_after(before, 0), 0u);
-    EXPECT_FALSE(game_state.camp_hint_seen);
+    EXPECT_FALSE(game_state.warband_power_seen);
 
     mouse_x = 450;  // outside the strip: no warning
     for (const Quad& q : record(draw_base_camp)) EXPECT_FALSE(q.colour.r == 1 && q.colour.g == 0 && q.colour.b == 0);

@@ -257,7 +257,7 @@ TEST_F(CampInput, ThePowerCapWarningIsRememberedOnceWhileDragging) {
     EXPECT_EQ(placed, 4);
     EXPECT_EQ(cost, 3);
     EXPECT_EQ(kind, UnitOrTotem::unit);
-    EXPECT_TRUE(game_state.camp_hint_seen);
+    EXPECT_TRUE(game_state.warband_power_seen);
     EXPECT_EQ(saves_written_after(before, 0), 1u);
     hold(0.5);
     EXPECT_EQ(saves_written_after(before, 0), 1u);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/camp/base_camp.h"
+#include "battle/presentation/battlefield_view.h"
 #include "content/game_content.h"
 #include "content/totem_definitions.h"
 #include "content/unit_definitions.h"
@@ -38,7 +40,7 @@ bool start_battle() {
 }
 
 void queue_note(const char* text, double lifetime) {
-    queue_onboarding_message(text, "", {}, lifetime, 250, -158, {}, nullptr, nullptr, 0);
+    queue_onboarding_message(text, "", {}, lifetime, 250, -158, {}, nullptr, nullptr, false);
 }
 
 std::vector<OnboardingMessage>& queue(TipContext context) { return game_state.ui.onboarding_queues[context]; }
@@ -239,7 +241,7 @@ TEST(OnboardingLayers, TooltipsAndTheQuestionLieOverTheParchmentAndItsArrows) {
         c.open();
         run_frames(2);
         queue_onboarding_message(c.name, "", {}, 100, c.note.x, c.note.y, {{c.inside.x, c.inside.y + 10, 0}}, nullptr,
-                                 nullptr, 0);
+                                 nullptr, false);
         run_frames(40);
         const Screenshot with_note = screenshot(c.name);
         for (auto& q : game_state.ui.onboarding_queues) q.clear();
@@ -428,6 +430,9 @@ Card queued_totem() {
     return card;
 }
 
+// Frames of the settle time a tip's trigger needs to have changed for, and one more.
+int settle_frames() { return int(onboarding_trigger_settle_seconds * 60) + 1; }
+
 void press_shown_got_it() {
     const Vec2 button = got_it(*shown_onboarding_message());
     click(button.x, button.y);
@@ -519,7 +524,8 @@ TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
     ASSERT_EQ(game_state.gold, 9);
     ASSERT_EQ(card_draw_price(next_card_draw_number()), 14);
     move_to(-300, 200);
-    run_frames(30);  // the roll-up takes 0.3 s
+    // It rolls up once the gold has stayed short for the settle time; the roll-up takes 0.3 s.
+    run_frames(settle_frames() + 20);
     const Screenshot after = screenshot("affordable-card-tip-after-a-draw");
     EXPECT_EQ(shown_onboarding_message(), nullptr);
     ASSERT_EQ(queue(tip_context_cards_view).size(), 1u);  // it waits, unseen
@@ -531,10 +537,174 @@ TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
     queue(tip_context_cards_view) = std::move(waiting);
 
     game_state.gold = 14;
-    run_frames(40);
+    run_frames(settle_frames() + 40);  // back once the gold has stayed for the settle time
     EXPECT_EQ(shown_key(), "tip-drawing");
     const Rect text = note_text(drawing);
     EXPECT_LT(channel_difference(before, screenshot("affordable-card-tip-back"), text.x, text.y, text.w, text.h), 3);
+}
+
+// The tip table's row of `key`.
+int32_t tip_row(const std::string& key) {
+    for (int32_t row = 0; row < tip_definition_count; ++row)
+        if (game_content.tip_definitions[size_t(row)].key == key) return row;
+    ADD_FAILURE() << "no tip " << key;
+    return 0;
+}
+
+// A new game with the tips on, the portal bought, in the cards view, every
+// tip but `key`'s already met.
+bool start_cards_view_with_only_tip(const std::string& key_of_tip) {
+    if (!start_game_with_tips()) return false;
+    const int32_t row = tip_row(key_of_tip);
+    for (int32_t other = 0; other < tip_definition_count; ++other)
+        game_state.ui.tip_shown_flags[other] = other == row ? 0 : 1;
+    game_state.gold = 1e6;
+    buy_upgrade(0);  // the portal
+    key(SDLK_1);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
+    return game_state.ui.hud_view == hud_view_cards;
+}
+
+// The virtual point of a camp point.
+Vec2 from_camp(float x, float y) { return {x - 480, y - 270}; }
+
+// Holding a unit that does not fit over the formation strip shows the
+// power-cap warning, and with it the warband-power tip. A save that has seen
+// the warning but not the tip (one from before the tip could show) continues
+// with the tip earned.
+TEST(TipsPlayed, TheWarbandPowerTipFollowsThePowerCapWarningAndASaveAndAContinue) {
+    const SessionClockHeld clock;
+    ASSERT_TRUE(start_cards_view_with_only_tip("warband-power"));
+    const int32_t row = tip_row("warband-power");
+    // The starting unit takes the whole cap; a second one waits beside the strip.
+    game_state.player_attributes[attribute_power].value = double(warband_power());
+    Card waiting;
+    init_card(waiting);
+    waiting.kind = UnitOrTotem::unit;
+    waiting.definition = 0;
+    waiting.placed = true;  // standing in the camp, out of the formation
+    waiting.camp_position[0] = 450;
+    waiting.camp_position[1] = 300;
+    spawn_camp_unit(add_warband_card(game_state.warband, waiting));
+    move_to(-300, 200);
+    run_frames(30);
+    EXPECT_EQ(shown_key(), "");
+    EXPECT_FALSE(game_state.warband_power_seen);
+
+    const Vec2 unit = from_camp(450, 300), strip = from_camp(640, 320);
+    move_to(unit.x, unit.y);
+    press();
+    move_to(strip.x, strip.y);
+    run_frames(20);
+    EXPECT_TRUE(game_state.warband_power_seen);
+    screenshot("power-cap-warning");
+    release();
+    move_to(-300, 200);
+    run_frames(40);
+    EXPECT_EQ(shown_key(), "tip-warband-power");
+    EXPECT_EQ(game_state.ui.tip_shown_flags[row], 1);
+    screenshot("warband-power-tip");
+
+    game_state.ui.tip_shown_flags[row] = 0;
+    save_current_game();
+    continue_game_on_slot(0);
+    EXPECT_TRUE(game_state.warband_power_seen);
+    key(SDLK_1);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_cards);
+    move_to(-300, 200);
+    run_frames(40);
+    EXPECT_EQ(shown_key(), "tip-warband-power");
+    screenshot("warband-power-tip-after-continue");
+}
+
+// A camp unit selected and let go again and again, quicker than the settle
+// time, leaves the move-unit parchment unrolled throughout: it unrolls once
+// (one sound); let go for good, it rolls up.
+TEST(TipsPlayed, AUnitSelectedAndLetGoQuicklyLeavesOneParchmentUnrolled) {
+    ASSERT_TRUE(start_cards_view_with_only_tip("move-unit"));
+    ASSERT_FALSE(game_state.camp_units.empty());
+    const Unit& unit = game_state.camp_units.begin()->second;
+    const Vec2 at = from_camp(unit.x, unit.y), away{at.x, at.y - 80};
+    int unroll_starts = 0;
+    double last_elapsed = 0, least_unrolled = 1;
+    // Looks at the shown parchment after each input and frame: a start is an
+    // age that begins again from 0.
+    auto look = [&] {
+        const OnboardingMessage* m = shown_onboarding_message();
+        const double elapsed = m ? m->elapsed : 0;
+        if (elapsed > 0 && (last_elapsed == 0 || elapsed < last_elapsed)) ++unroll_starts;
+        if (m && elapsed > 0.6) least_unrolled = std::min(least_unrolled, double(onboarding_unroll(elapsed, m->lifetime)));
+        if (unroll_starts > 0 && !m) least_unrolled = 0;
+        last_elapsed = elapsed;
+    };
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            run_frames(1);
+            look();
+        }
+    };
+    click(at.x, at.y);
+    look();
+    EXPECT_TRUE(unit.selected);
+    frames(40);
+    ASSERT_EQ(shown_key(), "tip-move-unit");
+    for (int i = 0; i < 6; ++i) {  // six times in about 4 s
+        click(away.x, away.y);
+        look();
+        EXPECT_FALSE(unit.selected);
+        frames(15);
+        if (i == 0) screenshot("move-unit-tip-while-let-go");
+        click(at.x, at.y);
+        look();
+        EXPECT_TRUE(unit.selected);
+        frames(15);
+    }
+    EXPECT_EQ(unroll_starts, 1);
+    EXPECT_EQ(least_unrolled, 1.0);
+
+    click(away.x, away.y);
+    frames(settle_frames() + 20);
+    EXPECT_EQ(shown_onboarding_message(), nullptr);
+    screenshot("move-unit-tip-rolled-up");
+}
+
+// Peeking at the battlefield folds the offer's cards away and its tip and
+// arrows with them, which come back, as they were, with the cards.
+TEST(TipsPlayed, APeekedOfferShowsNeitherItsTipNorItsArrows) {
+    ASSERT_TRUE(start_cards_view_with_only_tip("card-power-cost"));
+    click(415, -220);  // the first draw
+    ASSERT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
+    move_to(-300, 200);
+    run_frames(40);
+    ASSERT_EQ(shown_key(), "tip-card-power-cost");
+    const OnboardingMessage tip = *shown_onboarding_message();
+    const Rect text = note_text(tip);
+    const Screenshot with_tip = screenshot("offer-with-tip-before-peek");
+
+    click(0, -134);  // "Peek at the battlefield"
+    move_to(-300, 200);
+    run_frames(20);
+    ASSERT_TRUE(game_state.ui.card_offer_peek);
+    const double elapsed = shown_onboarding_message()->elapsed;
+    run_frames(10);
+    EXPECT_EQ(shown_onboarding_message()->elapsed, elapsed);  // hidden, it waits
+    const Screenshot peeked = screenshot("peek-without-tip");
+    std::vector<OnboardingMessage> waiting = queue(tip_context_card_offer);
+    queue(tip_context_card_offer).clear();
+    const Screenshot bare = capture_frame();
+    queue(tip_context_card_offer) = std::move(waiting);
+    EXPECT_LT(channel_difference(peeked, bare, text.x, text.y, text.w, text.h), 0.5);
+    for (const OnboardingArrow& a : tip.arrows)
+        EXPECT_LT(channel_difference(peeked, bare, a.x - 20, a.y - 40, 40, 80), 0.5) << a.x << ", " << a.y;
+
+    click(0, -134);  // back to the offer
+    move_to(-300, 200);
+    run_frames(30);
+    ASSERT_FALSE(game_state.ui.card_offer_peek);
+    ASSERT_EQ(shown_key(), "tip-card-power-cost");
+    const Screenshot back = screenshot("offer-with-tip-after-peek");
+    EXPECT_LT(channel_difference(back, with_tip, text.x, text.y, text.w, text.h), 1);
+    EXPECT_GT(channel_difference(back, peeked, text.x, text.y, text.w, text.h), 20);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(TipConditions, TipTriggersOnCraftedStates) {
         {[] { game_state.upgrade_levels[75] = 1; }, {2, 6, 7}},
         {[] { game_state.camp_units[7].selected = true; }, {2, 6, 8}},
         {[] { game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU, OVERLAY_CARD_OFFER}; }, {2, 6, 13}},
-        {[] { game_state.warband_power_tip_flag = true; }, {2, 6, 14}},
+        {[] { game_state.warband_power_seen = true; }, {2, 6, 14}},
         {[] { game_state.cards_played = 3; game_state.gold = card_draw_price(3); }, {2, 6}},
         {[] { game_state.cards_played = 3; game_state.gold = card_draw_price(3) - 1; }, {6}},
     };

@@ -44,7 +44,7 @@ struct Tips : testing::Test {
         for (const OnboardingMessage& m : queue(context)) out.push_back(m.text_key);
         return out;
     }
-    static int32_t* shown() { return game_state.ui.session_rules; }
+    static int32_t* shown() { return game_state.ui.tip_shown_flags; }
     size_t saves() const { return saves_written_after(saves_before, 0); }
     uint64_t saves_before = 0;
 };
@@ -63,7 +63,7 @@ TEST_F(Tips, ALostFirstLevelShowsUpgradesThenLoseFirstBattleOneAFrame) {
     EXPECT_EQ(queue(tip_context_vendor_list).size(), 2u);
     // A tip waits for its dismissal, never for a clock.
     const OnboardingMessage& m = queue(tip_context_vendor_list).front();
-    EXPECT_EQ(m.tip, 1);
+    EXPECT_TRUE(m.is_contextual_tip);
     EXPECT_EQ(m.lifetime, std::numeric_limits<double>::max());
     EXPECT_EQ(m.x, 250);
     EXPECT_EQ(m.y, -78);
@@ -90,7 +90,7 @@ TEST_F(Tips, EachTipWaitsForItsOwnView) {
 }
 
 TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
-    for (int row = 0; row < 16; ++row) shown()[row] = row == 11 || row == 12 ? 0 : 1;
+    for (int row = 0; row < tip_definition_count; ++row) shown()[row] = row == 11 || row == 12 ? 0 : 1;
     for (int view : {0, 1, 6}) {
         game_state.ui.hud_view = view;
         update_tips();
@@ -100,26 +100,26 @@ TEST_F(Tips, EmptyRowsNeverShowAndASwitchedOffTutorialMarksNothing) {
     EXPECT_EQ(shown()[11] + shown()[12], 0);
     EXPECT_EQ(saves(), 0u);
 
-    std::fill(shown(), shown() + 16, 0);
+    std::fill(shown(), shown() + tip_definition_count, 0);
     game_state.ui.overlay_stack.clear();
     game_state.losses_in_row = 1;
     settings_options.disable_tutorial = 1;
     update_tips();
-    EXPECT_EQ(std::count(shown(), shown() + 16, 0), 16);
+    EXPECT_EQ(std::count(shown(), shown() + tip_definition_count, 0), tip_definition_count);
     EXPECT_TRUE(queue(tip_context_vendor_list).empty());
 }
 
 TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
-    game_state.ui.session_rules[2] = game_state.ui.session_rules[5] = 1;
+    game_state.ui.tip_shown_flags[2] = game_state.ui.tip_shown_flags[5] = 1;
     save_current_game();  // the main game's save
     game_state.session_mode = SessionMode::mission;
-    std::fill(shown(), shown() + 16, 0);  // a mission starts with every flag clear
+    std::fill(shown(), shown() + tip_definition_count, 0);  // a mission starts with every flag clear
     game_state.losses_in_row = 1;
     update_tips();
     GameState main_game;
     init_game_state(main_game);
     ASSERT_EQ(read_newest_game_save(save_file_name(0, SessionMode::normal, ""), save_folders(""), main_game), SaveLookup::loaded);
-    std::vector<int32_t> flags(main_game.ui.session_rules, main_game.ui.session_rules + 16);
+    std::vector<int32_t> flags(main_game.ui.tip_shown_flags, main_game.ui.tip_shown_flags + tip_definition_count);
     EXPECT_EQ(flags, (std::vector<int32_t>{0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     // Slot 1 has no main save: nothing is written there, the log says why.
@@ -134,7 +134,7 @@ TEST_F(Tips, ATipSeenInAMissionIsAddedToTheMainSaveOrLoggedWhenItCannotBeRead) {
 }
 
 TEST_F(Tips, ClearingRemovesTheTipsAndKeepsOtherNotes) {
-    queue_onboarding_message("gold", "", {}, 2.0, 250, -158, {}, nullptr, nullptr, 0);
+    queue_onboarding_message("gold", "", {}, 2.0, 250, -158, {}, nullptr, nullptr, false);
     show_tip(1);
     game_state.ui.hud_view = hud_view_prestige;
     show_tip(6);
@@ -144,40 +144,73 @@ TEST_F(Tips, ClearingRemovesTheTipsAndKeepsOtherNotes) {
     EXPECT_TRUE(queue(tip_context_prestige_view).empty());
 }
 
-// A shown tip that stops being true rolls up and waits unseen, the next
-// message shows meanwhile, and the tip unrolls afresh when it holds again.
-TEST_F(Tips, ATipThatNoLongerHoldsRollsUpAndWaitsForItsTrigger) {
-    auto run = [](double seconds) {
-        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) advance_onboarding_message(1.0 / 60);
-    };
+// Ticks of 1/60 s for `seconds`; returns how many times a parchment began to
+// unroll (each with its sound).
+int advance_for(double seconds) {
+    int unrolls = 0;
+    for (int i = 0; i < int(seconds * 60 + 0.5); ++i) {
+        advance_onboarding_message(1.0 / 60);
+        const OnboardingMessage* m = shown_onboarding_message();
+        if (m && m->elapsed == 1.0 / 60) ++unrolls;
+    }
+    return unrolls;
+}
+
+// A shown tip whose trigger drops for less than the settle time stays as it
+// is; one that stays false for it rolls up and waits unseen while the next
+// message shows, and unrolls afresh only once its trigger has held again for
+// the settle time.
+TEST_F(Tips, ATipRollsUpAndUnrollsOnlyWhenItsTriggerHasChangedForAWhile) {
+    const double settle = onboarding_trigger_settle_seconds;
     game_state.losses_in_row = 1;
     update_tips();  // "upgrades"
-    queue_onboarding_message("gold", "", {}, 2.0, 250, -158, {}, nullptr, nullptr, 0);
-    run(1);
+    queue_onboarding_message("gold", "", {}, 2.0, 250, -158, {}, nullptr, nullptr, false);
+    EXPECT_EQ(advance_for(1), 1);
     ASSERT_NE(shown_onboarding_message(), nullptr);
     EXPECT_EQ(shown_onboarding_message()->text_key, "tip-upgrades");
 
-    game_state.losses_in_row = 0;  // a level won
-    run(1.0 / 60);
+    // Dropping and coming back, again and again, within the settle time.
+    for (int i = 0; i < 4; ++i) {
+        game_state.losses_in_row = 0;
+        EXPECT_EQ(advance_for(settle - 0.1), 0);
+        game_state.losses_in_row = 1;
+        EXPECT_EQ(advance_for(0.1), 0);
+    }
+    ASSERT_EQ(shown_onboarding_message(), &queue(tip_context_vendor_list).front());
+    EXPECT_EQ(onboarding_unroll(shown_onboarding_message()->elapsed, shown_onboarding_message()->lifetime), 1.0f);
+
+    game_state.losses_in_row = 0;  // a level won, for good
+    advance_for(settle - 0.05);
+    EXPECT_EQ(queue(tip_context_vendor_list).front().lifetime, std::numeric_limits<double>::max());
+    advance_for(0.1);
     ASSERT_EQ(shown_onboarding_message(), &queue(tip_context_vendor_list).front());  // rolling up
     EXPECT_LE(queue(tip_context_vendor_list).front().lifetime - queue(tip_context_vendor_list).front().elapsed, 0.3);
-    run(0.3);
+    EXPECT_EQ(advance_for(0.3), 1);  // rolled up; the note unrolls
     ASSERT_EQ(queue(tip_context_vendor_list).size(), 2u);
     EXPECT_EQ(queue(tip_context_vendor_list).front().elapsed, 0.0);
     EXPECT_EQ(queue(tip_context_vendor_list).front().lifetime, std::numeric_limits<double>::max());
     EXPECT_FALSE(queue(tip_context_vendor_list).front().opening_sound_played);
     ASSERT_NE(shown_onboarding_message(), nullptr);
     EXPECT_EQ(shown_onboarding_message()->text, "gold");
-    run(2.1);
+    advance_for(2.1);
     EXPECT_EQ(shown_onboarding_message(), nullptr);
     ASSERT_EQ(queue(tip_context_vendor_list).size(), 1u);
-    run(1);
+
+    // Holding again for moments brings nothing back.
+    for (int i = 0; i < 4; ++i) {
+        game_state.losses_in_row = 1;
+        EXPECT_EQ(advance_for(settle - 0.1), 0);
+        game_state.losses_in_row = 0;
+        EXPECT_EQ(advance_for(0.1), 0);
+    }
     EXPECT_EQ(queue(tip_context_vendor_list).front().elapsed, 0.0);  // waited without ageing
 
     game_state.losses_in_row = 1;
-    run(0.3);
+    EXPECT_EQ(advance_for(settle - 0.05), 0);
+    EXPECT_EQ(shown_onboarding_message(), nullptr);
+    EXPECT_EQ(advance_for(0.1), 1);
     ASSERT_EQ(shown_onboarding_message(), &queue(tip_context_vendor_list).front());
-    EXPECT_NEAR(onboarding_unroll(queue(tip_context_vendor_list).front().elapsed, queue(tip_context_vendor_list).front().lifetime), 0.5, 0.05);
+    EXPECT_GT(queue(tip_context_vendor_list).front().elapsed, 0.0);
 }
 
 }  // namespace
