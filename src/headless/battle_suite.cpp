@@ -50,7 +50,7 @@ int32_t find_definition(std::string_view key) {
 
 // A text from the file in quotes for a message, escaped, its start only when
 // it is long.
-std::string quoted(std::string_view text) {
+std::string quoted_for_message(std::string_view text) {
     constexpr size_t shown = 40;
     if (text.size() <= shown) return "\"" + printable_text(text) + "\"";
     size_t cut = shown;
@@ -70,7 +70,7 @@ std::string describe(const rapidjson::Value& v) {
         std::snprintf(number, sizeof number, "%.17g", v.GetDouble());
         return number;
     }
-    if (v.IsString()) return "the text " + quoted({v.GetString(), v.GetStringLength()});
+    if (v.IsString()) return "the text " + quoted_for_message({v.GetString(), v.GetStringLength()});
     if (v.IsArray()) return "an array of " + std::to_string(v.Size()) + " entries";
     return "an object";
 }
@@ -94,7 +94,7 @@ struct FixturePlace {
     std::string where(const rapidjson::Value& f) const {
         const bool named = f.IsObject() && f.HasMember("id") && f["id"].IsString();
         return std::string(source) + ", fixture " + std::to_string(entry + 1) +
-               (named ? " (id " + quoted({f["id"].GetString(), f["id"].GetStringLength()}) + ")" : "");
+               (named ? " (id " + quoted_for_message({f["id"].GetString(), f["id"].GetStringLength()}) + ")" : "");
     }
     // The place of one of the fixture's members in the file.
     rapidjson::Pointer at(std::string_view name) const {
@@ -153,7 +153,7 @@ int check_upgrade_levels(const rapidjson::Value& f, const FixturePlace& place, S
             std::fprintf(stderr,
                          "battle suite: %s: \"upgrade_levels\" index %u (upgrade %s) takes a whole number from 0 to "
                          "%u%s, not %s\n",
-                         place.where(f).c_str(), row, quoted(upgrade.key).c_str(), cap == 0 ? 4294967295u : cap,
+                         place.where(f).c_str(), row, quoted_for_message(upgrade.key).c_str(), cap == 0 ? 4294967295u : cap,
                          cap == 0 ? "" : " (its highest rank)",
                          place.describe(levels[row], place.at("upgrade_levels").Append(row)).c_str());
             return 2;
