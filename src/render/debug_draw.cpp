@@ -118,12 +118,12 @@ void draw_debug_shapes(float z) {
     }
 }
 
-void draw_debug_text(std::string_view text, Vec3 position, double size, Colour colour, bool centre_x,
-                     bool centre_y, DebugTextMode mode) {
+void draw_debug_text(std::string_view text, Vec3 position, double size, Colour colour, DebugTextOptions options) {
     SpriteBatch* batch = current_batch;
     if (!batch) return;
     measure_letter();
-    const bool fixed_height = mode == debug_text_fixed_height;
+    const bool centre_x = options.centre_x, centre_y = options.centre_y;
+    const bool fixed_height = options.mode == debug_text_fixed_height;
     double scale, top;
     if (fixed_height) {
         scale = size / 7.0;
@@ -170,7 +170,7 @@ void draw_debug_text_on_pixels(std::string_view text, Vec3 centre, double size, 
     SpriteBatch* batch = current_batch;
     const VirtualRect area = visible_virtual_area;
     if (!batch || !(area.w > 0) || !(area.h > 0) || window_width == 0 || window_height == 0) {
-        draw_debug_text(text, centre, size, colour, true, true, debug_text_measured);
+        draw_debug_text(text, centre, size, colour, {.centre_x = true, .centre_y = true});
         return;
     }
     measure_letter();

@@ -31,11 +31,17 @@ void draw_debug_shapes(float z);
 // fixed height of size / 7 units per font pixel.
 enum DebugTextMode : int32_t { debug_text_measured = 0, debug_text_fixed_height = 1 };
 
+// Whether draw_debug_text centres the text on `position` along each axis, and
+// how it sizes the letters; the defaults start it at `position` at measured size.
+struct DebugTextOptions {
+    bool centre_x = false;
+    bool centre_y = false;
+    DebugTextMode mode = debug_text_measured;
+};
 // Draws `text` into the current batch, ignoring clip and transform. Only line
 // breaks and the printable bytes of the font are drawn; every other byte is
 // skipped.
-void draw_debug_text(std::string_view text, Vec3 position, double size, Colour colour, bool centre_x,
-                     bool centre_y, DebugTextMode mode);
+void draw_debug_text(std::string_view text, Vec3 position, double size, Colour colour, DebugTextOptions options = {});
 // The same text at the same size as draw_debug_text's measuring mode, centred
 // both ways on `centre`, but laid on the window's pixel grid (through the
 // visible virtual area): each font unit becomes the nearest whole number of

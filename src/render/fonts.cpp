@@ -341,21 +341,21 @@ float plain_text_advance(std::string_view text, float size, FontSlot slot, float
 
 void (*drawn_text_observer)(std::string_view text) = nullptr;
 
-void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
-                     Vec2* measure, uint32_t max_chars, FontSlot slot) {
-    if (max_chars > 0) {
+void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, PlainTextOptions options) {
+    const FontSlot slot = options.slot;
+    if (options.max_chars > 0) {
         size_t n = utf8_length(text);
-        if (n > max_chars) size = size * double(max_chars) / double(n);
+        if (n > options.max_chars) size = size * double(options.max_chars) / double(n);
     }
-    if (measure) {
+    if (options.measure) {
         TextExtent e = measure_plain_text(text, float(size), slot);
-        *measure = Vec2{e.advance_width, e.ink_height};
+        *options.measure = Vec2{e.advance_width, e.ink_height};
         return;
     }
     if (drawn_text_observer) drawn_text_observer(text);
     float pen = position.x;
-    if (centred && !text.empty()) pen -= plain_text_advance(text, float(size), slot) / 2;
-    const float baseline = lowered ? float(double(position.y) - 0.35 * size) : position.y;
+    if (options.centred && !text.empty()) pen -= plain_text_advance(text, float(size), slot) / 2;
+    const float baseline = options.lowered ? float(double(position.y) - 0.35 * size) : position.y;
     draw_glyphs(pen, baseline, position.z, size, colour, text, slot);
 }
 
@@ -363,9 +363,9 @@ float draw_text_run(Vec3 position, float size, Colour colour, std::string_view t
     return draw_glyphs(position.x, position.y, position.z, size, colour, text, slot);
 }
 
-void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, float shadow_dx,
-                              float shadow_dy, Colour shadow_colour, bool centred, bool lowered, FontSlot slot) {
-    draw_plain_text(Vec3{position.x + shadow_dx, position.y + shadow_dy, position.z}, size, shadow_colour, text,
-                    centred, lowered, nullptr, 0, slot);
-    draw_plain_text(position, size, colour, text, centred, lowered, nullptr, 0, slot);
+void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, TextShadow shadow,
+                              PlainTextOptions options) {
+    draw_plain_text(Vec3{position.x + shadow.offset.x, position.y + shadow.offset.y, position.z}, size, shadow.colour,
+                    text, options);
+    draw_plain_text(position, size, colour, text, options);
 }

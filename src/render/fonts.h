@@ -156,12 +156,16 @@ float plain_text_advance(std::string_view text, float size, FontSlot slot);
 // The same, while also moving `pen` on by the same glyph steps, as measuring
 // a longer text that this one continues would.
 float plain_text_advance(std::string_view text, float size, FontSlot slot, float& pen);
-// With max_chars > 0 a text of more code points shrinks to fit that count's
-// size. With `measure` set, it receives (advance width, ink height) and
-// nothing is drawn. Centred: x is the middle of the advance; lowered: the
-// baseline moves down by 0.35 x size.
-void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, bool centred, bool lowered,
-                     Vec2* measure = nullptr, uint32_t max_chars = 0, FontSlot slot = font_slot_regular);
+// How draw_plain_text places, sizes and measures its text; the defaults draw
+// it at full size from the pen position on the baseline.
+struct PlainTextOptions {
+    bool centred = false;     // x is the middle of the advance
+    bool lowered = false;     // the baseline moves down by 0.35 x size
+    Vec2* measure = nullptr;  // set: receives (advance width, ink height) and nothing is drawn
+    uint32_t max_chars = 0;   // a text of more code points shrinks to fit that count's size; 0: no limit
+    FontSlot slot = font_slot_regular;
+};
+void draw_plain_text(Vec3 position, double size, Colour colour, std::string_view text, PlainTextOptions options = {});
 // Tests only: when set, it sees every text draw_plain_text draws and every
 // paragraph draw_rich_text draws (markup included), so a test can tell what a
 // screen showed. Null in the game.
@@ -171,6 +175,11 @@ extern void (*drawn_text_observer)(std::string_view text);
 // measure_plain_text gives the text, so a layout can place word after word
 // from one pass over the glyphs.
 float draw_text_run(Vec3 position, float size, Colour colour, std::string_view text, FontSlot slot);
-void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, float shadow_dx,
-                              float shadow_dy, Colour shadow_colour, bool centred, bool lowered,
-                              FontSlot slot = font_slot_regular);
+// A copy of a text drawn behind it, moved by `offset`.
+struct TextShadow {
+    Vec2 offset;
+    Colour colour;
+};
+// The shadow first, then the text, both with the same options.
+void draw_plain_text_shadowed(Vec3 position, double size, Colour colour, std::string_view text, TextShadow shadow,
+                              PlainTextOptions options = {});

@@ -92,7 +92,7 @@ TEST_F(DebugDrawTest, CircleIsSixtyFourPointsOnItsRadius) {
 TEST_F(DebugDrawTest, FixedHeightTextScalesAndCentres) {
     // Size 14 in the fixed-height mode: two units per font pixel. "M" is
     // 7 font pixels tall and stands on the position.
-    draw_debug_text("M", {100, 50, 2}, 14, green, false, false, debug_text_fixed_height);
+    draw_debug_text("M", {100, 50, 2}, 14, green, {.mode = debug_text_fixed_height});
     ASSERT_GT(batch.vertex_count, 0u);
     Box plain = all_vertices();
     EXPECT_EQ(plain.min_y, 50);
@@ -107,14 +107,15 @@ TEST_F(DebugDrawTest, FixedHeightTextScalesAndCentres) {
     char m[] = "M";
     const float width = float(stb_easy_font_width(m));
     clear_sprite_batch(batch);
-    draw_debug_text("M", {100, 50, 2}, 14, green, true, true, debug_text_fixed_height);
+    draw_debug_text("M", {100, 50, 2}, 14, green,
+                    {.centre_x = true, .centre_y = true, .mode = debug_text_fixed_height});
     Box centred = all_vertices();
     EXPECT_EQ(centred.min_y, 50 - 6);
     EXPECT_EQ(centred.min_x, 100 - (width + 7));
 }
 
 TEST_F(DebugDrawTest, MeasuredModeCentresOnTheInkBounds) {
-    draw_debug_text("HI", {0, 0, 0}, 21, green, true, true, debug_text_measured);
+    draw_debug_text("HI", {0, 0, 0}, 21, green, {.centre_x = true, .centre_y = true});
     Box b = all_vertices();
     EXPECT_NEAR(b.min_x + b.max_x, 0, 1e-4);
     EXPECT_NEAR(b.min_y + b.max_y, 0, 1e-4);
@@ -122,25 +123,25 @@ TEST_F(DebugDrawTest, MeasuredModeCentresOnTheInkBounds) {
 }
 
 TEST_F(DebugDrawTest, BytesOutsideTheFontAreSkipped) {
-    draw_debug_text("AB", {0, 0, 0}, 7, green, false, false, debug_text_fixed_height);
+    draw_debug_text("AB", {0, 0, 0}, 7, green, {.mode = debug_text_fixed_height});
     std::vector<SpriteVertex> clean(batch.vertices, batch.vertices + batch.vertex_count);
     clear_sprite_batch(batch);
-    draw_debug_text(std::string("A\x01\x7f\xc3\xa9\tB\0", 9), {0, 0, 0}, 7, green, false, false, debug_text_fixed_height);
+    draw_debug_text(std::string("A\x01\x7f\xc3\xa9\tB\0", 9), {0, 0, 0}, 7, green, {.mode = debug_text_fixed_height});
     ASSERT_EQ(batch.vertex_count, clean.size());
     for (size_t i = 0; i < clean.size(); ++i) EXPECT_EQ(vertex(i).position[0], clean[i].position[0]) << i;
 
     // A line break starts a new line 12 font pixels lower.
     clear_sprite_batch(batch);
-    draw_debug_text("A\nA", {0, 0, 0}, 7, green, false, false, debug_text_fixed_height);
+    draw_debug_text("A\nA", {0, 0, 0}, 7, green, {.mode = debug_text_fixed_height});
     EXPECT_EQ(all_vertices().min_y, -12);
 }
 
 TEST_F(DebugDrawTest, LongTextStopsAtTheBufferAndNoBatchDrawsNothing) {
-    draw_debug_text(std::string(2000, 'W'), {0, 0, 0}, 7, green, false, false, debug_text_fixed_height);
+    draw_debug_text(std::string(2000, 'W'), {0, 0, 0}, 7, green, {.mode = debug_text_fixed_height});
     EXPECT_EQ(batch.vertex_count, 1500u * 6);
     current_batch = nullptr;
     clear_sprite_batch(batch);
-    draw_debug_text("W", {0, 0, 0}, 7, green, false, false, debug_text_fixed_height);
+    draw_debug_text("W", {0, 0, 0}, 7, green, {.mode = debug_text_fixed_height});
     EXPECT_EQ(batch.vertex_count, 0u);
 }
 

@@ -154,7 +154,7 @@ TEST_F(FontTest, DrawingRules) {
     // The accent sits left of the pen, as combining marks do.
     load(font_slot_regular, std::string(header9) + row('a') + row(' ', 0.25) + "769,0.5,-0.4,0,-0.1,0.7,10,10,30,40\n");
     // Carriage return: measured as a space, skipped when drawn.
-    draw_plain_text({0, 0, 0.5f}, 20, {1, 0, 0, 1}, "a\r\na", false, false);
+    draw_plain_text({0, 0, 0.5f}, 20, {1, 0, 0, 1}, "a\r\na");
     ASSERT_EQ(batch.vertex_count, 18u);  // a, the space's empty quad, a
     float first = vertex(0).position[0], second = vertex(12).position[0];
     EXPECT_NEAR(second - first, (0.5f + 0.25f) * 20, 1e-4);
@@ -167,21 +167,21 @@ TEST_F(FontTest, DrawingRules) {
     std::string twenty, eight;
     for (int i = 0; i < 20; ++i) twenty += "a";
     for (int i = 0; i < 8; ++i) eight += "\xD0\x96";  // 16 bytes
-    draw_plain_text({}, 20, {}, twenty, false, false, &m, 10, font_slot_regular);
+    draw_plain_text({}, 20, {}, twenty, {.measure = &m, .max_chars = 10});
     EXPECT_FLOAT_EQ(m.x, 20 * 0.5f * 10);
-    draw_plain_text({}, 20, {}, eight, false, false, &m, 10, font_slot_regular);
+    draw_plain_text({}, 20, {}, eight, {.measure = &m, .max_chars = 10});
     EXPECT_FLOAT_EQ(m.x, 8 * 0.25f * 20);
 
     // A number outside the slots draws with the regular one; the accent lands over its letter.
     clear_sprite_batch(batch);
-    draw_plain_text({0, 0, 0}, 10, {1, 1, 1, 1}, "a\xCC\x81", false, false, nullptr, 0, FontSlot(7));
+    draw_plain_text({0, 0, 0}, 10, {1, 1, 1, 1}, "a\xCC\x81", {.slot = FontSlot(7)});
     ASSERT_EQ(batch.vertex_count, 12u);
     EXPECT_FLOAT_EQ(vertex(0).position[0], vertex(6).position[0]);
     EXPECT_FLOAT_EQ(measure_plain_text("a\xCC\x81", 10, FontSlot(7)).advance_width, 5.0f);
 
     // Centred and lowered: the advance's middle at x, the baseline 0.35 x size down.
     clear_sprite_batch(batch);
-    draw_plain_text({100, 50, 0}, 10, {1, 1, 1, 1}, "a", true, true);
+    draw_plain_text({100, 50, 0}, 10, {1, 1, 1, 1}, "a", {.centred = true, .lowered = true});
     float min_x = 1e9f, min_y = 1e9f;
     for (int i = 0; i < 6; ++i) {
         min_x = std::min(min_x, vertex(i).position[0]);

@@ -59,8 +59,7 @@ void draw_lines() {
     battle_gl::begin_frame_batch(text_batch);
     fill_rect({0, 0, 0, 1}, 0);
     for (const SampleLine& l : sample_lines)
-        draw_plain_text({line_start, l.baseline, 0}, l.size, {1, 1, 1, 1}, sample_text, false, false, nullptr, 0,
-                        l.slot);
+        draw_plain_text({line_start, l.baseline, 0}, l.size, {1, 1, 1, 1}, sample_text, {.slot = l.slot});
     battle_gl::submit_frame_batch(text_batch);
 }
 

@@ -142,7 +142,7 @@ void draw_scene() {
     for (const Panel& p : panels) set_sprite_nine_slice(sprite("panel"), p.position, p.size);
 
     for (const TextLine& l : face_lines)
-        draw_plain_text({l.x, l.baseline, 0}, l.size, text_colour, l.text, false, false, nullptr, 0, l.slot);
+        draw_plain_text({l.x, l.baseline, 0}, l.size, text_colour, l.text, {.slot = l.slot});
 
     RichTextBlock block;
     make_text_run(block, rich_markup(), rich_size);

@@ -65,9 +65,9 @@ void draw_floating_texts(int32_t layer_mask) {
         if (!(text.layer_mask & layer_mask)) continue;
         const FloatingTextLook look = floating_text_look(text);
         const float a = look.alpha;
-        draw_plain_text({text.x + 1, look.y + 1, text.depth}, look.size, {0, 0, 0, 0.4f * a}, look.text, true, true,
-                        nullptr, 0, look.slot);
-        draw_plain_text({text.x, look.y, text.depth}, look.size, {look.r, look.g, look.b, a}, look.text, true, true,
-                        nullptr, 0, look.slot);
+        draw_plain_text({text.x + 1, look.y + 1, text.depth}, look.size, {0, 0, 0, 0.4f * a}, look.text,
+                        {.centred = true, .lowered = true, .slot = look.slot});
+        draw_plain_text({text.x, look.y, text.depth}, look.size, {look.r, look.g, look.b, a}, look.text,
+                        {.centred = true, .lowered = true, .slot = look.slot});
     }
 }

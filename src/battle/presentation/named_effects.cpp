@@ -203,9 +203,10 @@ void draw_warpath_start_text() {
     if (t > 1.8f) a = root(1 - std::pow((2 - t) / 0.2f - 1, 2.0f));
     else if (t < 0.2f) a = 1 - root(1 - std::pow(t / 0.2f, 2.0f));
     const std::string text = translate("warpath-start");
-    draw_plain_text({2, 28, 12}, 52, {16 / 255.0f, 0, 0, 0.65f * a}, text, true, true, nullptr, 0, font_slot_bold);
-    draw_plain_text({0, 30, 12}, 52, {219 / 255.0f, 71 / 255.0f, 26 / 255.0f, a}, text, true, true, nullptr, 0,
-                    font_slot_bold);
+    draw_plain_text({2, 28, 12}, 52, {16 / 255.0f, 0, 0, 0.65f * a}, text,
+                    {.centred = true, .lowered = true, .slot = font_slot_bold});
+    draw_plain_text({0, 30, 12}, 52, {219 / 255.0f, 71 / 255.0f, 26 / 255.0f, a}, text,
+                    {.centred = true, .lowered = true, .slot = font_slot_bold});
 }
 
 void draw_retrying_text() {
@@ -213,8 +214,8 @@ void draw_retrying_text() {
     if (!(t > 0) || t >= 1.1f) return;
     const float a = t < 0.15f ? 1 - root(1 - std::pow(t / 0.15f, 2.0f)) : 1.0f;
     const std::string text = translate("retrying");
-    draw_plain_text({1, 9, 12}, 14, {16 / 255.0f, 0, 0, 0.46f * a}, text, true, false, nullptr, 0, font_slot_italic);
-    draw_plain_text({0, 10, 12}, 14, {1, 1, 1, a}, text, true, false, nullptr, 0, font_slot_italic);
+    draw_plain_text({1, 9, 12}, 14, {16 / 255.0f, 0, 0, 0.46f * a}, text, {.centred = true, .slot = font_slot_italic});
+    draw_plain_text({0, 10, 12}, 14, {1, 1, 1, a}, text, {.centred = true, .slot = font_slot_italic});
 }
 
 bool unit_status_tint(const Unit& unit, Colour& tint) {

@@ -252,8 +252,9 @@ void draw_available_power() {
     if (free <= 0) return;
     const std::string text = translate("available-power") + ": " + std::to_string(free);
     reset_current_sprite();
-    draw_plain_text({640, 109, 190.5f}, 11, {16 / 255.0f, 0, 0, 0.46f}, text, true, false, nullptr, 0, font_slot_bold);
-    draw_plain_text({639, 110, 190.5f}, 11, {1, 1, 1, 1}, text, true, false, nullptr, 0, font_slot_bold);
+    draw_plain_text({640, 109, 190.5f}, 11, {16 / 255.0f, 0, 0, 0.46f}, text,
+                    {.centred = true, .slot = font_slot_bold});
+    draw_plain_text({639, 110, 190.5f}, 11, {1, 1, 1, 1}, text, {.centred = true, .slot = font_slot_bold});
 }
 
 void draw_rocks(Rect area, float depth, uint32_t seed) {

@@ -352,18 +352,19 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 
     // 8. Power cost; the number keeps its size at every scale.
     const std::string number = std::to_string(cost);
-    draw_plain_text({x + 13 * s, y + 163 * s, z}, 16, {0.05f, 0, 0, 0.4f}, number, true, true, nullptr, 0,
-                    font_slot_bold);
+    draw_plain_text({x + 13 * s, y + 163 * s, z}, 16, {0.05f, 0, 0, 0.4f}, number,
+                    {.centred = true, .lowered = true, .slot = font_slot_bold});
     const Colour number_colour = affordable ? Colour{1, 1, 1, alpha * number_alpha} : Colour{1, 0, 0, alpha * number_alpha};
-    draw_plain_text({x + 12 * s, y + 164 * s, z}, 16, number_colour, number, true, true, nullptr, 0, font_slot_bold);
+    draw_plain_text({x + 12 * s, y + 164 * s, z}, 16, number_colour, number,
+                    {.centred = true, .lowered = true, .slot = font_slot_bold});
 
     // 9. Name.
     std::string name;
     if (chieftain) name = chieftain_title_text(*chieftain);
     else if (const ContentDefinition* totem = totem_of(card)) name = translate(totem->key);
     else if (definition) name = translate(definition->base_key);
-    draw_plain_text({x + W * s / 2, y + 90 * s, z}, 8 * s, {1, 1, 1, alpha}, name, true, true, nullptr, 26,
-                    font_slot_bold);
+    draw_plain_text({x + W * s / 2, y + 90 * s, z}, 8 * s, {1, 1, 1, alpha}, name,
+                    {.centred = true, .lowered = true, .max_chars = 26, .slot = font_slot_bold});
 
     // 11. In the offer, picker and preview a click on the card acts on release.
     if (over && (offer || picker || preview)) {

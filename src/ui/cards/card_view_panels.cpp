@@ -139,11 +139,11 @@ bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t ne
     draw_sprite();
 
     const std::string text = format_number_short(price, 2);
-    draw_plain_text({x - 24, y, z}, 12, {16 / 255.0f, 0, 0, 0.66f}, text, false, false, nullptr, 0, font_slot_bold);
-    draw_plain_text({x - 25, y + 1, z}, 12, {226 / 255.0f, 197 / 255.0f, 46 / 255.0f, l}, text, false, false, nullptr,
-                    0, font_slot_bold);
-    draw_plain_text({x - 40, y + 15, z}, 14, {1, 1, 1, 0.9f * l}, translate(reroll ? "reroll" : "draw"), false, false,
-                    nullptr, 0, font_slot_bold);
+    draw_plain_text({x - 24, y, z}, 12, {16 / 255.0f, 0, 0, 0.66f}, text, {.slot = font_slot_bold});
+    draw_plain_text({x - 25, y + 1, z}, 12, {226 / 255.0f, 197 / 255.0f, 46 / 255.0f, l}, text,
+                    {.slot = font_slot_bold});
+    draw_plain_text({x - 40, y + 15, z}, 14, {1, 1, 1, 0.9f * l}, translate(reroll ? "reroll" : "draw"),
+                    {.slot = font_slot_bold});
     if (!reroll) draw_key_hint(ACTION_DRAW_CARD, {x - 40, y - 26, z}, l, false);
     return false;
 }

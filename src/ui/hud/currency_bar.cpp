@@ -37,8 +37,8 @@ void draw_icon(const char* name, Vec2 centre, float scale) {
 
 // Shadow one unit right and one down, then the text.
 void draw_amount(const std::string& text, Vec2 at, float size, Colour colour) {
-    draw_plain_text({at.x + 1, at.y - 1, 12}, size, shadow_colour, text, true, false, nullptr, 0, font_slot_bold);
-    draw_plain_text({at.x, at.y, 12}, size, colour, text, true, false, nullptr, 0, font_slot_bold);
+    draw_plain_text({at.x + 1, at.y - 1, 12}, size, shadow_colour, text, {.centred = true, .slot = font_slot_bold});
+    draw_plain_text({at.x, at.y, 12}, size, colour, text, {.centred = true, .slot = font_slot_bold});
 }
 
 TextRun white_paragraph(std::string text) {

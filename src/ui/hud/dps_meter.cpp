@@ -107,8 +107,10 @@ void draw_dps_meter(const DpsMeterRow* rows, int32_t count, double scale, float 
         }
         const std::string label = row_label(row);
         const float size = fitted_size(label, 9, 64);
-        draw_plain_text({x + 36, y + 5, 12}, size, {0, 0, 0, 0.75f}, label, true, true, nullptr, 0, font_slot_bold);
-        draw_plain_text({x + 35, y + 6, 12}, size, {1, 1, 1, 0.92f}, label, true, true, nullptr, 0, font_slot_bold);
+        draw_plain_text({x + 36, y + 5, 12}, size, {0, 0, 0, 0.75f}, label,
+                        {.centred = true, .lowered = true, .slot = font_slot_bold});
+        draw_plain_text({x + 35, y + 6, 12}, size, {1, 1, 1, 0.92f}, label,
+                        {.centred = true, .lowered = true, .slot = font_slot_bold});
     }
 }
 

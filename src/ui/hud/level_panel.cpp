@@ -102,8 +102,9 @@ void draw_toggle_banner(float vhh) {
     float a = 1;
     if (t < 0.1) a = ease_in_circ(float(t / 0.1));
     else if (t > 2) a = ease_in_circ(float((2.5 - t) * 2));
-    draw_plain_text_shadowed({0, vhh - 40, z}, 13, {1, 1, 1, a}, on_off_text(), 1, -1, {16 / 255.0f, 0, 0, 0.46f * a},
-                             true, false, font_slot_italic);
+    draw_plain_text_shadowed({0, vhh - 40, z}, 13, {1, 1, 1, a}, on_off_text(),
+                             {.offset = {1, -1}, .colour = {16 / 255.0f, 0, 0, 0.46f * a}},
+                             {.centred = true, .slot = font_slot_italic});
 }
 
 // Where the warpath label's pieces stand, scaled by s and raised by d
@@ -180,8 +181,8 @@ void draw_warpath_label() {
         current_sprite.position = {place.icon.x, place.icon.y, z};
         draw_sprite();
     }
-    draw_plain_text_shadowed(place.text, place.text_size, {1, 0.85f, 0.55f, 0.95f * a}, translate("warpath-raid"), 1,
-                             -1, {16 / 255.0f, 0, 0, 0.66f * a}, false, false, font_slot_bold);
+    draw_plain_text_shadowed(place.text, place.text_size, {1, 0.85f, 0.55f, 0.95f * a}, translate("warpath-raid"),
+                             {.offset = {1, -1}, .colour = {16 / 255.0f, 0, 0, 0.66f * a}}, {.slot = font_slot_bold});
 }
 
 }  // namespace
@@ -302,7 +303,7 @@ bool draw_level_panel(int32_t event) {
     } else {
         text = translate("level") + " " + std::to_string(g.current_level);
     }
-    draw_plain_text({vhw - bw - 91, vhh - bh - 6, z}, size, colour, text, true, false, nullptr, 0, font_slot_bold);
+    draw_plain_text({vhw - bw - 91, vhh - bh - 6, z}, size, colour, text, {.centred = true, .slot = font_slot_bold});
 
     draw_warpath_label();
     return pressed_on_panel;

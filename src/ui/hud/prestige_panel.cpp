@@ -78,8 +78,8 @@ bool draw_prestige_panel(int32_t event) {
     // Shown also while disabled: it tells the player what the button needs.
     if (hovered && no_overlay) draw_wrapped_tooltip("prestige-tooltip", 200, {102, -174, z});
 
-    draw_plain_text({76, -204, z}, 12, {1, 1, 1, 0.85f * alpha}, translate("dark-rebirth"), true, true, nullptr, 14,
-                    font_slot_bold);
+    draw_plain_text({76, -204, z}, 12, {1, 1, 1, 0.85f * alpha}, translate("dark-rebirth"),
+                    {.centred = true, .lowered = true, .max_chars = 14, .slot = font_slot_bold});
 
     reset_current_sprite();
     set_sprite_first_frame(ui_sprite("icon-gold"));
@@ -87,8 +87,9 @@ bool draw_prestige_panel(int32_t event) {
     current_sprite.colour = {1, 1, 1, alpha};
     draw_sprite();
     draw_plain_text_shadowed({56, -227, z}, 12, {226 / 255.0f, 197 / 255.0f, 46 / 255.0f, alpha},
-                             format_number_short(prestige_gold_price, 2), 1, -1,
-                             {16 / 255.0f, 0, 0, 168 / 255.0f * alpha}, false, false, font_slot_bold);
+                             format_number_short(prestige_gold_price, 2),
+                             {.offset = {1, -1}, .colour = {16 / 255.0f, 0, 0, 168 / 255.0f * alpha}},
+                             {.slot = font_slot_bold});
 
     reset_current_sprite();
     set_sprite_frame(ui_sprite("dark-rebirth"), 0, false);
@@ -111,6 +112,6 @@ void draw_blight_formula_button(Vec3 position, Vec2 size, bool interactive) {
     const bool hovered = interactive && mouse_over_sprite(0, 0, identity);
     if (hovered) swap_frame("game-menu-item-hover");
     draw_sprite();
-    draw_plain_text(position, 14, {1, 1, 1, 0.9f}, "i", true, true, nullptr, 0, font_slot_bold);
+    draw_plain_text(position, 14, {1, 1, 1, 0.9f}, "i", {.centred = true, .lowered = true, .slot = font_slot_bold});
     if (hovered) draw_wrapped_tooltip("blight-gain-function", 250, {position.x, position.y + 5, position.z});
 }

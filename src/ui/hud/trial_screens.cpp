@@ -250,7 +250,7 @@ bool draw_trial_panel(int32_t event) {
 
     set_sprite_nine_slice(ui_sprite("ui-tooltip"), {-400, 225, z}, {200, 45});
     const bool box_hovered = reachable && mouse_in_rect({-400, 225}, {200, 45});
-    draw_plain_text({-378, 252, z}, 10, white, translate("trial"), false, false, nullptr, 0, font_slot_bold);
+    draw_plain_text({-378, 252, z}, 10, white, translate("trial"), {.slot = font_slot_bold});
 
     auto bar = [&](float x, float width, Colour colour) {
         reset_current_sprite();
@@ -262,8 +262,8 @@ bool draw_trial_panel(int32_t event) {
     };
     bar(-320, 70 * p, {49 / 255.0f, 150 / 255.0f, 10 / 255.0f, 1});
     bar(-320 + 70 * p, 70 * (1 - p), {13 / 255.0f, 13 / 255.0f, 13 / 255.0f, 1});
-    draw_plain_text({-285, 239.5f, z}, 10, white, std::to_string(int32_t(std::trunc(100 * p))) + "%", true, false,
-                    nullptr, 0, font_slot_bold);
+    draw_plain_text({-285, 239.5f, z}, 10, white, std::to_string(int32_t(std::trunc(100 * p))) + "%",
+                    {.centred = true, .slot = font_slot_bold});
 
     const Vec3 leave{-230, 247, z};
     reset_current_sprite();

@@ -267,8 +267,8 @@ bool draw_upgrade_button(int32_t event, Vec3 centre, uint32_t row, int32_t node,
         const float alpha = row == upgrade_row_warpath && !g.warpath_enabled ? 0.6f : 1.0f;
         const float fw = float(normal.width), fh = float(normal.height);
         draw_plain_text_shadowed({centre.x + 16 - fw / 2, centre.y + fh / 2 - 23, centre.z}, 8, {1, 1, 1, alpha},
-                                 translate(key), 1, -1, {16 / 255.0f, 0, 0, 0.85f * alpha}, false, false,
-                                 font_slot_bold);
+                                 translate(key), {.offset = {1, -1}, .colour = {16 / 255.0f, 0, 0, 0.85f * alpha}},
+                                 {.slot = font_slot_bold});
     }
 
     // The price sweep: the clear part of the clock is the share of the price in hand.

@@ -270,7 +270,7 @@ void draw_keyword_box(const std::vector<std::string>& tags, const std::vector<Ke
         // On the box's own depth, as its text is: at the corner's depth the
         // box would hide the label and the ruler.
         const float x = at.x, y = at.y, z = corner.z - tooltip_lift;
-        draw_plain_text({x + 16, y + 19, z}, 8, {1, 1, 1, 1}, label, false, false, nullptr, 0, font_slot_regular);
+        draw_plain_text({x + 16, y + 19, z}, 8, {1, 1, 1, 1}, label);
         const float lx = x + 16 + label_width + 6;
         const Colour white{1, 1, 1, 1};
         emit_quad({lx + ruler / 2, y + 19, z}, {ruler / 2, 1}, white, white_texel, 0);

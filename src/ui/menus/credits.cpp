@@ -20,17 +20,17 @@ std::vector<CreditsSection> credits_column(int column) {
 
 bool draw_credits_window(int32_t event) {
     draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {0, 15, 8}, {680, 500});
-    draw_plain_text({0, 205, 8}, 20, {1, 1, 1, 0.95f}, translate("menu-credits"), true, true, nullptr, 0,
-                    font_slot_bold);
+    draw_plain_text({0, 205, 8}, 20, {1, 1, 1, 0.95f}, translate("menu-credits"),
+                    {.centred = true, .lowered = true, .slot = font_slot_bold});
     for (int column = 0; column < 2; ++column) {
         const float x = column == 0 ? -150.0f : 150.0f;
         float y = 165;
         for (const CreditsSection& section : credits_column(column)) {
-            draw_plain_text({x, y, 8}, 14, {1, 0.82f, 0.2f, 0.95f}, section.heading, true, true, nullptr, 0,
-                            font_slot_bold);
+            draw_plain_text({x, y, 8}, 14, {1, 0.82f, 0.2f, 0.95f}, section.heading,
+                            {.centred = true, .lowered = true, .slot = font_slot_bold});
             y -= 18;
             for (const std::string& line : section.lines) {
-                draw_plain_text({x, y, 8}, 13, {1, 1, 1, 0.9f}, line, true, true, nullptr, 0, font_slot_regular);
+                draw_plain_text({x, y, 8}, 13, {1, 1, 1, 0.9f}, line, {.centred = true, .lowered = true});
                 y -= 18;
             }
             y -= 8;

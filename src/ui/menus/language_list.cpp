@@ -36,7 +36,8 @@ bool draw_language_select_screen(int32_t event) {
             std::string coming_soon;
             if (table)
                 if (auto it = table->find("coming-soon"); it != table->end()) coming_soon = it->second;
-            draw_plain_text({x, y - 23, 8}, 9, {1, 1, 1, 0.8f}, coming_soon, true, true, nullptr, 42, font_slot_italic);
+            draw_plain_text({x, y - 23, 8}, 9, {1, 1, 1, 0.8f}, coming_soon,
+                            {.centred = true, .lowered = true, .max_chars = 42, .slot = font_slot_italic});
         }
     }
     return false;

@@ -20,8 +20,8 @@ MenuItemHit draw_menu_item(int32_t event, Vec3 centre, std::string_view label, c
         if (!lit.frames.empty()) current_sprite.uv = lit.frames[0].uv;
     }
     draw_sprite();
-    draw_plain_text({centre.x + look.label_dx, centre.y, centre.z}, 14, {1, 1, 1, look.label_alpha}, label, true, true,
-                    nullptr, look.glyph_limit, font_slot_bold);
+    draw_plain_text({centre.x + look.label_dx, centre.y, centre.z}, 14, {1, 1, 1, look.label_alpha}, label,
+                    {.centred = true, .lowered = true, .max_chars = look.glyph_limit, .slot = font_slot_bold});
     if (look.icon) {
         reset_current_sprite();
         set_sprite_first_frame(ui_sprite(look.icon));

@@ -88,13 +88,14 @@ void draw_save_slot(int32_t event, uint64_t slot, Vec3 c) {
     std::string level_line = translate("empty-save"), rebirth_line, mod_line;
     if (!unreadable.empty()) {
         const UnreadableSlotLines lines = unreadable_slot_lines(unreadable);
-        draw_plain_text({c.x, c.y + 58, c.z}, 14, line_colour, translate("unreadable-save"), true, true, nullptr, 22,
-                        font_slot_bold);
-        draw_plain_text({c.x, c.y + 38, c.z}, 14, line_colour, lines.reason, true, true, nullptr, 22, font_slot_italic);
-        draw_plain_text({c.x, c.y + 20, c.z}, 11, {1, 1, 1, 0.75f}, lines.name, true, true, nullptr, 26,
-                        font_slot_italic);
-        draw_plain_text({c.x, c.y - 6, c.z}, 11, {1, 1, 1, 0.75f}, translate("unreadable-save-hint"), true, true,
-                        nullptr, 26, font_slot_italic);
+        draw_plain_text({c.x, c.y + 58, c.z}, 14, line_colour, translate("unreadable-save"),
+                        {.centred = true, .lowered = true, .max_chars = 22, .slot = font_slot_bold});
+        draw_plain_text({c.x, c.y + 38, c.z}, 14, line_colour, lines.reason,
+                        {.centred = true, .lowered = true, .max_chars = 22, .slot = font_slot_italic});
+        draw_plain_text({c.x, c.y + 20, c.z}, 11, {1, 1, 1, 0.75f}, lines.name,
+                        {.centred = true, .lowered = true, .max_chars = 26, .slot = font_slot_italic});
+        draw_plain_text({c.x, c.y - 6, c.z}, 11, {1, 1, 1, 0.75f}, translate("unreadable-save-hint"),
+                        {.centred = true, .lowered = true, .max_chars = 26, .slot = font_slot_italic});
         return;
     }
     if (newer) {
@@ -107,9 +108,12 @@ void draw_save_slot(int32_t event, uint64_t slot, Vec3 c) {
             mod_line = translate_with_argument(
                 "mod-header", summary.mod_title.empty() ? translate("workshop-mod") : summary.mod_title);
     }
-    draw_plain_text({c.x, c.y + 58, c.z}, 14, line_colour, level_line, true, true, nullptr, 0, font_slot_bold);
-    draw_plain_text({c.x, c.y + 38, c.z}, 14, line_colour, rebirth_line, true, true, nullptr, 0, font_slot_italic);
-    draw_plain_text({c.x, c.y + 20, c.z}, 11, {1, 1, 1, 0.75f}, mod_line, true, true, nullptr, 22, font_slot_italic);
+    draw_plain_text({c.x, c.y + 58, c.z}, 14, line_colour, level_line,
+                    {.centred = true, .lowered = true, .slot = font_slot_bold});
+    draw_plain_text({c.x, c.y + 38, c.z}, 14, line_colour, rebirth_line,
+                    {.centred = true, .lowered = true, .slot = font_slot_italic});
+    draw_plain_text({c.x, c.y + 20, c.z}, 11, {1, 1, 1, 0.75f}, mod_line,
+                    {.centred = true, .lowered = true, .max_chars = 22, .slot = font_slot_italic});
 
     const std::string main_label = translate(has_save ? "play" : "new-save");
     if (!newer && draw_menu_item(event, {c.x, c.y - 6, c.z}, main_label, slot_item_look) == MenuItemHit::released) {

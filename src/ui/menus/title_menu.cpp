@@ -52,9 +52,9 @@ void draw_centred(const char* sprite, Vec3 at) {
 
 void draw_version() {
     Vec2 extent;
-    draw_plain_text({}, 10, {1, 1, 1, 0.5f}, game_version, false, false, &extent, 0, font_slot_regular);
-    draw_plain_text({hw() - 5 - extent.x / 2, -hh() + 5 + extent.y / 2, 8}, 10, {1, 1, 1, 0.5f}, game_version, true,
-                    true, nullptr, 0, font_slot_regular);
+    draw_plain_text({}, 10, {1, 1, 1, 0.5f}, game_version, {.measure = &extent});
+    draw_plain_text({hw() - 5 - extent.x / 2, -hh() + 5 + extent.y / 2, 8}, 10, {1, 1, 1, 0.5f}, game_version,
+                    {.centred = true, .lowered = true});
 }
 
 }  // namespace
@@ -83,8 +83,8 @@ bool draw_language_button(int32_t event) {
     set_sprite_frame(ui_sprite("language"), 0, false);
     current_sprite.position = {hw() - 148, hh() - 38, 7.9f};
     draw_sprite_top_left();
-    draw_plain_text({hw() - 63, hh() - 28, 7.9f}, 11, {1, 1, 1, 0.8f}, translate("language-name"), true, true, nullptr,
-                    13, font_slot_regular);
+    draw_plain_text({hw() - 63, hh() - 28, 7.9f}, 11, {1, 1, 1, 0.8f}, translate("language-name"),
+                    {.centred = true, .lowered = true, .max_chars = 13});
     return draw_button(event, {hw() - 83, hh() - 28, 8}, {140, 30}, "", [](void*) { open_language_list(); }, nullptr);
 }
 
@@ -92,7 +92,7 @@ bool draw_community_button(int32_t event) {
     if (draw_button(event, {hw() - 108, 35 - hh(), 8}, {180, 34}, "", [](void*) { open_community_page(); }, nullptr))
         return true;
     draw_centred("icon-discord", {hw() - 174, 35 - hh(), 8});
-    draw_plain_text({hw() - 90, 35 - hh(), 8}, 13, {1, 1, 1, 0.9f}, translate("join-discord"), true, true, nullptr, 18,
-                    font_slot_bold);
+    draw_plain_text({hw() - 90, 35 - hh(), 8}, 13, {1, 1, 1, 0.9f}, translate("join-discord"),
+                    {.centred = true, .lowered = true, .max_chars = 18, .slot = font_slot_bold});
     return false;
 }

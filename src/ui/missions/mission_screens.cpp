@@ -208,6 +208,7 @@ bool draw_mission_level_panel() {
     const float y = float(virtual_half_height) - float(button.height) - 11 + 5;
     draw_centred_panel(ui_sprite("ui-9slicer-window"), 0.05f, {x, y + 4, hud_depth}, {100, 50});
     const std::string text = translate("level") + " " + std::to_string(game_state.current_level) + "/20";
-    draw_plain_text({x, y, hud_depth}, 14, {1, 1, 1, 0.85f}, text, true, true, nullptr, 0, font_slot_bold);
+    draw_plain_text({x, y, hud_depth}, 14, {1, 1, 1, 0.85f}, text,
+                    {.centred = true, .lowered = true, .slot = font_slot_bold});
     return false;
 }

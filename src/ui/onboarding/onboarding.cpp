@@ -275,7 +275,8 @@ bool draw_onboarding_parchment(int32_t event) {
         // clearly as the hovered label does off the lit one.
         const Colour label = hovered ? Colour{92.5f / 255, 70.5f / 255, 38.0f / 255, 1}
                                      : Colour{58.0f / 255, 42.0f / 255, 20.0f / 255, 1};
-        draw_plain_text({x + 318, y + 42, z}, 14, label, translate("got-it"), true, true, nullptr, 0, font_slot_bold);
+        draw_plain_text({x + 318, y + 42, z}, 14, label, translate("got-it"),
+                        {.centred = true, .lowered = true, .slot = font_slot_bold});
     }
     pop_clip_rect();
     if (consumed) return true;

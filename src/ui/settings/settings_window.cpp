@@ -137,8 +137,7 @@ bool draw_general_settings(int32_t event) {
                   on_mute_in_background_changed, 180);
     draw_checkbox(event, {-300, -19, z}, translate("advanced-info-on-tooltips-always"),
                   &o.advanced_info_tooltips_always, save_settings_on_change, 180);
-    draw_plain_text({-300, -37, z}, 9, {1, 1, 1, 0.62f}, translate("advanced-info-alt-tip"), false, false, nullptr, 0,
-                    font_slot_regular);
+    draw_plain_text({-300, -37, z}, 9, {1, 1, 1, 0.62f}, translate("advanced-info-alt-tip"));
     draw_checkbox(event, {-300, -63, z}, translate("floating-unit-hover-tooltip"), &o.unit_hover_tooltip_floating,
                   save_settings_on_change, 180);
     draw_checkbox(event, {-300, -97, z}, translate("show-dps-meter"), &o.show_dps_meter, save_settings_on_change,
@@ -152,8 +151,8 @@ bool draw_general_settings(int32_t event) {
                                             translate("exclusive-fullscreen")};
     draw_dropdown(event, {0, 151, z}, translate("screen-mode"), modes, &o.screen_mode, nullptr, &screen_mode_changed);
     if (o.screen_mode == screen_windowed && window_mode == screen_windowed)
-        draw_plain_text({50, 117, z}, 13, {240 / 255.0f, 215 / 255.0f, 103 / 255.0f, 1}, translate("resize-window-tip"),
-                        false, false, nullptr, 0, font_slot_regular);
+        draw_plain_text({50, 117, z}, 13, {240 / 255.0f, 215 / 255.0f, 103 / 255.0f, 1},
+                        translate("resize-window-tip"));
     if (o.screen_mode == screen_exclusive) {
         if (o.resolution.empty() && !resolution_list.empty()) o.resolution = resolution_list.back();
         draw_dropdown(event, {0, 117, z}, translate("resolution"), resolution_list, nullptr, &o.resolution,
@@ -187,15 +186,13 @@ bool draw_controls_tab(int32_t event) {
     if (consumed) return true;
     // The help window has a fixed key outside the bindings; this is where a
     // player looking for keys will find it.
-    draw_plain_text({-320, -150, window_z}, 11, {1, 1, 1, 0.62f}, translate("help-window-key-hint"), false, false,
-                    nullptr, 0, font_slot_regular);
+    draw_plain_text({-320, -150, window_z}, 11, {1, 1, 1, 0.62f}, translate("help-window-key-hint"));
     return draw_button(event, {0, -145, window_z}, {100, 32}, translate("reset"), [](void*) { reset_key_bindings(); },
                        nullptr);
 }
 
 bool draw_binding_row(int32_t event, Vec3 position, int32_t action) {
-    draw_plain_text(position, 13, {1, 1, 1, 0.9f}, action_label_key(action_setting_name(action)), false, false, nullptr,
-                    0, font_slot_regular);
+    draw_plain_text(position, 13, {1, 1, 1, 0.9f}, action_label_key(action_setting_name(action)));
     if (draw_binding_cell(event, {position.x + 100, position.y, position.z}, action, 0)) return true;
     return draw_binding_cell(event, {position.x + 220, position.y, position.z}, action, 1);
 }
@@ -240,8 +237,8 @@ bool draw_binding_cell(int32_t event, Vec3 position, int32_t action, int32_t slo
         }
     }
     if (!label.empty())
-        draw_plain_text({position.x + 40, position.y, position.z}, 13, {1, 1, 1, 0.9f}, label, true, false, nullptr, 12,
-                        font_slot_regular);
+        draw_plain_text({position.x + 40, position.y, position.z}, 13, {1, 1, 1, 0.9f}, label,
+                        {.centred = true, .max_chars = 12});
     draw_close_button(event, {position.x + 90, position.y + 3, position.z}, 0.5f, true, remove_binding_of_cell,
                       cell_user(action, slot));
     return false;

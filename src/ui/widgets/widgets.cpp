@@ -111,7 +111,7 @@ float slider_span() {
 }
 
 void draw_label(Vec3 position, std::string_view label, uint32_t glyph_limit = 0) {
-    draw_plain_text(position, 13, {1, 1, 1, 0.9f}, label, false, false, nullptr, glyph_limit, font_slot_regular);
+    draw_plain_text(position, 13, {1, 1, 1, 0.9f}, label, {.max_chars = glyph_limit});
 }
 
 }  // namespace
@@ -164,8 +164,8 @@ bool draw_button(int32_t event, Vec3 position, Vec2 size, std::string_view label
         select(left_button_down ? "game-menu-item-active" : "game-menu-item-hover");
     }
     draw_sprite();
-    draw_plain_text(position, 14, {1, 1, 1, 0.9f * options.alpha}, label, true, true, nullptr, options.glyph_limit,
-                    font_slot_bold);
+    draw_plain_text(position, 14, {1, 1, 1, 0.9f * options.alpha}, label,
+                    {.centred = true, .lowered = true, .max_chars = options.glyph_limit, .slot = font_slot_bold});
     return false;
 }
 
@@ -216,7 +216,7 @@ bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std
                          size, white);
         }
         draw_sprite();
-        draw_plain_text(at, 14, white, choice.label, true, true, nullptr, 0, font_slot_bold);
+        draw_plain_text(at, 14, white, choice.label, {.centred = true, .lowered = true, .slot = font_slot_bold});
     }
     return false;
 }
@@ -465,7 +465,7 @@ bool draw_checkbox(int32_t event, Vec3 position, std::string_view label, int32_t
     // A label that would run into its box is shrunk to end 8 units before it.
     const float room = box_offset - 8, width = plain_text_advance(label, 13, font_slot_regular);
     const float size = width > room && room > 0 ? 13 * room / width : 13;
-    draw_plain_text(position, size, {1, 1, 1, 0.9f}, label, false, false, nullptr, 28, font_slot_regular);
+    draw_plain_text(position, size, {1, 1, 1, 0.9f}, label, {.max_chars = 28});
     reset_current_sprite();
     set_sprite_frame(ui_sprite("settings-checkbox-off"), 0, false);
     current_sprite.position = {position.x + box_offset, position.y - 7, position.z};
@@ -497,7 +497,7 @@ void draw_marquee_text(std::string_view text, Vec3 position, float field_offset,
     const float centre = left + field_width / 2;
     const float width = plain_text_advance(text, 12, font_slot_regular);
     if (width + 10 <= field_width) {
-        draw_plain_text({centre, position.y, position.z}, 12, colour, text, true, false, nullptr, 0, font_slot_regular);
+        draw_plain_text({centre, position.y, position.z}, 12, colour, text, {.centred = true});
         return;
     }
     const float d = width + 10 - field_width;
@@ -510,15 +510,15 @@ void draw_marquee_text(std::string_view text, Vec3 position, float field_offset,
     const float fa = (transformed_x(left + 2) - view.x) / view.w;
     const float fb = (transformed_x(left + field_width - 2) - view.x) / view.w;
     push_scissor_rect({std::min(fa, fb), 0, std::fabs(fb - fa), 1});
-    draw_plain_text({x, position.y, position.z}, 12, colour, text, true, false, nullptr, 0, font_slot_regular);
+    draw_plain_text({x, position.y, position.z}, 12, colour, text, {.centred = true});
     pop_scissor_rect();
 }
 
 void draw_shadowed_text(Vec3 position, float size, Colour colour, std::string_view text, bool right_aligned) {
     if (right_aligned) position.x -= plain_text_advance(text, size, font_slot_bold);
-    draw_plain_text({position.x + 1, position.y - 1, position.z}, size, {0, 0, 0, 0.75f}, text, false, false, nullptr,
-                    0, font_slot_bold);
-    draw_plain_text(position, size, colour, text, false, false, nullptr, 0, font_slot_bold);
+    draw_plain_text({position.x + 1, position.y - 1, position.z}, size, {0, 0, 0, 0.75f}, text,
+                    {.slot = font_slot_bold});
+    draw_plain_text(position, size, colour, text, {.slot = font_slot_bold});
 }
 
 void init_rich_text_block(RichTextBlock& block) { block = RichTextBlock{}; }
