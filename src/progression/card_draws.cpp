@@ -408,9 +408,9 @@ void draw_cards(bool free_draw, bool offer_free, int32_t min_rarity, bool chieft
     }
 
     // The HUD's deal-in (T) and peek (P) clocks of the new offer.
-    g.ui.peek_timers[1] = 0;
+    g.ui.offer_peek_timer = 0;
     g.gold -= price;
-    g.ui.peek_timers[0] = 0.3f + 0.04f * float(g.offered_cards.size());
+    g.ui.offer_deal_timer = 0.3f + 0.04f * float(g.offered_cards.size());
     g.ui.overlay_stack.push_back(OVERLAY_CARD_OFFER);
     save_current_game();
 }

@@ -101,7 +101,8 @@ struct SessionUiState {
     uint32_t collected_coin_kinds = 0;  // bit k: a coin of list k was credited
     std::vector<OverlayId> overlay_stack;
     bool card_offer_peek = false;
-    float peek_timers[2] = {0, 0};
+    float offer_deal_timer = 0;  // the card offer's cards rising in turn, counting down
+    float offer_peek_timer = 0;  // the offer folding away to peek, 0 .. 0.2 s
     int32_t hud_view = hud_view_first_vendor;
     int32_t previous_hud_view = hud_view_first_vendor;
     double last_gold_time = std::numeric_limits<double>::lowest();  // battle_seconds of the last gold credit

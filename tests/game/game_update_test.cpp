@@ -291,9 +291,9 @@ TEST_F(GameUpdate, HeadlessStepsGrantMilestonesMarkNewFeaturesAndRunTheHudClocks
     EXPECT_EQ(saves_written_after(saves_before, 0), 1u);
 
     // The HUD's clocks run headless too: the offer's deal-in counts down.
-    game_state.ui.peek_timers[0] = 0.3f;
+    game_state.ui.offer_deal_timer = 0.3f;
     battle_tick(0.1);
-    EXPECT_NEAR(game_state.ui.peek_timers[0], 0.2f, 1e-6);
+    EXPECT_NEAR(game_state.ui.offer_deal_timer, 0.2f, 1e-6);
 }
 
 TEST_F(GameUpdate, ListsAgeAndLeave) {

@@ -50,7 +50,7 @@ TEST_F(CardDraws, TheSameStateDrawsTheSameCardsAndAPaidDrawOpensTheOfferAndSaves
     EXPECT_EQ(game_state.ui.overlay_stack.back(), OVERLAY_CARD_OFFER);
     EXPECT_EQ(saves_written_after(before, 0), 1u);
     EXPECT_EQ(shown(game_state.first_offer_cards), shown(game_state.offered_cards));
-    EXPECT_FLOAT_EQ(game_state.ui.peek_timers[0], 0.3f + 0.04f * 3);
+    EXPECT_FLOAT_EQ(game_state.ui.offer_deal_timer, 0.3f + 0.04f * 3);
 
     std::vector<Card> again;
     ASSERT_TRUE(generate_cards(again, 0, false, 0, {}, game_state.offer_rarity_counter));

@@ -318,7 +318,7 @@ bool draw_card_peek_panel(int32_t event) {
     GameState& g = game_state;
     const int32_t n = int32_t(g.offered_cards.size());
     if (n == 0) return false;
-    const float T = g.ui.peek_timers[0], P = g.ui.peek_timers[1];
+    const float T = g.ui.offer_deal_timer, P = g.ui.offer_peek_timer;
     // The cards take no click while the overlay is folded or moving.
     const int32_t context = offer_fold(P) == 0 ? context_card_offer : context_card_view;
     for (int32_t i = 0; i < n; ++i) {

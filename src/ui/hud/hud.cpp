@@ -83,7 +83,7 @@ void update_hud_timers(double dt) {
     // limit - 0.04 i, and its sound is asked for 0.01 s later.
     const size_t n = game_state.offered_cards.size();
     const float limit = 0.3f + 0.04f * float(n);
-    float& T = ui.peek_timers[0];
+    float& T = ui.offer_deal_timer;
     const float old = T;
     T = std::clamp(T - step, 0.0f, limit);
     const auto& stack = ui.overlay_stack;
@@ -95,7 +95,7 @@ void update_hud_timers(double dt) {
         }
     }
 
-    float& P = ui.peek_timers[1];
+    float& P = ui.offer_peek_timer;
     P = std::clamp(P + (ui.card_offer_peek ? step : -step), 0.0f, 0.2f);
 
     // The owner of H changes only while H is at 0, so a showing panel always

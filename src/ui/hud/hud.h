@@ -17,8 +17,8 @@ void toggle_cards_view();
 
 // Advanced once per battle step by battle_tick, in a window and headless
 // alike: the played cards' flight clocks (Card::play_clock, falling without
-// bound), the card offer's deal-in (ui.peek_timers[0]) and peek (ui.peek_timers[1])
-// clocks with the deal sound of each card as it starts to rise, and the
+// bound), the card offer's deal-in (ui.offer_deal_timer) and peek
+// (ui.offer_peek_timer) clocks with the deal sound of each card as it starts to rise, and the
 // slide-in clock of the sacrifice panel or the hovered camp unit's card
 // (ui.hover_card_timer, owned by the altar while ui.hover_card_shown is set,
 // else by the camp unit ui.hover_unit_id).

@@ -134,7 +134,7 @@ void clear_onboarding_messages() {
 
 bool onboarding_hidden() {
     const SessionUiState& ui = game_state.ui;
-    return current_onboarding_context() == tip_context_card_offer && (ui.card_offer_peek || ui.peek_timers[1] > 0);
+    return current_onboarding_context() == tip_context_card_offer && (ui.card_offer_peek || ui.offer_peek_timer > 0);
 }
 
 void advance_onboarding_message(double dt) {

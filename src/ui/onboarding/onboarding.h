@@ -53,8 +53,9 @@ void advance_onboarding_message(double dt);
 bool onboarding_hidden();
 
 // The shown message of the current context, unrolling or rolling up; hidden
-// (and consuming nothing) under the pause menu and while onboarding_hidden. A press on "got-it" starts
-// the roll-up and is consumed. Returns true when it consumed the event.
+// (and consuming nothing) under the pause menu and while onboarding_hidden.
+// A press on "got-it" starts the roll-up and is consumed. Returns true when
+// it consumed the event.
 bool draw_onboarding_parchment(int32_t event);
 // Arrows bobbing along their direction, fading out in the last 0.4 s.
 void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double elapsed, double lifetime);

@@ -61,7 +61,7 @@ TEST(CardOffer, TheCardsRiseInTurnFoldAwayOnPeekAndAPickedCardFliesToItsBuilding
     EXPECT_EQ(game_state.gold, 0);
 
     run_frames(5);  // six frames after the draw
-    const float T = game_state.ui.peek_timers[0];
+    const float T = game_state.ui.offer_deal_timer;
     float first_alpha = 0, last_alpha = 0;
     const Vec3 first = offer_card_position(0, n, T, 0, &first_alpha);
     const Vec3 last = offer_card_position(n - 1, n, T, 0, &last_alpha);
@@ -72,7 +72,7 @@ TEST(CardOffer, TheCardsRiseInTurnFoldAwayOnPeekAndAPickedCardFliesToItsBuilding
     run_frames(30);
     for (int32_t i = 0; i < n; ++i) {
         float alpha = 0;
-        offer_card_position(i, n, game_state.ui.peek_timers[0], 0, &alpha);
+        offer_card_position(i, n, game_state.ui.offer_deal_timer, 0, &alpha);
         EXPECT_FLOAT_EQ(alpha, 1) << i;
     }
     const Vec2 card = resting_card_centre(0, n);
@@ -83,7 +83,7 @@ TEST(CardOffer, TheCardsRiseInTurnFoldAwayOnPeekAndAPickedCardFliesToItsBuilding
     click(0, -134);
     EXPECT_TRUE(game_state.ui.card_offer_peek);
     run_frames(12);
-    EXPECT_FLOAT_EQ(game_state.ui.peek_timers[1], 0.2f);
+    EXPECT_FLOAT_EQ(game_state.ui.offer_peek_timer, 0.2f);
     EXPECT_FLOAT_EQ(offer_card_position(0, n, 0, 0.2f, nullptr).y + 1.8f * card_h(), -270 + 34);
     const Screenshot peeked = screenshot("peeked");
     EXPECT_NE(brightness(peeked.mean(card.x - 20, card.y - 60, 40, 40)), dealt);

@@ -147,16 +147,16 @@ TEST_F(Hud, FiveOfferedCardsDealTheirSoundsOnlyWithTheOfferOpen) {
         game_state = GameState{};
         game_state.offered_cards.resize(5);
         if (open) game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU, OVERLAY_CARD_OFFER};
-        game_state.ui.peek_timers[0] = 0.5f;
+        game_state.ui.offer_deal_timer = 0.5f;
         throttle_stamps.clear();
         std::vector<float> asked;
         for (int step = 1; step <= 120; ++step) {
             audio_clock = step;  // no step throttles the next
             update_hud_timers(0.005);
             if (throttle_stamps.contains(key) && throttle_stamps[key] == audio_clock)
-                asked.push_back(game_state.ui.peek_timers[0]);
+                asked.push_back(game_state.ui.offer_deal_timer);
         }
-        EXPECT_FLOAT_EQ(game_state.ui.peek_timers[0], 0);
+        EXPECT_FLOAT_EQ(game_state.ui.offer_deal_timer, 0);
         if (!open) {
             EXPECT_TRUE(asked.empty());
             continue;
@@ -201,10 +201,10 @@ TEST_F(Hud, FlightClocksKeepFallingBelowZero) {
 TEST_F(Hud, TheOfferPeekFollowsItsFlagBetweenZeroAndAFifth) {
     game_state.ui.card_offer_peek = true;
     for (int i = 0; i < 30; ++i) update_hud_timers(0.01);
-    EXPECT_FLOAT_EQ(game_state.ui.peek_timers[1], 0.2f);
+    EXPECT_FLOAT_EQ(game_state.ui.offer_peek_timer, 0.2f);
     game_state.ui.card_offer_peek = false;
     update_hud_timers(0.05);
-    EXPECT_NEAR(game_state.ui.peek_timers[1], 0.15f, 1e-6);
+    EXPECT_NEAR(game_state.ui.offer_peek_timer, 0.15f, 1e-6);
 }
 
 TEST_F(Hud, ViewSwitchesRememberTheLastVendorView) {
