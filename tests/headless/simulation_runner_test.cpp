@@ -1039,26 +1039,37 @@ TEST_F(SimulationRunner, AReplacedOutputKeepsItsModeAndANewOneTakesTheUmask) {
     EXPECT_TRUE(temporaries_in(folder / "elsewhere").empty());
 }
 
+// The outputs of one run of each mode: the report and progress file of a
+// simulation, the battle suite's results, the analysis page and data.
+struct EveryOutput {
+    std::string report, progress, results, page, data;
+};
+
+// Runs each mode once in `test`, writing `to`; each must succeed.
+void run_each_mode(SimulationRunner& test, const EveryOutput& to) {
+    ASSERT_TRUE(write_whole_file(test.at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
+    const std::vector<std::vector<std::string>> runs = {
+        {"--duration_seconds=1", "--output=" + to.report, "--progress=" + to.progress},
+        {"--battle_suite=" + test.at("fixtures.json"), "--output=" + to.results},
+        {"--headless_report", "--output=" + to.page, "--json_output=" + to.data},
+    };
+    for (const std::vector<std::string>& options : runs) {
+        SCOPED_TRACE(options[0]);
+        const Outcome r = test.run(options);
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+}
+
 // Any name the folder takes can be written, the longest too: the
 // temporary beside it then takes a short name of its own.
 TEST_F(SimulationRunner, TheLongestNamesAFolderTakesAreWritten) {
-    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
     const auto longest = [&](char letter) {
         std::string name(250, letter);
         name.append(".json");
         return at(name);
     };
     ASSERT_TRUE(write_whole_file(longest('o'), "old"));  // one replaced, the others made
-    const std::vector<std::vector<std::string>> runs = {
-        {"--duration_seconds=1", "--output=" + longest('o'), "--progress=" + longest('p')},
-        {"--battle_suite=" + at("fixtures.json"), "--output=" + longest('s')},
-        {"--headless_report", "--output=" + at("page.html"), "--json_output=" + longest('d')},
-    };
-    for (const std::vector<std::string>& options : runs) {
-        SCOPED_TRACE(options[0]);
-        const Outcome r = run(options);
-        ASSERT_EQ(r.code, 0) << r.err;
-    }
+    run_each_mode(*this, {longest('o'), longest('p'), longest('s'), at("page.html"), longest('d')});
     for (char letter : {'o', 'p', 's', 'd'}) EXPECT_TRUE(parse(read_text(longest(letter))).IsObject()) << letter;
     EXPECT_TRUE(temporaries_in(folder).empty());
 }
@@ -1139,7 +1150,6 @@ TEST_F(SimulationRunner, OneStopSignalEndsTheBattleSuite) {
 // write holds. Names that merely look like one stay, beside every output
 // of every mode.
 TEST_F(SimulationRunner, OnlyTheProgramsOwnLeftoverTemporariesAreRemoved) {
-    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
     const std::vector<std::string> outputs = {"r.json", "p.json", "s.json", "page.html", "data.json"};
     const auto look_alikes = [](const std::string& name) {
         return std::vector<std::string>{
@@ -1163,17 +1173,7 @@ TEST_F(SimulationRunner, OnlyTheProgramsOwnLeftoverTemporariesAreRemoved) {
     // What a run killed between writing and renaming leaves, in both forms.
     const std::vector<std::string> leftovers = {".r.json.quillmarsh-99999-AbCdEfGhIjKl", ".quillmarsh-7-0123456789az"};
     for (const std::string& name : leftovers) ASSERT_TRUE(write_whole_file(at(name), "{\"half"));
-
-    const std::vector<std::vector<std::string>> runs = {
-        {"--duration_seconds=1", "--output=" + at("r.json"), "--progress=" + at("p.json")},
-        {"--battle_suite=" + at("fixtures.json"), "--output=" + at("s.json")},
-        {"--headless_report", "--output=" + at("page.html"), "--json_output=" + at("data.json")},
-    };
-    for (const std::vector<std::string>& options : runs) {
-        SCOPED_TRACE(options[0]);
-        const Outcome r = run(options);
-        ASSERT_EQ(r.code, 0) << r.err;
-    }
+    run_each_mode(*this, {at("r.json"), at("p.json"), at("s.json"), at("page.html"), at("data.json")});
     for (const std::string& output : outputs) {
         EXPECT_TRUE(fs::is_regular_file(folder / output)) << output;
         for (const std::string& name : look_alikes(output)) EXPECT_EQ(read_text(at(name)), "mine") << name;
