@@ -96,7 +96,7 @@ void heal(const Unit& totem, Unit& target, double amount) {
 
 // A totem's damage: primary, not critical, no attacker, credited to the totem.
 void totem_hit(const Unit& totem, Unit& victim, double amount) {
-    apply_hit_to_unit(victim, amount, false, 0, 0, 0, false, 0, 0, true, totem.id, 1, false);
+    apply_hit_to_unit(victim, {.damage = amount, .statistics_source_id = totem.id});
 }
 
 Unit* nearest_live(float x, float y, uint32_t family, int64_t except_id = 0) {

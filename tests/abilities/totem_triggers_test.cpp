@@ -66,8 +66,8 @@ struct TotemTriggers : BattleTest {
         return kinds;
     }
     static void hit(Unit& victim, double damage, const Unit& attacker) {
-        apply_hit_to_unit(victim, damage, false, 0, 0, 0, false, attacker.id, attacker.source_card_id, true, 0, 1,
-                          false);
+        apply_hit_to_unit(victim,
+                          {.damage = damage, .attacker_id = attacker.id, .attacker_card_id = attacker.source_card_id});
     }
     static void kill(Unit& unit, const Unit* killer = nullptr) {
         handle_unit_death(unit, 0, killer ? killer->id : 0, -1);

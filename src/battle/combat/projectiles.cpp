@@ -215,7 +215,7 @@ void update_frost_hits(Unit& unit, double dt) {
     if (unit.frost_hits_left == 0) return;
     unit.frost_hit_timer += float(dt);
     if (unit.frost_hit_timer < unit.frost_hit_interval) return;
-    apply_hit_to_unit(unit, unit.frost_hit_damage, false, 0, 0, 0, false, 0, 0, true, 0, 1, false);
+    apply_hit_to_unit(unit, {.damage = unit.frost_hit_damage});
     unit.frost_hits_left -= 1;
     unit.frost_hit_timer = 0;
 }
