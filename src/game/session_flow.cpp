@@ -105,7 +105,7 @@ void give_starting_card() {
     g.cards_played += 1;
     if (g.prestige_count > 0) {
         g.ui.hud_view = hud_view_cards;
-        draw_cards(true, true, 0, true, 0, false);
+        draw_cards({.free_draw = true, .offer_free = true, .chieftain = true});
         return;
     }
     Card card;
@@ -273,8 +273,12 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
 
     if (g.offer_open_on_load) {
         g.ui.hud_view = hud_view_cards;
-        draw_cards(true, g.offer_is_free, g.offer_min_rarity, g.prestige_count != 0 && !g.chieftain.present,
-                   g.offer_rerolls, true);
+        draw_cards({.free_draw = true,
+                    .offer_free = g.offer_is_free,
+                    .min_rarity = g.offer_min_rarity,
+                    .chieftain = g.prestige_count != 0 && !g.chieftain.present,
+                    .rerolls = g.offer_rerolls,
+                    .restore = true});
     }
 }
 

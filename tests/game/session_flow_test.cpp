@@ -182,7 +182,7 @@ TEST_F(SessionFlow, ARebirthOffersOnlyChieftainsAndTheEnshrinedCardWaitsForThePa
     ASSERT_EQ(game_state.card_queue.size(), 1u);
 
     game_state.gold = 1e12;
-    draw_cards(false, false, 0, false, 0, false);
+    draw_cards({});
     const auto is_enshrined = [&](const Card& card) {
         return card.definition == enshrined.definition && card.attributes.size() == 1 &&
                card.attributes[0].qualities == enshrined.attributes[0].qualities;

@@ -119,8 +119,13 @@ bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t ne
             return true;
         }
         if (event == ui_left_up) {
-            if (reroll) draw_cards(false, g.offer_is_free, g.offer_min_rarity, g.offer_is_chieftain, next_reroll, false);
-            else draw_cards(false, false, 0, false, next_reroll, false);
+            if (reroll)
+                draw_cards({.offer_free = g.offer_is_free,
+                            .min_rarity = g.offer_min_rarity,
+                            .chieftain = g.offer_is_chieftain,
+                            .rerolls = next_reroll});
+            else
+                draw_cards({.rerolls = next_reroll});
             return true;
         }
         swap_frame(left_button_down ? "game-menu-item-active" : "game-menu-item-hover");
@@ -265,7 +270,7 @@ void sacrifice_cards(void* user) {
         g.warband.erase(it);
     }
     if (chieftain) recompute_all_attributes();
-    draw_cards(true, true, least, false, 0, false);
+    draw_cards({.free_draw = true, .offer_free = true, .min_rarity = least});
     const double half = virtual_half_width;
     play_sound(sound_id_of("sacrifice_sound", 0), sound_group_camp, 1.0,
                std::clamp((430 - half) / (2 * half), -1.0, 1.0));

@@ -637,7 +637,7 @@ TEST(CardScreensPlayed, OfferTotemCampCardAndChieftainOfferAt854x480) {
 
     move_to(400, 200);
     run_frames(12);
-    draw_cards(true, true, 0, true, 0, false);
+    draw_cards({.free_draw = true, .offer_free = true, .chieftain = true});
     run_frames(40);
     ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER}));
     const Vec2 chieftain = resting_card_centre(0, int32_t(game_state.offered_cards.size()));
