@@ -191,12 +191,12 @@ bool draw_trial_in_progress_dialog(int32_t event) {
     RichTextBlock block;
     block.max_width = 350;
     add_paragraph(block, translate("the-trial-in-progress"), 14, font_slot_bold);
-    int32_t result = 0;
+    DialogChoice result = dialog_choice_none;
     const bool consumed = draw_confirm_dialog(event, {0, 0, 8}, block, translate("start"), translate("close"), &result,
-                                              top_is(OVERLAY_TRIAL_IN_PROGRESS), false);
-    if (result == 1) {
+                                              {.interactive = top_is(OVERLAY_TRIAL_IN_PROGRESS)});
+    if (result == dialog_choice_back) {
         g.ui.overlay_stack.pop_back();
-    } else if (result == 2 && is_trial(g.requested_trial)) {
+    } else if (result == dialog_choice_confirm && is_trial(g.requested_trial)) {
         int32_t trial = g.requested_trial;
         start_trial(&trial);
     }
@@ -229,11 +229,11 @@ bool draw_trial_completed_dialog(int32_t event) {
         return false;
     RichTextBlock block;
     build_trial_completed_text(block);
-    int32_t result = 0;
+    DialogChoice result = dialog_choice_none;
     const bool consumed = draw_confirm_dialog(event, {0, 0, 8}, block, translate("leave-trial"), translate("close"),
-                                              &result, top_is(OVERLAY_TRIAL_COMPLETED), false);
-    if (result == 1) g.ui.overlay_stack.pop_back();
-    else if (result == 2) leave_trial();
+                                              &result, {.interactive = top_is(OVERLAY_TRIAL_COMPLETED)});
+    if (result == dialog_choice_back) g.ui.overlay_stack.pop_back();
+    else if (result == dialog_choice_confirm) leave_trial();
     return consumed;
 }
 
