@@ -147,7 +147,7 @@ void start_level(int32_t level) {
     const int32_t terrain = terrain_index_for_level(level);
     g.terrain_key = terrain_key_for_index(terrain);
 
-    retreat_units_at_level_end(true, true);
+    retreat_units_at_level_end({.won = true, .show_result = true});
 
     g.warpath_ally_deaths = g.level_ally_deaths = 0;
     g.warpath_active = false;
@@ -289,7 +289,7 @@ void finish_level(bool won, double result) {
     }
 
     const bool show = g.auto_advance && !farming && g.ui.hud_view != hud_view_cards && g.ui.hud_view != hud_view_prestige;
-    retreat_units_at_level_end(won, show);
+    retreat_units_at_level_end({.won = won, .show_result = show});
     if (!won) {
         g.losses_in_row += 1;
     } else {
@@ -329,9 +329,9 @@ void finish_level(bool won, double result) {
     record_level_result(won);
 }
 
-void retreat_units_at_level_end(bool won, bool show) {
+void retreat_units_at_level_end(LevelEndRetreat end) {
     GameState& g = game_state;
-    const bool stay = !won && show && settings_options.go_back_one_level_when_losing_to_a_boss;
+    const bool stay = !end.won && end.show_result && settings_options.go_back_one_level_when_losing_to_a_boss;
     for (auto& [id, unit] : g.battle_units) {
         if (!unit.alive || unit.dying) continue;
         set_body_collision_filter(unit.body, collision_none);

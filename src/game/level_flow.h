@@ -12,8 +12,14 @@ void start_level(int32_t level);
 void check_level_cleared();
 // `result` is the health fraction of the last hero check_level_cleared found.
 void finish_level(bool won, double result);
-// Every remaining unit leaves the field; `show` is whether the result is shown.
-void retreat_units_at_level_end(bool won, bool show);
+// How the level ended, as the retreat needs it: after a loss whose result is
+// shown, with the setting that goes back a level, hidden units linger 2 s.
+struct LevelEndRetreat {
+    bool won = false;
+    bool show_result = false;
+};
+// Every remaining unit leaves the field.
+void retreat_units_at_level_end(LevelEndRetreat end);
 // The level panel's choice: clears the field and starts `level` (within 1 ..
 // max_level, or any level from 1 with the free level choice).
 void go_to_level(int32_t level);

@@ -176,7 +176,7 @@ TEST_F(LevelFlow, RetreatAtLevelEnd) {
     Unit& totem = spawn_battle_unit(2, 80, 270, 0, 1);
     totem.kind = UnitOrTotem::totem;
     const int64_t totem_id = totem.id;
-    retreat_units_at_level_end(true, true);
+    retreat_units_at_level_end({.won = true, .show_result = true});
     const Unit& f = game_state.battle_units.at(fighter_id);
     EXPECT_TRUE(f.dying);
     EXPECT_EQ(f.despawn_timers[0], 20.0f);
