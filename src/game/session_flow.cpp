@@ -160,8 +160,11 @@ void setup_level_entities() {
     }
 }
 
-void start_session(int32_t slot, bool new_game, const TrialParameters& trial, const MissionParameters& mission,
-                   const RewardCarry& reward, const std::string& custom_name, uint32_t seed, bool seed_given) {
+void start_session(int32_t slot, const SessionStart& start) {
+    const TrialParameters& trial = start.trial;
+    const MissionParameters& mission = start.mission;
+    const std::string& custom_name = start.custom_name;
+    bool new_game = start.new_game;
     reset_session_state();
     GameState& g = game_state;
     g.save_slot = slot;
@@ -194,7 +197,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     if (new_game) {
         g.mod_id.clear();
         g.mod_title.clear();
-        g.session_seed = int32_t(seed_given ? seed : new_game_seed());
+        g.session_seed = int32_t(start.seed ? *start.seed : new_game_seed());
         init_content_tables();
         if (mode == SessionMode::mission && !mission.cards.empty()) {
             const size_t n = mission.cards.size();
@@ -240,10 +243,10 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     game_mode = GameMode::battle;
     if (!headless_mode) switch_music_playlist(music_list_battle);
 
-    if (reward.apply) {
-        credit_gold(reward.gold);
-        g.blight += reward.blight;
-        if (reward.enshrine) g.enshrined_cards.push_back(reward.card);
+    if (start.reward.apply) {
+        credit_gold(start.reward.gold);
+        g.blight += start.reward.blight;
+        if (start.reward.enshrine) g.enshrined_cards.push_back(start.reward.card);
     }
 
     const bool offline_gold_due = g.last_played_seconds != 0 && custom_name.empty();
@@ -283,7 +286,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
 }
 
 void start_normal_session(int32_t slot, bool new_game) {
-    start_session(slot, new_game, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 0, false);
+    start_session(slot, {.new_game = new_game});
 }
 
 void return_to_main_menu() {

@@ -278,7 +278,7 @@ void set_up_fixture(const SuiteFixture& fixture) {
     game_time = 0;
     game_rng_state = fixture.seed;
     // The session start rebuilds the content tables, so overrides never carry over.
-    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", fixture.seed, true);
+    start_session(0, {.new_game = true, .seed = fixture.seed});
     for (const SuiteOverride& o : fixture.overrides)
         game_content.unit_definitions[o.definition].base_values[o.attribute] = o.value;
 

@@ -54,7 +54,7 @@ void set_up_run(const SimulationOptions& options) {
     config.duration_seconds = options.duration_seconds;
     config.headless = true;
     game_rng_state = options.seed;
-    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", options.seed, true);
+    start_session(0, {.new_game = true, .seed = options.seed});
 }
 
 }  // namespace

@@ -476,8 +476,7 @@ void headless_run_rollover() {
         // The next run, a new game in the batch's own slot: no player's slot
         // is deleted or overwritten.
         current_run = RunRecord{};
-        start_session(batch_run_slot, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "",
-                      default_run_seed(config.run_counter), true);
+        start_session(batch_run_slot, {.new_game = true, .seed = default_run_seed(config.run_counter)});
     }
 }
 

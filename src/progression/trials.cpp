@@ -7,16 +7,24 @@
 
 namespace {
 
+// How a trial's session starts: afresh or continuing its save, and whether
+// its gold counts toward the trial's reward.
+struct TrialSessionStart {
+    bool new_game = false;
+    bool running = false;
+};
+
 // A session of trial `index` in the current slot.
-void start_trial_session(int32_t index, bool fresh, bool running) {
+void start_trial_session(int32_t index, TrialSessionStart how) {
     GameState& g = game_state;
-    TrialParameters trial;
+    SessionStart start{.new_game = how.new_game};
+    TrialParameters& trial = start.trial;
     trial.active = true;
     trial.trial_index = index;
     trial.was_completed = g.trial_marks[index];
-    trial.running = running;
+    trial.running = how.running;
     std::copy(std::begin(g.ui.tip_shown_flags), std::end(g.ui.tip_shown_flags), trial.tip_shown_flags);
-    session_actions.start_session(int32_t(g.save_slot), fresh, trial, MissionParameters{}, RewardCarry{}, "", 0, false);
+    session_actions.start_session(int32_t(g.save_slot), start);
 }
 
 }  // namespace
@@ -28,7 +36,7 @@ void start_trial(void* trial_index) {
     // normal game lists it as the running trial.
     game_state.trial_index = index;
     save_current_game();
-    start_trial_session(index, true, true);
+    start_trial_session(index, {.new_game = true, .running = true});
 }
 
 void continue_trial(void* trial_index) {
@@ -38,7 +46,7 @@ void continue_trial(void* trial_index) {
     const bool fresh = index != g.trial_index;
     g.trial_index = index;
     save_current_game();
-    start_trial_session(index, fresh, !g.trial_marks[index]);
+    start_trial_session(index, {.new_game = fresh, .running = !g.trial_marks[index]});
 }
 
 void request_trial(void* trial_index) {
@@ -54,8 +62,7 @@ void request_trial(void* trial_index) {
 
 void leave_trial(void*) {
     save_current_game();
-    session_actions.start_session(int32_t(game_state.save_slot), false, TrialParameters{}, MissionParameters{},
-                                  RewardCarry{}, "", 0, false);
+    session_actions.start_session(int32_t(game_state.save_slot), {});
 }
 
 void set_trial_completed_preview(void* trial_index) {

@@ -177,13 +177,13 @@ void return_to_battlefront(void*) {
     }
     const int32_t slot = int32_t(g.save_slot);
     save_current_game();
-    session_actions.start_session(slot, false, TrialParameters{}, MissionParameters{}, reward, "", 0, false);
+    session_actions.start_session(slot, {.reward = reward});
 }
 
 void skip_mission_reward(void*) {
     const int32_t slot = int32_t(game_state.save_slot);
     save_current_game();
-    session_actions.start_session(slot, false, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 0, false);
+    session_actions.start_session(slot, {});
 }
 
 bool draw_card_preview_overlay(int32_t event) {
