@@ -207,7 +207,7 @@ bool draw_sacrifice_panel(int32_t event, Vec2 position) {
         if (card) {
             tint = rarity_color(card_shown_rarity(*card));
             if (is_chieftain_card(*card)) {
-                draw_chieftain_face(uint32_t(g.chieftain.seed), true, centre, 0.5f, {1, 1, 1, 1}, true);
+                draw_chieftain_face(uint32_t(g.chieftain.seed), centre, {.scale = 0.5f, .centred = true});
             } else {
                 select_half(card_picture(*card), centre, {1, 1, 1, 1});
                 draw_sprite();

@@ -723,8 +723,8 @@ bool draw_eight_faces(int32_t event) {
     if (event != ui_paint) return false;
     for (int i = 0; i < 8; ++i) {
         const uint32_t seed = uint32_t(1000 + 7919 * i);
-        draw_chieftain_face(seed, true, {face_left(i), 60, 8}, 1, {1, 1, 1, 1}, false);
-        draw_chieftain_face(seed, true, {face_left(i) + face_side() / 2, -60, 8}, 0.5f, {1, 1, 1, 1}, true);
+        draw_chieftain_face(seed, {face_left(i), 60, 8});
+        draw_chieftain_face(seed, {face_left(i) + face_side() / 2, -60, 8}, {.scale = 0.5f, .centred = true});
     }
     return false;
 }
