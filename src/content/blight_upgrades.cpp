@@ -68,7 +68,7 @@ void fill_blight_rows() {
         .max_level = 0,
         .cost_growth = 3,
     });
-    set_blight_row(64, {
+    set_blight_row(upgrade_row_goldcaller, {
         .key = "goldcaller",
         .modifiers = {
             player_modifier(attribute_critical_gold_drop_chance, modifier_add_to_base, {0.05}),
@@ -102,7 +102,7 @@ void fill_blight_rows() {
         .max_level = 10,
         .cost_growth = 3,
     });
-    set_blight_row(69, {
+    set_blight_row(upgrade_row_plunder_advance, {
         .key = "plunder-advance",
         .modifiers = {
             player_modifier(attribute_critical_gold_drop_multiplier, modifier_add_to_base, {10}),
@@ -139,14 +139,14 @@ void fill_blight_rows() {
         .max_level = 1,
         .cost_growth = 3,
     });
-    set_blight_row(75, {
+    set_blight_row(upgrade_row_unlock_trials, {
         .key = "ae-unlock-trials",
         .modifiers = {player_modifier(attribute_trials, modifier_flat, {1})},
         .blight_costs = {5},
         .max_level = 1,
         .cost_growth = 3,
     });
-    set_blight_row(79, {
+    set_blight_row(upgrade_row_tyrants_life_force, {
         .key = "tyrants-life-force",
         .modifiers = {
             with_transform(tag_modifier(0x1, attribute_health, modifier_percent, {0.1}), blight_row_hooks.scale_by_highest_level_div_30),
@@ -155,7 +155,7 @@ void fill_blight_rows() {
         .max_level = 3,
         .cost_growth = 3,
     });
-    set_blight_row(80, {
+    set_blight_row(upgrade_row_offering, {
         .key = "offering",
         .modifiers = {
             with_transform(tag_modifier(0x1, attribute_damage, modifier_percent, {0.01}), blight_row_hooks.scale_by_offering_kills),
@@ -227,7 +227,7 @@ void fill_blight_rows() {
         .max_level = 1,
         .cost_growth = 3,
     });
-    set_blight_row(94, {
+    set_blight_row(upgrade_row_warpath, {
         .key = "warpath",
         .modifiers = {player_modifier(attribute_warpath, modifier_flat, {1})},
         .blight_costs = {150},
@@ -881,7 +881,7 @@ void fill_blight_rows() {
         .max_level = 1,
         .cost_growth = 3,
     });
-    set_blight_row(200, {
+    set_blight_row(upgrade_row_oversurge, {
         .key = "oversurge",
         .modifiers = {player_modifier(attribute_oversurge, modifier_flat, {1})},
         .blight_costs = {150},

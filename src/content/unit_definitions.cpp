@@ -227,7 +227,7 @@ void write_unit_rows(UnitDefinition* table) {
         d.camera_anchor = 1;
         d.camera_offset = -300.0f;
         d.no_corpse = 1;
-        d.body_shape = 2;
+        d.body_shape = body_shape_capsule;
         d.fixed_rotation = 0;
         d.body_radius = 5.0f;
         d.body_mass = 100000.0f;
@@ -260,7 +260,7 @@ void write_unit_rows(UnitDefinition* table) {
         d.camera_anchor = 1;
         d.camera_offset = -300.0f;
         d.no_corpse = 1;
-        d.body_shape = 2;
+        d.body_shape = body_shape_capsule;
         d.fixed_rotation = 0;
         d.body_radius = 5.0f;
         d.body_mass = 100000.0f;
@@ -402,7 +402,7 @@ void write_unit_rows(UnitDefinition* table) {
         d.camera_anchor = 1;
         d.camera_offset = -328.0f;
         d.no_corpse = 1;
-        d.body_shape = 2;
+        d.body_shape = body_shape_capsule;
         d.body_radius = 8.0f;
         d.body_mass = 100000.0f;
         d.capsule_centres = {0.0f, 0.0f, -500.0f, 500.0f};
@@ -418,7 +418,7 @@ void write_unit_rows(UnitDefinition* table) {
         UnitDefinition& d = start_base_row(table[golem_boss_unit_row], unit_tags_plain_boss, unit_kind_golem,
             rarity_common, "golem", "", "boss-golem");
         d.own_behaviour = 1;
-        d.body_shape = 2;
+        d.body_shape = body_shape_capsule;
         d.fixed_rotation = 0;
         d.body_radius = 3.0f;
         d.body_mass = 100000.0f;

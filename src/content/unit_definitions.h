@@ -95,7 +95,7 @@ struct UnitDefinition {
     uint8_t no_corpse = 0;
     uint8_t hidden = 0;  // leaves without fleeing when a level ends
     uint8_t no_knockback = 0;
-    int32_t body_shape = body_shape_circle;
+    UnitBodyShape body_shape = body_shape_circle;
     uint8_t fixed_rotation = 1;
     float body_radius = 1.0f;  // metres at scale 1
     float body_mass = 50.0f;

@@ -73,7 +73,7 @@ AttributeModifier hidden_at_zero(AttributeModifier modifier) {
 
 void fill_gold_vendor_rows() {
     // high-shaman
-    set_gold_row(0, {
+    set_gold_row(upgrade_row_portal_plateau, {
         .vendor = vendor_high_shaman,
         .key = "portal-plateau",
         .modifiers = {player_modifier(attribute_portal, modifier_flat, {1})},
@@ -214,7 +214,7 @@ void fill_gold_vendor_rows() {
         .max_level = 0,
         .display_order = 4,
     });
-    set_gold_row(14, {
+    set_gold_row(upgrade_row_eternal_sorrow, {
         .vendor = vendor_high_shaman,
         .key = "eternal-sorrow",
         .modifiers = {player_modifier(attribute_accursed_elf, modifier_flat, {1})},
@@ -990,6 +990,6 @@ void init_upgrade_definitions() {
     fill_gold_vendor_rows();
     // Blank rows keep their numbers; 13, 58, 59, 67 and 74 stay default
     // records, 45 is the one blank row that is not listed.
-    game_content.upgrade_definitions[45].enabled = 0;
+    game_content.upgrade_definitions[upgrade_row_disabled_blank].enabled = 0;
     init_upgrade_definitions_part2();
 }

@@ -15,8 +15,10 @@ inline constexpr int upgrade_definition_count = 201;
 // Rows that other code names by number.
 inline constexpr int32_t upgrade_row_portal_plateau = 0;
 inline constexpr int32_t upgrade_row_eternal_sorrow = 14;
+inline constexpr int32_t upgrade_row_disabled_blank = 45;  // a blank row that is never listed
 inline constexpr int32_t upgrade_row_goldcaller = 64;
 inline constexpr int32_t upgrade_row_plunder_advance = 69;
+inline constexpr int32_t upgrade_row_unlock_trials = 75;
 inline constexpr int32_t upgrade_row_tyrants_life_force = 79;
 inline constexpr int32_t upgrade_row_offering = 80;
 inline constexpr int32_t upgrade_row_warpath = 94;

@@ -335,7 +335,7 @@ void retreat_units_at_level_end(LevelEndRetreat end) {
     for (auto& [id, unit] : g.battle_units) {
         if (!unit.alive || unit.dying) continue;
         set_body_collision_filter(unit.body, collision_none);
-        remove_status_effects(unit, {1u, 2u}, 0);
+        remove_status_effects(unit, {removal_key_slowing, removal_key_rooting}, effect_none);
         const UnitDefinition* d = find_unit_definition(unit.definition);
         if (unit.kind == UnitOrTotem::totem) {
             unit.despawn_timers[2] = 0.5f;

@@ -14,6 +14,7 @@
 #include "battle/units/unit_movement.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/upgrade_definitions.h"
 #include "game/level_flow.h"
 #include "game/start_up.h"
 #include "platform/app.h"
@@ -328,7 +329,8 @@ void perform_prestige() {
     for (size_t row = 0; row < rows.size() && row < g.upgrade_levels.size() && row < copy.upgrade_levels.size(); ++row)
         if (rows[row].kept_over_prestige) g.upgrade_levels[row] = copy.upgrade_levels[row];
     if (!g.upgrade_levels.empty() && !copy.upgrade_levels.empty())
-        g.upgrade_levels[0] = std::max<uint32_t>(copy.upgrade_levels[0], 1);
+        g.upgrade_levels[upgrade_row_portal_plateau] =
+            std::max<uint32_t>(copy.upgrade_levels[upgrade_row_portal_plateau], 1);
     g.prestige_purchases = copy.prestige_purchases;
     std::copy(std::begin(copy.ui.tip_shown_flags), std::end(copy.ui.tip_shown_flags), g.ui.tip_shown_flags);
     std::copy(std::begin(copy.trial_marks), std::end(copy.trial_marks), g.trial_marks);

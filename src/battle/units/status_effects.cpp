@@ -82,7 +82,7 @@ void remove_status_effects(Unit& unit, const std::vector<uint32_t>& keys, uint32
     bool density_removed = false;
     for (size_t i = 0; i < unit.status_effects.size();) {
         const StatusEffect& effect = unit.status_effects[i];
-        bool match = code != 0 && effect.code == code;
+        bool match = code != effect_none && effect.code == code;
         for (uint32_t key : keys) match = match || (effect.removal_keys & key) != 0;
         if (!match) {
             ++i;

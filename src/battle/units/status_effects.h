@@ -38,6 +38,9 @@ inline constexpr uint32_t effect_totem_ram = effect_code("RamD");
 inline constexpr uint32_t effect_totem_tfuf = effect_code("TFUF");
 inline constexpr uint32_t effect_totem_tjcu = effect_code("TJCU");
 
+// No effect code: what remove_status_effects is given when it removes by keys alone.
+inline constexpr uint32_t effect_none = 0;
+
 // Removal keys: the slowing effects, the rooting effect, ruptures.
 inline constexpr uint32_t removal_key_slowing = 1;
 inline constexpr uint32_t removal_key_rooting = 2;
@@ -51,8 +54,9 @@ AttributeModifier effect_modifier(int32_t attribute, int32_t operation, double v
 // Marks the unit dirty; an effect with the density flag sets the body density.
 void add_status_effect(Unit& unit, const StatusEffect& effect);
 // Removes every effect whose removal keys share a bit with any of `keys`, and
-// every effect of `code` (0 names none). Marks the unit dirty when one went
-// and, when a removed effect had the density flag, sets the body density anew.
+// every effect of `code` (effect_none names none). Marks the unit dirty when
+// one went and, when a removed effect had the density flag, sets the body
+// density anew.
 void remove_status_effects(Unit& unit, const std::vector<uint32_t>& keys, uint32_t code);
 // The density the unit's body should have: the largest positive density of
 // its density effects, else the definition's mass / (pi r^2).
