@@ -89,8 +89,8 @@ void age_countdowns(double dt) {
     g.banner_timer -= step;
     g.warpath_banner_timer -= step;
     g.retry_banner_timer -= step;
-    g.totem_timers[0] -= step;
-    g.totem_timers[1] -= step;
+    g.amethyst_idol_cooldown -= step;
+    g.obsidian_fox_cooldown -= step;
 }
 
 void update_zone_fade_and_level_change(double dt) {
@@ -147,10 +147,11 @@ bool dying_unit_gone(const Unit& unit, const BattlefieldOrigin& origin) {
 
 bool despawn_timer_ran_out(Unit& unit, double dt) {
     bool ran_out = false;
-    for (float& timer : unit.despawn_timers) {
-        if (timer > 0) {
-            timer = float(double(timer) - dt);
-            if (timer <= 0) ran_out = true;
+    DespawnTimers& timers = unit.despawn_timers;
+    for (float* timer : {&timers.leave, &timers.death, &timers.fade}) {
+        if (*timer > 0) {
+            *timer = float(double(*timer) - dt);
+            if (*timer <= 0) ran_out = true;
         }
     }
     return ran_out;

@@ -168,7 +168,7 @@ void start_level(int32_t level) {
     g.totem_activation_window.clear();
     g.damage_links.clear();
     g.chieftain_bound_units.clear();
-    g.totem_timers[0] = g.totem_timers[1] = 0;
+    g.amethyst_idol_cooldown = g.obsidian_fox_cooldown = 0;
 
     if (g.session_mode == SessionMode::mission) {
         if (g.mission_phase != MissionPhase::choosing) reset_card_hands();
@@ -338,17 +338,17 @@ void retreat_units_at_level_end(LevelEndRetreat end) {
         remove_status_effects(unit, {removal_key_slowing, removal_key_rooting}, effect_none);
         const UnitDefinition* d = find_unit_definition(unit.definition);
         if (unit.kind == UnitOrTotem::totem) {
-            unit.despawn_timers[2] = 0.5f;
+            unit.despawn_timers.fade = 0.5f;
             unit.alive = false;
         } else if (d && d->hidden) {
             // At once: the smallest timer the tick sees run out.
-            unit.despawn_timers[2] = stay ? 2.0f : std::numeric_limits<float>::min();
+            unit.despawn_timers.fade = stay ? 2.0f : std::numeric_limits<float>::min();
             unit.alive = false;
             unit.random_phase = 0;
         } else {
             unit.dying = true;
             const bool at_once = d && d->kind == unit_kind_wizard && !unit.arrival_marked && !stay;
-            unit.despawn_timers[0] = at_once ? std::numeric_limits<float>::min() : 20.0f;
+            unit.despawn_timers.leave = at_once ? std::numeric_limits<float>::min() : 20.0f;
         }
         unit.hooked = false;
     }
@@ -363,7 +363,7 @@ void go_to_level(int32_t level) {
     // Everything on the field goes in the next tick.
     for (auto& [id, unit] : g.battle_units) {
         unit.dying = true;
-        unit.despawn_timers[0] = 1.0f / 8388608.0f;
+        unit.despawn_timers.leave = 1.0f / 8388608.0f;
     }
     g.projectiles.clear();
     clear_all_coins();
@@ -478,7 +478,7 @@ void update_arrival_sequence(double dt) {
         if (!unit_is_live(unit) || !unit.arrival_marked) continue;
         set_body_collision_filter(unit.body, collision_none);
         unit.dying = true;
-        unit.despawn_timers[0] = 20.0f;
+        unit.despawn_timers.leave = 20.0f;
     }
 }
 

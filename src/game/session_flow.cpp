@@ -206,8 +206,8 @@ void start_session(int32_t slot, const SessionStart& start) {
             for (size_t i = 0; i < std::max<size_t>(12, n); ++i) g.mission_card_pool.push_back(mission.cards[i % n]);
             g.warband.clear();
             for (const Card& card : mission.cards) add_warband_card(g.warband, card);
-            g.mission_rewards[0] = mission.rewards[0];
-            g.mission_rewards[1] = mission.rewards[1];
+            g.mission_gold_reward = mission.gold_reward;
+            g.mission_blight_reward = mission.blight_reward;
         } else {
             give_starting_card();
         }

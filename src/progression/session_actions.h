@@ -25,7 +25,8 @@ struct MissionParameters {
     bool active = false;
     int32_t mission_id = 0;
     int32_t tip_shown_flags[tip_definition_count] = {};  // all clear: a mission shows its tips afresh
-    double rewards[2] = {0, 0};
+    double gold_reward = 0;
+    double blight_reward = 0;
     std::vector<Card> cards;
 };
 

@@ -241,7 +241,8 @@ struct GameState {
     PendingResults pending_results;     // side-session results the main save has not taken yet
     int32_t mission_id = 0;
     bool mission_in_progress = false;  // kept as saved; the mission result merge clears it
-    double mission_rewards[2] = {0, 0};
+    double mission_gold_reward = 0;
+    double mission_blight_reward = 0;
     SessionMode session_mode = SessionMode::normal;
     MissionPhase mission_phase = MissionPhase::choosing;
     std::vector<Card> mission_card_pool;  // the cards the mission picker offers
@@ -329,7 +330,10 @@ struct GameState {
     std::deque<TotemEvent> totem_event_queue;
     std::deque<TotemEvent> totem_schedule;
     std::deque<double> totem_activation_window;
-    float totem_timers[2] = {0, 0};
+    // Seconds until the amethyst idol's and the obsidian fox's triggers may
+    // fire again; they run on below zero.
+    float amethyst_idol_cooldown = 0;
+    float obsidian_fox_cooldown = 0;
     std::deque<SpawnRequest> spawn_requests;
     PathMoverSet camp_paths{{}, true};  // the walks out of the buildings, smoothed
     std::array<BuildingQueue, 4> building_queues;

@@ -90,6 +90,14 @@ struct StatusEffect {
     float density = 0;
 };
 
+// Countdowns that each count only while above 0; the unit is removed in the
+// tick in which one of them runs out.
+struct DespawnTimers {
+    float leave = 0;  // a unit leaving the fight (dying) is gone by then at the latest
+    float death = 0;  // a dead unit's body lies until then, playing its death
+    float fade = 0;   // a totem or hidden unit fades out over it (alpha twice the time left)
+};
+
 struct Unit {
     int64_t id = 0;
     UnitOrTotem kind = UnitOrTotem::unit;
@@ -100,7 +108,7 @@ struct Unit {
     bool selected = false;
     bool highlighted = false;
     bool dying = false;
-    float despawn_timers[3] = {0, 0, 0};
+    DespawnTimers despawn_timers;
     bool alive = true;
     bool frozen = false;
     bool killed = false;

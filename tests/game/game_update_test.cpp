@@ -144,7 +144,7 @@ TEST_F(GameUpdate, DespawnedAndVanishedUnitsLeaveTheMap) {
         for (const Case& c : cases) {
             Unit& unit = spawn(2, c.dx);
             unit.dying = c.dying;
-            unit.despawn_timers[1] = c.despawn;
+            unit.despawn_timers.death = c.despawn;
             const int64_t id = unit.id;
             battle_tick(1.0 / 60);
             EXPECT_EQ(game_state.battle_units.count(id) == 0, c.removed)

@@ -330,7 +330,7 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
         unit.killed = true;
     }
     const bool quick_removal = definition && (definition->no_corpse || !definition->death_effect.empty());
-    unit.despawn_timers[1] = quick_removal ? 1.0f / 8388608.0f : unit.attack_limit > 0 ? 1.0f : 6.0f;
+    unit.despawn_timers.death = quick_removal ? 1.0f / 8388608.0f : unit.attack_limit > 0 ? 1.0f : 6.0f;
     if (b2Body_IsValid(unit.body)) b2Body_Disable(unit.body);
     unit.random_phase = 0;
     unit.last_stand = false;
@@ -381,7 +381,7 @@ void revive_unit(Unit& unit) {
     play_family_variant("resurrection", 9, volumes, unit.x, 0.2);
     unit.alive = true;
     unit.killed = false;
-    unit.despawn_timers[1] = 0;
+    unit.despawn_timers.death = 0;
     if (b2Body_IsValid(unit.body)) b2Body_Enable(unit.body);
     unit.health = value_of(unit, attribute_health);
     unit.random_phase = 0;
@@ -395,7 +395,7 @@ void revive_unit(Unit& unit) {
 void split_unit(Unit& unit) {
     play_family_variant("cell_division_sound", 1, nullptr, unit.x, 0.2, 0.3);
     unit.alive = false;
-    unit.despawn_timers[1] = 1.0f / 8388608.0f;
+    unit.despawn_timers.death = 1.0f / 8388608.0f;
     if (b2Body_IsValid(unit.body)) b2Body_Disable(unit.body);
     for (int copy = 0; copy < 2; ++copy) {
         const double u1 = game_random_unit();

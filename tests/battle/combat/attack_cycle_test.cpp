@@ -129,7 +129,7 @@ TEST_F(AttackCycle, PerAttackEffectsEndOnTime) {
     limited.attack_limit = 1;
     perform_attack(limited, target);
     EXPECT_FALSE(limited.alive);
-    EXPECT_EQ(limited.despawn_timers[1], 1.0f);
+    EXPECT_EQ(limited.despawn_timers.death, 1.0f);
     EXPECT_EQ(limited.attack_count, 1);  // a unit without attack tags still counts
 }
 

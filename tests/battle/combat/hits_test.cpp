@@ -238,7 +238,7 @@ TEST_F(Hits, GoldDropsFromTheRangeAndCountsTheKill) {
         EXPECT_GE(dropped_gold, c.low);
         EXPECT_LE(dropped_gold, c.high);
         EXPECT_EQ(game_state.warband[7].kills, 1);
-        EXPECT_EQ(unit.despawn_timers[1], 6.0f);
+        EXPECT_EQ(unit.despawn_timers.death, 6.0f);
     }
 }
 
