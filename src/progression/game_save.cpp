@@ -642,7 +642,7 @@ bool read_game_save(std::string_view payload, GameState& state) {
         case tag_mod_id: state.mod_id = read_save_bytes(r, h); break;
         case tag_mod_title: state.mod_title = read_save_bytes(r, h); break;
         case tag_highest_level: state.max_level = int32_t(read_save_uint(r, h)); break;
-        case tag_current_trial: state.trial_index = int32_t(read_save_uint(r, h)); break;
+        case tag_current_trial: state.trial_index = TrialId(int32_t(read_save_uint(r, h))); break;
         case tag_current_level: state.current_level = int32_t(read_save_uint(r, h)); break;
         case tag_auto_progress: state.auto_advance = read_save_bool(r, h); break;
         case tag_gold: state.gold = read_save_double(r, h); break;

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "content/tip_definitions.h"
+#include "content/trial_definitions.h"
 #include "progression/cards.h"
 
 struct TrialParameters {
     bool active = false;
-    int32_t trial_index = 0;
+    TrialId trial_index = trial_none;
     bool was_completed = false;
     bool running = false;  // gold counts toward the trial's reward
     int32_t tip_shown_flags[tip_definition_count] = {};  // the player's, carried into the trial

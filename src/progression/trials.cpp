@@ -15,7 +15,7 @@ struct TrialSessionStart {
 };
 
 // A session of trial `index` in the current slot.
-void start_trial_session(int32_t index, TrialSessionStart how) {
+void start_trial_session(TrialId index, TrialSessionStart how) {
     GameState& g = game_state;
     SessionStart start{.new_game = how.new_game};
     TrialParameters& trial = start.trial;
@@ -31,7 +31,7 @@ void start_trial_session(int32_t index, TrialSessionStart how) {
 
 void start_trial(void* trial_index) {
     if (!trial_index) return;
-    const int32_t index = *static_cast<int32_t*>(trial_index);
+    const TrialId index = *static_cast<TrialId*>(trial_index);
     // Saved into the main save before the trial session begins, so the
     // normal game lists it as the running trial.
     game_state.trial_index = index;
@@ -41,7 +41,7 @@ void start_trial(void* trial_index) {
 
 void continue_trial(void* trial_index) {
     if (!trial_index) return;
-    const int32_t index = *static_cast<int32_t*>(trial_index);
+    const TrialId index = *static_cast<TrialId*>(trial_index);
     GameState& g = game_state;
     const bool fresh = index != g.trial_index;
     g.trial_index = index;
@@ -56,7 +56,7 @@ void request_trial(void* trial_index) {
         start_trial(trial_index);
         return;
     }
-    g.requested_trial = *static_cast<int32_t*>(trial_index);
+    g.requested_trial = *static_cast<TrialId*>(trial_index);
     g.ui.overlay_stack.push_back(OVERLAY_TRIAL_IN_PROGRESS);
 }
 
@@ -66,11 +66,11 @@ void leave_trial(void*) {
 }
 
 void set_trial_completed_preview(void* trial_index) {
-    if (trial_index) game_state.trial_marks[*static_cast<int32_t*>(trial_index)] = true;
+    if (trial_index) game_state.trial_marks[*static_cast<TrialId*>(trial_index)] = true;
 }
 
 void clear_trial_completed_preview(void* trial_index) {
-    if (trial_index) game_state.trial_marks[*static_cast<int32_t*>(trial_index)] = false;
+    if (trial_index) game_state.trial_marks[*static_cast<TrialId*>(trial_index)] = false;
 }
 
 bool all_trials_completed(const GameState& state) {
@@ -80,8 +80,8 @@ bool all_trials_completed(const GameState& state) {
     return true;
 }
 
-float trial_progress_value(int32_t trial) {
-    if (trial < 0 || trial >= trial_definition_count) return 0;
+float trial_progress_value(TrialId trial) {
+    if (!is_trial(trial)) return 0;
     const TrialDefinition& definition = game_content.trial_definitions[size_t(trial)];
     if (!definition.progress) return 0;
     TrialProgress progress;

@@ -93,7 +93,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     saved.mod_id = "mod-7";
     saved.mod_title = "Seven";
     saved.max_level = 57;
-    saved.trial_index = 5;
+    saved.trial_index = trial_cleansing_fire;
     saved.current_level = 44;
     saved.auto_advance = false;
     saved.gold = 1e9 + 0.5;
@@ -158,7 +158,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     EXPECT_EQ(read.mod_id, "mod-7");
     EXPECT_EQ(read.mod_title, "Seven");
     EXPECT_EQ(read.max_level, 57);
-    EXPECT_EQ(read.trial_index, 5);
+    EXPECT_EQ(read.trial_index, trial_cleansing_fire);
     EXPECT_EQ(read.current_level, 44);
     EXPECT_FALSE(read.auto_advance);
     EXPECT_EQ(read.gold, saved.gold);
