@@ -156,10 +156,11 @@ PlaceholderMap make_value_placeholder(PlaceholderFormatter formatter);
 // --- Which units a modifier touches -------------------------------------
 
 // A unit of this definition kind and tags: the modifier names the unit's kind
-// (kind 0 names none), or it has tags and the unit carries every one of them.
+// (unit_kind_none names none), or it has tags and the unit carries every one
+// of them.
 bool modifier_matches_unit(const AttributeModifier& modifier, uint32_t unit_tags, int32_t unit_kind);
-// The player's own attribute table takes only modifiers of kind 1; tags are
-// not consulted.
+// The player's own attribute table takes only modifiers of unit_kind_player;
+// tags are not consulted.
 bool modifier_applies_to_player(const AttributeModifier& modifier);
 
 // --- What a modifier is worth -------------------------------------------

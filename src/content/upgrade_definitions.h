@@ -32,7 +32,7 @@ void init_upgrade_definitions();
 // transforms. Only init_upgrade_definitions calls it, after the reset.
 void init_upgrade_definitions_part2();
 
-// Modifier builders of the tables: the player's own attribute table (kind 1),
+// Modifier builders of the tables: the player's own attribute table (unit_kind_player),
 // every unit of one kind, or every unit whose tags hold all bits of the mask.
 AttributeModifier player_modifier(int32_t attribute, int32_t operation, std::vector<double> values);
 AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, int32_t operation,

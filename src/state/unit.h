@@ -101,7 +101,7 @@ struct DespawnTimers {
 struct Unit {
     int64_t id = 0;
     UnitOrTotem kind = UnitOrTotem::unit;
-    uint32_t definition = 0;  // unit_definitions row (a totem's is of unit kind 25)
+    uint32_t definition = 0;  // unit_definitions row (a totem's is of unit_kind_totem)
     int32_t variant = 0;      // rarity variant; a totem: its totem kind
     int32_t group = 0;        // spawn group: the level number
     bool visible = true;

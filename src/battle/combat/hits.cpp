@@ -102,7 +102,8 @@ void play_death_sound(const Unit& unit) {
     }
 }
 
-// Totem kind 20 keeps a friendly fighter standing at 0 health for 2 s a totem.
+// The amber bear totem keeps a friendly fighter standing at 0 health for 2 s
+// a totem.
 bool start_last_stand(Unit& victim) {
     const auto& totems = game_state.placed_totems[totem_amber_bear];
     if (totems.empty() || !has_tags(victim, unit_tag_player_side | unit_tag_fighter)) return false;
