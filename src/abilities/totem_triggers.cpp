@@ -396,8 +396,8 @@ void show_totem_activation(const Unit& totem, float x, float y, int32_t type) {
 
     // The variant is drawn even when nothing can play, so silent runs draw alike.
     game_rng_state = rng_step(game_rng_state);
-    play_sound_throttled(sound_id_of("totem_whoosh", int32_t(game_rng_state % 3)), whoosh_throttle_key, 1, 2.0,
-                         stereo_pan_for_x(totem.x), 0.09);
+    play_sound_throttled(sound_id_of("totem_whoosh", int32_t(game_rng_state % 3)), whoosh_throttle_key,
+                         sound_group_battlefield, 2.0, stereo_pan_for_x(totem.x), 0.09);
 }
 
 void show_totem_kind_activation(int32_t totem_kind, float x, float y) {

@@ -515,7 +515,7 @@ void update_game_frame(double dt) {
     const bool muted = (game_mode == GameMode::battle && holds_pause_menu(g.ui.overlay_stack)) ||
                        (game_mode == GameMode::intro && holds_pause_menu(intro_overlay_stack));
     if (muted != sound_groups_paused) {
-        for (int32_t group : {sound_group_battlefield, sound_group_camp, sound_group_ambient, sound_group_intro})
+        for (SoundGroup group : {sound_group_battlefield, sound_group_camp, sound_group_ambient, sound_group_intro})
             pause_sound_group(group, muted);
         sound_groups_paused = muted;
     }

@@ -282,7 +282,7 @@ void finish_level(bool won, double result) {
         record_warpath_result(1, g.warpath_start_level);
         enable_coin_collisions();
         // The bank has no horn of its own: the war cry announces the warpath.
-        play_sound(sound_id_of("taunt", 0), 1, 1.0, 0.0);
+        play_sound(sound_id_of("taunt", 0), sound_group_battlefield, 1.0, 0.0);
         g.warpath_banner_timer = 2;
         save_current_game();
         return;

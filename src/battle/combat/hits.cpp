@@ -64,8 +64,8 @@ void play_hit_sound(const Unit& victim) {
         case unit_kind_griffon: play_family_variant("griffon_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
         default: {
             const uint32_t variant = next_raw_draw() % 7;
-            play_sound_throttled(sound_id_of("gore", int32_t(variant)), 1574392, 1, 1.0, stereo_pan_for_x(victim.x),
-                                 0.09);
+            play_sound_throttled(sound_id_of("gore", int32_t(variant)), 1574392, sound_group_battlefield, 1.0,
+                                 stereo_pan_for_x(victim.x), 0.09);
         }
     }
 }
@@ -95,10 +95,12 @@ void play_death_sound(const Unit& unit) {
     const uint32_t tags = unit_tags(unit);
     if (tags & unit_tag_enemy) {
         const uint32_t variant = next_raw_draw() & 3u;
-        play_sound(sound_id_of("human_death", int32_t(variant)), 1, double(1.3f), stereo_pan_for_x(unit.x));
+        play_sound(sound_id_of("human_death", int32_t(variant)), sound_group_battlefield, double(1.3f),
+                   stereo_pan_for_x(unit.x));
     } else if (tags & unit_tag_player_side) {
         const uint32_t variant = next_raw_draw() & 3u;
-        play_sound(sound_id_of("orc_death", int32_t(variant)), 1, 2.5, stereo_pan_for_x(unit.x));
+        play_sound(sound_id_of("orc_death", int32_t(variant)), sound_group_battlefield, 2.5,
+                   stereo_pan_for_x(unit.x));
     }
 }
 
@@ -165,7 +167,8 @@ void apply_hit_to_unit(Unit& victim, const UnitHit& hit) {
     recompute_if_dirty(victim);
 
     if (hit.knockback[0] * hit.knockback[0] + hit.knockback[1] * hit.knockback[1] > 0.01f)
-        play_sound_throttled(sound_id_of("knockback", 0), 5934, 1, 1.0, stereo_pan_for_x(victim.x), 0.09);
+        play_sound_throttled(sound_id_of("knockback", 0), 5934, sound_group_battlefield, 1.0,
+                             stereo_pan_for_x(victim.x), 0.09);
     victim.knockback[0] += hit.knockback[0];
     victim.knockback[1] += hit.knockback[1];
     if (hit.knocked && !victim.frozen) victim.stagger_timer = 0.2f;

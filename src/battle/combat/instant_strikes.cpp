@@ -32,7 +32,7 @@ void spawn_beam(const Unit& attacker, const UnitDefinition& definition, const Un
 }
 
 void play_event_sound(const char* entry, int32_t variant, double volume, float x) {
-    play_sound_throttled(sound_id_of(entry, variant), sound_id_of(entry, 0) + 900000, 1, volume,
+    play_sound_throttled(sound_id_of(entry, variant), sound_id_of(entry, 0) + 900000, sound_group_battlefield, volume,
                          stereo_pan_for_x(x), 0.09);
 }
 

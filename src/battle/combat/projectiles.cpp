@@ -84,11 +84,11 @@ void play_impact_sound(int32_t sound, float x) {
         if (sound != sound_id_of(group.family, 0)) continue;
         const uint32_t variant =
             group.count == 1 ? 0 : group.lowest_bit ? (next_raw_draw() & 1u) : next_raw_draw() % group.count;
-        play_sound_throttled(sound_id_of(group.family, int32_t(variant)), sound + 900000, 1, group.volumes[variant],
-                             stereo_pan_for_x(x), 0.09);
+        play_sound_throttled(sound_id_of(group.family, int32_t(variant)), sound + 900000, sound_group_battlefield,
+                             group.volumes[variant], stereo_pan_for_x(x), 0.09);
         return;
     }
-    play_sound(sound, 1, 1.0, stereo_pan_for_x(x));
+    play_sound(sound, sound_group_battlefield, 1.0, stereo_pan_for_x(x));
 }
 
 }  // namespace

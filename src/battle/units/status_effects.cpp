@@ -43,7 +43,8 @@ void recompute_if_dirty(Unit& unit) {
 // even when nothing plays, so a silent run draws the same numbers.
 void play_family_sound(const char* family, uint32_t variant, double volume, float x) {
     const int32_t id = sound_id_of(family, int32_t(variant));
-    play_sound_throttled(id, sound_id_of(family, 0) + 900000, 1, volume, stereo_pan_for_x(x), 0.25);
+    play_sound_throttled(id, sound_id_of(family, 0) + 900000, sound_group_battlefield, volume, stereo_pan_for_x(x),
+                         0.25);
 }
 
 uint32_t next_raw_draw() {
