@@ -43,6 +43,7 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
+#include "progression/achievements.h"
 #include "progression/feature_states.h"
 #include "progression/progression_services.h"
 #include "progression/upgrades.h"
@@ -369,7 +370,7 @@ void battle_tick(double dt) {
     update_battle_units(dt, presenting, well_counter);
     recompute_marked_units();
     if (std::any_of(well_counter.begin(), well_counter.end(), [](int32_t n) { return n > 9; }))
-        unlock_achievement(10);
+        unlock_achievement(achievement_10_enemies_in_black_hole);
 
     if (g.session_mode != SessionMode::mission && !g.warband_deployed && (g.chieftain.present || g.prestige_count == 0))
         deploy_warband(g.current_level);

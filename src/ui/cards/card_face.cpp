@@ -382,7 +382,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
             } else if (preview) {
                 g.ui.mission_reward_value = card.id;
                 g.ui.overlay_stack.pop_back();
-            } else if (pick_index != -1) {
+            } else if (pick_index != no_pick_index) {
                 auto& picks = g.mission_card_ids;
                 if (!picks.erase(pick_index)) picks.insert(pick_index);
             }

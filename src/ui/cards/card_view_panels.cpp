@@ -234,7 +234,7 @@ bool draw_sacrifice_panel(int32_t event, Vec2 position) {
     }
     if (shown) {
         const float corner[3] = {x - 195, y - 30, 12};
-        draw_card_face(event, *shown, no_offer_index, -1, corner, 1.8f, 1, context_card_view, false);
+        draw_card_face(event, *shown, no_offer_index, no_pick_index, corner, 1.8f, 1, context_card_view, false);
     }
 
     RichTextBlock text;
@@ -287,7 +287,7 @@ bool draw_hovered_unit_card(int32_t event) {
     if (card == g.warband.end()) return false;
     const CardRect rect = hovered_unit_card_rect(H);
     const float corner[3] = {rect.corner.x, rect.corner.y, 12};
-    return draw_card_face(event, card->second, no_offer_index, -1, corner, 1.8f, 1, context_card_view, true);
+    return draw_card_face(event, card->second, no_offer_index, no_pick_index, corner, 1.8f, 1, context_card_view, true);
 }
 
 CardRect hovered_unit_card_rect(float H) {
@@ -330,7 +330,8 @@ bool draw_card_peek_panel(int32_t event) {
         float alpha = 1;
         const Vec3 at = offer_card_position(i, n, T, P, &alpha);
         const float corner[3] = {at.x, at.y, at.z};
-        if (draw_card_face(event, g.offered_cards[size_t(i)], i, -1, corner, 1.8f, alpha, context, false)) return true;
+        if (draw_card_face(event, g.offered_cards[size_t(i)], i, no_pick_index, corner, 1.8f, alpha, context, false))
+            return true;
     }
 
     const Vec3 centre{0, -134, 9.5f};

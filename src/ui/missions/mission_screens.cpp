@@ -194,7 +194,7 @@ bool draw_card_preview_overlay(int32_t event) {
         // Later rows lie higher.
         const Vec2 corner = grid_card_corner(k, (float(k / 6) - 0.5f) * 200);
         const float position[3] = {corner.x, corner.y, preview_depth};
-        if (draw_card_face(event, card, no_offer_index, -1, position, 1, 1, context_card_preview,
+        if (draw_card_face(event, card, no_offer_index, no_pick_index, position, 1, 1, context_card_preview,
                                    false))
             return true;
         ++k;

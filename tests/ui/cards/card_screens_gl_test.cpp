@@ -278,7 +278,7 @@ bool draw_face_board(int32_t event) {
         fill_box({face_board.corner[0] - margin, face_board.corner[1] - margin, face_board.corner[2] + 0.5f},
                  {w + 2 * margin, h + 2 * margin}, face_board.backdrop);
     }
-    const bool taken = draw_card_face(event, face_board.card, face_board.offer_index, -1, face_board.corner,
+    const bool taken = draw_card_face(event, face_board.card, face_board.offer_index, no_pick_index, face_board.corner,
                                       face_board.scale, face_board.alpha, face_board.context, face_board.statistics);
     if (taken && event == ui_left_down) ++face_board.presses_taken;
     if (taken && event == ui_left_up) ++face_board.releases_taken;
