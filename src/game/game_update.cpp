@@ -46,6 +46,7 @@
 #include "progression/achievements.h"
 #include "progression/feature_states.h"
 #include "progression/progression_services.h"
+#include "progression/save_slots.h"
 #include "progression/upgrades.h"
 #include "render/camera.h"
 #include "render/debug_draw.h"
@@ -524,7 +525,7 @@ void update_game_frame(double dt) {
 
     if (!skip_menu_checked) {
         skip_menu_checked = true;
-        if (has_command_line_option("-skip_menu")) start_normal_session(0, false);
+        if (has_command_line_option("-skip_menu")) start_normal_session(first_save_slot, false);
     }
 }
 
