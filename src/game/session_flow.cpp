@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr uint32_t chieftain_card_definition = 33;
 // Every way a save can fail to load stops with this code; the text after it
 // says which: damaged, of a newer version, or refused by the system (with
 // its reason).
@@ -112,10 +111,10 @@ void give_starting_card() {
     Card card;
     init_card(card);
     card.kind = UnitOrTotem::unit;
-    card.definition = 0;
+    card.definition = starting_unit_row;
     card.active = true;
     card.placed = true;
-    const float depth = game_content.unit_definitions[0].formation_position;
+    const float depth = game_content.unit_definitions[starting_unit_row].formation_position;
     card.camp_position[0] = 554.0f + 170.0f * (1.0f - depth);
     card.camp_position[1] = 320.0f;
     add_warband_card(g.warband, card);
@@ -134,7 +133,7 @@ void setup_level_entities() {
         Card card;
         init_card(card);
         card.kind = UnitOrTotem::unit;
-        card.definition = chieftain_card_definition;
+        card.definition = chieftain_card_unit_row;
         add_warband_card(g.warband, card);
         g.chieftain.ability = ((g.chieftain.seed % 9) + 9) % 9;
     }

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr uint32_t chieftain_unit = 33;
-constexpr int32_t orc_warrior_kind = 2;
-constexpr int32_t shaman_kind = 3;
 // No content comes near it; it keeps a damaged attribute from asking for
 // millions of cards.
 constexpr double most_cards_per_draw = 100;
@@ -113,7 +110,7 @@ RarityPools& build_card_rarity_pools(RarityPools& out, int32_t min_rarity, const
     for (uint32_t index = 0; index < units.size(); ++index) {
         const UnitDefinition& d = units[index];
         if (!is_unit_kind_unlocked(d.kind) || d.rarity > unit_cap || d.rarity < rarity_common || d.rarity >= rarity_count) continue;
-        if (first && d.kind != orc_warrior_kind && d.kind != shaman_kind) continue;
+        if (first && d.kind != unit_kind_orc_warrior && d.kind != unit_kind_shaman) continue;
         // A reroll shows nothing of a kind the first offer had at this Rarity or above.
         const bool shown = std::any_of(exclusions.begin(), exclusions.end(), [&](const Card& card) {
             const UnitDefinition* other = card.kind == UnitOrTotem::unit ? unit_definition(card.definition) : nullptr;
@@ -273,7 +270,7 @@ bool pick_unit_card(Card& card, const RarityPools& pools, int32_t rarity, uint32
                     uint32_t alternation) {
     std::vector<uint32_t> candidates = pools.units[size_t(rarity)];
     if (first_plays_mode) {
-        const int32_t kind = alternation % 2 == 0 ? orc_warrior_kind : shaman_kind;
+        const int32_t kind = alternation % 2 == 0 ? unit_kind_orc_warrior : unit_kind_shaman;
         std::erase_if(candidates, [&](uint32_t index) { return game_content.unit_definitions[index].kind != kind; });
     }
     if (candidates.empty()) return false;
@@ -320,7 +317,7 @@ bool generate_cards(std::vector<Card>& out, int32_t min_rarity, bool chieftain, 
             uint32_t ability_seed = chieftain_seed;
             card.chieftain.ability = int32_t(seeded_random_u32(ability_seed) % uint32_t(chieftain_ability_count));
             card.kind = UnitOrTotem::unit;
-            card.definition = chieftain_unit;
+            card.definition = chieftain_card_unit_row;
             continue;
         }
 
