@@ -20,7 +20,6 @@ std::string percent_text(double value) { return format_number_short(value, 2) + 
 void build_trial_definitions() {
     auto& trials = game_content.trial_definitions;
     for (TrialDefinition& row : trials) row = TrialDefinition{};
-    const uint32_t player = unit_tag_player_side, enemy = unit_tag_enemy;
 
     TrialDefinition& artillery_master = trials[trial_artillery_master];
     artillery_master.key = "artillery-master";
@@ -31,15 +30,15 @@ void build_trial_definitions() {
     TrialDefinition& berserk_mode = trials[trial_berserk_mode];
     berserk_mode.key = "berserk-mode";
     berserk_mode.description_values = {percent_text(30), percent_text(100)};
-    berserk_mode.restrictions = {tag_modifier(player, attribute_health, modifier_multiplier, {0.3}),
-                                 tag_modifier(player, attribute_life_steal, modifier_flat, {1.0})};
+    berserk_mode.restrictions = {tag_modifier(family_friendly, attribute_health, modifier_multiplier, {0.3}),
+                                 tag_modifier(family_friendly, attribute_life_steal, modifier_flat, {1.0})};
 
     TrialDefinition& chibi_swarm = trials[trial_chibi_swarm];
     chibi_swarm.key = "chibi-swarm";
     chibi_swarm.description_values = {percent_text(25), percent_text(25), value_text(4)};
-    chibi_swarm.restrictions = {tag_modifier(enemy, attribute_damage, modifier_multiplier, {0.25}),
-                                tag_modifier(enemy, attribute_health, modifier_multiplier, {0.25}),
-                                tag_modifier(enemy, attribute_scale, modifier_multiplier, {0.5}),
+    chibi_swarm.restrictions = {tag_modifier(family_enemy, attribute_damage, modifier_multiplier, {0.25}),
+                                tag_modifier(family_enemy, attribute_health, modifier_multiplier, {0.25}),
+                                tag_modifier(family_enemy, attribute_scale, modifier_multiplier, {0.5}),
                                 player_modifier(attribute_spawn_unit_multiplier, modifier_multiplier, {4.0}),
                                 player_modifier(attribute_spell_regeneration_speed, modifier_multiplier, {4.0})};
 
@@ -47,7 +46,7 @@ void build_trial_definitions() {
     exterminator.key = "exterminator";
     exterminator.description_values = {value_text(4)};
     exterminator.restrictions = {
-        tag_modifier(enemy, attribute_cell_division, modifier_flat, {1.0}),
+        tag_modifier(family_enemy, attribute_cell_division, modifier_flat, {1.0}),
         unit_kind_modifier(unit_kind_shaman, attribute_projectile_chain_count, modifier_flat, {4.0})};
 
     TrialDefinition& collateral_damage = trials[trial_collateral_damage];
@@ -59,7 +58,7 @@ void build_trial_definitions() {
 
     TrialDefinition& cleansing_fire = trials[trial_cleansing_fire];
     cleansing_fire.key = "cleansing-fire";
-    cleansing_fire.restrictions = {inverted(tag_modifier(enemy, attribute_damage, modifier_multiplier, {2.0})),
+    cleansing_fire.restrictions = {inverted(tag_modifier(family_enemy, attribute_damage, modifier_multiplier, {2.0})),
                                    player_modifier(attribute_fireball_hit_enemy_units, modifier_flat, {-1.0}),
                                    player_modifier(attribute_fireball_hit_friendly_units, modifier_flat, {1.0}),
                                    player_modifier(attribute_fireball_healing, modifier_flat, {1.0}),
@@ -68,14 +67,14 @@ void build_trial_definitions() {
     TrialDefinition& action_star = trials[trial_action_star];
     action_star.key = "action-star";
     action_star.enabled = 0;
-    action_star.restrictions = {tag_modifier(player, attribute_damage, modifier_multiplier, {3.0}),
-                                tag_modifier(enemy, attribute_damage, modifier_multiplier, {3.0})};
+    action_star.restrictions = {tag_modifier(family_friendly, attribute_damage, modifier_multiplier, {3.0}),
+                                tag_modifier(family_enemy, attribute_damage, modifier_multiplier, {3.0})};
 
     trials[trial_drunken_master].key = "drunken-master";
 
     for (TrialDefinition& row : trials) {
         row.icon = "wip-challenge";
         row.progress = trial_hooks.level_60_progress;
-        row.rewards = {tag_modifier(player, attribute_damage, modifier_multiplier, {1.05})};
+        row.rewards = {tag_modifier(family_friendly, attribute_damage, modifier_multiplier, {1.05})};
     }
 }
