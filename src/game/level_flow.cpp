@@ -102,18 +102,17 @@ void pay_wave_golds_as_chests(const std::vector<int32_t>& golds) {
 
 }  // namespace
 
-int32_t terrain_index_for_level(int32_t level) {
+Terrain terrain_index_for_level(int32_t level) {
     const int64_t zone = zone_of(level);
     int64_t t = ((zone % 3) + 3) % 3;
     // 64-bit: a seed near INT_MAX must not overflow, and a negative sum
     // still lands in 0..2.
     if (game_state.session_mode == SessionMode::mission) t = ((t + int64_t(game_state.session_seed) + 7384502) % 3 + 3) % 3;
-    return int32_t(t);
+    return Terrain(t);
 }
 
-const char* terrain_key_for_index(int32_t index) {
-    static const char* const keys[3] = {"om-terrain-wastelands", "om-terrain-springlands", "om-terrain-frostlands"};
-    return keys[std::clamp(index, 0, 2)];
+const char* terrain_key_for_index(Terrain index) {
+    return terrain_keys[size_t(std::clamp<int32_t>(index, terrain_wastelands, terrain_frostlands))];
 }
 
 float arrival_portal_alpha(float countdown) {
@@ -144,7 +143,7 @@ void start_level(int32_t level) {
     g.level_start_count += 1;
     g.level_end_delay = 0;
     g.arrival.arrival_countdown = 0;
-    const int32_t terrain = terrain_index_for_level(level);
+    const Terrain terrain = terrain_index_for_level(level);
     g.terrain_key = terrain_key_for_index(terrain);
 
     retreat_units_at_level_end({.won = true, .show_result = true});

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "content/game_assets.h"  // Terrain
+
 void start_level(int32_t level);
 // Once per battle tick: ends the level (or the warpath wave) when one side is gone.
 void check_level_cleared();
@@ -33,9 +35,9 @@ void update_arrival_sequence(double dt);
 // The portal of the timed arrival, fading in over the countdown and out at its end.
 void draw_arrival_portal();
 
-// The terrain of a level's zone: 0 wastelands, 1 springlands, 2 frostlands.
+// The terrain of a level's zone: the zones go through the three in turn.
 // Missions shift it by their seed.
-int32_t terrain_index_for_level(int32_t level);
-const char* terrain_key_for_index(int32_t index);
+Terrain terrain_index_for_level(int32_t level);
+const char* terrain_key_for_index(Terrain index);
 // The portal's alpha at a countdown.
 float arrival_portal_alpha(float countdown);

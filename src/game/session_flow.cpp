@@ -66,7 +66,7 @@ void refund_upgrade_levels(int32_t row, uint32_t from, uint32_t to) {
 void switch_to_title_music() {
     if (headless_mode) return;
     switch_music_playlist(music_list_title);
-    play_terrain_ambient(0);
+    play_terrain_ambient(terrain_wastelands);
 }
 
 }  // namespace
