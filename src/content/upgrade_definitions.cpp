@@ -8,7 +8,7 @@
 
 #include "content/game_content.h"
 
-AttributeModifier player_modifier(int32_t attribute, int32_t operation, std::vector<double> values) {
+AttributeModifier player_modifier(int32_t attribute, ModifierOperation operation, std::vector<double> values) {
     AttributeModifier modifier;
     modifier.target_kind = unit_kind_player;
     modifier.attribute = attribute;
@@ -17,14 +17,14 @@ AttributeModifier player_modifier(int32_t attribute, int32_t operation, std::vec
     return modifier;
 }
 
-AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, int32_t operation,
+AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, ModifierOperation operation,
                                      std::vector<double> values) {
     AttributeModifier modifier = player_modifier(attribute, operation, std::move(values));
     modifier.target_kind = unit_kind;
     return modifier;
 }
 
-AttributeModifier tag_modifier(uint32_t target_tags, int32_t attribute, int32_t operation,
+AttributeModifier tag_modifier(uint32_t target_tags, int32_t attribute, ModifierOperation operation,
                                std::vector<double> values) {
     AttributeModifier modifier = player_modifier(attribute, operation, std::move(values));
     modifier.target_kind = unit_kind_none;

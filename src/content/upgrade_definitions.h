@@ -34,10 +34,10 @@ void init_upgrade_definitions_part2();
 
 // Modifier builders of the tables: the player's own attribute table (unit_kind_player),
 // every unit of one kind, or every unit whose tags hold all bits of the mask.
-AttributeModifier player_modifier(int32_t attribute, int32_t operation, std::vector<double> values);
-AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, int32_t operation,
+AttributeModifier player_modifier(int32_t attribute, ModifierOperation operation, std::vector<double> values);
+AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, ModifierOperation operation,
                                      std::vector<double> values);
-AttributeModifier tag_modifier(uint32_t target_tags, int32_t attribute, int32_t operation,
+AttributeModifier tag_modifier(uint32_t target_tags, int32_t attribute, ModifierOperation operation,
                                std::vector<double> values);
 
 // The localised names of the rows that point at each other (description

@@ -54,7 +54,7 @@ uint32_t next_raw_draw() {
 
 }  // namespace
 
-AttributeModifier effect_modifier(int32_t attribute, int32_t operation, double value) {
+AttributeModifier effect_modifier(int32_t attribute, ModifierOperation operation, double value) {
     AttributeModifier modifier;
     modifier.attribute = attribute;
     modifier.operation = operation;

@@ -48,7 +48,7 @@ inline constexpr uint32_t removal_key_rupture = 4;
 
 // A modifier of the effects built in code: no filter, one value, no spread,
 // no transform, shown even at zero.
-AttributeModifier effect_modifier(int32_t attribute, int32_t operation, double value);
+AttributeModifier effect_modifier(int32_t attribute, ModifierOperation operation, double value);
 
 // Adds a copy; a non-stackable effect first replaces every effect of its code.
 // Marks the unit dirty; an effect with the density flag sets the body density.
