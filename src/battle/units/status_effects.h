@@ -41,7 +41,8 @@ inline constexpr uint32_t effect_totem_tjcu = effect_code("TJCU");
 // No effect code: what remove_status_effects is given when it removes by keys alone.
 inline constexpr uint32_t effect_none = 0;
 
-// Removal keys: the slowing effects, the rooting effect, ruptures.
+// Removal keys: none, the slowing effects, the rooting effect, ruptures.
+inline constexpr uint32_t no_removal_keys = 0;
 inline constexpr uint32_t removal_key_slowing = 1;
 inline constexpr uint32_t removal_key_rooting = 2;
 inline constexpr uint32_t removal_key_rupture = 4;
