@@ -57,8 +57,8 @@ void apply_projectile_damage(Unit& unit, const HitRecord& hit) {
 StatusEffect ice_javelin_effect(double multiplier, float seconds) {
     StatusEffect effect;
     effect.code = effect_ice_javelin;
-    effect.modifiers = {effect_modifier(attribute_battle_movement_speed, modifier_add_to_base, multiplier),
-                        effect_modifier(attribute_attack_speed, modifier_add_to_base, multiplier)};
+    effect.modifiers = {effect_modifier(attribute_battle_movement_speed, modifier_multiplier, multiplier),
+                        effect_modifier(attribute_attack_speed, modifier_multiplier, multiplier)};
     effect.remaining = seconds;
     effect.removal_keys = removal_key_slowing;
     return effect;
