@@ -54,12 +54,11 @@ ChieftainAreaContext area_context(const Unit& chieftain, double amount) {
     return {chieftain.id, chieftain.source_card_id, side_of(chieftain), amount, chieftain.x, chieftain.y};
 }
 
-// A hit of the chieftain: not critical, no chain, no knock-back, statistics
-// slot 1. Primary hits without ability style also run through the links.
-void chieftain_hit(Unit& victim, const ChieftainAreaContext& c, double damage, bool primary = true,
-                   bool ability_style = false) {
-    apply_hit_to_unit(victim, damage, false, 0, 0, 0, false, c.chieftain_id, c.chieftain_card_id, primary, 0, 1,
-                      ability_style);
+// A primary hit of the chieftain, credited to it: not critical, no chain, no
+// knock-back; it runs through the links.
+void chieftain_hit(Unit& victim, const ChieftainAreaContext& c, double damage) {
+    apply_hit_to_unit(victim,
+                      {.damage = damage, .attacker_id = c.chieftain_id, .attacker_card_id = c.chieftain_card_id});
 }
 
 void query_around(float x, float y, float radius, UnitVisitor visitor, ChieftainAreaContext& context) {
@@ -196,7 +195,11 @@ void cast_serpent_cloud(double dt, Unit& chieftain) {
         if (!unit.alive || unit.dying || unit.poison_stacks <= 0 || unit.poison_timer < 1.0f) continue;
         unit.poison_timer = 0;
         // Not primary and in ability style: poison does not run through links.
-        chieftain_hit(unit, context, 0.5 * damage_of(chieftain) * unit.poison_stacks, false, true);
+        apply_hit_to_unit(unit, {.damage = 0.5 * damage_of(chieftain) * unit.poison_stacks,
+                                 .attacker_id = context.chieftain_id,
+                                 .attacker_card_id = context.chieftain_card_id,
+                                 .primary = false,
+                                 .ability_style = true});
         show_poison_tick(unit);
     }
 }

@@ -474,7 +474,7 @@ void enable_coin_collisions() {
             if (coin.levels_survived <= 2 || !b2Body_IsValid(coin.body)) continue;
             b2ShapeId shapes[4];
             const int count = b2Body_GetShapes(coin.body, shapes, 4);
-            for (int s = 0; s < count; ++s) b2Shape_SetFilter(shapes[s], b2Filter{1, 1, 0});
+            for (int s = 0; s < count; ++s) b2Shape_SetFilter(shapes[s], b2Filter{collision_coin, collision_coin, 0});
         }
 }
 

@@ -45,9 +45,7 @@ void update_damage_links(double dt) {
     }
 }
 
-void propagate_linked_damage(Unit& victim, double damage, bool critical, int32_t chain_hops, float knockback_x,
-                             float knockback_y, bool knocked, int64_t attacker_id, int64_t attacker_card_id,
-                             int64_t statistics_source_id, int32_t statistics_slot) {
+void propagate_linked_damage(Unit& victim, const UnitHit& hit) {
     const int64_t victim_id = victim.id;
     // The closure of the victim over the links, by repeated passes; the list
     // is short (one cast adds at most four links).
@@ -65,12 +63,13 @@ void propagate_linked_damage(Unit& victim, double damage, bool critical, int32_t
             }
         }
     }
+    // Spread hits are not primary: they never spread again.
+    UnitHit spread = hit;
+    spread.primary = false;
+    spread.ability_style = false;
     for (int64_t id : reached) {
         if (id == victim_id) continue;
-        // Spread hits are not primary: they never spread again.
-        if (Unit* partner = find_battle_unit(id))
-            apply_hit_to_unit(*partner, damage, critical, chain_hops, knockback_x, knockback_y, knocked, attacker_id,
-                              attacker_card_id, false, statistics_source_id, statistics_slot, false);
+        if (Unit* partner = find_battle_unit(id)) apply_hit_to_unit(*partner, spread);
     }
 }
 

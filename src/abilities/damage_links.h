@@ -8,6 +8,7 @@
 #include "state/ability_records.h"
 
 struct Unit;
+struct UnitHit;
 
 // Appends the pair (in id order, glow 0) unless the list holds it already.
 // A unit is never linked to itself.
@@ -17,9 +18,8 @@ void add_damage_link(int64_t a, int64_t b);
 void update_damage_links(double dt);
 // Passes a primary hit on `victim` to every unit it is linked to, directly or
 // through others, each once in ascending id order, as hits that are not
-// primary (so they spread no further); every link it runs through glows.
-void propagate_linked_damage(Unit& victim, double damage, bool critical, int32_t chain_hops, float knockback_x,
-                             float knockback_y, bool knocked, int64_t attacker_id, int64_t attacker_card_id,
-                             int64_t statistics_source_id, int32_t statistics_slot);
+// primary (so they spread no further) and in the plain colour; every link it
+// runs through glows.
+void propagate_linked_damage(Unit& victim, const UnitHit& hit);
 // A stretched connector between each pair, red while it glows.
 void draw_damage_links();

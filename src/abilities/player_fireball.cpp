@@ -105,7 +105,10 @@ void strike_unit(int64_t id, Vec2 direction, Vec2 point) {
         spawn_heal_effect({unit->x, unit->y}, {1, 1, 1, 1}, true);
         return;
     }
-    apply_hit_to_unit(*unit, amount, false, 0, 200 * direction.x, 200 * direction.y, true, 0, -1, true, 0, 0, false);
+    apply_hit_to_unit(*unit, {.damage = amount,
+                              .knockback = {200 * direction.x, 200 * direction.y},
+                              .knocked = true,
+                              .statistics_slot = fireball_statistics_slot});
     unit = find_battle_unit(id);
     if (!unit) return;
     const bool boss = (unit_tags(*unit) & unit_tag_boss) != 0;

@@ -51,7 +51,7 @@ bool apply_potion_pulse(Unit& unit, const PotionArea* pool) {
             heal_unit(unit, pool->amount, pool->source_card_id, true);
             break;
         case potion_haste: {
-            StatusEffect haste = potion_effect(effect_potion_speed, 3.0f, 0);
+            StatusEffect haste = potion_effect(effect_potion_speed, 3.0f, no_removal_keys);
             haste.modifiers = {effect_modifier(attribute_attack_speed, modifier_multiplier, pool->value)};
             add_status_effect(unit, haste);
             break;

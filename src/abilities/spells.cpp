@@ -198,7 +198,7 @@ void update_blizzards(double dt) {
 bool blizzard_shard_hit(Unit& unit, void*) {
     if (!unit_is_live(unit)) return true;
     const double damage = 50 * player_value(attribute_spell_damage_multiplier);
-    apply_hit_to_unit(unit, damage, false, 0, 0, 0, false, 0, -1, true, 0, 1, false);
+    apply_hit_to_unit(unit, {.damage = damage});
     // Not stackable: a second shard renews the one chill to 3 s.
     add_status_effect(unit, blizzard_chill());
     return true;

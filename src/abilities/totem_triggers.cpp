@@ -96,7 +96,7 @@ void heal(const Unit& totem, Unit& target, double amount) {
 
 // A totem's damage: primary, not critical, no attacker, credited to the totem.
 void totem_hit(const Unit& totem, Unit& victim, double amount) {
-    apply_hit_to_unit(victim, amount, false, 0, 0, 0, false, 0, 0, true, totem.id, 1, false);
+    apply_hit_to_unit(victim, {.damage = amount, .statistics_source_id = totem.id});
 }
 
 Unit* nearest_live(float x, float y, uint32_t family, int64_t except_id = 0) {
@@ -106,7 +106,7 @@ Unit* nearest_live(float x, float y, uint32_t family, int64_t except_id = 0) {
 // The first unit in id order of `family` whose body still lies after its death.
 Unit* first_fallen(uint32_t family) {
     for (auto& [id, unit] : game_state.battle_units)
-        if (is(unit, family) && unit.despawn_timers[1] > 0) return &unit;
+        if (is(unit, family) && unit.despawn_timers.death > 0) return &unit;
     return nullptr;
 }
 
@@ -208,10 +208,10 @@ void amethyst_burst(const Unit& totem) {
 void raise_the_fallen(const Unit& totem) {
     for (auto& [id, unit] : game_state.battle_units) {
         if (!is(unit, family_friendly)) continue;
-        if (unit.attack_limit > 0 && unit.despawn_timers[1] == 0) {
+        if (unit.attack_limit > 0 && unit.despawn_timers.death == 0) {
             unit.attack_limit += 3;
             beam(totem, unit, totem_activation_hit);
-        } else if (unit.attack_limit <= 0 && unit.despawn_timers[1] > 0) {
+        } else if (unit.attack_limit <= 0 && unit.despawn_timers.death > 0) {
             revive_unit(unit);
             unit.invulnerable = true;
             unit.attack_limit += 3;
@@ -292,7 +292,7 @@ void trigger_totems_on_hit(Unit& attacker, Unit& victim, double damage) {
         if (victim.fighter_hits_taken % 5 == 0) queue(totem_iron_snake, 0, damage, victim.x, victim.y);
     }
     if (placed(totem_obsidian_fox) && definition_kind(victim) == unit_kind_assassin && victim.retreating &&
-        totem_cooldown_gate(totem_obsidian_fox, 5.0, game_state.totem_timers[1]))
+        totem_cooldown_gate(totem_obsidian_fox, 5.0, game_state.obsidian_fox_cooldown))
         queue(totem_obsidian_fox, victim.id);
     if (placed(totem_bloodstone_snake) && live(attacker) && is(attacker, family_fighter) && victim.beam_protected) queue(totem_bloodstone_snake, victim.id);
 }
@@ -373,7 +373,7 @@ void show_totem_activation(const Unit& totem, float x, float y, int32_t type) {
     while (window.size() >= 3) window.pop_front();
     window.push_back(battle_seconds);
     if (window.size() == 3 && window.back() - window.front() <= 2.0 &&
-        totem_cooldown_gate(totem_amethyst_idol, 5.0, g.totem_timers[0]))
+        totem_cooldown_gate(totem_amethyst_idol, 5.0, g.amethyst_idol_cooldown))
         queue(totem_amethyst_idol);
 
     if (totem.variant >= 0 && totem.variant < totem_kind_count) {
@@ -396,8 +396,8 @@ void show_totem_activation(const Unit& totem, float x, float y, int32_t type) {
 
     // The variant is drawn even when nothing can play, so silent runs draw alike.
     game_rng_state = rng_step(game_rng_state);
-    play_sound_throttled(sound_id_of("totem_whoosh", int32_t(game_rng_state % 3)), whoosh_throttle_key, 1, 2.0,
-                         stereo_pan_for_x(totem.x), 0.09);
+    play_sound_throttled(sound_id_of("totem_whoosh", int32_t(game_rng_state % 3)), whoosh_throttle_key,
+                         sound_group_battlefield, 2.0, stereo_pan_for_x(totem.x), 0.09);
 }
 
 void show_totem_kind_activation(int32_t totem_kind, float x, float y) {

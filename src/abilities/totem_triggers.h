@@ -6,18 +6,10 @@
 #pragma once
 #include <cstdint>
 
+#include "content/content_definition.h"  // the families
 #include "content/totem_definitions.h"
 
 struct Unit;
-
-// The families the triggers tell apart: all bits of a mask must be in a
-// unit's definition tags.
-inline constexpr uint32_t family_friendly = 0x1;
-inline constexpr uint32_t family_fighter = 0x1001;
-inline constexpr uint32_t family_spellcaster = 0x2001;
-inline constexpr uint32_t family_creature = 0x4001;
-inline constexpr uint32_t family_machine = 0x8001;
-inline constexpr uint32_t family_enemy = 0x2;
 
 // Beam colours of show_totem_activation, by what the totem did.
 enum TotemActivationType : int32_t {

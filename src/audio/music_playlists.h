@@ -1,9 +1,9 @@
-// The three music playlists: music plays as handled sounds on group 5, one
-// track at a time. Each playlist plays its tracks in order and wraps around,
-// and keeps its position for the whole run, so coming back to a playlist goes
-// on with its next track. The playlists live in the content record, reached
-// through sound_tables; the now-playing state below belongs to the session
-// flow that switches and advances them.
+// The three music playlists: music plays as handled sounds on
+// sound_group_music, one track at a time. Each playlist plays its tracks in
+// order and wraps around, and keeps its position for the whole run, so coming
+// back to a playlist goes on with its next track. The playlists live in the
+// content record, reached through sound_tables; the now-playing state below
+// belongs to the session flow that switches and advances them.
 #pragma once
 #include <cstdint>
 

@@ -63,7 +63,7 @@ void resume_instance(SoundInstance& instance) {
 
 // The table entry of a new instance; a sound started in a paused group
 // starts silent and plays when the group resumes.
-PlayingSound playing_sound(std::unique_ptr<SoundInstance> instance, int32_t group, double volume, double pan) {
+PlayingSound playing_sound(std::unique_ptr<SoundInstance> instance, SoundGroup group, double volume, double pan) {
     if (sound_group_is_paused(group)) pause_instance(*instance);
     PlayingSound entry;
     entry.voice_sample_rate = instance->voice_sample_rate;
@@ -76,7 +76,7 @@ PlayingSound playing_sound(std::unique_ptr<SoundInstance> instance, int32_t grou
 }
 
 template <class Fn>
-void for_each_in_group(int32_t group, Fn fn) {
+void for_each_in_group(SoundGroup group, Fn fn) {
     for (auto& [handle, entry] : handled_sounds)
         if (entry.group == group && entry.instance) fn(entry);
     for (PlayingSound& entry : fire_and_forget_sounds)
@@ -168,14 +168,14 @@ bool handled_sound_finished(int32_t handle) {
     return !entry || sound_instance_finished(entry->instance.get());
 }
 
-void play_sound(int32_t sound_id, int32_t group, double volume, double pan) {
+void play_sound(int32_t sound_id, SoundGroup group, double volume, double pan) {
     if (!admit_play(sound_id)) return;
     pan = clamp_pan(pan);
     auto instance = create_sound_instance(sound_id, 0, false, sound_group_volume(group) * volume, pan);
     if (instance) fire_and_forget_sounds.push_back(playing_sound(std::move(instance), group, volume, pan));
 }
 
-int32_t play_sound_instance(int32_t sound_id, bool looping, int32_t group, double volume, double pan) {
+int32_t play_sound_instance(int32_t sound_id, bool looping, SoundGroup group, double volume, double pan) {
     if (!admit_play(sound_id)) return 0;
     pan = clamp_pan(pan);
     int32_t handle = next_sound_handle++;
@@ -197,7 +197,7 @@ int32_t stop_sound_instance(int32_t handle) {
     return 0;
 }
 
-void stop_sound_group(int32_t group) {
+void stop_sound_group(SoundGroup group) {
     for (auto it = handled_sounds.begin(); it != handled_sounds.end();) {
         if (it->second.group != group) {
             ++it;
@@ -209,7 +209,7 @@ void stop_sound_group(int32_t group) {
     remove_fire_and_forget([group](const PlayingSound& entry) { return entry.group == group; });
 }
 
-void play_sound_throttled(int32_t sound_id, int32_t key, int32_t group, double volume, double pan,
+void play_sound_throttled(int32_t sound_id, int32_t key, SoundGroup group, double volume, double pan,
                           double min_interval) {
     if (fast_simulation()) return;
     pan = clamp_pan(pan);
@@ -219,7 +219,7 @@ void play_sound_throttled(int32_t sound_id, int32_t key, int32_t group, double v
     throttle_stamps[key] = audio_clock;
 }
 
-void set_group_volume(int32_t group, double volume) {
+void set_group_volume(SoundGroup group, double volume) {
     group_volumes[group] = volume;
     for_each_in_group(group, [volume](PlayingSound& entry) {
         SoundInstance& instance = *entry.instance;
@@ -228,12 +228,12 @@ void set_group_volume(int32_t group, double volume) {
     });
 }
 
-double sound_group_volume(int32_t group) {
+double sound_group_volume(SoundGroup group) {
     auto it = group_volumes.find(group);
     return it == group_volumes.end() ? 1.0 : it->second;
 }
 
-void pause_sound_group(int32_t group, bool paused) {
+void pause_sound_group(SoundGroup group, bool paused) {
     group_paused[group] = paused;
     for_each_in_group(group, [paused](PlayingSound& entry) {
         if (paused)
@@ -243,7 +243,7 @@ void pause_sound_group(int32_t group, bool paused) {
     });
 }
 
-bool sound_group_is_paused(int32_t group) {
+bool sound_group_is_paused(SoundGroup group) {
     auto it = group_paused.find(group);
     return it != group_paused.end() && it->second;
 }

@@ -18,6 +18,7 @@
 #include "audio/sound_voice.h"
 
 enum SoundGroup : int32_t {
+    sound_group_none = 0,         // a loop not yet started
     sound_group_battlefield = 1,  // units, spells, hits: heard in the vendor views
     sound_group_camp = 2,         // the base camp: heard in the cards view
     sound_group_interface = 3,    // clicks, coins, banners
@@ -36,7 +37,7 @@ struct PlayingSound {
     int32_t voice_sample_rate = 0;  // copied from the instance; turns samples played into seconds
     std::unique_ptr<SoundInstance> instance;
     int32_t sound_id = 0;
-    int32_t group = 0;
+    SoundGroup group = sound_group_none;
     double volume = 1.0;  // as the caller asked, before the group volume
     double pan = 0.0;     // already clamped
 };
@@ -44,7 +45,7 @@ struct PlayingSound {
 struct AmbientLoop {
     bool active = false;
     int32_t sound_id = 0;
-    int32_t group = 0;
+    SoundGroup group = sound_group_none;
     double volume = 1.0;
     double lead_time = 0.0;      // seconds the next copy overlaps the current one
     double track_seconds = 0.0;  // 0 until the slot knows its length
@@ -62,22 +63,22 @@ extern double audio_clock;  // seconds: the sum of update_audio steps
 extern std::unordered_map<int32_t, double> throttle_stamps;  // key -> audio_clock of its last play
 extern AmbientLoop ambient_loop;
 
-void play_sound(int32_t sound_id, int32_t group, double volume, double pan);
+void play_sound(int32_t sound_id, SoundGroup group, double volume, double pan);
 // Returns the new handle (from 1000), or 0 when nothing plays; a failed play
 // does not use up a handle.
-int32_t play_sound_instance(int32_t sound_id, bool looping, int32_t group, double volume, double pan);
+int32_t play_sound_instance(int32_t sound_id, bool looping, SoundGroup group, double volume, double pan);
 // Always returns 0, for the caller to store back into its handle.
 int32_t stop_sound_instance(int32_t handle);
-void stop_sound_group(int32_t group);
+void stop_sound_group(SoundGroup group);
 // Plays unless the same key played less than min_interval seconds of
 // audio_clock ago; the key's stamp is set even when the play is refused.
-void play_sound_throttled(int32_t sound_id, int32_t key, int32_t group, double volume, double pan,
+void play_sound_throttled(int32_t sound_id, int32_t key, SoundGroup group, double volume, double pan,
                           double min_interval);
 
-void set_group_volume(int32_t group, double volume);
-double sound_group_volume(int32_t group);
-void pause_sound_group(int32_t group, bool paused);
-bool sound_group_is_paused(int32_t group);
+void set_group_volume(SoundGroup group, double volume);
+double sound_group_volume(SoundGroup group);
+void pause_sound_group(SoundGroup group, bool paused);
+bool sound_group_is_paused(SoundGroup group);
 void set_instance_pan(int32_t handle, double pan);
 // The caller's volume of a handled sound (the group volume still applies).
 void set_instance_volume(int32_t handle, double volume);

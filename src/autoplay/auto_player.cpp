@@ -350,7 +350,7 @@ void update_auto_player(double dt) {
     const double limit = std::max(10.0, std::isnan(power) ? 0.0 : power);
     if (g.gold >= price &&
         (units < 4 || (units < limit && (any.row == no_upgrade_row || price <= 0.25 * any.gold_cost)))) {
-        draw_cards(false, false, 0, false, 0, false);
+        draw_cards({});
         if (auto_play_pending_card()) return;
     }
     if (best.row != no_upgrade_row &&

@@ -76,13 +76,13 @@ void start_farming(int32_t lost_level) {
     run.farmed_last_battle = true;
 }
 
-BattleEvent make_event(int32_t level, int32_t battle_level, bool won, bool with_cards) {
+// An event without the warband; the callers add it when it is to be carried.
+BattleEvent make_event(int32_t level, int32_t battle_level, bool won) {
     RunRecord& run = current_run;
     const GameState& g = game_state;
     BattleEvent event;
     event.time = g.battle_time;
     event.level = level;
-    if (with_cards) event.cards = g.warband;
     event.historic_gold_text = format_number_short(g.run_gold, 2);
     event.battles = run.battles;
     event.battle_level = battle_level;
@@ -98,7 +98,8 @@ BattleEvent make_event(int32_t level, int32_t battle_level, bool won, bool with_
 void append_battle_event(int32_t level, int32_t battle_level, bool won, double boss_health,
                          double boss_max_health) {
     RunRecord& run = current_run;
-    BattleEvent event = make_event(level, battle_level, won, run.cards_changed);
+    BattleEvent event = make_event(level, battle_level, won);
+    if (run.cards_changed) event.cards = game_state.warband;
     run.cards_changed = false;
     event.boss_health_before_final_tick = boss_health;
     event.boss_max_health_before_final_tick = boss_max_health;
@@ -231,5 +232,8 @@ void record_warpath_result(bool won, int32_t level) {
 }
 
 void append_closing_event() {
-    current_run.battle_events.push_back(make_event(game_state.current_level, 0, false, true));
+    // No battle fought (level 0), none won.
+    BattleEvent event = make_event(game_state.current_level, 0, false);
+    event.cards = game_state.warband;
+    current_run.battle_events.push_back(std::move(event));
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct Unit;
+struct UnitHit;
 
 struct BattleHooks {
     // A gold drop at (x, y): coins, or an immediate credit in fast simulation.
@@ -23,9 +24,7 @@ struct BattleHooks {
     void (*show_totem_kind_activation)(int32_t totem_kind, float x, float y);
 
     // A primary hit passed on to the units linked to the victim.
-    void (*propagate_linked_damage)(Unit& victim, double damage, bool critical, int32_t chain_hops, float knockback_x,
-                                    float knockback_y, bool knocked, int64_t attacker_id, int64_t attacker_card_id,
-                                    int64_t statistics_source_id, int32_t statistics_slot);
+    void (*propagate_linked_damage)(Unit& victim, const UnitHit& hit);
 
     // Achievement progress of a death, a revival and a rupture.
     void (*on_unit_death_achievements)(Unit& unit, bool by_fireball);

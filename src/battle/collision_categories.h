@@ -17,6 +17,8 @@ inline constexpr uint64_t collision_enemy_ground = 8;
 inline constexpr uint64_t collision_enemy_flying = 16;
 inline constexpr uint64_t collision_bird = 32;  // the ambient birds, which the fireball strikes
 inline constexpr uint64_t collision_field_wall = 64;  // the battlefield's top and bottom walls
+// The camp world's field outline keeps the default filter, so the query bit.
+inline constexpr uint64_t collision_camp_field_outline = collision_query;
 
 inline constexpr uint64_t collision_none = 0;
 inline constexpr uint64_t collision_player_units = collision_player_ground | collision_player_flying;

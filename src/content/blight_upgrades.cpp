@@ -49,7 +49,7 @@ void fill_blight_rows() {
     });
     set_blight_row(61, {
         .key = "blighted-might",
-        .modifiers = {tag_modifier(0x1, attribute_damage, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_friendly, attribute_damage, modifier_percent, {0.1})},
         .blight_costs = {4},
         .max_level = 9,
         .cost_growth = 3,
@@ -68,7 +68,7 @@ void fill_blight_rows() {
         .max_level = 0,
         .cost_growth = 3,
     });
-    set_blight_row(64, {
+    set_blight_row(upgrade_row_goldcaller, {
         .key = "goldcaller",
         .modifiers = {
             player_modifier(attribute_critical_gold_drop_chance, modifier_add_to_base, {0.05}),
@@ -79,7 +79,7 @@ void fill_blight_rows() {
     });
     set_blight_row(65, {
         .key = "blighted-resilience",
-        .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_friendly, attribute_health, modifier_percent, {0.1})},
         .blight_costs = {2},
         .max_level = 6,
         .cost_growth = 3,
@@ -102,7 +102,7 @@ void fill_blight_rows() {
         .max_level = 10,
         .cost_growth = 3,
     });
-    set_blight_row(69, {
+    set_blight_row(upgrade_row_plunder_advance, {
         .key = "plunder-advance",
         .modifiers = {
             player_modifier(attribute_critical_gold_drop_multiplier, modifier_add_to_base, {10}),
@@ -139,27 +139,29 @@ void fill_blight_rows() {
         .max_level = 1,
         .cost_growth = 3,
     });
-    set_blight_row(75, {
+    set_blight_row(upgrade_row_unlock_trials, {
         .key = "ae-unlock-trials",
         .modifiers = {player_modifier(attribute_trials, modifier_flat, {1})},
         .blight_costs = {5},
         .max_level = 1,
         .cost_growth = 3,
     });
-    set_blight_row(79, {
+    set_blight_row(upgrade_row_tyrants_life_force, {
         .key = "tyrants-life-force",
         .modifiers = {
-            with_transform(tag_modifier(0x1, attribute_health, modifier_percent, {0.1}), blight_row_hooks.scale_by_highest_level_div_30),
+            with_transform(tag_modifier(family_friendly, attribute_health, modifier_percent, {0.1}),
+                           blight_row_hooks.scale_by_highest_level_div_30),
         },
         .blight_costs = {20},
         .max_level = 3,
         .cost_growth = 3,
     });
-    set_blight_row(80, {
+    set_blight_row(upgrade_row_offering, {
         .key = "offering",
         .modifiers = {
-            with_transform(tag_modifier(0x1, attribute_damage, modifier_percent, {0.01}), blight_row_hooks.scale_by_offering_kills),
-            tag_modifier(0x1, attribute_each_kill_damage_buff, modifier_flat, {1}),
+            with_transform(tag_modifier(family_friendly, attribute_damage, modifier_percent, {0.01}),
+                           blight_row_hooks.scale_by_offering_kills),
+            tag_modifier(family_friendly, attribute_each_kill_damage_buff, modifier_flat, {1}),
         },
         .blight_costs = {100},
         .max_level = 3,
@@ -167,7 +169,7 @@ void fill_blight_rows() {
     });
     set_blight_row(81, {
         .key = "hateful-worship",
-        .modifiers = {tag_modifier(0x1, attribute_damage, modifier_multiplier, {1.05})},
+        .modifiers = {tag_modifier(family_friendly, attribute_damage, modifier_multiplier, {1.05})},
         .blight_costs = {30},
         .max_level = 0,
         .cost_growth = 2,
@@ -227,7 +229,7 @@ void fill_blight_rows() {
         .max_level = 1,
         .cost_growth = 3,
     });
-    set_blight_row(94, {
+    set_blight_row(upgrade_row_warpath, {
         .key = "warpath",
         .modifiers = {player_modifier(attribute_warpath, modifier_flat, {1})},
         .blight_costs = {150},
@@ -344,8 +346,8 @@ void fill_blight_rows() {
     set_blight_row(110, {
         .key = "ae-enemy-gold-drop-10",
         .modifiers = {
-            tag_modifier(0x2, attribute_gold_drop_amount_min, modifier_percent, {0.1}),
-            tag_modifier(0x2, attribute_gold_drop_amount_max, modifier_percent, {0.1}),
+            tag_modifier(family_enemy, attribute_gold_drop_amount_min, modifier_percent, {0.1}),
+            tag_modifier(family_enemy, attribute_gold_drop_amount_max, modifier_percent, {0.1}),
         },
         .blight_costs = {4},
         .max_level = 7,
@@ -388,7 +390,7 @@ void fill_blight_rows() {
     });
     set_blight_row(116, {
         .key = "ae-warpath-unit-move-speed-10",
-        .modifiers = {tag_modifier(0x1, attribute_battle_movement_speed, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_friendly, attribute_battle_movement_speed, modifier_percent, {0.1})},
         .blight_costs = {8},
         .max_level = 2,
         .cost_growth = 2,
@@ -648,28 +650,28 @@ void fill_blight_rows() {
     });
     set_blight_row(144, {
         .key = "ae-creatures-damage-10",
-        .modifiers = {tag_modifier(0x4001, attribute_damage, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_creature, attribute_damage, modifier_percent, {0.1})},
         .blight_costs = {8},
         .max_level = 3,
         .cost_growth = 1.8,
     });
     set_blight_row(145, {
         .key = "ae-creatures-health-10",
-        .modifiers = {tag_modifier(0x4001, attribute_health, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_creature, attribute_health, modifier_percent, {0.1})},
         .blight_costs = {8},
         .max_level = 2,
         .cost_growth = 2,
     });
     set_blight_row(146, {
         .key = "ae-spellcasters-damage-10",
-        .modifiers = {tag_modifier(0x2001, attribute_damage, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_spellcaster, attribute_damage, modifier_percent, {0.1})},
         .blight_costs = {8},
         .max_level = 3,
         .cost_growth = 1.8,
     });
     set_blight_row(147, {
         .key = "ae-spellcasters-health-10",
-        .modifiers = {tag_modifier(0x2001, attribute_health, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_spellcaster, attribute_health, modifier_percent, {0.1})},
         .blight_costs = {8},
         .max_level = 3,
         .cost_growth = 1.8,
@@ -677,8 +679,8 @@ void fill_blight_rows() {
     set_blight_row(148, {
         .key = "ae-spellcasters-elite",
         .modifiers = {
-            tag_modifier(0x2001, attribute_damage, modifier_percent, {0.2}),
-            tag_modifier(0x2001, attribute_attack_range, modifier_percent, {0.1}),
+            tag_modifier(family_spellcaster, attribute_damage, modifier_percent, {0.2}),
+            tag_modifier(family_spellcaster, attribute_attack_range, modifier_percent, {0.1}),
         },
         .blight_costs = {35},
         .max_level = 1,
@@ -686,14 +688,14 @@ void fill_blight_rows() {
     });
     set_blight_row(149, {
         .key = "ae-machine-of-war-damage-10",
-        .modifiers = {tag_modifier(0x8001, attribute_damage, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_machine, attribute_damage, modifier_percent, {0.1})},
         .blight_costs = {10},
         .max_level = 3,
         .cost_growth = 1.8,
     });
     set_blight_row(150, {
         .key = "ae-machine-of-war-health-10",
-        .modifiers = {tag_modifier(0x8001, attribute_health, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_machine, attribute_health, modifier_percent, {0.1})},
         .blight_costs = {10},
         .max_level = 3,
         .cost_growth = 1.8,
@@ -708,7 +710,7 @@ void fill_blight_rows() {
     set_blight_row(152, {
         .key = "ae-totem-cooldown-efficiency-5",
         .modifiers = {
-            tag_modifier(0x10001, attribute_totem_cooldown_efficiency, modifier_add_to_base, {0.05}),
+            tag_modifier(family_totem, attribute_totem_cooldown_efficiency, modifier_add_to_base, {0.05}),
         },
         .blight_costs = {5},
         .max_level = 11,
@@ -717,7 +719,7 @@ void fill_blight_rows() {
     set_blight_row(153, {
         .key = "ae-totem-radius-range-5",
         .modifiers = {
-            tag_modifier(0x10001, attribute_totem_radius_and_range, modifier_percent, {0.05}),
+            tag_modifier(family_totem, attribute_totem_radius_and_range, modifier_percent, {0.05}),
         },
         .blight_costs = {8},
         .max_level = 4,
@@ -725,7 +727,7 @@ void fill_blight_rows() {
     });
     set_blight_row(154, {
         .key = "ae-unit-crit-chance-10",
-        .modifiers = {tag_modifier(0x1, attribute_critical_chance, modifier_add_to_base, {0.1})},
+        .modifiers = {tag_modifier(family_friendly, attribute_critical_chance, modifier_add_to_base, {0.1})},
         .blight_costs = {12},
         .max_level = 2,
         .cost_growth = 2,
@@ -733,7 +735,7 @@ void fill_blight_rows() {
     set_blight_row(155, {
         .key = "ae-unit-crit-damage-10",
         .modifiers = {
-            tag_modifier(0x1, attribute_critical_damage_multiplier, modifier_percent, {0.1}),
+            tag_modifier(family_friendly, attribute_critical_damage_multiplier, modifier_percent, {0.1}),
         },
         .blight_costs = {12},
         .max_level = 1,
@@ -824,14 +826,14 @@ void fill_blight_rows() {
     });
     set_blight_row(166, {
         .key = "ae-all-units-health-20",
-        .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.2})},
+        .modifiers = {tag_modifier(family_friendly, attribute_health, modifier_percent, {0.2})},
         .blight_costs = {18},
         .max_level = 1,
         .cost_growth = 2,
     });
     set_blight_row(167, {
         .key = "ae-all-units-health-25",
-        .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.25})},
+        .modifiers = {tag_modifier(family_friendly, attribute_health, modifier_percent, {0.25})},
         .blight_costs = {8},
         .max_level = 1,
         .cost_growth = 2,
@@ -845,14 +847,14 @@ void fill_blight_rows() {
     });
     set_blight_row(195, {
         .key = "ae-fighters-damage-10",
-        .modifiers = {tag_modifier(0x1001, attribute_damage, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_fighter, attribute_damage, modifier_percent, {0.1})},
         .blight_costs = {8},
         .max_level = 3,
         .cost_growth = 1.8,
     });
     set_blight_row(196, {
         .key = "ae-fighters-health-10",
-        .modifiers = {tag_modifier(0x1001, attribute_health, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_fighter, attribute_health, modifier_percent, {0.1})},
         .blight_costs = {8},
         .max_level = 3,
         .cost_growth = 1.8,
@@ -881,7 +883,7 @@ void fill_blight_rows() {
         .max_level = 1,
         .cost_growth = 3,
     });
-    set_blight_row(200, {
+    set_blight_row(upgrade_row_oversurge, {
         .key = "oversurge",
         .modifiers = {player_modifier(attribute_oversurge, modifier_flat, {1})},
         .blight_costs = {150},

@@ -33,6 +33,19 @@ enum UnitTag : uint32_t {
     unit_tag_totem = 0x10000,
 };
 
+// Families of units by the tags they hold, as modifiers, totems and their
+// triggers pick them; every family but the enemy is of the player's side.
+inline constexpr uint32_t family_friendly = unit_tag_player_side;
+inline constexpr uint32_t family_enemy = unit_tag_enemy;
+inline constexpr uint32_t family_melee = unit_tag_player_side | unit_tag_melee;
+inline constexpr uint32_t family_ranged = unit_tag_player_side | unit_tag_ranged;
+inline constexpr uint32_t family_physical = unit_tag_player_side | unit_tag_physical;
+inline constexpr uint32_t family_fighter = unit_tag_player_side | unit_tag_fighter;
+inline constexpr uint32_t family_spellcaster = unit_tag_player_side | unit_tag_spellcaster;
+inline constexpr uint32_t family_creature = unit_tag_player_side | unit_tag_creature;
+inline constexpr uint32_t family_machine = unit_tag_player_side | unit_tag_machine_of_war;
+inline constexpr uint32_t family_totem = unit_tag_player_side | unit_tag_totem;
+
 // Kinds of unit definitions; 0 marks an unused row, 1 the player's own table.
 enum UnitKind : int32_t {
     unit_kind_none = 0,
@@ -156,10 +169,11 @@ PlaceholderMap make_value_placeholder(PlaceholderFormatter formatter);
 // --- Which units a modifier touches -------------------------------------
 
 // A unit of this definition kind and tags: the modifier names the unit's kind
-// (kind 0 names none), or it has tags and the unit carries every one of them.
+// (unit_kind_none names none), or it has tags and the unit carries every one
+// of them.
 bool modifier_matches_unit(const AttributeModifier& modifier, uint32_t unit_tags, int32_t unit_kind);
-// The player's own attribute table takes only modifiers of kind 1; tags are
-// not consulted.
+// The player's own attribute table takes only modifiers of unit_kind_player;
+// tags are not consulted.
 bool modifier_applies_to_player(const AttributeModifier& modifier);
 
 // --- What a modifier is worth -------------------------------------------

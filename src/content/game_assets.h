@@ -6,8 +6,10 @@
 // load no font. Every failure is a fatal error with the code of its step.
 #pragma once
 #include <array>
+#include <cstdint>
 
 // The terrains in loading order; a map names its tileset by one of these keys.
+enum Terrain : int32_t { terrain_wastelands = 0, terrain_springlands = 1, terrain_frostlands = 2 };
 inline constexpr std::array<const char*, 3> terrain_keys = {"om-terrain-wastelands", "om-terrain-springlands",
                                                             "om-terrain-frostlands"};
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/game_content.h"
+#include "content/upgrade_definitions.h"
 #include "platform/localisation.h"
 
 namespace {
@@ -11,7 +12,7 @@ constexpr float degrees(float d) { return d * 3.14159265358979f / 180.0f; }
 
 bool always() { return true; }
 
-std::string portal_row_name() { return translate(game_content.upgrade_definitions[0].key); }
+std::string portal_row_name() { return translate(game_content.upgrade_definitions[upgrade_row_portal_plateau].key); }
 
 struct TipRow {
     const char* key;

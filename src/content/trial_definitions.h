@@ -23,7 +23,8 @@ struct TrialDefinition {
     std::vector<AttributeModifier> rewards;
 };
 
-// The trials by their row in the trial table (a saved trial index names a row).
+// The trials by their row in the trial table (a saved trial index names a
+// row); trial_none is held while no trial runs.
 enum TrialId : int32_t {
     trial_artillery_master = 0,
     trial_berserk_mode = 1,
@@ -33,8 +34,12 @@ enum TrialId : int32_t {
     trial_cleansing_fire = 5,
     trial_action_star = 6,
     trial_drunken_master = 7,
+    trial_none = INT32_MAX,
 };
 inline constexpr int trial_definition_count = trial_drunken_master + 1;
+
+// A row of the table: not trial_none, nor a number read from outside it.
+inline bool is_trial(TrialId trial) { return trial >= 0 && trial < trial_definition_count; }
 
 // Every trial measures its progress from the game state, which sits above the
 // tables: progression owns that function (progression/trial_progress) and

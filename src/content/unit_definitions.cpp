@@ -47,7 +47,7 @@ void write_unit_rows(UnitDefinition* table) {
     // Base rows: the common variant of each recruitable unit, the enemies,
     // the bosses, the hero, the chieftain and the totem row.
     {
-        UnitDefinition& d = start_base_row(table[0], unit_tags_player_melee_fighter,
+        UnitDefinition& d = start_base_row(table[starting_unit_row], unit_tags_player_melee_fighter,
             unit_kind_orc_warrior, rarity_common, "orc-warrior", "orc-warrior", "unit-orc_skin0");
         d.formation_position = 0.0f;
         set_base_values(d, {{attribute_health, 100}, {attribute_damage, 10},
@@ -203,7 +203,7 @@ void write_unit_rows(UnitDefinition* table) {
             {attribute_splash_radius, 60}});
     }
     {
-        UnitDefinition& d = start_base_row(table[25], unit_tags_player_hero_caster, unit_kind_hero,
+        UnitDefinition& d = start_base_row(table[hero_unit_row], unit_tags_player_hero_caster, unit_kind_hero,
             rarity_legendary, "hero", "witch-doctor", "unit-witch-doctor_skin3");
         d.projectile_effect = "vfx-potion-projectile-action";
         d.impact_effect = "vfx-potion-impact-start-top";
@@ -227,7 +227,7 @@ void write_unit_rows(UnitDefinition* table) {
         d.camera_anchor = 1;
         d.camera_offset = -300.0f;
         d.no_corpse = 1;
-        d.body_shape = 2;
+        d.body_shape = body_shape_capsule;
         d.fixed_rotation = 0;
         d.body_radius = 5.0f;
         d.body_mass = 100000.0f;
@@ -260,7 +260,7 @@ void write_unit_rows(UnitDefinition* table) {
         d.camera_anchor = 1;
         d.camera_offset = -300.0f;
         d.no_corpse = 1;
-        d.body_shape = 2;
+        d.body_shape = body_shape_capsule;
         d.fixed_rotation = 0;
         d.body_radius = 5.0f;
         d.body_mass = 100000.0f;
@@ -330,7 +330,7 @@ void write_unit_rows(UnitDefinition* table) {
             attribute_battle_movement_speed, attribute_boss_damage_multiplier};
     }
     {
-        UnitDefinition& d = start_base_row(table[33], unit_tags_player_melee_fighter,
+        UnitDefinition& d = start_base_row(table[chieftain_card_unit_row], unit_tags_player_melee_fighter,
             unit_kind_chieftain, rarity_common, "chieftain", "orc-warrior", "unit-chieftain");
         d.formation_position = 0.0f;
         d.listed = 0;
@@ -402,7 +402,7 @@ void write_unit_rows(UnitDefinition* table) {
         d.camera_anchor = 1;
         d.camera_offset = -328.0f;
         d.no_corpse = 1;
-        d.body_shape = 2;
+        d.body_shape = body_shape_capsule;
         d.body_radius = 8.0f;
         d.body_mass = 100000.0f;
         d.capsule_centres = {0.0f, 0.0f, -500.0f, 500.0f};
@@ -418,7 +418,7 @@ void write_unit_rows(UnitDefinition* table) {
         UnitDefinition& d = start_base_row(table[golem_boss_unit_row], unit_tags_plain_boss, unit_kind_golem,
             rarity_common, "golem", "", "boss-golem");
         d.own_behaviour = 1;
-        d.body_shape = 2;
+        d.body_shape = body_shape_capsule;
         d.fixed_rotation = 0;
         d.body_radius = 3.0f;
         d.body_mass = 100000.0f;

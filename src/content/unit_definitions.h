@@ -11,6 +11,12 @@
 #include "content/content_definition.h"
 
 inline constexpr int32_t unit_definition_count = 56;
+// The player's own fighter: the starting card of every new run.
+inline constexpr uint32_t starting_unit_row = 0;
+// The hero: its card ends a mission's hand phase when played.
+inline constexpr uint32_t hero_unit_row = 25;
+// The card a recruited chieftain is played from.
+inline constexpr uint32_t chieftain_card_unit_row = 33;
 // The row every totem card names as its unit definition: the totems' shared
 // body (the card's variant says which totem it is).
 inline constexpr uint32_t totem_unit_row = 27;
@@ -95,7 +101,7 @@ struct UnitDefinition {
     uint8_t no_corpse = 0;
     uint8_t hidden = 0;  // leaves without fleeing when a level ends
     uint8_t no_knockback = 0;
-    int32_t body_shape = body_shape_circle;
+    UnitBodyShape body_shape = body_shape_circle;
     uint8_t fixed_rotation = 1;
     float body_radius = 1.0f;  // metres at scale 1
     float body_mass = 50.0f;

@@ -8,7 +8,7 @@
 
 #include "content/game_content.h"
 
-AttributeModifier player_modifier(int32_t attribute, int32_t operation, std::vector<double> values) {
+AttributeModifier player_modifier(int32_t attribute, ModifierOperation operation, std::vector<double> values) {
     AttributeModifier modifier;
     modifier.target_kind = unit_kind_player;
     modifier.attribute = attribute;
@@ -17,14 +17,14 @@ AttributeModifier player_modifier(int32_t attribute, int32_t operation, std::vec
     return modifier;
 }
 
-AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, int32_t operation,
+AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, ModifierOperation operation,
                                      std::vector<double> values) {
     AttributeModifier modifier = player_modifier(attribute, operation, std::move(values));
     modifier.target_kind = unit_kind;
     return modifier;
 }
 
-AttributeModifier tag_modifier(uint32_t target_tags, int32_t attribute, int32_t operation,
+AttributeModifier tag_modifier(uint32_t target_tags, int32_t attribute, ModifierOperation operation,
                                std::vector<double> values) {
     AttributeModifier modifier = player_modifier(attribute, operation, std::move(values));
     modifier.target_kind = unit_kind_none;
@@ -73,7 +73,7 @@ AttributeModifier hidden_at_zero(AttributeModifier modifier) {
 
 void fill_gold_vendor_rows() {
     // high-shaman
-    set_gold_row(0, {
+    set_gold_row(upgrade_row_portal_plateau, {
         .vendor = vendor_high_shaman,
         .key = "portal-plateau",
         .modifiers = {player_modifier(attribute_portal, modifier_flat, {1})},
@@ -91,7 +91,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(2, {
         .vendor = vendor_high_shaman,
         .key = "feral-resilience",
-        .modifiers = {tag_modifier(0x1, attribute_health, modifier_multiplier, {1.05})},
+        .modifiers = {tag_modifier(family_friendly, attribute_health, modifier_multiplier, {1.05})},
         .gold_costs = {15, 100, 800},
         .max_level = 0,
         .display_order = 2,
@@ -99,7 +99,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(3, {
         .vendor = vendor_high_shaman,
         .key = "ravaging-shade",
-        .modifiers = {tag_modifier(0x2001, attribute_damage, modifier_percent, {0.15})},
+        .modifiers = {tag_modifier(family_spellcaster, attribute_damage, modifier_percent, {0.15})},
         .gold_costs = {125, 925},
         .max_level = 0,
         .display_order = 4,
@@ -107,7 +107,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(4, {
         .vendor = vendor_high_shaman,
         .key = "feral-might",
-        .modifiers = {tag_modifier(0x5, attribute_damage, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_melee, attribute_damage, modifier_percent, {0.1})},
         .gold_costs = {300, 500},
         .max_level = 0,
         .display_order = 3,
@@ -214,7 +214,7 @@ void fill_gold_vendor_rows() {
         .max_level = 0,
         .display_order = 4,
     });
-    set_gold_row(14, {
+    set_gold_row(upgrade_row_eternal_sorrow, {
         .vendor = vendor_high_shaman,
         .key = "eternal-sorrow",
         .modifiers = {player_modifier(attribute_accursed_elf, modifier_flat, {1})},
@@ -325,7 +325,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(19, {
         .vendor = vendor_alchemist,
         .key = "toxic-resilience",
-        .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.15})},
+        .modifiers = {tag_modifier(family_friendly, attribute_health, modifier_percent, {0.15})},
         .gold_costs = {750, 30000},
         .max_level = 0,
         .display_order = 2,
@@ -333,7 +333,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(20, {
         .vendor = vendor_alchemist,
         .key = "toxic-might",
-        .modifiers = {tag_modifier(0x5, attribute_damage, modifier_percent, {0.25})},
+        .modifiers = {tag_modifier(family_melee, attribute_damage, modifier_percent, {0.25})},
         .gold_costs = {650, 15000},
         .max_level = 0,
         .display_order = 3,
@@ -342,8 +342,8 @@ void fill_gold_vendor_rows() {
         .vendor = vendor_alchemist,
         .key = "experimental-boosters",
         .modifiers = {
-            tag_modifier(0x1, attribute_rage_attack_speed_increase, modifier_percent, {0.2}),
-            tag_modifier(0x1, attribute_rage_movement_speed_increase, modifier_percent, {0.2}),
+            tag_modifier(family_friendly, attribute_rage_attack_speed_increase, modifier_percent, {0.2}),
+            tag_modifier(family_friendly, attribute_rage_movement_speed_increase, modifier_percent, {0.2}),
         },
         .gold_costs = {2500},
         .display_order = 5,
@@ -495,7 +495,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(30, {
         .vendor = vendor_blacksmith,
         .key = "manbreaker-bracers",
-        .modifiers = {tag_modifier(0x1, attribute_attack_speed, modifier_multiplier, {1.15})},
+        .modifiers = {tag_modifier(family_friendly, attribute_attack_speed, modifier_multiplier, {1.15})},
         .gold_costs = {7000},
         .display_order = 5,
     });
@@ -524,7 +524,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(33, {
         .vendor = vendor_blacksmith,
         .key = "dragonfire-furnaces",
-        .modifiers = {tag_modifier(0x1, attribute_damage, modifier_multiplier, {1.15})},
+        .modifiers = {tag_modifier(family_friendly, attribute_damage, modifier_multiplier, {1.15})},
         .gold_costs = {5000, 50000, 500000},
         .max_level = 0,
         .display_order = 4,
@@ -532,7 +532,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(35, {
         .vendor = vendor_blacksmith,
         .key = "fullmetal-resilience",
-        .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_friendly, attribute_health, modifier_percent, {0.1})},
         .gold_costs = {250, 3000, 5000},
         .max_level = 0,
         .display_order = 2,
@@ -540,7 +540,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(36, {
         .vendor = vendor_blacksmith,
         .key = "behemoth-ivory",
-        .modifiers = {tag_modifier(0x2001, attribute_damage, modifier_percent, {0.2})},
+        .modifiers = {tag_modifier(family_spellcaster, attribute_damage, modifier_percent, {0.2})},
         .gold_costs = {12000, 22000},
         .max_level = 0,
         .display_order = 4,
@@ -571,7 +571,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(40, {
         .vendor = vendor_blacksmith,
         .key = "fullmetal-might",
-        .modifiers = {tag_modifier(0x11, attribute_damage, modifier_percent, {0.25})},
+        .modifiers = {tag_modifier(family_physical, attribute_damage, modifier_percent, {0.25})},
         .gold_costs = {1000, 8000},
         .max_level = 0,
         .display_order = 3,
@@ -686,7 +686,7 @@ void fill_gold_vendor_rows() {
         .vendor = vendor_acolyte,
         .key = "vampiric-claws",
         .modifiers = {
-            tag_modifier(0x1, attribute_heal_percent_when_in_rage, modifier_add_to_base, {0.25}),
+            tag_modifier(family_friendly, attribute_heal_percent_when_in_rage, modifier_add_to_base, {0.25}),
         },
         .gold_costs = {8000, 54000},
         .max_level = 2,
@@ -695,7 +695,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(44, {
         .vendor = vendor_acolyte,
         .key = "clandestine-might",
-        .modifiers = {tag_modifier(0x1, attribute_damage, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_friendly, attribute_damage, modifier_percent, {0.1})},
         .gold_costs = {30000, 70000},
         .max_level = 0,
         .display_order = 3,
@@ -703,7 +703,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(46, {
         .vendor = vendor_acolyte,
         .key = "clandestine-resilience",
-        .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_friendly, attribute_health, modifier_percent, {0.1})},
         .gold_costs = {20000, 50000},
         .max_level = 0,
         .display_order = 2,
@@ -722,7 +722,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(48, {
         .vendor = vendor_acolyte,
         .key = "alacrity",
-        .modifiers = {tag_modifier(0x5, attribute_attack_speed, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_melee, attribute_attack_speed, modifier_percent, {0.1})},
         .gold_costs = {80000},
         .max_level = 20,
         .display_order = 5,
@@ -730,7 +730,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(49, {
         .vendor = vendor_acolyte,
         .key = "abyssal-runes",
-        .modifiers = {tag_modifier(0x9, attribute_attack_speed, modifier_percent, {0.15})},
+        .modifiers = {tag_modifier(family_ranged, attribute_attack_speed, modifier_percent, {0.15})},
         .gold_costs = {7000, 47000},
         .max_level = 2,
         .display_order = 5,
@@ -756,7 +756,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(56, {
         .vendor = vendor_acolyte,
         .key = "astral-projection",
-        .modifiers = {tag_modifier(0x9, attribute_attack_range, modifier_percent, {0.1})},
+        .modifiers = {tag_modifier(family_ranged, attribute_attack_range, modifier_percent, {0.1})},
         .gold_costs = {150000, 450000},
         .max_level = 2,
         .display_order = 8,
@@ -832,7 +832,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(52, {
         .vendor = vendor_hallowmancer,
         .key = "unholy-might",
-        .modifiers = {tag_modifier(0x1, attribute_damage, modifier_percent, {0.15})},
+        .modifiers = {tag_modifier(family_friendly, attribute_damage, modifier_percent, {0.15})},
         .gold_costs = {100000},
         .max_level = 0,
         .display_order = 3,
@@ -840,7 +840,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(53, {
         .vendor = vendor_hallowmancer,
         .key = "zealous-fervor",
-        .modifiers = {tag_modifier(0x1, attribute_damage, modifier_multiplier, {1.2})},
+        .modifiers = {tag_modifier(family_friendly, attribute_damage, modifier_multiplier, {1.2})},
         .gold_costs = {300000},
         .max_level = 0,
         .display_order = 4,
@@ -848,7 +848,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(54, {
         .vendor = vendor_hallowmancer,
         .key = "unholy-resilience",
-        .modifiers = {tag_modifier(0x1, attribute_health, modifier_percent, {0.3})},
+        .modifiers = {tag_modifier(family_friendly, attribute_health, modifier_percent, {0.3})},
         .gold_costs = {100000},
         .max_level = 0,
         .display_order = 2,
@@ -856,7 +856,7 @@ void fill_gold_vendor_rows() {
     set_gold_row(55, {
         .vendor = vendor_hallowmancer,
         .key = "iconoclasm",
-        .modifiers = {tag_modifier(0x2001, attribute_damage, modifier_percent, {0.3})},
+        .modifiers = {tag_modifier(family_spellcaster, attribute_damage, modifier_percent, {0.3})},
         .gold_costs = {100000},
         .max_level = 0,
         .display_order = 4,
@@ -990,6 +990,6 @@ void init_upgrade_definitions() {
     fill_gold_vendor_rows();
     // Blank rows keep their numbers; 13, 58, 59, 67 and 74 stay default
     // records, 45 is the one blank row that is not listed.
-    game_content.upgrade_definitions[45].enabled = 0;
+    game_content.upgrade_definitions[upgrade_row_disabled_blank].enabled = 0;
     init_upgrade_definitions_part2();
 }

@@ -15,8 +15,10 @@ inline constexpr int upgrade_definition_count = 201;
 // Rows that other code names by number.
 inline constexpr int32_t upgrade_row_portal_plateau = 0;
 inline constexpr int32_t upgrade_row_eternal_sorrow = 14;
+inline constexpr int32_t upgrade_row_disabled_blank = 45;  // a blank row that is never listed
 inline constexpr int32_t upgrade_row_goldcaller = 64;
 inline constexpr int32_t upgrade_row_plunder_advance = 69;
+inline constexpr int32_t upgrade_row_unlock_trials = 75;
 inline constexpr int32_t upgrade_row_tyrants_life_force = 79;
 inline constexpr int32_t upgrade_row_offering = 80;
 inline constexpr int32_t upgrade_row_warpath = 94;
@@ -30,12 +32,12 @@ void init_upgrade_definitions();
 // transforms. Only init_upgrade_definitions calls it, after the reset.
 void init_upgrade_definitions_part2();
 
-// Modifier builders of the tables: the player's own attribute table (kind 1),
+// Modifier builders of the tables: the player's own attribute table (unit_kind_player),
 // every unit of one kind, or every unit whose tags hold all bits of the mask.
-AttributeModifier player_modifier(int32_t attribute, int32_t operation, std::vector<double> values);
-AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, int32_t operation,
+AttributeModifier player_modifier(int32_t attribute, ModifierOperation operation, std::vector<double> values);
+AttributeModifier unit_kind_modifier(int32_t unit_kind, int32_t attribute, ModifierOperation operation,
                                      std::vector<double> values);
-AttributeModifier tag_modifier(uint32_t target_tags, int32_t attribute, int32_t operation,
+AttributeModifier tag_modifier(uint32_t target_tags, int32_t attribute, ModifierOperation operation,
                                std::vector<double> values);
 
 // The localised names of the rows that point at each other (description

@@ -43,8 +43,10 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
+#include "progression/achievements.h"
 #include "progression/feature_states.h"
 #include "progression/progression_services.h"
+#include "progression/save_slots.h"
 #include "progression/upgrades.h"
 #include "render/camera.h"
 #include "render/debug_draw.h"
@@ -89,8 +91,8 @@ void age_countdowns(double dt) {
     g.banner_timer -= step;
     g.warpath_banner_timer -= step;
     g.retry_banner_timer -= step;
-    g.totem_timers[0] -= step;
-    g.totem_timers[1] -= step;
+    g.amethyst_idol_cooldown -= step;
+    g.obsidian_fox_cooldown -= step;
 }
 
 void update_zone_fade_and_level_change(double dt) {
@@ -147,10 +149,11 @@ bool dying_unit_gone(const Unit& unit, const BattlefieldOrigin& origin) {
 
 bool despawn_timer_ran_out(Unit& unit, double dt) {
     bool ran_out = false;
-    for (float& timer : unit.despawn_timers) {
-        if (timer > 0) {
-            timer = float(double(timer) - dt);
-            if (timer <= 0) ran_out = true;
+    DespawnTimers& timers = unit.despawn_timers;
+    for (float* timer : {&timers.leave, &timers.death, &timers.fade}) {
+        if (*timer > 0) {
+            *timer = float(double(*timer) - dt);
+            if (*timer <= 0) ran_out = true;
         }
     }
     return ran_out;
@@ -368,7 +371,7 @@ void battle_tick(double dt) {
     update_battle_units(dt, presenting, well_counter);
     recompute_marked_units();
     if (std::any_of(well_counter.begin(), well_counter.end(), [](int32_t n) { return n > 9; }))
-        unlock_achievement(10);
+        unlock_achievement(achievement_10_enemies_in_black_hole);
 
     if (g.session_mode != SessionMode::mission && !g.warband_deployed && (g.chieftain.present || g.prestige_count == 0))
         deploy_warband(g.current_level);
@@ -514,7 +517,7 @@ void update_game_frame(double dt) {
     const bool muted = (game_mode == GameMode::battle && holds_pause_menu(g.ui.overlay_stack)) ||
                        (game_mode == GameMode::intro && holds_pause_menu(intro_overlay_stack));
     if (muted != sound_groups_paused) {
-        for (int32_t group : {sound_group_battlefield, sound_group_camp, sound_group_ambient, sound_group_intro})
+        for (SoundGroup group : {sound_group_battlefield, sound_group_camp, sound_group_ambient, sound_group_intro})
             pause_sound_group(group, muted);
         sound_groups_paused = muted;
     }
@@ -522,7 +525,7 @@ void update_game_frame(double dt) {
 
     if (!skip_menu_checked) {
         skip_menu_checked = true;
-        if (has_command_line_option("-skip_menu")) start_normal_session(0, false);
+        if (has_command_line_option("-skip_menu")) start_normal_session(first_save_slot, false);
     }
 }
 

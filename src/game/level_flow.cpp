@@ -102,18 +102,17 @@ void pay_wave_golds_as_chests(const std::vector<int32_t>& golds) {
 
 }  // namespace
 
-int32_t terrain_index_for_level(int32_t level) {
+Terrain terrain_index_for_level(int32_t level) {
     const int64_t zone = zone_of(level);
     int64_t t = ((zone % 3) + 3) % 3;
     // 64-bit: a seed near INT_MAX must not overflow, and a negative sum
     // still lands in 0..2.
     if (game_state.session_mode == SessionMode::mission) t = ((t + int64_t(game_state.session_seed) + 7384502) % 3 + 3) % 3;
-    return int32_t(t);
+    return Terrain(t);
 }
 
-const char* terrain_key_for_index(int32_t index) {
-    static const char* const keys[3] = {"om-terrain-wastelands", "om-terrain-springlands", "om-terrain-frostlands"};
-    return keys[std::clamp(index, 0, 2)];
+const char* terrain_key_for_index(Terrain index) {
+    return terrain_keys[size_t(std::clamp<int32_t>(index, terrain_wastelands, terrain_frostlands))];
 }
 
 float arrival_portal_alpha(float countdown) {
@@ -144,10 +143,10 @@ void start_level(int32_t level) {
     g.level_start_count += 1;
     g.level_end_delay = 0;
     g.arrival.arrival_countdown = 0;
-    const int32_t terrain = terrain_index_for_level(level);
+    const Terrain terrain = terrain_index_for_level(level);
     g.terrain_key = terrain_key_for_index(terrain);
 
-    retreat_units_at_level_end(true, true);
+    retreat_units_at_level_end({.won = true, .show_result = true});
 
     g.warpath_ally_deaths = g.level_ally_deaths = 0;
     g.warpath_active = false;
@@ -168,7 +167,7 @@ void start_level(int32_t level) {
     g.totem_activation_window.clear();
     g.damage_links.clear();
     g.chieftain_bound_units.clear();
-    g.totem_timers[0] = g.totem_timers[1] = 0;
+    g.amethyst_idol_cooldown = g.obsidian_fox_cooldown = 0;
 
     if (g.session_mode == SessionMode::mission) {
         if (g.mission_phase != MissionPhase::choosing) reset_card_hands();
@@ -282,14 +281,14 @@ void finish_level(bool won, double result) {
         record_warpath_result(1, g.warpath_start_level);
         enable_coin_collisions();
         // The bank has no horn of its own: the war cry announces the warpath.
-        play_sound(sound_id_of("taunt", 0), 1, 1.0, 0.0);
+        play_sound(sound_id_of("taunt", 0), sound_group_battlefield, 1.0, 0.0);
         g.warpath_banner_timer = 2;
         save_current_game();
         return;
     }
 
     const bool show = g.auto_advance && !farming && g.ui.hud_view != hud_view_cards && g.ui.hud_view != hud_view_prestige;
-    retreat_units_at_level_end(won, show);
+    retreat_units_at_level_end({.won = won, .show_result = show});
     if (!won) {
         g.losses_in_row += 1;
     } else {
@@ -329,26 +328,26 @@ void finish_level(bool won, double result) {
     record_level_result(won);
 }
 
-void retreat_units_at_level_end(bool won, bool show) {
+void retreat_units_at_level_end(LevelEndRetreat end) {
     GameState& g = game_state;
-    const bool stay = !won && show && settings_options.go_back_one_level_when_losing_to_a_boss;
+    const bool stay = !end.won && end.show_result && settings_options.go_back_one_level_when_losing_to_a_boss;
     for (auto& [id, unit] : g.battle_units) {
         if (!unit.alive || unit.dying) continue;
         set_body_collision_filter(unit.body, collision_none);
-        remove_status_effects(unit, {1u, 2u}, 0);
+        remove_status_effects(unit, {removal_key_slowing, removal_key_rooting}, effect_none);
         const UnitDefinition* d = find_unit_definition(unit.definition);
         if (unit.kind == UnitOrTotem::totem) {
-            unit.despawn_timers[2] = 0.5f;
+            unit.despawn_timers.fade = 0.5f;
             unit.alive = false;
         } else if (d && d->hidden) {
             // At once: the smallest timer the tick sees run out.
-            unit.despawn_timers[2] = stay ? 2.0f : std::numeric_limits<float>::min();
+            unit.despawn_timers.fade = stay ? 2.0f : std::numeric_limits<float>::min();
             unit.alive = false;
             unit.random_phase = 0;
         } else {
             unit.dying = true;
             const bool at_once = d && d->kind == unit_kind_wizard && !unit.arrival_marked && !stay;
-            unit.despawn_timers[0] = at_once ? std::numeric_limits<float>::min() : 20.0f;
+            unit.despawn_timers.leave = at_once ? std::numeric_limits<float>::min() : 20.0f;
         }
         unit.hooked = false;
     }
@@ -363,7 +362,7 @@ void go_to_level(int32_t level) {
     // Everything on the field goes in the next tick.
     for (auto& [id, unit] : g.battle_units) {
         unit.dying = true;
-        unit.despawn_timers[0] = 1.0f / 8388608.0f;
+        unit.despawn_timers.leave = 1.0f / 8388608.0f;
     }
     g.projectiles.clear();
     clear_all_coins();
@@ -478,7 +477,7 @@ void update_arrival_sequence(double dt) {
         if (!unit_is_live(unit) || !unit.arrival_marked) continue;
         set_body_collision_filter(unit.body, collision_none);
         unit.dying = true;
-        unit.despawn_timers[0] = 20.0f;
+        unit.despawn_timers.leave = 20.0f;
     }
 }
 

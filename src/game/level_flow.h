@@ -7,13 +7,21 @@
 #pragma once
 #include <cstdint>
 
+#include "content/game_assets.h"  // Terrain
+
 void start_level(int32_t level);
 // Once per battle tick: ends the level (or the warpath wave) when one side is gone.
 void check_level_cleared();
 // `result` is the health fraction of the last hero check_level_cleared found.
 void finish_level(bool won, double result);
-// Every remaining unit leaves the field; `show` is whether the result is shown.
-void retreat_units_at_level_end(bool won, bool show);
+// How the level ended, as the retreat needs it: after a loss whose result is
+// shown, with the setting that goes back a level, hidden units linger 2 s.
+struct LevelEndRetreat {
+    bool won = false;
+    bool show_result = false;
+};
+// Every remaining unit leaves the field.
+void retreat_units_at_level_end(LevelEndRetreat end);
 // The level panel's choice: clears the field and starts `level` (within 1 ..
 // max_level, or any level from 1 with the free level choice).
 void go_to_level(int32_t level);
@@ -27,9 +35,9 @@ void update_arrival_sequence(double dt);
 // The portal of the timed arrival, fading in over the countdown and out at its end.
 void draw_arrival_portal();
 
-// The terrain of a level's zone: 0 wastelands, 1 springlands, 2 frostlands.
+// The terrain of a level's zone: the zones go through the three in turn.
 // Missions shift it by their seed.
-int32_t terrain_index_for_level(int32_t level);
-const char* terrain_key_for_index(int32_t index);
+Terrain terrain_index_for_level(int32_t level);
+const char* terrain_key_for_index(Terrain index);
 // The portal's alpha at a countdown.
 float arrival_portal_alpha(float countdown);

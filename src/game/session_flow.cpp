@@ -14,6 +14,7 @@
 #include "battle/units/unit_movement.h"
 #include "battle/units/units.h"
 #include "content/game_content.h"
+#include "content/upgrade_definitions.h"
 #include "game/level_flow.h"
 #include "game/start_up.h"
 #include "platform/app.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-constexpr uint32_t chieftain_card_definition = 33;
 // Every way a save can fail to load stops with this code; the text after it
 // says which: damaged, of a newer version, or refused by the system (with
 // its reason).
@@ -66,7 +66,7 @@ void refund_upgrade_levels(int32_t row, uint32_t from, uint32_t to) {
 void switch_to_title_music() {
     if (headless_mode) return;
     switch_music_playlist(music_list_title);
-    play_terrain_ambient(0);
+    play_terrain_ambient(terrain_wastelands);
 }
 
 }  // namespace
@@ -105,16 +105,16 @@ void give_starting_card() {
     g.cards_played += 1;
     if (g.prestige_count > 0) {
         g.ui.hud_view = hud_view_cards;
-        draw_cards(true, true, 0, true, 0, false);
+        draw_cards({.free_draw = true, .offer_free = true, .chieftain = true});
         return;
     }
     Card card;
     init_card(card);
     card.kind = UnitOrTotem::unit;
-    card.definition = 0;
+    card.definition = starting_unit_row;
     card.active = true;
     card.placed = true;
-    const float depth = game_content.unit_definitions[0].formation_position;
+    const float depth = game_content.unit_definitions[starting_unit_row].formation_position;
     card.camp_position[0] = 554.0f + 170.0f * (1.0f - depth);
     card.camp_position[1] = 320.0f;
     add_warband_card(g.warband, card);
@@ -133,7 +133,7 @@ void setup_level_entities() {
         Card card;
         init_card(card);
         card.kind = UnitOrTotem::unit;
-        card.definition = chieftain_card_definition;
+        card.definition = chieftain_card_unit_row;
         add_warband_card(g.warband, card);
         g.chieftain.ability = ((g.chieftain.seed % 9) + 9) % 9;
     }
@@ -160,8 +160,11 @@ void setup_level_entities() {
     }
 }
 
-void start_session(int32_t slot, bool new_game, const TrialParameters& trial, const MissionParameters& mission,
-                   const RewardCarry& reward, const std::string& custom_name, uint32_t seed, bool seed_given) {
+void start_session(int32_t slot, const SessionStart& start) {
+    const TrialParameters& trial = start.trial;
+    const MissionParameters& mission = start.mission;
+    const std::string& custom_name = start.custom_name;
+    bool new_game = start.new_game;
     reset_session_state();
     GameState& g = game_state;
     g.save_slot = slot;
@@ -194,7 +197,7 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     if (new_game) {
         g.mod_id.clear();
         g.mod_title.clear();
-        g.session_seed = int32_t(seed_given ? seed : new_game_seed());
+        g.session_seed = int32_t(start.seed ? *start.seed : new_game_seed());
         init_content_tables();
         if (mode == SessionMode::mission && !mission.cards.empty()) {
             const size_t n = mission.cards.size();
@@ -202,8 +205,8 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
             for (size_t i = 0; i < std::max<size_t>(12, n); ++i) g.mission_card_pool.push_back(mission.cards[i % n]);
             g.warband.clear();
             for (const Card& card : mission.cards) add_warband_card(g.warband, card);
-            g.mission_rewards[0] = mission.rewards[0];
-            g.mission_rewards[1] = mission.rewards[1];
+            g.mission_gold_reward = mission.gold_reward;
+            g.mission_blight_reward = mission.blight_reward;
         } else {
             give_starting_card();
         }
@@ -240,10 +243,10 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
     game_mode = GameMode::battle;
     if (!headless_mode) switch_music_playlist(music_list_battle);
 
-    if (reward.apply) {
-        credit_gold(reward.gold);
-        g.blight += reward.blight;
-        if (reward.enshrine) g.enshrined_cards.push_back(reward.card);
+    if (start.reward.apply) {
+        credit_gold(start.reward.gold);
+        g.blight += start.reward.blight;
+        if (start.reward.enshrine) g.enshrined_cards.push_back(start.reward.card);
     }
 
     const bool offline_gold_due = g.last_played_seconds != 0 && custom_name.empty();
@@ -273,13 +276,17 @@ void start_session(int32_t slot, bool new_game, const TrialParameters& trial, co
 
     if (g.offer_open_on_load) {
         g.ui.hud_view = hud_view_cards;
-        draw_cards(true, g.offer_is_free, g.offer_min_rarity, g.prestige_count != 0 && !g.chieftain.present,
-                   g.offer_rerolls, true);
+        draw_cards({.free_draw = true,
+                    .offer_free = g.offer_is_free,
+                    .min_rarity = g.offer_min_rarity,
+                    .chieftain = g.prestige_count != 0 && !g.chieftain.present,
+                    .rerolls = g.offer_rerolls,
+                    .restore = true});
     }
 }
 
 void start_normal_session(int32_t slot, bool new_game) {
-    start_session(slot, new_game, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 0, false);
+    start_session(slot, {.new_game = new_game});
 }
 
 void return_to_main_menu() {
@@ -321,7 +328,8 @@ void perform_prestige() {
     for (size_t row = 0; row < rows.size() && row < g.upgrade_levels.size() && row < copy.upgrade_levels.size(); ++row)
         if (rows[row].kept_over_prestige) g.upgrade_levels[row] = copy.upgrade_levels[row];
     if (!g.upgrade_levels.empty() && !copy.upgrade_levels.empty())
-        g.upgrade_levels[0] = std::max<uint32_t>(copy.upgrade_levels[0], 1);
+        g.upgrade_levels[upgrade_row_portal_plateau] =
+            std::max<uint32_t>(copy.upgrade_levels[upgrade_row_portal_plateau], 1);
     g.prestige_purchases = copy.prestige_purchases;
     std::copy(std::begin(copy.ui.tip_shown_flags), std::end(copy.ui.tip_shown_flags), g.ui.tip_shown_flags);
     std::copy(std::begin(copy.trial_marks), std::end(copy.trial_marks), g.trial_marks);

@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "progression/session_actions.h"  // TrialParameters, MissionParameters, RewardCarry
+#include "progression/session_actions.h"  // SessionStart
 
 // Starts a session on save slot `slot` (0..2): a new game, or the slot's save
-// continued (a slot that holds no save at all starts a new game). An empty
-// `custom_name` means the slot's own file. A new game's seed is `seed` when
-// `seed_given`, else taken from the clock.
-void start_session(int32_t slot, bool new_game, const TrialParameters& trial, const MissionParameters& mission,
-                   const RewardCarry& reward, const std::string& custom_name, uint32_t seed, bool seed_given);
+// continued (a slot that holds no save at all starts a new game).
+void start_session(int32_t slot, const SessionStart& start);
 // The normal-mode session of a slot with nothing carried in.
 void start_normal_session(int32_t slot, bool new_game);
 // Saves, leaves the battle for the title and resets the session.

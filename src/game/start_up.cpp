@@ -35,9 +35,9 @@ void load_game_cursor() {
 
 int32_t ambient_terrain = -1;
 
-void play_terrain_ambient(int32_t terrain) {
+void play_terrain_ambient(Terrain terrain) {
     if (ambient_terrain == terrain) return;
-    if (terrain == 1)
+    if (terrain == terrain_springlands)
         play_ambient_loop(sound_id_of("ambient_forest", 0), 0.24, 10.0);
     else
         play_ambient_loop(sound_id_of("ambient_winter", 0), 0.15, 10.0);
@@ -73,7 +73,7 @@ void start_up_after_pak() {
     load_game_assets();
     if (headless_mode) return;
     switch_music_playlist(music_list_title);
-    play_terrain_ambient(0);
+    play_terrain_ambient(terrain_wastelands);
     // The title screen is already busy on its first frame.
     warm_up_title_screen_units();
     if (!news_request_pending && !news_is_new) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "content/game_assets.h"  // Terrain
+
 void start_up_after_pak();
 
 // Windowed runs, right after the archive opens: reads the files whose decoding
@@ -17,7 +19,7 @@ void start_early_asset_decoding();
 void load_game_cursor();
 
 // The terrain whose ambient bed is playing (-1 none yet). Changing terrain
-// starts the bed of the new one: the forest for terrain 1, winter otherwise.
-// The title screen counts as terrain 0.
+// starts the bed of the new one: the forest for the springlands, winter
+// otherwise. The title screen counts as the wastelands.
 extern int32_t ambient_terrain;
-void play_terrain_ambient(int32_t terrain);
+void play_terrain_ambient(Terrain terrain);

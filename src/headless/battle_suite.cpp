@@ -29,6 +29,7 @@
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "progression/save_slots.h"
 #include "state/game_state.h"
 
 namespace {
@@ -278,7 +279,7 @@ void set_up_fixture(const SuiteFixture& fixture) {
     game_time = 0;
     game_rng_state = fixture.seed;
     // The session start rebuilds the content tables, so overrides never carry over.
-    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", fixture.seed, true);
+    start_session(first_save_slot, {.new_game = true, .seed = fixture.seed});
     for (const SuiteOverride& o : fixture.overrides)
         game_content.unit_definitions[o.definition].base_values[o.attribute] = o.value;
 

@@ -22,6 +22,7 @@
 #include "platform/frame_driver.h"
 #include "platform/random.h"
 #include "platform/strings.h"
+#include "progression/save_slots.h"
 #include "state/game_state.h"
 
 uint64_t (*headless_clock_ns)() = now_ns;
@@ -54,7 +55,7 @@ void set_up_run(const SimulationOptions& options) {
     config.duration_seconds = options.duration_seconds;
     config.headless = true;
     game_rng_state = options.seed;
-    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", options.seed, true);
+    start_session(first_save_slot, {.new_game = true, .seed = options.seed});
 }
 
 }  // namespace

@@ -243,9 +243,9 @@ public:
     bool root_is_object = false;
     uint64_t runs_left_out = 0, points_left_out = 0, log_entries_left_out = 0;
 
-    void start_object() override { start_value(true, true, nullptr); }
-    void start_array() override { start_value(true, false, nullptr); }
-    void scalar(const Json& value) override { start_value(false, value.IsObject(), &value); }
+    void start_object() override { start_value(ValueKind::object, nullptr); }
+    void start_array() override { start_value(ValueKind::array, nullptr); }
+    void scalar(const Json& value) override { start_value(ValueKind::scalar, &value); }
     void key(std::string_view name) override {
         Frame& frame = frames_.back();
         if (frame.kind == Kind::entry) entry_.key(name);
@@ -255,6 +255,7 @@ public:
     void end_array() override { end_container(); }
 
 private:
+    enum class ValueKind { object, array, scalar };
     enum class Kind { root, simulations, run, events, log, entry, skip };
     struct Frame {
         Kind kind;
@@ -272,7 +273,8 @@ private:
     void push(Kind kind) { frames_.push_back({kind, {}, 0, 0}); }
     static int64_t whole_number(const Json* scalar) { return scalar && scalar->IsInt64() ? scalar->GetInt64() : 0; }
 
-    void start_value(bool container, bool object, const Json* scalar) {
+    void start_value(ValueKind value, const Json* scalar) {
+        const bool container = value != ValueKind::scalar, object = value == ValueKind::object;
         if (frames_.empty()) {
             root_is_object = container && object;
             if (container) frames_.push_back({root_is_object ? Kind::root : Kind::skip, {}, 0, 1});
@@ -476,8 +478,7 @@ void headless_run_rollover() {
         // The next run, a new game in the batch's own slot: no player's slot
         // is deleted or overwritten.
         current_run = RunRecord{};
-        start_session(batch_run_slot, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "",
-                      default_run_seed(config.run_counter), true);
+        start_session(batch_run_slot, {.new_game = true, .seed = default_run_seed(config.run_counter)});
     }
 }
 

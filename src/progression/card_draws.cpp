@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr uint32_t chieftain_unit = 33;
-constexpr int32_t orc_warrior_kind = 2;
-constexpr int32_t shaman_kind = 3;
 // No content comes near it; it keeps a damaged attribute from asking for
 // millions of cards.
 constexpr double most_cards_per_draw = 100;
@@ -113,7 +110,7 @@ RarityPools& build_card_rarity_pools(RarityPools& out, int32_t min_rarity, const
     for (uint32_t index = 0; index < units.size(); ++index) {
         const UnitDefinition& d = units[index];
         if (!is_unit_kind_unlocked(d.kind) || d.rarity > unit_cap || d.rarity < rarity_common || d.rarity >= rarity_count) continue;
-        if (first && d.kind != orc_warrior_kind && d.kind != shaman_kind) continue;
+        if (first && d.kind != unit_kind_orc_warrior && d.kind != unit_kind_shaman) continue;
         // A reroll shows nothing of a kind the first offer had at this Rarity or above.
         const bool shown = std::any_of(exclusions.begin(), exclusions.end(), [&](const Card& card) {
             const UnitDefinition* other = card.kind == UnitOrTotem::unit ? unit_definition(card.definition) : nullptr;
@@ -273,7 +270,7 @@ bool pick_unit_card(Card& card, const RarityPools& pools, int32_t rarity, uint32
                     uint32_t alternation) {
     std::vector<uint32_t> candidates = pools.units[size_t(rarity)];
     if (first_plays_mode) {
-        const int32_t kind = alternation % 2 == 0 ? orc_warrior_kind : shaman_kind;
+        const int32_t kind = alternation % 2 == 0 ? unit_kind_orc_warrior : unit_kind_shaman;
         std::erase_if(candidates, [&](uint32_t index) { return game_content.unit_definitions[index].kind != kind; });
     }
     if (candidates.empty()) return false;
@@ -320,7 +317,7 @@ bool generate_cards(std::vector<Card>& out, int32_t min_rarity, bool chieftain, 
             uint32_t ability_seed = chieftain_seed;
             card.chieftain.ability = int32_t(seeded_random_u32(ability_seed) % uint32_t(chieftain_ability_count));
             card.kind = UnitOrTotem::unit;
-            card.definition = chieftain_unit;
+            card.definition = chieftain_card_unit_row;
             continue;
         }
 
@@ -359,49 +356,50 @@ bool generate_cards(std::vector<Card>& out, int32_t min_rarity, bool chieftain, 
     return true;
 }
 
-void draw_cards(bool free_draw, bool offer_free, int32_t min_rarity, bool chieftain, int32_t rerolls, bool restore) {
+void draw_cards(CardDrawOptions draw) {
     GameState& g = game_state;
-    if (min_rarity < rarity_common || min_rarity >= rarity_count) min_rarity = rarity_common;
+    if (draw.min_rarity < rarity_common || draw.min_rarity >= rarity_count) draw.min_rarity = rarity_common;
 
-    double price = free_draw ? 0 : card_draw_price(next_card_draw_number());
-    if (rerolls >= 1)
+    double price = draw.free_draw ? 0 : card_draw_price(next_card_draw_number());
+    if (draw.rerolls >= 1)
         price = round_half_away_from_zero(std::max(0.0, player_value(attribute_card_reroll_cost)) * price);
     if (price > g.gold) return;
 
-    const int32_t counter = chieftain ? 0 : restore ? g.offer_rarity_counter : g.draws_since_legendary;
-    std::vector<Card> old = chieftain ? std::vector<Card>{} : g.first_offer_cards;
-    if (rerolls >= 1 && !chieftain && old.empty() && !generate_cards(old, min_rarity, false, 0, {}, 0)) return;
+    const int32_t counter = draw.chieftain ? 0 : draw.restore ? g.offer_rarity_counter : g.draws_since_legendary;
+    std::vector<Card> old = draw.chieftain ? std::vector<Card>{} : g.first_offer_cards;
+    if (draw.rerolls >= 1 && !draw.chieftain && old.empty() && !generate_cards(old, draw.min_rarity, false, 0, {}, 0))
+        return;
 
     std::vector<Card> offer;
-    if (rerolls != 0 || !restore || old.empty()) {
-        if (generate_cards(offer, min_rarity, chieftain, rerolls, old, counter)) {
+    if (draw.rerolls != 0 || !draw.restore || old.empty()) {
+        if (generate_cards(offer, draw.min_rarity, draw.chieftain, draw.rerolls, old, counter)) {
             // The overlay is pushed again below, on top.
             auto& stack = g.ui.overlay_stack;
-            if (rerolls >= 1 && !stack.empty() && stack.back() == OVERLAY_CARD_OFFER) stack.pop_back();
+            if (draw.rerolls >= 1 && !stack.empty() && stack.back() == OVERLAY_CARD_OFFER) stack.pop_back();
         } else {
-            if (!restore || old.empty()) return;
+            if (!draw.restore || old.empty()) return;
             offer = old;
-            rerolls = 0;
+            draw.rerolls = 0;
         }
     } else {
         offer = old;  // a saved fresh offer comes back unchanged
     }
 
-    g.offer_is_free = offer_free;
-    g.offer_rerolls = rerolls;
+    g.offer_is_free = draw.offer_free;
+    g.offer_rerolls = draw.rerolls;
     g.offer_rarity_counter = counter;
-    g.offer_min_rarity = min_rarity;
-    g.offer_is_chieftain = chieftain;
+    g.offer_min_rarity = draw.min_rarity;
+    g.offer_is_chieftain = draw.chieftain;
     g.ui.card_offer_peek = false;
     g.offered_cards = std::move(offer);
-    if (chieftain)
+    if (draw.chieftain)
         g.first_offer_cards.clear();
-    else if (rerolls >= 1)
+    else if (draw.rerolls >= 1)
         g.first_offer_cards = std::move(old);
     else
         g.first_offer_cards = g.offered_cards;
 
-    if (!chieftain && !restore && !g.offered_cards.empty()) {
+    if (!draw.chieftain && !draw.restore && !g.offered_cards.empty()) {
         const bool has_legendary = std::any_of(g.offered_cards.begin(), g.offered_cards.end(),
                                                [](const Card& card) { return card_rarity(card) == rarity_legendary; });
         g.draws_since_legendary = has_legendary ? 0 : std::min(g.draws_since_legendary, 5) + 1;

@@ -17,12 +17,22 @@ struct RarityPools {
     std::array<std::vector<uint32_t>, rarity_count> totems;
 };
 
+// What a draw is; a call names what differs from a paid draw of units and
+// totems of any Rarity.
+struct CardDrawOptions {
+    bool free_draw = false;   // costs nothing
+    bool offer_free = false;  // the card played from it is a free play
+    int32_t min_rarity = rarity_common;
+    bool chieftain = false;  // chieftains instead of units and totems
+    int32_t rerolls = 0;     // 1 or more: a reroll of the first offer
+    bool restore = false;    // brings a saved offer back
+};
 // Opens an offer (overlay 4) and pays for it: free draws cost nothing, a
-// reroll ("rerolls" 1 or more) costs the reroll share of the price and offers
-// nothing the first offer showed, a restore brings a saved offer back free of
-// charge. Nothing happens when the price is more than the gold, or when no
-// card can be made (unless a restore can fall back on the saved cards).
-void draw_cards(bool free_draw, bool offer_free, int32_t min_rarity, bool chieftain, int32_t rerolls, bool restore);
+// reroll costs the reroll share of the price and offers nothing the first
+// offer showed, a restore brings a saved offer back free of charge. Nothing
+// happens when the price is more than the gold, or when no card can be made
+// (unless a restore can fall back on the saved cards).
+void draw_cards(CardDrawOptions draw);
 
 // One batch of cards into `out`; false when no card could be made for some
 // place (then `out` is not to be used).

@@ -14,7 +14,6 @@ namespace {
 // Where a recruited chieftain's card stands in the camp.
 constexpr float chieftain_camp_x = 639.0f;
 constexpr float chieftain_camp_y = 320.0f;
-constexpr int32_t achievement_recruit_first_chieftain = 17;
 
 }  // namespace
 
@@ -43,7 +42,7 @@ void play_card(const Card& card, bool free_play, float origin_x, float origin_y,
         copy_card_chieftain(g.chieftain, copy.chieftain);
         copy.chieftain = CardChieftain{};
         stored = &add_warband_card(g.warband, copy);
-        unlock_achievement(achievement_recruit_first_chieftain);
+        unlock_achievement(achievement_first_chieftain);
     } else {
         stored = &add_warband_card(g.warband, card);
     }

@@ -446,8 +446,8 @@ std::string build_game_save(const GameState& state) {
     append_save_float(out, tag_oversurge_point_y, state.oversurge_point[1]);
     append_save_bool(out, tag_mission_in_progress, state.mission_in_progress);
     append_save_uint(out, tag_missions_cleared, uint32_t(state.mission_id));
-    append_save_double(out, tag_mission_gold_reward, state.mission_rewards[0]);
-    append_save_double(out, tag_mission_blight_reward, state.mission_rewards[1]);
+    append_save_double(out, tag_mission_gold_reward, state.mission_gold_reward);
+    append_save_double(out, tag_mission_blight_reward, state.mission_blight_reward);
     const auto& stack = state.ui.overlay_stack;
     append_save_bool(out, tag_offer_open, std::find(stack.begin(), stack.end(), OVERLAY_CARD_OFFER) != stack.end());
     append_save_bool(out, tag_offer_is_free, state.offer_is_free);
@@ -642,7 +642,7 @@ bool read_game_save(std::string_view payload, GameState& state) {
         case tag_mod_id: state.mod_id = read_save_bytes(r, h); break;
         case tag_mod_title: state.mod_title = read_save_bytes(r, h); break;
         case tag_highest_level: state.max_level = int32_t(read_save_uint(r, h)); break;
-        case tag_current_trial: state.trial_index = int32_t(read_save_uint(r, h)); break;
+        case tag_current_trial: state.trial_index = TrialId(int32_t(read_save_uint(r, h))); break;
         case tag_current_level: state.current_level = int32_t(read_save_uint(r, h)); break;
         case tag_auto_progress: state.auto_advance = read_save_bool(r, h); break;
         case tag_gold: state.gold = read_save_double(r, h); break;
@@ -664,8 +664,8 @@ bool read_game_save(std::string_view payload, GameState& state) {
         case tag_oversurge_point_y: state.oversurge_point[1] = read_save_float(r, h); break;
         case tag_mission_in_progress: state.mission_in_progress = read_save_bool(r, h); break;
         case tag_missions_cleared: state.mission_id = int32_t(read_save_uint(r, h)); break;
-        case tag_mission_gold_reward: state.mission_rewards[0] = read_save_double(r, h); break;
-        case tag_mission_blight_reward: state.mission_rewards[1] = read_save_double(r, h); break;
+        case tag_mission_gold_reward: state.mission_gold_reward = read_save_double(r, h); break;
+        case tag_mission_blight_reward: state.mission_blight_reward = read_save_double(r, h); break;
         case tag_offer_open: state.offer_open_on_load = read_save_bool(r, h); break;
         case tag_offer_is_free: state.offer_is_free = read_save_bool(r, h); break;
         case tag_offer_rerolls: state.offer_rerolls = int32_t(read_save_uint(r, h)); break;

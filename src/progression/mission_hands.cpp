@@ -38,7 +38,7 @@ Card hero_card() {
     Card card;
     init_card(card);
     card.kind = UnitOrTotem::unit;
-    card.definition = hero_unit_definition;
+    card.definition = hero_unit_row;
     return card;
 }
 
@@ -95,7 +95,7 @@ void play_hand_card_at(Vec2 point) {
     unit.x = spot.x;
     unit.y = spot.y;
     init_unit(unit, g.battle_world, game_rng_state);
-    const bool hero = card.kind == UnitOrTotem::unit && card.definition == hero_unit_definition;
+    const bool hero = card.kind == UnitOrTotem::unit && card.definition == hero_unit_row;
     // A damaged share must not field an overhealed hero.
     if (hero) {
         const double share = g.hero_health_fraction;

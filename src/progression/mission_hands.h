@@ -8,8 +8,6 @@
 #include "platform/math.h"
 #include "progression/cards.h"
 
-// The hero's unit definition; its card ends the hand phase when played.
-inline constexpr uint32_t hero_unit_definition = 25;
 // The power points and orbs a fresh hand starts with.
 inline constexpr int32_t mission_hand_power = 4;
 

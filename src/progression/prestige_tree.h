@@ -8,6 +8,10 @@
 #include "content/prestige_tree_layout.h"
 #include "state/progression_records.h"
 
+// The node of a vendor's own row, in the calls that take a row or a node of
+// the tree: none.
+inline constexpr int32_t no_prestige_node = -1;
+
 // Blight price of a node: 3^tier x 2^(size + 1).
 double prestige_node_cost(const PrestigeTreeNode& node);
 // The root always; any other node while one of its neighbours is bought. A

@@ -23,7 +23,7 @@ bool read_main_save(GameState& main, const char* code) {
 
 bool write_main_save(const GameState& main) { return write_game_save(uint64_t(game_state.save_slot), "", main) > 0; }
 
-void apply_trial_completion(GameState& main, int32_t trial, double reward) {
+void apply_trial_completion(GameState& main, TrialId trial, double reward) {
     main.trial_marks[trial] = true;
     main.gold += reward;
 }
@@ -62,7 +62,7 @@ void insert_under_open_screens(OverlayId id) {
 
 void record_trial_completion() {
     GameState& g = game_state;
-    if (g.session_mode != SessionMode::trial || g.trial_index < 0 || g.trial_index >= trial_definition_count) return;
+    if (g.session_mode != SessionMode::trial || !is_trial(g.trial_index)) return;
     // Runs every battle step: the cheap test first, since the progress
     // callback builds its text.
     if (!g.ui.trial_running || trial_progress_value(g.trial_index) < 1.0f) return;

@@ -121,7 +121,9 @@ SaveLookup load_save_slot(uint64_t slot, SessionMode mode, const std::string& cu
 std::string unreadable_save_folder(const std::string& custom_name) {
     std::vector<RevisionEntry> entries;
     std::string problem;
-    collect_revisions(entries, save_file_name(0, SessionMode::normal, custom_name), save_folders(custom_name), true, &problem);
+    // Only the listing matters here: any slot's file name serves.
+    collect_revisions(entries, save_file_name(first_save_slot, SessionMode::normal, custom_name),
+                      save_folders(custom_name), true, &problem);
     return problem;
 }
 

@@ -14,6 +14,9 @@ struct GameState;
 enum class SessionMode : int32_t;
 
 constexpr uint64_t save_slot_count = 3;  // a save_slot of 3 or more is never saved
+// The title's first slot: the one "-skip_menu" continues and the headless
+// runs start their new game on (their fast simulation saves nothing).
+constexpr int32_t first_save_slot = 0;
 
 // The header values of a slot's normal save file, for the save-slot screen.
 struct SlotSummary {

@@ -52,7 +52,7 @@ void append_save_object_end(std::string& out, int32_t tag) { append_save_header(
 
 void append_save_double_list(std::string& out, int32_t tag, const std::vector<double>& values) {
     append_save_array(out, tag, uint32_t(values.size()));
-    for (double v : values) append_save_double(out, 0, v);
+    for (double v : values) append_save_double(out, plain_list_element_tag, v);
 }
 
 template <typename T>

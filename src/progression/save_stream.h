@@ -50,7 +50,9 @@ void append_save_bytes(std::string& out, int32_t tag, std::string_view bytes);
 void append_save_array(std::string& out, int32_t tag, uint32_t count);
 void append_save_object_begin(std::string& out, int32_t tag);
 void append_save_object_end(std::string& out, int32_t tag);
-// An array of `values.size()` records 0/6/8.
+// The tag the elements of a plain list of numbers carry.
+inline constexpr int32_t plain_list_element_tag = 0;
+// An array of `values.size()` double records of plain_list_element_tag.
 void append_save_double_list(std::string& out, int32_t tag, const std::vector<double>& values);
 
 struct SaveReader {

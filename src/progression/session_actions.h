@@ -6,15 +6,17 @@
 // functions from the start; tests may swap an entry and restore it.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/tip_definitions.h"
+#include "content/trial_definitions.h"
 #include "progression/cards.h"
 
 struct TrialParameters {
     bool active = false;
-    int32_t trial_index = 0;
+    TrialId trial_index = trial_none;
     bool was_completed = false;
     bool running = false;  // gold counts toward the trial's reward
     int32_t tip_shown_flags[tip_definition_count] = {};  // the player's, carried into the trial
@@ -24,7 +26,8 @@ struct MissionParameters {
     bool active = false;
     int32_t mission_id = 0;
     int32_t tip_shown_flags[tip_definition_count] = {};  // all clear: a mission shows its tips afresh
-    double rewards[2] = {0, 0};
+    double gold_reward = 0;
+    double blight_reward = 0;
     std::vector<Card> cards;
 };
 
@@ -37,11 +40,21 @@ struct RewardCarry {
     Card card;
 };
 
+// How a session starts; a call names what differs from the slot's normal
+// game continued, with nothing carried in.
+struct SessionStart {
+    bool new_game = false;
+    TrialParameters trial{};
+    MissionParameters mission{};
+    RewardCarry reward{};
+    std::string custom_name{};       // empty: the slot's own file
+    std::optional<uint32_t> seed{};  // a new game's; none: taken from the clock
+};
+
 // Each entry is the game layer's function of the same name (game/session_flow.h
 // and game/level_flow.h say what they do).
 struct SessionActions {
-    void (*start_session)(int32_t slot, bool new_game, const TrialParameters& trial, const MissionParameters& mission,
-                          const RewardCarry& reward, const std::string& custom_name, uint32_t seed, bool seed_given);
+    void (*start_session)(int32_t slot, const SessionStart& start);
     void (*start_normal_session)(int32_t slot, bool new_game);
     void (*return_to_main_menu)();
     void (*quit_game)();

@@ -2,11 +2,13 @@
 // trial save, under the trial's restrictions until level 60 is won; a
 // completed trial grants its rewards to every later normal session.
 //
-// The button callbacks take the trial index behind the widget kit's opaque
-// pointer (an `int32_t*`) and do nothing without one. They do not check the
+// The button callbacks take the trial behind the widget kit's opaque
+// pointer (a `TrialId*`) and do nothing without one. They do not check the
 // index: the trial screens pass only enabled trials 0..7.
 #pragma once
 #include <cstdint>
+
+#include "content/trial_definitions.h"
 
 struct GameState;
 
@@ -27,5 +29,5 @@ void set_trial_completed_preview(void* trial_index);
 void clear_trial_completed_preview(void* trial_index);
 // Every enabled trial is marked completed in `state`.
 bool all_trials_completed(const GameState& state);
-// The running trial's progress value (1 or more: complete); 0 outside 0..7.
-float trial_progress_value(int32_t trial);
+// The running trial's progress value (1 or more: complete); 0 for no trial.
+float trial_progress_value(TrialId trial);

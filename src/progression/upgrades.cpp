@@ -4,14 +4,12 @@
 
 #include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
+#include "content/upgrade_definitions.h"
 #include "progression/progression_services.h"
 #include "progression/save_slots.h"
 #include "state/game_state.h"
 
 namespace {
-
-constexpr uint32_t warpath_row = 94;
-constexpr uint32_t oversurge_row = 200;
 
 // A NaN attribute is open: only an exact 0 keeps a gate shut.
 bool unlock_attribute_set(AttributeKind kind) { return game_state.player_attributes[kind].value != 0; }
@@ -36,9 +34,9 @@ void upgrade_cost(int32_t row, int32_t level, double& gold, double& blight) {
 }
 
 void apply_upgrade_switches(uint32_t row) {
-    if (row == warpath_row) {
+    if (row == upgrade_row_warpath) {
         game_state.warpath_enabled = true;
-    } else if (row == oversurge_row) {
+    } else if (row == upgrade_row_oversurge) {
         game_state.oversurge_enabled = false;
         game_state.oversurge_locked = false;
     }

@@ -112,8 +112,8 @@ struct PotionArea {
     float radius = 0;    // px
     float duration = 0;  // s
     int64_t source_card_id = -1;
-    double amount = 0;  // health a pulse (kind 1)
-    double value = 1;   // multiplier a pulse (kinds 2 and 3)
+    double amount = 0;  // health a pulse (potion_heal)
+    double value = 1;   // multiplier a pulse (potion_haste, potion_slow)
 };
 
 // A well of despair at a field point (pixels); the battle tick ages it and

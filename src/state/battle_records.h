@@ -134,6 +134,9 @@ inline constexpr double battle_statistics_row_seconds = 0.15;
 inline constexpr int32_t statistics_player_side = 0;
 inline constexpr int32_t statistics_enemy_side = 1;
 inline constexpr int32_t statistics_side_count = 2;
+// Where a hit's damage is credited: the player fireball's own column, or the
+// unit that dealt it (the statistics source, else the attacker) by its kind.
+enum StatisticsSlot : int32_t { fireball_statistics_slot = 0, unit_statistics_slot = 1 };
 
 // Damage by side and source: a source's unit kind (unit_kind_none is never
 // written), or its totem kind.

@@ -7,7 +7,6 @@
 #pragma once
 #include <array>
 #include <cfloat>
-#include <climits>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -125,7 +124,7 @@ struct SessionUiState {
     bool trial_was_completed = false;  // the running trial was completed in the main game before
     bool trial_running = false;        // its win is still to come: gold counts toward trial_reward_gold
     int32_t trials_page = 1;
-    int32_t viewed_trial = INT_MAX;
+    TrialId viewed_trial = trial_none;
     int32_t trials_tab = 0;
     ControlsTab controls_tab = ControlsTab::controls;
     int32_t controls_page = 1;  // 1-based page of its attributes tab
@@ -235,13 +234,14 @@ struct GameState {
     }();
     CardChieftain chieftain;
     double battlefield_x = 0;
-    int32_t trial_index = INT_MAX;  // INT_MAX: no trial running
+    TrialId trial_index = trial_none;
     bool trial_marks[trial_definition_count] = {};
-    int32_t requested_trial = INT_MAX;  // asked for while another trial runs; waits for the question
+    TrialId requested_trial = trial_none;  // asked for while another trial runs; waits for the question
     PendingResults pending_results;     // side-session results the main save has not taken yet
     int32_t mission_id = 0;
     bool mission_in_progress = false;  // kept as saved; the mission result merge clears it
-    double mission_rewards[2] = {0, 0};
+    double mission_gold_reward = 0;
+    double mission_blight_reward = 0;
     SessionMode session_mode = SessionMode::normal;
     MissionPhase mission_phase = MissionPhase::choosing;
     std::vector<Card> mission_card_pool;  // the cards the mission picker offers
@@ -329,7 +329,10 @@ struct GameState {
     std::deque<TotemEvent> totem_event_queue;
     std::deque<TotemEvent> totem_schedule;
     std::deque<double> totem_activation_window;
-    float totem_timers[2] = {0, 0};
+    // Seconds until the amethyst idol's and the obsidian fox's triggers may
+    // fire again; they run on below zero.
+    float amethyst_idol_cooldown = 0;
+    float obsidian_fox_cooldown = 0;
     std::deque<SpawnRequest> spawn_requests;
     PathMoverSet camp_paths{{}, true};  // the walks out of the buildings, smoothed
     std::array<BuildingQueue, 4> building_queues;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "content/trial_definitions.h"
+
 // One entry per node of the layout, indexed by node number.
 struct PrestigePurchase {
     uint32_t bought = 0;  // non-zero: bought
@@ -38,7 +40,7 @@ struct AchievementBattleStats {
 // Not saved: lives as long as the side session.
 struct PendingResults {
     bool trial_completion = false;
-    int32_t trial = 0;
+    TrialId trial = trial_none;
     double trial_reward = 0;  // gold
     bool mission_result = false;
     bool mission_won = false;

@@ -90,17 +90,25 @@ struct StatusEffect {
     float density = 0;
 };
 
+// Countdowns that each count only while above 0; the unit is removed in the
+// tick in which one of them runs out.
+struct DespawnTimers {
+    float leave = 0;  // a unit leaving the fight (dying) is gone by then at the latest
+    float death = 0;  // a dead unit's body lies until then, playing its death
+    float fade = 0;   // a totem or hidden unit fades out over it (alpha twice the time left)
+};
+
 struct Unit {
     int64_t id = 0;
     UnitOrTotem kind = UnitOrTotem::unit;
-    uint32_t definition = 0;  // unit_definitions row (a totem's is of unit kind 25)
+    uint32_t definition = 0;  // unit_definitions row (a totem's is of unit_kind_totem)
     int32_t variant = 0;      // rarity variant; a totem: its totem kind
     int32_t group = 0;        // spawn group: the level number
     bool visible = true;
     bool selected = false;
     bool highlighted = false;
     bool dying = false;
-    float despawn_timers[3] = {0, 0, 0};
+    DespawnTimers despawn_timers;
     bool alive = true;
     bool frozen = false;
     bool killed = false;

@@ -25,7 +25,7 @@ struct DamageLinks : BattleTest {
     }
     int64_t a = 0, b = 0, c = 0;
     void hit(int64_t id, double damage, bool primary) {
-        apply_hit_to_unit(unit(id), damage, false, 0, 0, 0, false, 0, -1, primary, 0, 1, false);
+        apply_hit_to_unit(unit(id), {.damage = damage, .primary = primary});
     }
     double lost(int64_t id) { return 1000 - unit(id).health; }
 };

@@ -66,8 +66,8 @@ struct TotemTriggers : BattleTest {
         return kinds;
     }
     static void hit(Unit& victim, double damage, const Unit& attacker) {
-        apply_hit_to_unit(victim, damage, false, 0, 0, 0, false, attacker.id, attacker.source_card_id, true, 0, 1,
-                          false);
+        apply_hit_to_unit(victim,
+                          {.damage = damage, .attacker_id = attacker.id, .attacker_card_id = attacker.source_card_id});
     }
     static void kill(Unit& unit, const Unit* killer = nullptr) {
         handle_unit_death(unit, 0, killer ? killer->id : 0, -1);
@@ -190,7 +190,7 @@ TEST_F(TotemTriggers, TheTwilightTotemRaisesOnceThenAddsAttacks) {
     Unit& fallen = friend_of(family_fighter);
     Unit& standing = friend_of(family_fighter, 30);
     kill(fallen);
-    ASSERT_GT(fallen.despawn_timers[1], 0);
+    ASSERT_GT(fallen.despawn_timers.death, 0);
     run_totem_effect(totem_twilight_catcher, t, nullptr, 0, 0, 0);
     EXPECT_TRUE(fallen.alive);
     EXPECT_TRUE(fallen.invulnerable);
@@ -201,7 +201,7 @@ TEST_F(TotemTriggers, TheTwilightTotemRaisesOnceThenAddsAttacks) {
     fallen.attacks_made = 6;
     fallen.invulnerable = false;
     kill(fallen);
-    EXPECT_EQ(fallen.despawn_timers[1], 1.0f) << "a raised unit's body lies 1 s";
+    EXPECT_EQ(fallen.despawn_timers.death, 1.0f) << "a raised unit's body lies 1 s";
     run_totem_effect(totem_twilight_catcher, t, nullptr, 0, 0, 0);
     EXPECT_FALSE(fallen.alive) << "raised once, never again";
 }
@@ -255,7 +255,7 @@ TEST_F(TotemTriggers, ThreeActivationsWithinTwoSecondsQueueTheAmethystOnce) {
     };
     const Case cases[] = {{{0.0, 1.0, 2.0}, true}, {{0.0, 1.0, 2.1}, false}};
     for (const Case& c : cases) {
-        game_state.totem_timers[0] = 0;
+        game_state.amethyst_idol_cooldown = 0;
         game_state.totem_activation_window.clear();
         game_state.totem_event_queue.clear();
         game_state.battle_units.clear();
@@ -268,13 +268,13 @@ TEST_F(TotemTriggers, ThreeActivationsWithinTwoSecondsQueueTheAmethystOnce) {
         EXPECT_EQ(queued_kinds() == std::vector<TotemKind>{totem_amethyst_idol}, c.queued) << c.times[2];
     }
     // A burst sets the cooldown: while it runs, more bursts queue nothing.
-    game_state.totem_timers[0] = 0;
+    game_state.amethyst_idol_cooldown = 0;
     game_state.totem_event_queue.clear();
     battle_seconds = 0;
     const Unit& wolf = game_state.battle_units.begin()->second;
     for (int i = 0; i < 6; ++i) show_totem_activation(wolf, 0, 0, totem_activation_hit);
     EXPECT_EQ(queued_kinds(), std::vector<TotemKind>{totem_amethyst_idol});
-    EXPECT_EQ(game_state.totem_timers[0], 5.0f);
+    EXPECT_EQ(game_state.amethyst_idol_cooldown, 5.0f);
 }
 
 TEST_F(TotemTriggers, FourActivationsWithinThreeSecondsUnlockTheAchievement) {

@@ -60,7 +60,8 @@ TEST_F(SoundPlayTest, FailedHandledPlayKeepsItsHandleAndSpendsItsStart) {
     // Nothing that cannot play makes a handle: no sound, a failed slot, an id
     // out of range, no engine output.
     int32_t broken = load_sound(write_temp_file("broken.ogg", "not ogg"));
-    for (int32_t bad : {0, broken, 1024, -1}) EXPECT_EQ(play_sound_instance(bad, false, 3, 1.0, 0.0), 0) << bad;
+    for (int32_t bad : {0, broken, 1024, -1})
+        EXPECT_EQ(play_sound_instance(bad, false, sound_group_interface, 1.0, 0.0), 0) << bad;
     destroy_audio_engine();
     EXPECT_EQ(play_sound_instance(id, false, sound_group_battlefield, 1.0, 0.0), 0);
     EXPECT_EQ(next_sound_handle, 1002);
@@ -264,7 +265,7 @@ TEST_F(SoundPlayTest, VolumeSettingsSetTheMasterAndTheGroups) {
     apply_audio_volume_settings();
     EXPECT_FLOAT_EQ(audio_master_volume(), 0.1f);
     struct Case {
-        int32_t group;
+        SoundGroup group;
         double volume;
     } cases[] = {{sound_group_battlefield, 0.0}, {sound_group_camp, 0.5}, {sound_group_interface, 0.5},
                  {sound_group_ambient, 0.75}, {sound_group_music, 0.25}, {sound_group_intro, 1.0}};

@@ -218,7 +218,7 @@ TEST_F(UnitTable, SampleRowsFieldByField) {
     grub.camera_anchor = 1;
     grub.camera_offset = -300;
     grub.no_corpse = 1;
-    grub.body_shape = 2;
+    grub.body_shape = body_shape_capsule;
     grub.capsule_centres = {0, 0, -400, 0};
     grub.fixed_rotation = 0;
     grub.body_radius = 5;
@@ -278,7 +278,7 @@ TEST_F(UnitTable, SampleRowsFieldByField) {
     king.camera_anchor = 1;
     king.camera_offset = -328;
     king.no_corpse = 1;
-    king.body_shape = 2;
+    king.body_shape = body_shape_capsule;
     king.capsule_centres = {0, 0, -500, 500};
     king.body_radius = 8;
     king.body_mass = 100000;

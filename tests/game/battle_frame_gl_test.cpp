@@ -92,7 +92,7 @@ protected:
             unit.selected = i == selected_index;
             if (i == dead_index) {
                 unit.alive = false;
-                unit.despawn_timers[1] = 6;
+                unit.despawn_timers.death = 6;
             }
             g.battle_units[unit.id] = unit;
         }

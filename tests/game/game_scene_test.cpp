@@ -194,7 +194,7 @@ TEST_F(GameScene, UnseenSelectedDeadAndPoselessUnits) {
         Unit dead = unit_of(archer);
         dead.alive = false;
         dead.random_phase = c.clock;
-        dead.despawn_timers[1] = c.timer;
+        dead.despawn_timers.death = c.timer;
         clear_sprite_batch(batch);
         draw_unit(dead, true, 1, 150, 176, 163);
         q = quads(batch);

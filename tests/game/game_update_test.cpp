@@ -144,7 +144,7 @@ TEST_F(GameUpdate, DespawnedAndVanishedUnitsLeaveTheMap) {
         for (const Case& c : cases) {
             Unit& unit = spawn(2, c.dx);
             unit.dying = c.dying;
-            unit.despawn_timers[1] = c.despawn;
+            unit.despawn_timers.death = c.despawn;
             const int64_t id = unit.id;
             battle_tick(1.0 / 60);
             EXPECT_EQ(game_state.battle_units.count(id) == 0, c.removed)
@@ -172,12 +172,15 @@ TEST_F(GameUpdate, PauseMenuStopsTheBattleButNotTheCameraAndAudio) {
     const BattlefieldOrigin origin = battlefield_origin(false);
     EXPECT_FLOAT_EQ(game_state.camera_position[0], float(origin.x));
     EXPECT_FLOAT_EQ(game_state.camera_position[1], 270);
-    for (int32_t group : {1, 2, 4, 6}) EXPECT_TRUE(sound_group_is_paused(group)) << group;
-    for (int32_t group : {3, 5}) EXPECT_FALSE(sound_group_is_paused(group)) << group;
+    const SoundGroup paused_under_the_menu[] = {sound_group_battlefield, sound_group_camp, sound_group_ambient,
+                                                sound_group_intro};
+    for (SoundGroup group : paused_under_the_menu) EXPECT_TRUE(sound_group_is_paused(group)) << group;
+    for (SoundGroup group : {sound_group_interface, sound_group_music})
+        EXPECT_FALSE(sound_group_is_paused(group)) << group;
 
     game_state.ui.overlay_stack = {OVERLAY_CARD_OFFER};
     update_game_frame(1.0 / 60);
-    for (int32_t group : {1, 2, 4, 6}) EXPECT_FALSE(sound_group_is_paused(group)) << group;
+    for (SoundGroup group : paused_under_the_menu) EXPECT_FALSE(sound_group_is_paused(group)) << group;
     EXPECT_NEAR(battle_seconds, 1.0 / 60, 1e-12);
     EXPECT_NEAR(game_state.battle_time, 1.0 / 60, 1e-12);
 }

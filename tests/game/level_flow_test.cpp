@@ -176,15 +176,15 @@ TEST_F(LevelFlow, RetreatAtLevelEnd) {
     Unit& totem = spawn_battle_unit(2, 80, 270, 0, 1);
     totem.kind = UnitOrTotem::totem;
     const int64_t totem_id = totem.id;
-    retreat_units_at_level_end(true, true);
+    retreat_units_at_level_end({.won = true, .show_result = true});
     const Unit& f = game_state.battle_units.at(fighter_id);
     EXPECT_TRUE(f.dying);
-    EXPECT_EQ(f.despawn_timers[0], 20.0f);
+    EXPECT_EQ(f.despawn_timers.leave, 20.0f);
     const Unit& h = game_state.battle_units.at(hidden_id);
     EXPECT_FALSE(h.alive);
-    EXPECT_GT(h.despawn_timers[2], 0);
-    EXPECT_LT(h.despawn_timers[2], 1e-6f);  // gone in the next tick
-    EXPECT_EQ(game_state.battle_units.at(totem_id).despawn_timers[2], 0.5f);
+    EXPECT_GT(h.despawn_timers.fade, 0);
+    EXPECT_LT(h.despawn_timers.fade, 1e-6f);  // gone in the next tick
+    EXPECT_EQ(game_state.battle_units.at(totem_id).despawn_timers.fade, 0.5f);
 }
 
 TEST_F(LevelFlow, GoToLevelStaysWithinTheReachedLevels) {

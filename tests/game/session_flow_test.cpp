@@ -60,7 +60,7 @@ TEST_F(SessionFlow, PrestigeBlightBase) {
 
 TEST_F(SessionFlow, AMissionDealsAtLeastTwelveCardsInTurn) {
     for (size_t count : {size_t(3), size_t(15)}) {
-        start_session(0, true, TrialParameters{}, mission_of(count), RewardCarry{}, "", 5, true);
+        start_session(0, {.new_game = true, .mission = mission_of(count), .seed = 5});
         EXPECT_EQ(game_state.session_mode, SessionMode::mission);
         EXPECT_EQ(game_state.mission_id, 3);
         ASSERT_EQ(game_state.mission_card_pool.size(), std::max<size_t>(12, count));
@@ -86,7 +86,7 @@ TEST_F(SessionFlow, ANewGameStartsLevelOneWithItsStartingCardAndSeed) {
     EXPECT_EQ(card_draw_price(next_card_draw_number()), 10);
     EXPECT_FALSE(game_state.battle_units.empty());  // the warband and the first wave
 
-    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 4242, true);
+    start_session(0, {.new_game = true, .seed = 4242});
     EXPECT_EQ(game_state.session_seed, 4242);
     // A continued game of a slot that holds no save starts afresh.
     start_normal_session(2, false);
@@ -182,7 +182,7 @@ TEST_F(SessionFlow, ARebirthOffersOnlyChieftainsAndTheEnshrinedCardWaitsForThePa
     ASSERT_EQ(game_state.card_queue.size(), 1u);
 
     game_state.gold = 1e12;
-    draw_cards(false, false, 0, false, 0, false);
+    draw_cards({});
     const auto is_enshrined = [&](const Card& card) {
         return card.definition == enshrined.definition && card.attributes.size() == 1 &&
                card.attributes[0].qualities == enshrined.attributes[0].qualities;

@@ -44,7 +44,7 @@ struct CardDraws : testing::Test {
 TEST_F(CardDraws, TheSameStateDrawsTheSameCardsAndAPaidDrawOpensTheOfferAndSaves) {
     const double price = card_draw_price(next_card_draw_number());
     const uint64_t before = newest_save_revision(0);
-    draw_cards(false, false, 0, false, 0, false);
+    draw_cards({});
     ASSERT_EQ(game_state.offered_cards.size(), 3u);
     EXPECT_EQ(game_state.gold, 1e6 - price);
     EXPECT_EQ(game_state.ui.overlay_stack.back(), OVERLAY_CARD_OFFER);
@@ -61,7 +61,7 @@ TEST_F(CardDraws, TheSameStateDrawsTheSameCardsAndAPaidDrawOpensTheOfferAndSaves
     const std::vector<Card> offer = game_state.offered_cards;
     game_state.gold = card_draw_price(next_card_draw_number()) - 1;
     const uint64_t after = newest_save_revision(0);
-    draw_cards(false, false, 0, false, 0, false);
+    draw_cards({});
     EXPECT_EQ(shown(game_state.offered_cards), shown(offer));
     EXPECT_EQ(game_state.ui.overlay_stack.size(), 1u);
     EXPECT_EQ(saves_written_after(after, 0), 0u);
@@ -89,7 +89,7 @@ TEST_F(CardDraws, AnEmptyOfferStillOpensAndIsPaidFor) {
     set(attribute_draw_card_count, 0);
     const double price = card_draw_price(next_card_draw_number());
     const uint64_t before = newest_save_revision(0);
-    draw_cards(false, false, 0, false, 0, false);
+    draw_cards({});
     EXPECT_TRUE(game_state.offered_cards.empty());
     EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
     EXPECT_EQ(game_state.gold, 1e6 - price);
@@ -104,11 +104,11 @@ TEST_F(CardDraws, AnEmptyOfferStillOpensAndIsPaidFor) {
 
 TEST_F(CardDraws, ARerollShowsNothingOfTheFirstOfferAndCostsItsShare) {
     set(attribute_card_reroll_cost, 0.5);
-    draw_cards(false, false, 0, false, 0, false);
+    draw_cards({});
     const std::vector<Card> first = game_state.first_offer_cards;
     const double gold = game_state.gold;
     const double price = round_half_away_from_zero(0.5 * card_draw_price(next_card_draw_number()));
-    draw_cards(false, false, 0, false, 1, false);
+    draw_cards({.rerolls = 1});
     const int32_t counter = game_state.draws_since_legendary;
     EXPECT_EQ(game_state.gold, gold - price);
     EXPECT_EQ(game_state.ui.overlay_stack.size(), 1u);  // popped and pushed again
@@ -129,7 +129,11 @@ TEST_F(CardDraws, ARerollShowsNothingOfTheFirstOfferAndCostsItsShare) {
     game_state.offered_cards.clear();
     game_state.ui.overlay_stack.clear();
     const double kept = game_state.gold;
-    draw_cards(true, game_state.offer_is_free, game_state.offer_min_rarity, false, game_state.offer_rerolls, true);
+    draw_cards({.free_draw = true,
+                .offer_free = game_state.offer_is_free,
+                .min_rarity = game_state.offer_min_rarity,
+                .rerolls = game_state.offer_rerolls,
+                .restore = true});
     EXPECT_EQ(shown(game_state.offered_cards), shown(rerolled));
     EXPECT_EQ(game_state.gold, kept);
     EXPECT_EQ(game_state.draws_since_legendary, counter);
@@ -172,7 +176,7 @@ TEST_F(CardDraws, RarityWeights) {
 TEST_F(CardDraws, LegendaryCardsResetTheCounterAndSixOffersStopIt) {
     game_state.draws_since_legendary = 6;
     for (int i = 0; i < 3; ++i) {
-        draw_cards(true, true, 0, false, 0, false);
+        draw_cards({.free_draw = true, .offer_free = true});
         bool legendary = false;
         for (const Card& card : game_state.offered_cards) legendary = legendary || card_rarity(card) == rarity_legendary;
         EXPECT_EQ(game_state.draws_since_legendary, legendary ? 0 : 6);
@@ -185,7 +189,7 @@ TEST_F(CardDraws, ADarkRebirthOffersFreeChieftains) {
     game_state.prestige_count = 3;
     game_state.draws_since_legendary = 4;
     game_state.first_offer_cards = {Card{}};
-    draw_cards(true, true, 0, true, 0, false);
+    draw_cards({.free_draw = true, .offer_free = true, .chieftain = true});
     ASSERT_EQ(game_state.offered_cards.size(), 3u);
     EXPECT_EQ(game_state.gold, 1e6);
     EXPECT_TRUE(game_state.first_offer_cards.empty());

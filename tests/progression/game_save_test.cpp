@@ -93,7 +93,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     saved.mod_id = "mod-7";
     saved.mod_title = "Seven";
     saved.max_level = 57;
-    saved.trial_index = 5;
+    saved.trial_index = trial_cleansing_fire;
     saved.current_level = 44;
     saved.auto_advance = false;
     saved.gold = 1e9 + 0.5;
@@ -115,8 +115,8 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     saved.oversurge_point[1] = 0.75f;
     saved.mission_in_progress = true;
     saved.mission_id = 6;
-    saved.mission_rewards[0] = 150.5;
-    saved.mission_rewards[1] = 2.5;
+    saved.mission_gold_reward = 150.5;
+    saved.mission_blight_reward = 2.5;
     saved.ui.overlay_stack = {OVERLAY_CARD_OFFER, OVERLAY_PAUSE_MENU};
     saved.offer_is_free = true;
     saved.offer_rerolls = 2;
@@ -158,7 +158,7 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     EXPECT_EQ(read.mod_id, "mod-7");
     EXPECT_EQ(read.mod_title, "Seven");
     EXPECT_EQ(read.max_level, 57);
-    EXPECT_EQ(read.trial_index, 5);
+    EXPECT_EQ(read.trial_index, trial_cleansing_fire);
     EXPECT_EQ(read.current_level, 44);
     EXPECT_FALSE(read.auto_advance);
     EXPECT_EQ(read.gold, saved.gold);
@@ -177,8 +177,8 @@ TEST_F(GameSave, EverySavedFieldReadsBackWithTheFixedHeaderAndEnd) {
     EXPECT_EQ(read.oversurge_point[1], 0.75f);
     EXPECT_TRUE(read.mission_in_progress);
     EXPECT_EQ(read.mission_id, 6);
-    EXPECT_EQ(read.mission_rewards[0], 150.5);
-    EXPECT_EQ(read.mission_rewards[1], 2.5);
+    EXPECT_EQ(read.mission_gold_reward, 150.5);
+    EXPECT_EQ(read.mission_blight_reward, 2.5);
     EXPECT_TRUE(read.offer_open_on_load);
     EXPECT_TRUE(read.offer_is_free);
     EXPECT_EQ(read.offer_rerolls, 2);

@@ -77,7 +77,7 @@ TEST_F(MissionHands, TwoPickedCardsAreDealtTwiceThenTheHero) {
     std::multiset<uint32_t> second{game_state.mission_hand[2].definition, game_state.mission_hand[3].definition};
     EXPECT_EQ(first, (std::multiset<uint32_t>{0, 4}));
     EXPECT_EQ(second, (std::multiset<uint32_t>{0, 4}));
-    EXPECT_EQ(game_state.mission_hand[4].definition, hero_unit_definition);
+    EXPECT_EQ(game_state.mission_hand[4].definition, hero_unit_row);
     EXPECT_EQ(game_state.mission_hand[4].kind, UnitOrTotem::unit);
     EXPECT_TRUE(game_state.mission_deck.empty());
     EXPECT_EQ(game_state.mission_phase, MissionPhase::hand);
@@ -88,7 +88,7 @@ TEST_F(MissionHands, TwoPickedCardsAreDealtTwiceThenTheHero) {
     game_state.warband.clear();
     reset_card_hands();
     ASSERT_EQ(game_state.mission_hand.size(), 1u);
-    EXPECT_EQ(game_state.mission_hand[0].definition, hero_unit_definition);
+    EXPECT_EQ(game_state.mission_hand[0].definition, hero_unit_row);
 }
 
 TEST_F(MissionHands, PlayingACardSpendsItsPowerAndFieldsItsUnit) {
@@ -132,7 +132,7 @@ TEST_F(MissionHands, TheHeroEndsTheHandPhaseWithItsHealthShare) {
         game_state.battle_units.clear();
         game_state.mission_phase = MissionPhase::hand;
         game_state.hero_health_fraction = 0.5;
-        Card hero = unit_card(hero_unit_definition);
+        Card hero = unit_card(hero_unit_row);
         hold({hero}, power);
         play_hand_card_at(field_centre());
         EXPECT_EQ(game_state.mission_phase, MissionPhase::hero_played) << power;

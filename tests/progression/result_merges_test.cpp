@@ -50,7 +50,7 @@ struct ResultMerges : HeadlessSession {
     }
     // A trial session of `trial` whose goal is reached, with gold credited
     // while it ran (`earned`) and not yet moved (`pending`).
-    static void reach_trial_goal(int32_t trial, double earned, double pending) {
+    static void reach_trial_goal(TrialId trial, double earned, double pending) {
         start_trial(&trial);
         game_state.max_level = 61;
         game_state.trial_reward_gold = earned;
@@ -70,7 +70,7 @@ struct ResultMerges : HeadlessSession {
 
 TEST_F(ResultMerges, ACompletionPaysFourTimesTheGoldAndTheSaveThatFollowsMovesThePendingGold) {
     const double before = main_save().gold;
-    reach_trial_goal(0, 250, 300);
+    reach_trial_goal(trial_artillery_master, 250, 300);
     game_state.ui.overlay_stack = {OVERLAY_PAUSE_MENU};
     record_trial_completion();
     MainSave main = main_save();
@@ -96,7 +96,7 @@ TEST_F(ResultMerges, ACompletionPaysFourTimesTheGoldAndTheSaveThatFollowsMovesTh
     // Completing it again (restarted) pays again and asks for the achievement again.
     leave_trial();
     store.clear();
-    reach_trial_goal(0, 100, 0);
+    reach_trial_goal(trial_artillery_master, 100, 0);
     record_trial_completion();
     main = main_save();
     EXPECT_TRUE(main.completed[0]);
@@ -107,7 +107,7 @@ TEST_F(ResultMerges, ACompletionPaysFourTimesTheGoldAndTheSaveThatFollowsMovesTh
 TEST_F(ResultMerges, TheLastEnabledTrialAsksForEveryTrialInTheSameCall) {
     for (int32_t trial : {0, 1, 2, 3, 5}) game_state.trial_marks[trial] = true;  // 4 and 6 are disabled
     save_current_game();
-    reach_trial_goal(7, 10, 0);
+    reach_trial_goal(trial_drunken_master, 10, 0);
     record_trial_completion();
     EXPECT_EQ(store.unlocked(), (std::vector<uint32_t>{achievement_first_trial, achievement_every_trial}));
 }
@@ -148,7 +148,7 @@ TEST_F(ResultMerges, MissionResults) {
 }
 
 TEST_F(ResultMerges, WithoutAMainSaveNothingIsGrantedAndTheGoldWaits) {
-    reach_trial_goal(0, 250, 300);
+    reach_trial_goal(trial_artillery_master, 250, 300);
     ASSERT_TRUE(remove_all_revisions(save_file_name(0, SessionMode::normal, ""), save_folders("")));
     record_trial_completion();
     const std::string log = log_text();
@@ -174,7 +174,7 @@ TEST_F(ResultMerges, WithoutAMainSaveNothingIsGrantedAndTheGoldWaits) {
 // would hide the player's game. Nothing is granted, nothing is written, and
 // the gold waits as it does without a main save.
 TEST_F(ResultMerges, AnUnreadableNewestMainSaveIsNeitherReadPastNorBuried) {
-    reach_trial_goal(0, 250, 300);
+    reach_trial_goal(trial_artillery_master, 250, 300);
     const uint64_t newest = newest_save_revision(0);
     std::vector<RevisionEntry> revisions;
     collect_revisions(revisions, save_file_name(0, SessionMode::normal, ""), save_folders(""), false);
@@ -205,7 +205,7 @@ TEST_F(ResultMerges, AnUnreadableNewestMainSaveIsNeitherReadPastNorBuried) {
 // gets through; one that reaches a folder counts, and is never made again.
 TEST_F(ResultMerges, ResultsWaitForAWriteThatReachesAFolderAndArriveOnce) {
     const double before = main_save().gold;
-    reach_trial_goal(0, 250, 300);
+    reach_trial_goal(trial_artillery_master, 250, 300);
     set_write_fault_after_bytes(0);  // every folder full
     record_trial_completion();
     set_write_fault_after_bytes(-1);
@@ -240,7 +240,7 @@ TEST_F(ResultMerges, ResultsWaitForAWriteThatReachesAFolderAndArriveOnce) {
     game_state.session_mode = SessionMode::trial;
     leave_trial();
     const double now = main_save().gold;
-    reach_trial_goal(1, 100, 50);
+    reach_trial_goal(trial_berserk_mode, 100, 50);
     const fs::path local = fs::path(store.root) / "Quillmarsh" / "LocalSaveCopies";
     fs::remove_all(local);
     ASSERT_TRUE(write_whole_file(local.string(), "a file where the folder was"));

@@ -32,9 +32,9 @@ TEST_F(Trials, OnlyEnabledTrialsCountAndTheGoalIsLevelSixtyWon) {
     };
     for (const Case& c : {Case{1, 0}, Case{31, 0.5f}, Case{60, 59 / 60.0f}, Case{61, 1}}) {
         game_state.max_level = c.highest_level;
-        for (int32_t trial = 0; trial < 8; ++trial) EXPECT_FLOAT_EQ(trial_progress_value(trial), c.progress);
+        for (int32_t trial = 0; trial < 8; ++trial) EXPECT_FLOAT_EQ(trial_progress_value(TrialId(trial)), c.progress);
     }
-    EXPECT_EQ(trial_progress_value(8), 0);
+    for (TrialId outside : {TrialId(8), trial_none}) EXPECT_EQ(trial_progress_value(outside), 0);
 }
 
 // The trial table's progress, as the trial screens read it: the highest level
@@ -58,37 +58,36 @@ TEST_F(Trials, TheTablesProgressIsTheHighestLevelOfSixty) {
 TEST_F(Trials, StartingContinuingAskingAndLeaving) {
     struct Case {
         const char* name;
-        int32_t running;   // the running trial before the call (INT_MAX: none)
+        TrialId running;   // the running trial before the call
         bool completed;    // the asked-for trial is completed in the main game
         void (*call)(void*);
         bool trial_session;  // a trial session runs afterwards
         bool reward_counts;  // its completion will pay
     };
-    const int32_t none = INT_MAX;
     const Case cases[] = {
-        {"start with none running", none, false, request_trial, true, true},
-        {"another while one runs: only asked", 1, false, request_trial, false, false},
-        {"restart a completed trial", 2, true, start_trial, true, true},
-        {"continue a completed trial", 2, true, continue_trial, true, false},
-        {"continue an open trial", 2, false, continue_trial, true, true},
+        {"start with none running", trial_none, false, request_trial, true, true},
+        {"another while one runs: only asked", trial_berserk_mode, false, request_trial, false, false},
+        {"restart a completed trial", trial_chibi_swarm, true, start_trial, true, true},
+        {"continue a completed trial", trial_chibi_swarm, true, continue_trial, true, false},
+        {"continue an open trial", trial_chibi_swarm, false, continue_trial, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start_slot_session(0, true);
         game_state.trial_index = c.running;
-        game_state.trial_marks[2] = c.completed;
+        game_state.trial_marks[trial_chibi_swarm] = c.completed;
         game_state.ui.tip_shown_flags[3] = 77;  // tip flags go with the player
-        int32_t trial = 2;
+        TrialId trial = trial_chibi_swarm;
         c.call(&trial);
         if (!c.trial_session) {
             EXPECT_EQ(game_state.session_mode, SessionMode::normal);
-            EXPECT_EQ(game_state.requested_trial, 2);
+            EXPECT_EQ(game_state.requested_trial, trial_chibi_swarm);
             EXPECT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_TRIAL_IN_PROGRESS});
             EXPECT_EQ(game_state.trial_index, c.running);
             continue;
         }
         EXPECT_EQ(game_state.session_mode, SessionMode::trial);
-        EXPECT_EQ(game_state.trial_index, 2);
+        EXPECT_EQ(game_state.trial_index, trial_chibi_swarm);
         EXPECT_EQ(game_state.ui.trial_was_completed, c.completed);
         EXPECT_EQ(game_state.ui.trial_running, c.reward_counts);
         EXPECT_EQ(game_state.ui.tip_shown_flags[3], 77);
@@ -100,13 +99,13 @@ TEST_F(Trials, StartingContinuingAskingAndLeaving) {
 }
 
 TEST_F(Trials, ContinueLoadsTheRunningTrialsSaveAndRestartStartsAfresh) {
-    int32_t trial = 2;
+    TrialId trial = trial_chibi_swarm;
     start_trial(&trial);
     game_state.max_level = 5;
     save_current_game();
     leave_trial();
     EXPECT_EQ(game_state.session_mode, SessionMode::normal);
-    EXPECT_EQ(game_state.trial_index, 2);  // listed as the running trial
+    EXPECT_EQ(game_state.trial_index, trial_chibi_swarm);  // listed as the running trial
     continue_trial(&trial);
     EXPECT_EQ(game_state.max_level, 5);
     leave_trial();
@@ -115,19 +114,19 @@ TEST_F(Trials, ContinueLoadsTheRunningTrialsSaveAndRestartStartsAfresh) {
 }
 
 TEST_F(Trials, CallsWithoutATrialDoNothing) {
-    game_state.trial_index = INT_MAX;
+    game_state.trial_index = trial_none;
     for (void (*call)(void*) : {start_trial, continue_trial, request_trial, set_trial_completed_preview,
                                 clear_trial_completed_preview}) {
         call(nullptr);
         EXPECT_EQ(game_state.session_mode, SessionMode::normal);
-        EXPECT_EQ(game_state.trial_index, INT_MAX);
+        EXPECT_EQ(game_state.trial_index, trial_none);
         EXPECT_TRUE(game_state.ui.overlay_stack.empty());
     }
-    int32_t trial = 3;
+    TrialId trial = trial_exterminator;
     set_trial_completed_preview(&trial);
-    EXPECT_TRUE(game_state.trial_marks[3]);
+    EXPECT_TRUE(game_state.trial_marks[trial_exterminator]);
     clear_trial_completed_preview(&trial);
-    EXPECT_FALSE(game_state.trial_marks[3]);
+    EXPECT_FALSE(game_state.trial_marks[trial_exterminator]);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ int64_t start_reproducible_game(uint32_t seed) {
     setenv("APPDATA", appdata.c_str(), 1);
     const int64_t id_base = unit_id_counter;
     game_rng_state = seed;
-    start_session(0, true, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", seed, true);
+    start_session(0, {.new_game = true, .seed = seed});
     return id_base;
 }
 

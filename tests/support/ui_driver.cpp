@@ -255,7 +255,7 @@ void start_new_game_on_slot(int32_t slot) { start_normal_session(slot, true); }
 void continue_game_on_slot(int32_t slot) { start_normal_session(slot, false); }
 
 void start_mission_on_slot(int32_t slot, const MissionParameters& mission, uint32_t seed) {
-    start_session(slot, true, TrialParameters{}, mission, RewardCarry{}, "", seed, true);
+    start_session(slot, {.new_game = true, .mission = mission, .seed = seed});
 }
 
 SessionClockHeld::SessionClockHeld() : clock(session_clock_seconds) {

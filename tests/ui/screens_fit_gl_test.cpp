@@ -205,7 +205,7 @@ struct FaceBoard {
 FaceBoard face_board;
 
 bool draw_face_board(int32_t event) {
-    return draw_card_face(event, face_board.card, no_offer_index, -1, face_board.corner, face_board.scale, 1,
+    return draw_card_face(event, face_board.card, no_offer_index, no_pick_index, face_board.corner, face_board.scale, 1,
                           context_card_view, face_board.statistics);
 }
 

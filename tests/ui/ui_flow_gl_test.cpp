@@ -94,7 +94,7 @@ TEST(UiDriver, NewGameOffer) {
     start_new_game_on_slot(0);  // as the title's "Play": no seed given
     game_state.gold = 1000;
     game_state.ui.hud_view = hud_view_cards;
-    draw_cards(false, false, 0, false, 0, false);
+    draw_cards({});
     ASSERT_FALSE(game_state.offered_cards.empty());
     run_frames(40);
     screenshot("offer");

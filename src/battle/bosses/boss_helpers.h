@@ -13,7 +13,8 @@ struct Unit;
 
 // Visits the battle units whose bodies overlap the capsule from `a` to `b`
 // (one point when they coincide) of `radius`, all in pixels. The query finds
-// both sides (category 1, mask 0x1E): the visitor picks its victims.
+// both sides (collision_query meeting collision_any_unit): the visitor picks
+// its victims.
 void query_battle_units_along(b2Vec2 a, b2Vec2 b, float radius, UnitVisitor visitor, void* user);
 void query_battle_units_around(b2Vec2 point, float radius, UnitVisitor visitor, void* user);
 

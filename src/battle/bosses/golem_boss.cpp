@@ -199,8 +199,11 @@ bool golem_sweep_hit(Unit& victim, void* context) {
         hit->sweep->hit_ids.count(victim.id))
         return true;
     hit->sweep->hit_ids.insert(victim.id);
-    apply_hit_to_unit(victim, golem.attributes[attribute_damage].value, false, 0, hit->sweep->push[0],
-                      hit->sweep->push[1], true, golem.id, golem.source_card_id, true, 0, 1, false);
+    apply_hit_to_unit(victim, {.damage = golem.attributes[attribute_damage].value,
+                               .knockback = {hit->sweep->push[0], hit->sweep->push[1]},
+                               .knocked = true,
+                               .attacker_id = golem.id,
+                               .attacker_card_id = golem.source_card_id});
     return true;
 }
 

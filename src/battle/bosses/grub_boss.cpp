@@ -110,8 +110,11 @@ void pivot_grub(Unit& unit, b2Vec2 to_target, double dt) {
 
 void grub_bite_hit(Unit& grub, Unit& victim) {
     const float push = 1500;
-    apply_hit_to_unit(victim, 0.45 * grub.attributes[attribute_damage].value, false, 0, push * std::cos(grub.angle),
-                      push * std::sin(grub.angle), true, grub.id, grub.source_card_id, true, 0, 1, false);
+    apply_hit_to_unit(victim, {.damage = 0.45 * grub.attributes[attribute_damage].value,
+                               .knockback = {push * std::cos(grub.angle), push * std::sin(grub.angle)},
+                               .knocked = true,
+                               .attacker_id = grub.id,
+                               .attacker_card_id = grub.source_card_id});
 }
 
 bool grub_bite_area_hit(Unit& victim, void* context) {

@@ -125,8 +125,7 @@ bool king_blast_hit(Unit& victim, void* context) {
     if (!king) return false;
     if (victim.id == 0 || !unit_is_live(victim) || !unit_matches_mask(victim, opposite_side_mask(*king))) return true;
     const HitRecord hit = make_hit_record(*king);
-    apply_hit_to_unit(victim, hit.damage, hit.critical, hit.chain_hops, hit.knockback[0], hit.knockback[1],
-                      hit.knocked, hit.attacker_id, hit.attacker_card_id, true, 0, 1, false);
+    apply_hit_record(victim, hit, hit.damage, hit.chain_hops);
     return true;
 }
 

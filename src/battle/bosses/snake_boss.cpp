@@ -199,8 +199,9 @@ bool snake_beam_hit(Unit& victim, void* context) {
     const auto* beam = static_cast<const SnakeBeamContext*>(context);
     if (!beam || !beam->snake) return false;
     if (victim.id == 0 || !unit_is_live(victim) || !is_player_side_tags(unit_tags(victim))) return true;
-    apply_hit_to_unit(victim, beam->damage, false, 0, 0, 0, false, beam->snake->id, beam->snake->source_card_id, true,
-                      0, 1, false);
+    apply_hit_to_unit(victim, {.damage = beam->damage,
+                               .attacker_id = beam->snake->id,
+                               .attacker_card_id = beam->snake->source_card_id});
     return true;
 }
 
@@ -208,8 +209,10 @@ bool snake_laser_hit(Unit& victim, void* context) {
     const Unit* snake = static_cast<const Unit*>(context);
     if (!snake) return false;
     if (!laser_candidate(victim)) return true;
-    apply_hit_to_unit(victim, snake->attributes[attribute_damage].value, false, 0, 0, 0, true, snake->id,
-                      snake->source_card_id, true, 0, 1, false);
+    apply_hit_to_unit(victim, {.damage = snake->attributes[attribute_damage].value,
+                               .knocked = true,
+                               .attacker_id = snake->id,
+                               .attacker_card_id = snake->source_card_id});
     return true;
 }
 

@@ -76,7 +76,7 @@ void play_attack_sound(const Unit& unit, const UnitDefinition& definition, const
         if (sound->two_bits) {
             const uint32_t variant = next_raw_draw() & 3u;
             play_sound_throttled(sound_id_of(sound->family, int32_t(variant)), sound_id_of(sound->family, 0) + 900000,
-                                 1, sound->volumes[variant], stereo_pan_for_x(unit.x), 0.09);
+                                 sound_group_battlefield, sound->volumes[variant], stereo_pan_for_x(unit.x), 0.09);
         } else {
             play_family_variant(sound->family, sound->count, sound->volumes, unit.x, 0.09);
         }
@@ -87,9 +87,9 @@ void play_attack_sound(const Unit& unit, const UnitDefinition& definition, const
     // The draw counts by the list's length whether or not the id plays.
     const int32_t id = sounds[next_raw_draw() % uint32_t(sounds.size())];
     if (definition.kind == unit_kind_shaman)
-        play_sound_throttled(id, 873453, 1, 1.0, stereo_pan_for_x(unit.x), double(0.09f));
+        play_sound_throttled(id, 873453, sound_group_battlefield, 1.0, stereo_pan_for_x(unit.x), double(0.09f));
     else
-        play_sound(id, 1, 1.0, stereo_pan_for_x(unit.x));
+        play_sound(id, sound_group_battlefield, 1.0, stereo_pan_for_x(unit.x));
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ void draw_chain_beam(uint32_t definition, float from_x, float from_y, float to_x
     }
     if (!row->attack_sounds.empty()) {
         const uint32_t variant = next_raw_draw() % uint32_t(row->attack_sounds.size());
-        play_sound_throttled(row->attack_sounds[variant], 873453, 1, 1.0, stereo_pan_for_x(to_x), double(0.09f));
+        play_sound_throttled(row->attack_sounds[variant], 873453, sound_group_battlefield, 1.0,
+                             stereo_pan_for_x(to_x), double(0.09f));
     }
 }

@@ -64,8 +64,8 @@ void play_hit_sound(const Unit& victim) {
         case unit_kind_griffon: play_family_variant("griffon_hurt", 1, nullptr, victim.x, 0.3, 0.3); break;
         default: {
             const uint32_t variant = next_raw_draw() % 7;
-            play_sound_throttled(sound_id_of("gore", int32_t(variant)), 1574392, 1, 1.0, stereo_pan_for_x(victim.x),
-                                 0.09);
+            play_sound_throttled(sound_id_of("gore", int32_t(variant)), 1574392, sound_group_battlefield, 1.0,
+                                 stereo_pan_for_x(victim.x), 0.09);
         }
     }
 }
@@ -95,14 +95,17 @@ void play_death_sound(const Unit& unit) {
     const uint32_t tags = unit_tags(unit);
     if (tags & unit_tag_enemy) {
         const uint32_t variant = next_raw_draw() & 3u;
-        play_sound(sound_id_of("human_death", int32_t(variant)), 1, double(1.3f), stereo_pan_for_x(unit.x));
+        play_sound(sound_id_of("human_death", int32_t(variant)), sound_group_battlefield, double(1.3f),
+                   stereo_pan_for_x(unit.x));
     } else if (tags & unit_tag_player_side) {
         const uint32_t variant = next_raw_draw() & 3u;
-        play_sound(sound_id_of("orc_death", int32_t(variant)), 1, 2.5, stereo_pan_for_x(unit.x));
+        play_sound(sound_id_of("orc_death", int32_t(variant)), sound_group_battlefield, 2.5,
+                   stereo_pan_for_x(unit.x));
     }
 }
 
-// Totem kind 20 keeps a friendly fighter standing at 0 health for 2 s a totem.
+// The amber bear totem keeps a friendly fighter standing at 0 health for 2 s
+// a totem.
 bool start_last_stand(Unit& victim) {
     const auto& totems = game_state.placed_totems[totem_amber_bear];
     if (totems.empty() || !has_tags(victim, unit_tag_player_side | unit_tag_fighter)) return false;
@@ -148,23 +151,27 @@ HitRecord make_hit_record(const Unit& attacker) {
 }
 
 void apply_hit_record(Unit& victim, const HitRecord& hit, double damage, int32_t chain_hops) {
-    apply_hit_to_unit(victim, damage, hit.critical, chain_hops, hit.knockback[0], hit.knockback[1], hit.knocked,
-                      hit.attacker_id, hit.attacker_card_id, true, 0, 1, false);
+    apply_hit_to_unit(victim, {.damage = damage,
+                               .critical = hit.critical != 0,
+                               .chain_hops = chain_hops,
+                               .knockback = {hit.knockback[0], hit.knockback[1]},
+                               .knocked = hit.knocked != 0,
+                               .attacker_id = hit.attacker_id,
+                               .attacker_card_id = hit.attacker_card_id});
 }
 
-void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain_hops, float knockback_x,
-                       float knockback_y, bool knocked, int64_t attacker_id, int64_t attacker_card_id,
-                       bool primary, int64_t statistics_source_id, int32_t statistics_slot, bool ability_style) {
+void apply_hit_to_unit(Unit& victim, const UnitHit& hit) {
     if (victim.kind == UnitOrTotem::totem) return;
-    Unit* attacker = find_battle_unit(attacker_id);
+    Unit* attacker = find_battle_unit(hit.attacker_id);
     if ((attacker && attacker->harmless) || victim.invulnerable) return;
     recompute_if_dirty(victim);
 
-    if (knockback_x * knockback_x + knockback_y * knockback_y > 0.01f)
-        play_sound_throttled(sound_id_of("knockback", 0), 5934, 1, 1.0, stereo_pan_for_x(victim.x), 0.09);
-    victim.knockback[0] += knockback_x;
-    victim.knockback[1] += knockback_y;
-    if (knocked && !victim.frozen) victim.stagger_timer = 0.2f;
+    if (hit.knockback[0] * hit.knockback[0] + hit.knockback[1] * hit.knockback[1] > 0.01f)
+        play_sound_throttled(sound_id_of("knockback", 0), 5934, sound_group_battlefield, 1.0,
+                             stereo_pan_for_x(victim.x), 0.09);
+    victim.knockback[0] += hit.knockback[0];
+    victim.knockback[1] += hit.knockback[1];
+    if (hit.knocked && !victim.frozen) victim.stagger_timer = 0.2f;
     on_enter_attack_range(victim);
 
     double bonus_gold = 0;
@@ -175,12 +182,12 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
         bonus_gold = std::trunc(value_of(*attacker, attribute_bonus_gold_on_kill));
     }
 
-    if (chain_hops > 0 && attacker) {
+    if (hit.chain_hops > 0 && attacker) {
         ChainAttack chain;
         chain.source_definition = attacker->definition;
         chain.hit = make_hit_record(*attacker);
         chain.hit_ids.push_back(victim.id);
-        chain.hops_left = chain_hops;
+        chain.hops_left = hit.chain_hops;
         chain.interval = 0.1f;
         game_state.chain_attacks.push_back(std::move(chain));
     }
@@ -195,15 +202,15 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
             battle_hooks.show_totem_kind_activation(totem_iron_eagle, attacker->x, attacker->y);
         }
         if (unit_tags(victim) & unit_tag_boss) boss_factor = value_of(*attacker, attribute_boss_damage_multiplier);
-        if (critical) critical_factor = value_of(*attacker, attribute_critical_damage_multiplier);
+        if (hit.critical) critical_factor = value_of(*attacker, attribute_critical_damage_multiplier);
     }
-    const double amount = std::round(damage * totem_factor * boss_factor * critical_factor *
+    const double amount = std::round(hit.damage * totem_factor * boss_factor * critical_factor *
                                      value_of(victim, attribute_damage_taken_multiplier));
     const double before = victim.health;
     victim.health = std::max(0.0, victim.health - amount);
     const double dealt = before - victim.health;
     victim.damage_taken_total += dealt;
-    if (dealt > 0) record_battle_damage(dealt, statistics_source_id, attacker_id, statistics_slot);
+    if (dealt > 0) record_battle_damage(dealt, hit.statistics_source_id, hit.attacker_id, hit.statistics_slot);
 
     if (attacker) {
         const double life_steal = value_of(*attacker, attribute_life_steal);
@@ -213,11 +220,11 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
         recompute_if_dirty(victim);
     }
 
-    if (Card* card = find_warband_card(attacker_card_id)) card->damage_dealt += amount;
+    if (Card* card = find_warband_card(hit.attacker_card_id)) card->damage_dealt += amount;
     if (Card* card = find_warband_card(victim.source_card_id)) card->damage_taken += amount;
-    spawn_floating_text(amount, victim.x, victim.y + 40, 12, critical        ? NumberStyle::critical
-                                                             : ability_style ? NumberStyle::green
-                                                                             : NumberStyle::plain);
+    spawn_floating_text(amount, victim.x, victim.y + 40, 12, hit.critical        ? NumberStyle::critical
+                                                             : hit.ability_style ? NumberStyle::green
+                                                                                 : NumberStyle::plain);
     play_hit_sound(victim);
     boss_stage_reinforcements(victim);
 
@@ -226,7 +233,8 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
             if (value_of(victim, attribute_cell_division) != 0 && victim.division_count < 3)
                 split_unit(victim);
             else
-                kill_by_hit(victim, bonus_gold, attacker_id, attacker_card_id, statistics_slot == fireball_statistics_slot);
+                kill_by_hit(victim, bonus_gold, hit.attacker_id, hit.attacker_card_id,
+                            hit.statistics_slot == fireball_statistics_slot);
             if (attacker && value_of(*attacker, attribute_rage_trigger_on_kill_chance) > game_random_unit())
                 add_rage_stack(*attacker);
         }
@@ -239,18 +247,22 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
     }
     recompute_if_dirty(victim);
 
-    if (primary)
-        battle_hooks.propagate_linked_damage(victim, damage, critical, chain_hops, knockback_x, knockback_y, knocked, attacker_id,
-                                attacker_card_id, statistics_source_id, statistics_slot);
+    if (hit.primary) battle_hooks.propagate_linked_damage(victim, hit);
     if (attacker) {
-        if (primary) {
-            const double reflected = damage * value_of(victim, attribute_reflect_damage_amount);
+        if (hit.primary) {
+            const double reflected = hit.damage * value_of(victim, attribute_reflect_damage_amount);
             if (reflected != 0)
-                apply_hit_to_unit(*attacker, reflected, critical, chain_hops, -knockback_x, -knockback_y, knocked,
-                                  victim.id, victim.source_card_id, false, 0, 1, false);
+                apply_hit_to_unit(*attacker, {.damage = reflected,
+                                              .critical = hit.critical,
+                                              .chain_hops = hit.chain_hops,
+                                              .knockback = {-hit.knockback[0], -hit.knockback[1]},
+                                              .knocked = hit.knocked,
+                                              .attacker_id = victim.id,
+                                              .attacker_card_id = victim.source_card_id,
+                                              .primary = false});
         }
-        if (primary && critical) {
-            const double splash = damage * value_of(*attacker, attribute_critical_splash_damage_multiplier);
+        if (hit.primary && hit.critical) {
+            const double splash = hit.damage * value_of(*attacker, attribute_critical_splash_damage_multiplier);
             if (splash != 0)
                 query_splash(victim, value_of(*attacker, attribute_critical_splash_radius),
                              {splash, attacker->id, attacker->source_card_id, opposite_side_mask(*attacker)});
@@ -258,8 +270,8 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
         const double rupture_chance = value_of(*attacker, attribute_damage_rupture_chance);
         if (rupture_chance > 0 && rupture_chance > game_random_unit()) add_rupture(victim);
     }
-    if (primary) {
-        const double dissipated = damage * value_of(victim, attribute_damage_dissipation_amount);
+    if (hit.primary) {
+        const double dissipated = hit.damage * value_of(victim, attribute_damage_dissipation_amount);
         const double radius = value_of(victim, attribute_damage_dissipation_radius);
         if (dissipated != 0 && radius != 0)
             query_splash(victim, radius, {dissipated, victim.id, victim.source_card_id, opposite_side_mask(victim)});
@@ -269,8 +281,10 @@ void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain
 bool splash_query_callback(Unit& unit, void* context) {
     const auto& splash = *static_cast<const SplashContext*>(context);
     if (unit.id != 0 && unit_is_live(unit) && (unit_tags(unit) & splash.side_mask) == splash.side_mask)
-        apply_hit_to_unit(unit, splash.amount, false, 0, 0, 0, false, splash.attacker_id, splash.attacker_card_id,
-                          false, 0, 1, false);
+        apply_hit_to_unit(unit, {.damage = splash.amount,
+                                 .attacker_id = splash.attacker_id,
+                                 .attacker_card_id = splash.attacker_card_id,
+                                 .primary = false});
     return true;
 }
 
@@ -320,7 +334,7 @@ void handle_unit_death(Unit& unit, double bonus_gold, int64_t killer_id, int64_t
         unit.killed = true;
     }
     const bool quick_removal = definition && (definition->no_corpse || !definition->death_effect.empty());
-    unit.despawn_timers[1] = quick_removal ? 1.0f / 8388608.0f : unit.attack_limit > 0 ? 1.0f : 6.0f;
+    unit.despawn_timers.death = quick_removal ? 1.0f / 8388608.0f : unit.attack_limit > 0 ? 1.0f : 6.0f;
     if (b2Body_IsValid(unit.body)) b2Body_Disable(unit.body);
     unit.random_phase = 0;
     unit.last_stand = false;
@@ -371,7 +385,7 @@ void revive_unit(Unit& unit) {
     play_family_variant("resurrection", 9, volumes, unit.x, 0.2);
     unit.alive = true;
     unit.killed = false;
-    unit.despawn_timers[1] = 0;
+    unit.despawn_timers.death = 0;
     if (b2Body_IsValid(unit.body)) b2Body_Enable(unit.body);
     unit.health = value_of(unit, attribute_health);
     unit.random_phase = 0;
@@ -385,7 +399,7 @@ void revive_unit(Unit& unit) {
 void split_unit(Unit& unit) {
     play_family_variant("cell_division_sound", 1, nullptr, unit.x, 0.2, 0.3);
     unit.alive = false;
-    unit.despawn_timers[1] = 1.0f / 8388608.0f;
+    unit.despawn_timers.death = 1.0f / 8388608.0f;
     if (b2Body_IsValid(unit.body)) b2Body_Disable(unit.body);
     for (int copy = 0; copy < 2; ++copy) {
         const double u1 = game_random_unit();

@@ -11,16 +11,26 @@ struct Unit;
 // Two draws, always: the critical roll, then the knock-back roll.
 HitRecord make_hit_record(const Unit& attacker);
 
-// The statistics slot of the player's fireball; every other source uses 1.
-inline constexpr int32_t fireball_statistics_slot = 0;
+// One hit as apply_hit_to_unit takes it; a call names what differs from a
+// plain primary hit with no attacker.
+struct UnitHit {
+    double damage = 0;
+    bool critical = false;
+    int32_t chain_hops = 0;       // leaps of a chain started from the victim
+    float knockback[2] = {0, 0};  // added to the victim's knock-back impulse
+    bool knocked = false;         // staggers the victim
+    int64_t attacker_id = 0;      // 0: none
+    int64_t attacker_card_id = -1;
+    // False for the hits a hit causes itself (reflection, splash, dissipation,
+    // links): they cause none of their own.
+    bool primary = true;
+    int64_t statistics_source_id = 0;  // when not 0, credited instead of the attacker
+    StatisticsSlot statistics_slot = unit_statistics_slot;
+    bool ability_style = false;  // the floating number in the abilities' colour
+};
 
-// `primary` is false for the hits a hit causes itself (reflection, splash,
-// dissipation, links): they cause none of their own. A non-zero statistics
-// source is credited instead of the attacker; slot 0 is the player fireball's.
-void apply_hit_to_unit(Unit& victim, double damage, bool critical, int32_t chain_hops, float knockback_x,
-                       float knockback_y, bool knocked, int64_t attacker_id, int64_t attacker_card_id,
-                       bool primary, int64_t statistics_source_id, int32_t statistics_slot, bool ability_style);
-// The same with the fields of a record (primary, statistics source 0, slot 1).
+void apply_hit_to_unit(Unit& victim, const UnitHit& hit);
+// The same with the fields of a record (primary, credited to the attacker).
 void apply_hit_record(Unit& victim, const HitRecord& hit, double damage, int32_t chain_hops);
 
 // A diminishing heal heals 1 - n/50 of the amount, n being the unit's earlier

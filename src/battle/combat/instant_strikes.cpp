@@ -32,7 +32,7 @@ void spawn_beam(const Unit& attacker, const UnitDefinition& definition, const Un
 }
 
 void play_event_sound(const char* entry, int32_t variant, double volume, float x) {
-    play_sound_throttled(sound_id_of(entry, variant), sound_id_of(entry, 0) + 900000, 1, volume,
+    play_sound_throttled(sound_id_of(entry, variant), sound_id_of(entry, 0) + 900000, sound_group_battlefield, volume,
                          stereo_pan_for_x(x), 0.09);
 }
 
@@ -124,8 +124,13 @@ void strike_target(Unit& attacker, Unit& target, float factor) {
         flash = true;
     }
     if (flash && target.alive && !target.invulnerable && !attacker.harmless) show_hit_flash(attacker, target);
-    apply_hit_to_unit(target, factor * hit.damage, critical, hit.chain_hops, hit.knockback[0], hit.knockback[1],
-                      hit.knocked, hit.attacker_id, hit.attacker_card_id, true, 0, 1, false);
+    apply_hit_to_unit(target, {.damage = factor * hit.damage,
+                               .critical = critical,
+                               .chain_hops = hit.chain_hops,
+                               .knockback = {hit.knockback[0], hit.knockback[1]},
+                               .knocked = hit.knocked != 0,
+                               .attacker_id = hit.attacker_id,
+                               .attacker_card_id = hit.attacker_card_id});
 }
 
 void area_blast(Unit& attacker, b2Vec2 centre, float radius, float factor) {

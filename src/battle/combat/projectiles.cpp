@@ -57,8 +57,8 @@ void apply_projectile_damage(Unit& unit, const HitRecord& hit) {
 StatusEffect ice_javelin_effect(double multiplier, float seconds) {
     StatusEffect effect;
     effect.code = effect_ice_javelin;
-    effect.modifiers = {effect_modifier(attribute_battle_movement_speed, 1, multiplier),
-                        effect_modifier(attribute_attack_speed, 1, multiplier)};
+    effect.modifiers = {effect_modifier(attribute_battle_movement_speed, modifier_multiplier, multiplier),
+                        effect_modifier(attribute_attack_speed, modifier_multiplier, multiplier)};
     effect.remaining = seconds;
     effect.removal_keys = removal_key_slowing;
     return effect;
@@ -84,11 +84,11 @@ void play_impact_sound(int32_t sound, float x) {
         if (sound != sound_id_of(group.family, 0)) continue;
         const uint32_t variant =
             group.count == 1 ? 0 : group.lowest_bit ? (next_raw_draw() & 1u) : next_raw_draw() % group.count;
-        play_sound_throttled(sound_id_of(group.family, int32_t(variant)), sound + 900000, 1, group.volumes[variant],
-                             stereo_pan_for_x(x), 0.09);
+        play_sound_throttled(sound_id_of(group.family, int32_t(variant)), sound + 900000, sound_group_battlefield,
+                             group.volumes[variant], stereo_pan_for_x(x), 0.09);
         return;
     }
-    play_sound(sound, 1, 1.0, stereo_pan_for_x(x));
+    play_sound(sound, sound_group_battlefield, 1.0, stereo_pan_for_x(x));
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ void update_frost_hits(Unit& unit, double dt) {
     if (unit.frost_hits_left == 0) return;
     unit.frost_hit_timer += float(dt);
     if (unit.frost_hit_timer < unit.frost_hit_interval) return;
-    apply_hit_to_unit(unit, unit.frost_hit_damage, false, 0, 0, 0, false, 0, 0, true, 0, 1, false);
+    apply_hit_to_unit(unit, {.damage = unit.frost_hit_damage});
     unit.frost_hits_left -= 1;
     unit.frost_hit_timer = 0;
 }

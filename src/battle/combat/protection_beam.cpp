@@ -44,5 +44,5 @@ void update_protection_beam(double dt, Unit& unit) {
                       {target.x, target.y}, red);
     spawn_heal_effect({target.x, target.y}, red, false);
     const int32_t sound = sound_id_of("holy_ward", 0);
-    play_sound_throttled(sound, sound + 900000, 1, 0.2, stereo_pan_for_x(target.x), 0.09);
+    play_sound_throttled(sound, sound + 900000, sound_group_battlefield, 0.2, stereo_pan_for_x(target.x), 0.09);
 }

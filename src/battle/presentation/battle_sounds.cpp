@@ -14,6 +14,6 @@ void play_family_variant(const char* family, uint32_t count, const double* volum
                          double volume) {
     const uint32_t variant = count > 1 ? next_raw_draw() % count : 0;
     const int32_t first = sound_id_of(family, 0);
-    play_sound_throttled(sound_id_of(family, int32_t(variant)), first + 900000, 1,
+    play_sound_throttled(sound_id_of(family, int32_t(variant)), first + 900000, sound_group_battlefield,
                          volumes ? volumes[variant] : volume, stereo_pan_for_x(x), min_interval);
 }

@@ -8,6 +8,7 @@
 #include "battle/camp/base_camp.h"
 #include "battle/units/targeting.h"
 #include "battle/units/units.h"
+#include "content/game_assets.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/mouse_state.h"
@@ -155,7 +156,7 @@ double stereo_pan_for_x(float x) {
 
 TiledMap& current_terrain_map() {
     // Asked several times per unit and tick: the key is referred to, never copied.
-    static const std::string title_terrain = "om-terrain-wastelands";
+    static const std::string title_terrain = terrain_keys[terrain_wastelands];
     const bool battle_view = (game_mode == GameMode::battle || game_mode == GameMode::intro) && game_state.ui.hud_view != hud_view_cards;
     return game_content.terrain_maps[battle_view ? game_state.terrain_key : title_terrain];
 }

@@ -60,11 +60,11 @@ void update_battle_statistics() {
 }
 
 void record_battle_damage(double dealt, int64_t statistics_source_id, int64_t attacker_id,
-                          int32_t statistics_slot) {
+                          StatisticsSlot statistics_slot) {
     if (settings_options.show_dps_meter == 0 || !(dealt > 0)) return;
     BattleStatistics& s = game_state.battle_statistics;
     BattleStatisticsRow& row = s.rows[size_t(std::clamp(s.row_index, 0, battle_statistics_row_count - 1))];
-    if (statistics_slot < 1) {
+    if (statistics_slot == fireball_statistics_slot) {
         row.player += dealt;
         s.player_total += dealt;
         return;

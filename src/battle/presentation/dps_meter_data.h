@@ -18,13 +18,13 @@ void roll_battle_statistics(int32_t row);
 // on, or when battle_time left the ring's window (a session reset, a long
 // gap); otherwise moves the ring on once per 0.15 s of battle time.
 void update_battle_statistics();
-// Credits `dealt` health lost to its source, while the meter is on. A
-// statistics slot below 1 is the player's own damage; otherwise the source is
-// the unit `statistics_source_id`, or `attacker_id` when that is 0, credited
-// on its side's row under its totem kind (a totem) or its unit kind. Sources
+// Credits `dealt` health lost to its source, while the meter is on. The
+// fireball's slot is the player's own damage; otherwise the source is the
+// unit `statistics_source_id`, or `attacker_id` when that is 0, credited on
+// its side's row under its totem kind (a totem) or its unit kind. Sources
 // that are gone, of neither side or of a kind outside 1 .. 27 add nothing.
 void record_battle_damage(double dealt, int64_t statistics_source_id, int64_t attacker_id,
-                          int32_t statistics_slot);
+                          StatisticsSlot statistics_slot);
 // Damage per second of a total: over the time since the reset, at least
 // 0.001 s and at most the 3 s window.
 double battle_damage_per_second(double total);

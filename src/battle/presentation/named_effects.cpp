@@ -42,7 +42,7 @@ void play_at(int32_t sound_id, float x) {
 
 }  // namespace
 
-void spawn_teleport_in_effect(EffectSystem& list, const Unit& unit, int32_t group, double pan, float scale) {
+void spawn_teleport_in_effect(EffectSystem& list, const Unit& unit, SoundGroup group, double pan, float scale) {
     EffectInstance instance =
         instance_of("vfx-teleport-in-action", {unit.x + (unit.kind == UnitOrTotem::unit ? 7.0f : 0.0f), unit.y, effect_depth});
     instance.scale_curve.base.value = {scale, scale};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/sound_play.h"
 #include "platform/math.h"
 #include "render/draw_types.h"
 #include "render/effects.h"
@@ -19,7 +20,7 @@ struct Unit;
 // Effects of the spawners sit at this depth unless stated.
 inline constexpr float effect_depth = 125;
 
-void spawn_teleport_in_effect(EffectSystem& list, const Unit& unit, int32_t group, double pan, float scale);
+void spawn_teleport_in_effect(EffectSystem& list, const Unit& unit, SoundGroup group, double pan, float scale);
 // With the sound, one of three heal sounds picked by a draw of game_rng_state
 // (taken even when nothing can play).
 void spawn_heal_effect(Vec2 point, Colour colour, bool with_sound);

@@ -86,9 +86,9 @@ void draw_unit_body(const Unit& unit, bool show_health_bar, float scale, float d
     bool loop = true;
     float brightness = 1, alpha = 1;
     if (definition->kind == unit_kind_assassin && unit.alive && unit.reveal_timer <= 0) alpha = 0.2f;
-    if (unit.despawn_timers[2] > 0) alpha = 2 * unit.despawn_timers[2];
+    if (unit.despawn_timers.fade > 0) alpha = 2 * unit.despawn_timers.fade;
     bool fading = false;
-    const float death_timer = unit.despawn_timers[1];
+    const float death_timer = unit.despawn_timers.death;
     if (death_timer > 0) {
         suffix = "-death";
         loop = false;
@@ -190,7 +190,7 @@ void draw_totem_unit(const Unit& unit, float depth) {
     reset_current_sprite();
     set_sprite_frame(found->second, 0, true);
     current_sprite.position = {unit.x, unit.y, depth};
-    current_sprite.colour = {1, 1, 1, unit.despawn_timers[2] > 0 ? 2 * unit.despawn_timers[2] : 1.0f};
+    current_sprite.colour = {1, 1, 1, unit.despawn_timers.fade > 0 ? 2 * unit.despawn_timers.fade : 1.0f};
     draw_sprite();
 }
 

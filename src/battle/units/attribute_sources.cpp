@@ -152,8 +152,8 @@ void add_trial_modifiers(AttributeTable& table, const SourceTarget& target, int3
 // completed trials wait until the session ends.
 void add_trials(AttributeTable& table, const SourceTarget& target) {
     if (game_state.session_mode == SessionMode::trial) {
-        const int32_t trial = game_state.trial_index;
-        if (trial >= 0 && trial < trial_definition_count)
+        const TrialId trial = game_state.trial_index;
+        if (is_trial(trial))
             add_trial_modifiers(table, target, trial, game_content.trial_definitions[size_t(trial)].restrictions);
         return;
     }

@@ -43,7 +43,8 @@ void recompute_if_dirty(Unit& unit) {
 // even when nothing plays, so a silent run draws the same numbers.
 void play_family_sound(const char* family, uint32_t variant, double volume, float x) {
     const int32_t id = sound_id_of(family, int32_t(variant));
-    play_sound_throttled(id, sound_id_of(family, 0) + 900000, 1, volume, stereo_pan_for_x(x), 0.25);
+    play_sound_throttled(id, sound_id_of(family, 0) + 900000, sound_group_battlefield, volume, stereo_pan_for_x(x),
+                         0.25);
 }
 
 uint32_t next_raw_draw() {
@@ -53,7 +54,7 @@ uint32_t next_raw_draw() {
 
 }  // namespace
 
-AttributeModifier effect_modifier(int32_t attribute, int32_t operation, double value) {
+AttributeModifier effect_modifier(int32_t attribute, ModifierOperation operation, double value) {
     AttributeModifier modifier;
     modifier.attribute = attribute;
     modifier.operation = operation;
@@ -82,7 +83,7 @@ void remove_status_effects(Unit& unit, const std::vector<uint32_t>& keys, uint32
     bool density_removed = false;
     for (size_t i = 0; i < unit.status_effects.size();) {
         const StatusEffect& effect = unit.status_effects[i];
-        bool match = code != 0 && effect.code == code;
+        bool match = code != effect_none && effect.code == code;
         for (uint32_t key : keys) match = match || (effect.removal_keys & key) != 0;
         if (!match) {
             ++i;

@@ -38,21 +38,26 @@ inline constexpr uint32_t effect_totem_ram = effect_code("RamD");
 inline constexpr uint32_t effect_totem_tfuf = effect_code("TFUF");
 inline constexpr uint32_t effect_totem_tjcu = effect_code("TJCU");
 
-// Removal keys: the slowing effects, the rooting effect, ruptures.
+// No effect code: what remove_status_effects is given when it removes by keys alone.
+inline constexpr uint32_t effect_none = 0;
+
+// Removal keys: none, the slowing effects, the rooting effect, ruptures.
+inline constexpr uint32_t no_removal_keys = 0;
 inline constexpr uint32_t removal_key_slowing = 1;
 inline constexpr uint32_t removal_key_rooting = 2;
 inline constexpr uint32_t removal_key_rupture = 4;
 
 // A modifier of the effects built in code: no filter, one value, no spread,
 // no transform, shown even at zero.
-AttributeModifier effect_modifier(int32_t attribute, int32_t operation, double value);
+AttributeModifier effect_modifier(int32_t attribute, ModifierOperation operation, double value);
 
 // Adds a copy; a non-stackable effect first replaces every effect of its code.
 // Marks the unit dirty; an effect with the density flag sets the body density.
 void add_status_effect(Unit& unit, const StatusEffect& effect);
 // Removes every effect whose removal keys share a bit with any of `keys`, and
-// every effect of `code` (0 names none). Marks the unit dirty when one went
-// and, when a removed effect had the density flag, sets the body density anew.
+// every effect of `code` (effect_none names none). Marks the unit dirty when
+// one went and, when a removed effect had the density flag, sets the body
+// density anew.
 void remove_status_effects(Unit& unit, const std::vector<uint32_t>& keys, uint32_t code);
 // The density the unit's body should have: the largest positive density of
 // its density effects, else the definition's mass / (pi r^2).

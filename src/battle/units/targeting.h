@@ -121,7 +121,7 @@ using UnitVisitor = bool (*)(Unit& unit, void* user);
 void query_units_in_area(const b2ShapeProxy& proxy, b2QueryFilter filter, UnitMap& units, b2WorldId world,
                          UnitVisitor visitor, void* user);
 // query_units_in_area over the battle units in the battle world, for a circle
-// given in pixels and a query of category 1 with `mask`.
+// given in pixels and a query of category collision_query with `mask`.
 void query_units_in_circle(float x, float y, float radius, uint64_t mask, UnitVisitor visitor, void* user);
 // Context: a std::vector<int64_t> of ids without repeats.
 bool collect_unit_ids_callback(b2ShapeId shape, void* context);

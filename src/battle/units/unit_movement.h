@@ -40,7 +40,8 @@ void set_body_collision_filter(b2BodyId body, uint64_t mask);
 // Moves the unit's body to `x`, `y` (pixels) at rest and stores the position.
 void teleport_unit_body(Unit& unit, float x, float y);
 // (Re)creates field_body: the kinematic walls above and below the battle band
-// that hold the player's units in (category 64, mask 31).
+// that hold the player's units in (collision_field_wall, meeting every unit
+// and the queries).
 void create_bounds_body();
 // Gives the kinematic body the velocity that brings it to
 // battlefield_origin(eased) by the end of a step of dt.

@@ -29,13 +29,12 @@
 
 namespace {
 
-constexpr int32_t battle_sound_group = 1;
-
 double attribute(const Unit& unit, int32_t kind) { return unit.attributes[kind].value; }
 
 void play_battle_sound(const char* entry, int32_t variant, double volume, float x, double min_interval) {
     const int32_t key = sound_id_of(entry, 0) + 900000;
-    play_sound_throttled(sound_id_of(entry, variant), key, battle_sound_group, volume, stereo_pan_for_x(x), min_interval);
+    play_sound_throttled(sound_id_of(entry, variant), key, sound_group_battlefield, volume, stereo_pan_for_x(x),
+                         min_interval);
 }
 
 const Unit* find_unit(int64_t id) {
@@ -141,7 +140,7 @@ void detonate_frozen_unit(Unit& unit) {
 void finish_entering(Unit& unit) {
     if (!(unit.x > level_slot_x(slot_level()) + 50)) return;
     unit.visible = true;
-    spawn_teleport_in_effect(game_state.battle_effects, unit, battle_sound_group, stereo_pan_for_x(unit.x), 1.0f);
+    spawn_teleport_in_effect(game_state.battle_effects, unit, sound_group_battlefield, stereo_pan_for_x(unit.x), 1.0f);
     unit.arrival_flash_timer = 0.4f;
     unit.entering = false;
 }

@@ -545,13 +545,15 @@ void spawn_level_enemies(int32_t level, int32_t group, float x, float y, float a
             add_teleport_effect(unit.x, unit.y);
         }
         double pan = std::clamp((cx - origin.x) * 0.5 / (w * 0.5), -1.0, 1.0);
-        play_sound(sound_by_path("sounds/sfx/vivify h and gust fast c-edited_for_teleport.ogg"), 1, 1.0, pan);
+        play_sound(sound_by_path("sounds/sfx/vivify h and gust fast c-edited_for_teleport.ogg"),
+                   sound_group_battlefield, 1.0, pan);
         g.wave_gold_value = average_gold_drop(peasant_definition, 2 * n);
         g.arrival.arrival_countdown = 6.0f;
         g.arrival.x = float(cx);
         g.arrival.y = float(cy);
         g.arrival.loop_sound = stop_sound_instance(g.arrival.loop_sound);
-        g.arrival.loop_sound = play_sound_instance(sound_by_path("sounds/sfx/boss-summon.ogg"), false, 1, 1.0, pan);
+        g.arrival.loop_sound = play_sound_instance(sound_by_path("sounds/sfx/boss-summon.ogg"), false,
+                                                    sound_group_battlefield, 1.0, pan);
         return;
     }
     case wave_column: {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "battle/camp/base_camp.h"
+#include "battle/collision_categories.h"
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/unit_movement.h"
 #include "platform/app.h"
@@ -221,7 +222,9 @@ Vec2 cast_unit_to_point(Vec2 start, float radius, Vec2 target) {
     FieldCast cast;
     cast.direction = {(target.x - start.x) / pixels_per_metre, (target.y - start.y) / pixels_per_metre};
     if (cast.direction.x == 0 && cast.direction.y == 0) return target;
-    b2World_CastShape(world, &proxy, cast.direction, {0x1, 0x1}, field_cast_callback, &cast);
+    // Only the outline stops the cast: the camp's units hold other bits.
+    b2World_CastShape(world, &proxy, cast.direction, {collision_query, collision_camp_field_outline},
+                      field_cast_callback, &cast);
     if (!cast.hit) return target;
     return {start.x + (target.x - start.x) * cast.fraction, start.y + (target.y - start.y) * cast.fraction};
 }

@@ -292,8 +292,8 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     // so that the frame's filtered inner edge also lies over it.
     solid_box({x + 30 * s, y + 100 * s, art_depth + 0.005f}, {70 * s, 78 * s}, {0.16f, 0.12f, 0.2f, alpha});
     if (chieftain) {
-        draw_chieftain_face(uint32_t(chieftain->seed), true, {x + W * s / 2, y + 121 * s, art_depth}, 0.5f * s,
-                            {1, 1, 1, alpha}, true);
+        draw_chieftain_face(uint32_t(chieftain->seed), {x + W * s / 2, y + 121 * s, art_depth},
+                            {.scale = 0.5f * s, .tint = {1, 1, 1, alpha}, .centred = true});
     } else {
         select_corner(card_art(card), {x + 33 * s, y + 101 * s, art_depth}, s, {1, 1, 1, alpha});
         draw_sprite_top_left();
@@ -382,7 +382,7 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
             } else if (preview) {
                 g.ui.mission_reward_value = card.id;
                 g.ui.overlay_stack.pop_back();
-            } else if (pick_index != -1) {
+            } else if (pick_index != no_pick_index) {
                 auto& picks = g.mission_card_ids;
                 if (!picks.erase(pick_index)) picks.insert(pick_index);
             }

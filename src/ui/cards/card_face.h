@@ -21,11 +21,13 @@ enum CardFaceContext : int32_t {
 
 // offer_index of a card that is not an offered card.
 inline constexpr int32_t no_offer_index = 2147483647;
+// pick_index of a card that is not in the mission picker's pool.
+inline constexpr int64_t no_pick_index = -1;
 
 // Draws `card` with the lower-left corner of its frame at position[0..2]
 // (z smaller in front), every offset scaled by `scale`. offer_index is an
 // index into offered_cards or no_offer_index; pick_index one into the mission
-// pool or -1. Returns true when the event was consumed. The only card field
+// pool or no_pick_index. Returns true when the event was consumed. The only card field
 // it writes is the description page of a chieftain card (presentation only).
 bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_t pick_index, const float* position,
                     float scale, float alpha, int32_t context, bool show_statistics);

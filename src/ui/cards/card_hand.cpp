@@ -271,8 +271,8 @@ bool draw_card_hand_screen(int32_t event) {
         // A raised card lies in front of the whole fan, whatever its place.
         const float depth = now.z < fan_depth ? raised_depth - float(n) * depth_step : fan_depth - float(i) * depth_step;
         const float corner[3] = {now.x, now.y, depth};
-        const bool face_consumed = draw_card_face(event, g.mission_hand[size_t(i)], i, -1, corner, hand_scale,
-                                                          1, context_card_view, false);
+        const bool face_consumed = draw_card_face(event, g.mission_hand[size_t(i)], i, no_pick_index, corner,
+                                                  hand_scale, 1, context_card_view, false);
         pop_transform();
 
         if (i == hover && event == ui_left_down) {

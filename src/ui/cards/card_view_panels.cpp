@@ -119,8 +119,13 @@ bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t ne
             return true;
         }
         if (event == ui_left_up) {
-            if (reroll) draw_cards(false, g.offer_is_free, g.offer_min_rarity, g.offer_is_chieftain, next_reroll, false);
-            else draw_cards(false, false, 0, false, next_reroll, false);
+            if (reroll)
+                draw_cards({.offer_free = g.offer_is_free,
+                            .min_rarity = g.offer_min_rarity,
+                            .chieftain = g.offer_is_chieftain,
+                            .rerolls = next_reroll});
+            else
+                draw_cards({.rerolls = next_reroll});
             return true;
         }
         swap_frame(left_button_down ? "game-menu-item-active" : "game-menu-item-hover");
@@ -202,7 +207,7 @@ bool draw_sacrifice_panel(int32_t event, Vec2 position) {
         if (card) {
             tint = rarity_color(card_shown_rarity(*card));
             if (is_chieftain_card(*card)) {
-                draw_chieftain_face(uint32_t(g.chieftain.seed), true, centre, 0.5f, {1, 1, 1, 1}, true);
+                draw_chieftain_face(uint32_t(g.chieftain.seed), centre, {.scale = 0.5f, .centred = true});
             } else {
                 select_half(card_picture(*card), centre, {1, 1, 1, 1});
                 draw_sprite();
@@ -229,7 +234,7 @@ bool draw_sacrifice_panel(int32_t event, Vec2 position) {
     }
     if (shown) {
         const float corner[3] = {x - 195, y - 30, 12};
-        draw_card_face(event, *shown, no_offer_index, -1, corner, 1.8f, 1, context_card_view, false);
+        draw_card_face(event, *shown, no_offer_index, no_pick_index, corner, 1.8f, 1, context_card_view, false);
     }
 
     RichTextBlock text;
@@ -265,7 +270,7 @@ void sacrifice_cards(void* user) {
         g.warband.erase(it);
     }
     if (chieftain) recompute_all_attributes();
-    draw_cards(true, true, least, false, 0, false);
+    draw_cards({.free_draw = true, .offer_free = true, .min_rarity = least});
     const double half = virtual_half_width;
     play_sound(sound_id_of("sacrifice_sound", 0), sound_group_camp, 1.0,
                std::clamp((430 - half) / (2 * half), -1.0, 1.0));
@@ -282,7 +287,7 @@ bool draw_hovered_unit_card(int32_t event) {
     if (card == g.warband.end()) return false;
     const CardRect rect = hovered_unit_card_rect(H);
     const float corner[3] = {rect.corner.x, rect.corner.y, 12};
-    return draw_card_face(event, card->second, no_offer_index, -1, corner, 1.8f, 1, context_card_view, true);
+    return draw_card_face(event, card->second, no_offer_index, no_pick_index, corner, 1.8f, 1, context_card_view, true);
 }
 
 CardRect hovered_unit_card_rect(float H) {
@@ -325,7 +330,8 @@ bool draw_card_peek_panel(int32_t event) {
         float alpha = 1;
         const Vec3 at = offer_card_position(i, n, T, P, &alpha);
         const float corner[3] = {at.x, at.y, at.z};
-        if (draw_card_face(event, g.offered_cards[size_t(i)], i, -1, corner, 1.8f, alpha, context, false)) return true;
+        if (draw_card_face(event, g.offered_cards[size_t(i)], i, no_pick_index, corner, 1.8f, alpha, context, false))
+            return true;
     }
 
     const Vec3 centre{0, -134, 9.5f};

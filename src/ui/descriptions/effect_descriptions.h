@@ -11,6 +11,7 @@
 
 #include "content/attributes.h"
 #include "content/content_definition.h"
+#include "progression/prestige_tree.h"
 #include "render/rich_text.h"
 
 // The contribution a previewed level adds: same operation, upgrade row and
@@ -41,11 +42,11 @@ struct DescriptionLines {
     std::vector<std::vector<std::string>> formulas;
 };
 
-// What the upgrade preview changes: one upgrade row's level (node -1) or one
-// prestige node's bought flag.
+// What the upgrade preview changes: one upgrade row's level (no_prestige_node)
+// or one prestige node's bought flag.
 struct PreviewChange {
     uint32_t row = 0;
-    int32_t node = -1;
+    int32_t node = no_prestige_node;
     uint32_t old_level = 0;
     uint32_t new_level = 0;
 };

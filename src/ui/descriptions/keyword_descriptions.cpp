@@ -20,7 +20,7 @@ std::string signed_percent(double value, bool plus_sign) {
 std::string rage_description() {
     // Describing rage must not change the simulation.
     Unit sample;
-    sample.definition = 0;
+    sample.definition = starting_unit_row;
     init_unit(sample, b2_nullWorldId, presentation_rng_state);
     return format_positional(translate("rage-description"),
                              {signed_percent(sample.attributes[attribute_rage_attack_speed_increase].value, true),

@@ -145,18 +145,20 @@ std::vector<ChieftainFaceLayer> chieftain_face_layers(uint32_t seed, bool full) 
     return plan.layers;
 }
 
-void draw_chieftain_face(uint32_t seed, bool full, Vec3 position, float scale, Colour tint, bool centred) {
+void draw_chieftain_face(uint32_t seed, Vec3 position, ChieftainFaceOptions options) {
     const auto& lists = chieftain_part_lists();
     const auto& backgrounds = lists[chieftain_part_background];
     if (backgrounds.empty()) return;
+    const float scale = options.scale;
+    const Colour tint = options.tint;
     reset_current_sprite();
-    if (centred) {
+    if (options.centred) {
         position.x -= float(backgrounds[0].width) * scale / 2;
         position.y -= float(backgrounds[0].height) * scale / 2;
     }
     save_draw_flags();
     draw_flags |= draw_flag_face_layer;
-    for (const ChieftainFaceLayer& layer : chieftain_face_layers(seed, full)) {
+    for (const ChieftainFaceLayer& layer : chieftain_face_layers(seed, options.full)) {
         const SpriteAnimation& animation = lists[size_t(layer.part)][layer.index];
         reset_current_sprite();
         if (!animation.frames.empty()) set_sprite_frame(animation, 0, false);
@@ -253,7 +255,7 @@ void draw_chieftain_portrait() {
     if (!g.chieftain.present) return;
     const Vec3 p{-440, -110, 12};
     emit_quad(p, {22, 22}, {0, 0, 0, 0.5f}, white_texel, 0);
-    draw_chieftain_face(uint32_t(g.chieftain.seed), true, p, 0.5f, {1, 1, 1, 1}, true);
+    draw_chieftain_face(uint32_t(g.chieftain.seed), p, {.scale = 0.5f, .centred = true});
     float fraction = 0;
     if (is_chieftain_alive() && g.chieftain.ability >= 0 && g.chieftain.ability < chieftain_ability_count)
         fraction = g.chieftain_ability_clock / game_content.chieftain_abilities[size_t(g.chieftain.ability)].cooldown;

@@ -58,10 +58,16 @@ int32_t chieftain_face_style(uint32_t seed);
 // list leaves out its own layer and changes no other.
 std::vector<ChieftainFaceLayer> chieftain_face_layers(uint32_t seed, bool full);
 
-// Draws the face with its lower-left corner at `position`, or centred on it.
-// The tint does not colour the layers (each has its own colour); it is kept
-// for the callers that pass their alpha.
-void draw_chieftain_face(uint32_t seed, bool full, Vec3 position, float scale, Colour tint, bool centred);
+// How a face is drawn; a call names what differs from a whole face at its
+// natural size with its lower-left corner at the position.
+struct ChieftainFaceOptions {
+    bool full = true;  // false: the background alone
+    float scale = 1;
+    // Multiplies the layers' own colours: a fading card fades its face too.
+    Colour tint = {1, 1, 1, 1};
+    bool centred = false;  // centred on the position
+};
+void draw_chieftain_face(uint32_t seed, Vec3 position, ChieftainFaceOptions options = {});
 
 // "<name part> the <bloodline>" in the language's own form.
 std::string chieftain_title_text(const CardChieftain& chieftain);

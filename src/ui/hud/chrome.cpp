@@ -33,7 +33,7 @@ void draw_ui_chrome() {
     const float vhw = float(virtual_half_width), vhh = float(virtual_half_height);
     reset_current_sprite();
     if (g.ui.hud_view == hud_view_cards) {
-        draw_chieftain_face(uint32_t(g.chieftain.seed), g.chieftain.present, {-74, -254, 12}, 1, {1, 1, 1, 1}, false);
+        draw_chieftain_face(uint32_t(g.chieftain.seed), {-74, -254, 12}, {.full = g.chieftain.present});
         if (mouse_in_client && g.ui.overlay_stack.empty()) {
             const double x = window_to_virtual_x(mouse_x), y = window_to_virtual_y(mouse_y);
             if (x >= -74 && x <= 6 && y >= -254 && y <= -174) show_chieftain_slot_tooltip({-34, -170, 11});

@@ -91,7 +91,7 @@ void update_hud_timers(double dt) {
         const int32_t sound = sound_id_of("card_deal", 0);
         for (size_t i = 0; i < n; ++i) {
             const float e = limit - 0.04f * float(i) - 0.01f;
-            if (old > e && e >= T) play_sound_throttled(sound, sound + 900000, 3, 0.8, 0, 0.04);
+            if (old > e && e >= T) play_sound_throttled(sound, sound + 900000, sound_group_interface, 0.8, 0, 0.04);
         }
     }
 

@@ -50,7 +50,7 @@ bool draw_played_card_flights(int32_t event) {
         float scale = 1, alpha = 1;
         const Vec3 at = played_card_flight_point(card, card.play_clock, &scale, &alpha);
         const float corner[3] = {at.x, at.y, at.z};
-        draw_card_face(event, card, no_offer_index, -1, corner, scale, alpha, context_card_view, false);
+        draw_card_face(event, card, no_offer_index, no_pick_index, corner, scale, alpha, context_card_view, false);
     }
     return false;
 }

@@ -63,12 +63,12 @@ bool draw_prestige_question(int32_t event) {
     RichTextBlock block;
     build_prestige_question_text(block);
     const bool interactive = top_is(OVERLAY_PRESTIGE_CONFIRM);
-    int32_t result = 0;
+    DialogChoice result = dialog_choice_none;
     const bool consumed = draw_confirm_dialog(event, {240, 0, 8}, block, translate("break-it"), translate("not-yet"),
-                                              &result, interactive, true);
-    if (consumed && result == 1) {
+                                              &result, {.interactive = interactive, .hide_frame = true});
+    if (consumed && result == dialog_choice_back) {
         pop_top();
-    } else if (consumed && result == 2) {
+    } else if (consumed && result == dialog_choice_confirm) {
         pop_top();
         session_actions.perform_prestige();
     }

@@ -24,17 +24,15 @@ constexpr Colour white{1, 1, 1, 1};
 constexpr int32_t entries_per_page = 5;
 const Mat4 identity = mat4_identity();
 
-bool is_trial(int32_t trial) { return trial >= 0 && trial < trial_definition_count; }
-
-const TrialDefinition& definition_of(int32_t trial) { return game_content.trial_definitions[size_t(trial)]; }
+const TrialDefinition& definition_of(TrialId trial) { return game_content.trial_definitions[size_t(trial)]; }
 
 bool top_is(OverlayId id) { return draw_flag_stack_top_is(game_state.ui.overlay_stack, id); }
 
 bool stack_empty_or_top_is(OverlayId id) { return game_state.ui.overlay_stack.empty() || top_is(id); }
 
-std::string trial_name(int32_t trial) { return translate(definition_of(trial).key); }
+std::string trial_name(TrialId trial) { return translate(definition_of(trial).key); }
 
-std::string trial_description(int32_t trial) {
+std::string trial_description(TrialId trial) {
     const TrialDefinition& definition = definition_of(trial);
     return format_positional(translate(definition.key + "-description"), definition.description_values);
 }
@@ -60,16 +58,18 @@ bool is_button_pressed_look() { return left_button_down; }
 
 }  // namespace
 
-std::vector<int32_t> listed_trials() {
-    std::vector<int32_t> out;
-    const int32_t running = game_state.trial_index;
+std::vector<TrialId> listed_trials() {
+    std::vector<TrialId> out;
+    const TrialId running = game_state.trial_index;
     if (is_trial(running)) out.push_back(running);
-    for (int32_t i = 0; i < trial_definition_count; ++i)
-        if (i != running && definition_of(i).enabled) out.push_back(i);
+    for (int32_t i = 0; i < trial_definition_count; ++i) {
+        const TrialId trial = TrialId(i);
+        if (trial != running && definition_of(trial).enabled) out.push_back(trial);
+    }
     return out;
 }
 
-void add_trial_condition_paragraphs(RichTextBlock& block, int32_t trial, bool with_previews) {
+void add_trial_condition_paragraphs(RichTextBlock& block, TrialId trial, bool with_previews) {
     const TrialDefinition& definition = definition_of(trial);
     std::vector<const AttributeModifier*> restrictions;
     for (const AttributeModifier& m : definition.restrictions)
@@ -94,7 +94,7 @@ void add_trial_condition_paragraphs(RichTextBlock& block, int32_t trial, bool wi
     }
 }
 
-void build_trial_panel_tooltip(RichTextBlock& block, int32_t trial, const std::string& progress) {
+void build_trial_panel_tooltip(RichTextBlock& block, TrialId trial, const std::string& progress) {
     block = RichTextBlock{};
     block.max_width = 250;
     add_paragraph(block, trial_name(trial), 12);
@@ -104,7 +104,7 @@ void build_trial_panel_tooltip(RichTextBlock& block, int32_t trial, const std::s
     add_trial_condition_paragraphs(block, trial, false);
 }
 
-void draw_trial_conditions(Vec3 anchor, int32_t trial) {
+void draw_trial_conditions(Vec3 anchor, TrialId trial) {
     if (!is_trial(trial)) return;
     RichTextBlock block;
     block.max_width = 250;
@@ -112,7 +112,7 @@ void draw_trial_conditions(Vec3 anchor, int32_t trial) {
     draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
-bool draw_trial_entry(int32_t event, int32_t trial, float offset, float depth) {
+bool draw_trial_entry(int32_t event, TrialId trial, float offset, float depth) {
     if (!is_trial(trial)) return false;
     const float o = offset + 14, t = 150 - o;
     const bool running = trial == game_state.trial_index;
@@ -162,10 +162,10 @@ bool draw_trials_screen(int32_t event) {
     add_paragraph(explanation, translate("trials-explanation"), 10, font_slot_italic);
     draw_rich_text_from_top(explanation, {-315, 180, z});
 
-    const std::vector<int32_t> entries = listed_trials();
+    const std::vector<TrialId> entries = listed_trials();
     const int32_t pages = std::max<int32_t>(1, (int32_t(entries.size()) + entries_per_page - 1) / entries_per_page);
     ui.trials_page = std::clamp(ui.trials_page, 1, pages);
-    const int32_t running = game_state.trial_index;
+    const TrialId running = game_state.trial_index;
     float offset = 10;
     if (ui.trials_page == 1 && is_trial(running) && definition_of(running).enabled) {
         RichTextBlock heading;
@@ -191,13 +191,13 @@ bool draw_trial_in_progress_dialog(int32_t event) {
     RichTextBlock block;
     block.max_width = 350;
     add_paragraph(block, translate("the-trial-in-progress"), 14, font_slot_bold);
-    int32_t result = 0;
+    DialogChoice result = dialog_choice_none;
     const bool consumed = draw_confirm_dialog(event, {0, 0, 8}, block, translate("start"), translate("close"), &result,
-                                              top_is(OVERLAY_TRIAL_IN_PROGRESS), false);
-    if (result == 1) {
+                                              {.interactive = top_is(OVERLAY_TRIAL_IN_PROGRESS)});
+    if (result == dialog_choice_back) {
         g.ui.overlay_stack.pop_back();
-    } else if (result == 2 && is_trial(g.requested_trial)) {
-        int32_t trial = g.requested_trial;
+    } else if (result == dialog_choice_confirm && is_trial(g.requested_trial)) {
+        TrialId trial = g.requested_trial;
         start_trial(&trial);
     }
     return consumed;
@@ -229,18 +229,18 @@ bool draw_trial_completed_dialog(int32_t event) {
         return false;
     RichTextBlock block;
     build_trial_completed_text(block);
-    int32_t result = 0;
+    DialogChoice result = dialog_choice_none;
     const bool consumed = draw_confirm_dialog(event, {0, 0, 8}, block, translate("leave-trial"), translate("close"),
-                                              &result, top_is(OVERLAY_TRIAL_COMPLETED), false);
-    if (result == 1) g.ui.overlay_stack.pop_back();
-    else if (result == 2) leave_trial();
+                                              &result, {.interactive = top_is(OVERLAY_TRIAL_COMPLETED)});
+    if (result == dialog_choice_back) g.ui.overlay_stack.pop_back();
+    else if (result == dialog_choice_confirm) leave_trial();
     return consumed;
 }
 
 bool draw_trial_panel(int32_t event) {
     const GameState& g = game_state;
     if (g.session_mode != SessionMode::trial || !is_trial(g.trial_index)) return false;
-    const int32_t trial = g.trial_index;
+    const TrialId trial = g.trial_index;
     const TrialDefinition& definition = definition_of(trial);
     TrialProgress progress;
     if (definition.progress) definition.progress(progress, trial);

@@ -140,11 +140,12 @@ bool draw_upgrade_list(int32_t event) {
             const uint32_t row = rows[size_t(entry)];
             const Vec3 at{43.0f + 51.0f * float(i), -189.0f - 51.0f * float(line), 12};
             bool hovered = false;
-            if (draw_upgrade_button(event, at, row, -1, tint, identity, &hovered)) return true;
+            if (draw_upgrade_button(event, at, row, no_prestige_node, tint, identity, &hovered)) return true;
             // The tooltip only paints; its preview is worth running once a frame, not per mouse event.
             if (hovered && event == ui_paint) {
-                const ButtonState s = button_state(row, -1);
-                build_upgrade_tooltip({at.x + 106, -145, 11}, row, -1, g.upgrade_levels[row], s.maxed, s.muted);
+                const ButtonState s = button_state(row, no_prestige_node);
+                build_upgrade_tooltip({at.x + 106, -145, 11}, row, no_prestige_node, g.upgrade_levels[row], s.maxed,
+                                      s.muted);
             }
         }
     }

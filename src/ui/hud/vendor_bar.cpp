@@ -119,7 +119,7 @@ uint32_t compute_available_purchases() {
         if (vendor < vendor_high_shaman || vendor > vendor_hallowmancer || (available & (1u << vendor))) continue;
         if (g.upgrade_flags[row]) continue;  // muted
         const uint32_t level = row < g.upgrade_levels.size() ? g.upgrade_levels[row] : 0;
-        if (can_afford_purchase(row, -1, level, g.gold, g.blight)) available |= 1u << vendor;
+        if (can_afford_purchase(row, no_prestige_node, level, g.gold, g.blight)) available |= 1u << vendor;
     }
     return available;
 }

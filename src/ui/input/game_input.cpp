@@ -191,7 +191,7 @@ void handle_action(bool pressed, int32_t action, int32_t slot) {
             if (pressed && in_battle_view()) toggle_cards_view();
             break;
         case ACTION_DRAW_CARD:
-            if (pressed && in_cards_view()) draw_cards(false, false, 0, false, 0, false);
+            if (pressed && in_cards_view()) draw_cards({});
             break;
         default:
             // "vendor_1" to "vendor_6": the vendor views 1-5 and the prestige view.

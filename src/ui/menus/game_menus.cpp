@@ -55,11 +55,11 @@ bool draw_leave_quit_confirmation(int32_t event, std::vector<OverlayId>& stack, 
     RichTextBlock block;
     init_rich_text_block(block);
     make_text_run(block, translate(leave ? "leave-to-menu-confirmation" : "quit-the-game-confirmation"), 14);
-    int32_t result = 0;
-    const bool consumed = draw_confirm_dialog(event, {0, 0, 8}, block, translate(leave ? "leave" : "quit"),
-                                              translate("back"), &result, true, false);
-    if (consumed && result == 1 && !stack.empty()) stack.pop_back();
-    if (consumed && result == 2) {
+    DialogChoice result = dialog_choice_none;
+    const bool consumed =
+        draw_confirm_dialog(event, {0, 0, 8}, block, translate(leave ? "leave" : "quit"), translate("back"), &result);
+    if (consumed && result == dialog_choice_back && !stack.empty()) stack.pop_back();
+    if (consumed && result == dialog_choice_confirm) {
         if (leave) session_actions.return_to_main_menu();
         else session_actions.quit_game();
     }

@@ -131,12 +131,11 @@ bool draw_delete_save_confirmation(int32_t event) {
     RichTextBlock block;
     init_rich_text_block(block);
     make_text_run(block, translate("delete-save-confirmation"), 14);
-    int32_t result = 0;
-    const bool consumed =
-        draw_confirm_dialog(event, {0, 0, 8}, block, translate("delete"), translate("back"), &result, true, false);
+    DialogChoice result = dialog_choice_none;
+    const bool consumed = draw_confirm_dialog(event, {0, 0, 8}, block, translate("delete"), translate("back"), &result);
     destroy_rich_text_block(block);
-    if (consumed && (result == 1 || result == 2)) title_state.delete_confirm_open = false;
+    if (consumed && result != dialog_choice_none) title_state.delete_confirm_open = false;
     // The outcome is not shown: the refreshed summaries tell what remains.
-    if (consumed && result == 2) delete_save_slot(title_state.slot_to_delete, "");
+    if (consumed && result == dialog_choice_confirm) delete_save_slot(title_state.slot_to_delete, "");
     return consumed;
 }

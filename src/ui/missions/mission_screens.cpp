@@ -132,12 +132,12 @@ bool draw_rewards_screen(int32_t event) {
     const Vec2 size = {200, 32};
     if (!(taken & mission_reward_gold) &&
         draw_reward_button(event, {0, 35, rewards_depth}, size,
-                           translate_with_argument("gold-reward", format_number_short(g.mission_rewards[0], 2)), "",
+                           translate_with_argument("gold-reward", format_number_short(g.mission_gold_reward, 2)), "",
                            enabled, take_gold_reward))
         return true;
     if (!(taken & mission_reward_blight) &&
         draw_reward_button(event, {0, 0, rewards_depth}, size,
-                           translate_with_argument("blight-reward", format_number_short(g.mission_rewards[1], 2)),
+                           translate_with_argument("blight-reward", format_number_short(g.mission_blight_reward, 2)),
                            translate("blight-reward-tooltip"), enabled, take_blight_reward))
         return true;
     if (!(taken & mission_reward_enshrining) && enshrining_offered() &&
@@ -167,8 +167,8 @@ void return_to_battlefront(void*) {
     const int32_t taken = g.ui.mission_reward_choice;
     RewardCarry reward;
     reward.apply = true;
-    reward.gold = (taken & mission_reward_gold) ? g.mission_rewards[0] : 0;
-    reward.blight = (taken & mission_reward_blight) ? g.mission_rewards[1] : 0;
+    reward.gold = (taken & mission_reward_gold) ? g.mission_gold_reward : 0;
+    reward.blight = (taken & mission_reward_blight) ? g.mission_blight_reward : 0;
     // The preview stored a card id; a card no longer in the warband gives nothing.
     if (auto found = g.warband.find(g.ui.mission_reward_value); g.ui.mission_reward_value != 0 && found != g.warband.end()) {
         reward.enshrine = true;
@@ -177,13 +177,13 @@ void return_to_battlefront(void*) {
     }
     const int32_t slot = int32_t(g.save_slot);
     save_current_game();
-    session_actions.start_session(slot, false, TrialParameters{}, MissionParameters{}, reward, "", 0, false);
+    session_actions.start_session(slot, {.reward = reward});
 }
 
 void skip_mission_reward(void*) {
     const int32_t slot = int32_t(game_state.save_slot);
     save_current_game();
-    session_actions.start_session(slot, false, TrialParameters{}, MissionParameters{}, RewardCarry{}, "", 0, false);
+    session_actions.start_session(slot, {});
 }
 
 bool draw_card_preview_overlay(int32_t event) {
@@ -194,7 +194,7 @@ bool draw_card_preview_overlay(int32_t event) {
         // Later rows lie higher.
         const Vec2 corner = grid_card_corner(k, (float(k / 6) - 0.5f) * 200);
         const float position[3] = {corner.x, corner.y, preview_depth};
-        if (draw_card_face(event, card, no_offer_index, -1, position, 1, 1, context_card_preview,
+        if (draw_card_face(event, card, no_offer_index, no_pick_index, position, 1, 1, context_card_preview,
                                    false))
             return true;
         ++k;

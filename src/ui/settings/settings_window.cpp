@@ -23,6 +23,8 @@ namespace {
 
 constexpr float window_z = 8;
 constexpr Vec2 binding_cell_size{80, 20};
+// An action's row shows its first and second binding, at these offsets.
+constexpr float binding_cell_offsets[] = {100, 220};
 
 std::vector<OverlayId>* settings_stack() {
     if (game_mode == GameMode::battle) return &game_state.ui.overlay_stack;
@@ -193,8 +195,10 @@ bool draw_controls_tab(int32_t event) {
 
 bool draw_binding_row(int32_t event, Vec3 position, int32_t action) {
     draw_plain_text(position, 13, {1, 1, 1, 0.9f}, action_label_key(action_setting_name(action)));
-    if (draw_binding_cell(event, {position.x + 100, position.y, position.z}, action, 0)) return true;
-    return draw_binding_cell(event, {position.x + 220, position.y, position.z}, action, 1);
+    for (int32_t slot = 0; slot < int32_t(std::size(binding_cell_offsets)); ++slot)
+        if (draw_binding_cell(event, {position.x + binding_cell_offsets[slot], position.y, position.z}, action, slot))
+            return true;
+    return false;
 }
 
 bool draw_binding_cell(int32_t event, Vec3 position, int32_t action, int32_t slot) {

@@ -50,7 +50,8 @@ extern int32_t focused_text_field;  // -1 none
 extern std::string text_input_message;  // emptied when a character is inserted
 
 bool is_text_field_focused(int32_t index);
-// Whether `c` may be typed at `caret` into `text`; kind 5 upper-cases "a".."f" in place.
+// Whether `c` may be typed at `caret` into `text` under the filter `kind`;
+// text_filter_hex_colour upper-cases "a".."f" in place.
 bool text_char_allowed(int32_t kind, char& c, const std::string& text, int32_t caret);
 // Clamps caret and anchor into the text, erases between them; true when something went.
 bool delete_text_selection(TextFieldState& state);

@@ -188,10 +188,10 @@ bool draw_close_button(int32_t event, Vec3 position, float scale, bool enabled, 
 }
 
 bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std::string_view confirm_label,
-                         std::string_view back_label, int32_t* result, bool interactive, bool hide_frame) {
+                         std::string_view back_label, DialogChoice* result, ConfirmDialogOptions options) {
     measure_rich_text(block);
     const float tw = block.width, th = block.height;
-    if (!hide_frame) {
+    if (!options.hide_frame) {
         select_panel(ui_sprite("ui-tooltip"), 0.05f, position, {400, th + 150}, white);
         draw_sprite();
     }
@@ -200,13 +200,14 @@ bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std
     struct Choice {
         std::string_view label;
         float dx;
-        int32_t value;
+        DialogChoice value;
     };
-    for (const Choice& choice : {Choice{back_label, -60, 1}, Choice{confirm_label, 60, 2}}) {
+    for (const Choice& choice :
+         {Choice{back_label, -60, dialog_choice_back}, Choice{confirm_label, 60, dialog_choice_confirm}}) {
         const Vec2 size{std::max(95.0f, plain_text_advance(choice.label, 14, font_slot_bold) + 10), 30};
         const Vec3 at{position.x + choice.dx, yb, position.z};
         select_panel(ui_sprite("game-menu-item-normal"), 0.1f, at, size, white);
-        if (interactive && hovered_centred()) {
+        if (options.interactive && hovered_centred()) {
             bool released;
             if (press_or_release(event, released)) {
                 if (released && result) *result = choice.value;

@@ -65,10 +65,16 @@ bool draw_button(int32_t event, Vec3 position, Vec2 size, std::string_view label
                  ButtonOptions options = {});
 // Centred; hit-tested at its natural size whatever the scale.
 bool draw_close_button(int32_t event, Vec3 position, float scale, bool enabled, ButtonCallback callback, void* user);
-// Centred box with the text and a back and a confirm button; writes 1 (back)
-// or 2 (confirm) through `result` on a release. The box itself consumes nothing.
+// The button of a confirmation dialog that a release chose.
+enum DialogChoice : int32_t { dialog_choice_none = 0, dialog_choice_back = 1, dialog_choice_confirm = 2 };
+struct ConfirmDialogOptions {
+    bool interactive = true;  // false: drawn, but its buttons neither light up nor answer
+    bool hide_frame = false;  // the text and buttons only, over a frame the caller draws
+};
+// Centred box with the text and a back and a confirm button; writes the
+// choice through `result` on a release. The box itself consumes nothing.
 bool draw_confirm_dialog(int32_t event, Vec3 position, RichTextBlock& block, std::string_view confirm_label,
-                         std::string_view back_label, int32_t* result, bool interactive, bool hide_frame);
+                         std::string_view back_label, DialogChoice* result, ConfirmDialogOptions options = {});
 // Which side of its anchor a tooltip box opens to.
 enum TooltipSide : int32_t { tooltip_right = 0, tooltip_above = 1, tooltip_left = 2, tooltip_below = 3 };
 

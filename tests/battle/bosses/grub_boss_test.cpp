@@ -88,8 +88,8 @@ TEST_F(GrubBoss, BiteAreaHitsOtherPlayerUnitsNearTheMouthOnce) {
     // 0.45 x the grub's damage, as the fighter takes it.
     Unit& probe = spawn_player(-900, 300);
     const double before = probe.health;
-    apply_hit_to_unit(probe, 0.45 * unit(grub.id).attributes[attribute_damage].value, false, 0, 0, 0, false, grub.id,
-                      -1, true, 0, 1, false);
+    apply_hit_to_unit(probe,
+                      {.damage = 0.45 * unit(grub.id).attributes[attribute_damage].value, .attacker_id = grub.id});
     EXPECT_DOUBLE_EQ(health - unit(bitten).health, before - probe.health);
 }
 

@@ -129,7 +129,7 @@ TEST_F(AttackCycle, PerAttackEffectsEndOnTime) {
     limited.attack_limit = 1;
     perform_attack(limited, target);
     EXPECT_FALSE(limited.alive);
-    EXPECT_EQ(limited.despawn_timers[1], 1.0f);
+    EXPECT_EQ(limited.despawn_timers.death, 1.0f);
     EXPECT_EQ(limited.attack_count, 1);  // a unit without attack tags still counts
 }
 
@@ -138,7 +138,7 @@ struct Chains : AttackCycle {
         attacker.attributes[attribute_damage].value = 100;
         attacker.attributes[attribute_projectile_chain_count].value = 3;
         attacker.attributes[attribute_projectile_chain_damage_per_jump_multiplier].value = 0.65;
-        apply_hit_to_unit(first, 0, false, 3, 0, 0, false, attacker.id, -1, true, 0, 1, false);
+        apply_hit_to_unit(first, {.chain_hops = 3, .attacker_id = attacker.id});
         return game_state.chain_attacks.at(0);
     }
 };

@@ -42,8 +42,10 @@ struct Hits : BattleFixture {
         return card;
     }
     static void hit(Unit& victim, double damage, const Unit* attacker = nullptr, bool critical = false) {
-        apply_hit_to_unit(victim, damage, critical, 0, 0, 0, false, attacker ? attacker->id : 0,
-                          attacker ? attacker->source_card_id : -1, true, 0, 1, false);
+        apply_hit_to_unit(victim, {.damage = damage,
+                                   .critical = critical,
+                                   .attacker_id = attacker ? attacker->id : 0,
+                                   .attacker_card_id = attacker ? attacker->source_card_id : -1});
     }
 };
 
@@ -236,7 +238,7 @@ TEST_F(Hits, GoldDropsFromTheRangeAndCountsTheKill) {
         EXPECT_GE(dropped_gold, c.low);
         EXPECT_LE(dropped_gold, c.high);
         EXPECT_EQ(game_state.warband[7].kills, 1);
-        EXPECT_EQ(unit.despawn_timers[1], 6.0f);
+        EXPECT_EQ(unit.despawn_timers.death, 6.0f);
     }
 }
 
@@ -283,10 +285,10 @@ TEST_F(Hits, ABossKilledByTheFireballTellsTheAchievementsSo) {
     static std::vector<HeardDeath> heard;
     const SwappedHook<void(Unit&, bool)> deaths{battle_hooks.on_unit_death_achievements,
                                                 [](Unit& unit, bool by_fireball) { heard.push_back({unit.id, by_fireball}); }};
-    for (int32_t slot : {1, fireball_statistics_slot}) {
+    for (StatisticsSlot slot : {unit_statistics_slot, fireball_statistics_slot}) {
         heard.clear();
         Unit& boss = spawn(3);
-        apply_hit_to_unit(boss, 1000, false, 0, 0, 0, false, 0, -1, true, 0, slot, false);
+        apply_hit_to_unit(boss, {.damage = 1000, .statistics_slot = slot});
         EXPECT_FALSE(boss.alive);
         ASSERT_EQ(heard.size(), 1u) << slot;
         EXPECT_EQ(heard[0].id, boss.id);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "battle/units/attribute_sources.h"
 #include "battle/units/status_effects.h"
 #include "battle_fixture.h"
 #include "platform/app.h"
@@ -166,6 +167,36 @@ TEST_F(Projectiles, SlowingHitsDeepenTheSlowByFivePercentDownToTwenty) {
     EXPECT_EQ(std::count_if(victim.status_effects.begin(), victim.status_effects.end(),
                             [](const StatusEffect& e) { return e.code == effect_ice_javelin; }),
               1);
+}
+
+// The javelins' ICEJ multiplies the unit's speeds: a freezing hit stops it,
+// the fifth slowing hit leaves three quarters of them.
+TEST_F(Projectiles, IceJavelinHitsMultiplyTheSpeeds) {
+    struct Case {
+        bool freezing;
+        int hits;
+        double factor;
+    } cases[] = {{true, 1, 0.0}, {false, 5, 0.75}};
+    game_content.unit_definitions[2].base_values[attribute_attack_speed] = 2;
+    for (const Case& c : cases) {
+        Unit& victim = spawn(2, 50);
+        recompute_unit_attributes(victim);
+        const double walk = victim.attributes[attribute_battle_movement_speed].value;
+        const double attack = victim.attributes[attribute_attack_speed].value;
+        ASSERT_GT(walk, 0);
+        ASSERT_GT(attack, 0);
+        Projectile p;
+        init_projectile(p);
+        p.freezing = c.freezing;
+        p.slowing = !c.freezing;
+        p.hit.side = side_player;
+        p.hit.damage = 10;
+        std::vector<Projectile> bounces;
+        for (int hit = 0; hit < c.hits; ++hit) projectile_hit(p, victim.id, bounces);
+        recompute_unit_attributes(victim);
+        EXPECT_DOUBLE_EQ(victim.attributes[attribute_battle_movement_speed].value, c.factor * walk) << c.freezing;
+        EXPECT_DOUBLE_EQ(victim.attributes[attribute_attack_speed].value, c.factor * attack) << c.freezing;
+    }
 }
 
 TEST_F(Projectiles, BouncesStrikeEachUnitOnceAndNoMoreThanTheirCount) {

@@ -95,8 +95,8 @@ TEST_F(BattleStatisticsTest, DamageLeavesTheTotalsAfterThreeSeconds) {
     add_source(5, 1, unit_kind_orc_warrior, unit_tag_player_side);
     update_battle_statistics();
     run(0.5);
-    record_battle_damage(40, 0, 5, 1);
-    record_battle_damage(2.5, 0, 0, 0);  // the player's fireball
+    record_battle_damage(40, 0, 5, unit_statistics_slot);
+    record_battle_damage(2.5, 0, 0, fireball_statistics_slot);
     run(2.9);
     EXPECT_DOUBLE_EQ(stats().totals.by_unit_kind[statistics_player_side][unit_kind_orc_warrior], 40);
     EXPECT_DOUBLE_EQ(stats().player_total, 2.5);
@@ -108,15 +108,15 @@ TEST_F(BattleStatisticsTest, DamageLeavesTheTotalsAfterThreeSeconds) {
 TEST_F(BattleStatisticsTest, MeterOffRecordsNothingAndResetsOnce) {
     add_source(5, 1, unit_kind_orc_warrior, unit_tag_player_side);
     update_battle_statistics();
-    record_battle_damage(10, 0, 5, 1);
+    record_battle_damage(10, 0, 5, unit_statistics_slot);
     settings_options.show_dps_meter = 0;
     game_state.battle_time = 1.0;
     update_battle_statistics();
     EXPECT_FALSE(stats().active);
     EXPECT_EQ(stats().start_time, 1.0);
     EXPECT_EQ(all_totals(), 0);
-    record_battle_damage(10, 0, 5, 1);
-    record_battle_damage(10, 0, 0, 0);
+    record_battle_damage(10, 0, 5, unit_statistics_slot);
+    record_battle_damage(10, 0, 0, fireball_statistics_slot);
     EXPECT_EQ(all_totals(), 0);
     game_state.battle_time = 2.0;
     update_battle_statistics();  // already off: no second reset
@@ -158,14 +158,14 @@ TEST_F(BattleStatisticsTest, SourcesAreCreditedBySideAndKind) {
     for (const Case& c : cases) {
         const double before = all_totals();
         const double column_before = c.column ? *c.column : 0;
-        record_battle_damage(3, c.source, c.attacker, 1);
+        record_battle_damage(3, c.source, c.attacker, unit_statistics_slot);
         EXPECT_EQ(all_totals() - before, c.column ? 3 : 0) << c.source << " " << c.attacker;
         if (c.column) {
             EXPECT_EQ(*c.column - column_before, 3) << c.source;
         }
     }
-    record_battle_damage(0, 0, 1, 1);
-    record_battle_damage(-4, 0, 1, 1);
+    record_battle_damage(0, 0, 1, unit_statistics_slot);
+    record_battle_damage(-4, 0, 1, unit_statistics_slot);
     EXPECT_EQ(all_totals(), 12);
     EXPECT_EQ(stats().rows[0].damage.by_totem_kind[statistics_player_side][totem_iron_eagle], 3);
 }

@@ -117,19 +117,19 @@ TEST_F(AttributeSources, UpgradeLevelsAndTheFilter) {
 
 TEST_F(AttributeSources, TrialsChieftainAndTotemCards) {
     define_unit(1, unit_kind_orc_warrior, unit_tag_player_side);
-    TrialDefinition& trial = game_content.trial_definitions[2];
+    TrialDefinition& trial = game_content.trial_definitions[trial_chibi_swarm];
     trial.rewards = {modifier(unit_kind_player, 0, attribute_double_chest_chance, modifier_flat, {0.5})};
     trial.restrictions = {modifier(unit_kind_player, 0, attribute_power, modifier_flat, {-2})};
-    game_state.trial_marks[2] = true;
+    game_state.trial_marks[trial_chibi_swarm] = true;
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].value, 0.5);
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].contributions[0].source, source_trial);
     game_state.session_mode = SessionMode::trial;
-    game_state.trial_index = 2;
+    game_state.trial_index = trial_chibi_swarm;
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_double_chest_chance].value, 0);  // the reward waits
     EXPECT_EQ(game_state.player_attributes[attribute_power].value, 3);
-    game_state.trial_index = INT_MAX;
+    game_state.trial_index = trial_none;
     recompute_player_attributes();
     EXPECT_EQ(game_state.player_attributes[attribute_power].value, 5);
     game_state.session_mode = SessionMode::normal;

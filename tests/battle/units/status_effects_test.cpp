@@ -53,7 +53,7 @@ TEST_F(StatusEffects, ReplacedAndStackedCodesAndRemovalKeys) {
     EXPECT_EQ(count(unit, effect_ice_javelin), 1u);
     EXPECT_EQ(count(unit, effect_rupture), 2u);
     recompute_unit_attributes(unit);
-    remove_status_effects(unit, {removal_key_slowing}, 0);
+    remove_status_effects(unit, {removal_key_slowing}, effect_none);
     EXPECT_TRUE(unit.attributes_dirty);
     ASSERT_EQ(unit.status_effects.size(), 2u);
     EXPECT_EQ(count(unit, effect_rupture), 2u);
@@ -71,7 +71,7 @@ TEST_F(StatusEffects, AddedAndRemovedEffectsReachTheMarkedWalk) {
     };
     const Case cases[] = {
         {"added", [](Unit& u) { add_status_effect(u, effect(effect_rupture, true)); }},
-        {"removed by key", [](Unit& u) { remove_status_effects(u, {removal_key_slowing}, 0); }},
+        {"removed by key", [](Unit& u) { remove_status_effects(u, {removal_key_slowing}, effect_none); }},
         {"removed by code", [](Unit& u) { remove_status_effects(u, {}, effect_ice_javelin); }},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(StatusEffects, DensityEffectsComeAndGo) {
     add_status_effect(unit, root);
     EXPECT_NEAR(b2Body_GetMass(unit.body), 100.0f * area, 1e-2f);
     // Cleansing the rooting restores the definition's density.
-    remove_status_effects(unit, {removal_key_slowing, removal_key_rooting}, 0);
+    remove_status_effects(unit, {removal_key_slowing, removal_key_rooting}, effect_none);
     EXPECT_NEAR(b2Body_GetMass(unit.body), 40.0f, 1e-3f);
 }
 

@@ -278,7 +278,7 @@ bool draw_face_board(int32_t event) {
         fill_box({face_board.corner[0] - margin, face_board.corner[1] - margin, face_board.corner[2] + 0.5f},
                  {w + 2 * margin, h + 2 * margin}, face_board.backdrop);
     }
-    const bool taken = draw_card_face(event, face_board.card, face_board.offer_index, -1, face_board.corner,
+    const bool taken = draw_card_face(event, face_board.card, face_board.offer_index, no_pick_index, face_board.corner,
                                       face_board.scale, face_board.alpha, face_board.context, face_board.statistics);
     if (taken && event == ui_left_down) ++face_board.presses_taken;
     if (taken && event == ui_left_up) ++face_board.releases_taken;
@@ -637,7 +637,7 @@ TEST(CardScreensPlayed, OfferTotemCampCardAndChieftainOfferAt854x480) {
 
     move_to(400, 200);
     run_frames(12);
-    draw_cards(true, true, 0, true, 0, false);
+    draw_cards({.free_draw = true, .offer_free = true, .chieftain = true});
     run_frames(40);
     ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_CARD_OFFER}));
     const Vec2 chieftain = resting_card_centre(0, int32_t(game_state.offered_cards.size()));
@@ -723,8 +723,8 @@ bool draw_eight_faces(int32_t event) {
     if (event != ui_paint) return false;
     for (int i = 0; i < 8; ++i) {
         const uint32_t seed = uint32_t(1000 + 7919 * i);
-        draw_chieftain_face(seed, true, {face_left(i), 60, 8}, 1, {1, 1, 1, 1}, false);
-        draw_chieftain_face(seed, true, {face_left(i) + face_side() / 2, -60, 8}, 0.5f, {1, 1, 1, 1}, true);
+        draw_chieftain_face(seed, {face_left(i), 60, 8});
+        draw_chieftain_face(seed, {face_left(i) + face_side() / 2, -60, 8}, {.scale = 0.5f, .centred = true});
     }
     return false;
 }

@@ -34,11 +34,12 @@ struct HudPurchases : testing::Test {
     }
     static double gold_price(uint32_t row) {
         double gold = 0, blight = 0;
-        can_afford_purchase(row, -1, game_state.upgrade_levels[row], 0, 0, &gold, &blight);
+        can_afford_purchase(row, no_prestige_node, game_state.upgrade_levels[row], 0, 0, &gold, &blight);
         return gold;
     }
     static bool affordable(uint32_t row) {
-        return can_afford_purchase(row, -1, game_state.upgrade_levels[row], game_state.gold, game_state.blight);
+        return can_afford_purchase(row, no_prestige_node, game_state.upgrade_levels[row], game_state.gold,
+                                   game_state.blight);
     }
 };
 
@@ -61,7 +62,7 @@ TEST_F(HudPurchases, AnUpgradeIsAffordableWhenOpenAvailableAndCoveredToTheCoin) 
     EXPECT_FALSE(affordable(row)) << "disabled";
     game_content.upgrade_definitions[row].enabled = 1;
     g.upgrade_levels[row] = uint32_t(game_content.upgrade_definitions[row].max_level);
-    EXPECT_FALSE(can_afford_purchase(row, -1, 0, 1e300, 1e300)) << "maxed";
+    EXPECT_FALSE(can_afford_purchase(row, no_prestige_node, 0, 1e300, 1e300)) << "maxed";
     g.upgrade_levels[row] = 0;
 
     const uint32_t alchemist_row = find_row([](const ContentDefinition& d) { return plain(d) && d.vendor == vendor_alchemist; });

@@ -24,6 +24,12 @@ bool start_new_game() {
     return true;
 }
 
+// Every trial but the two the table disables, by index.
+std::vector<TrialId> enabled_trials_by_index() {
+    return {trial_artillery_master, trial_berserk_mode, trial_chibi_swarm,
+            trial_exterminator, trial_cleansing_fire, trial_drunken_master};
+}
+
 void open_trials() {
     game_state.ui.overlay_stack = {OVERLAY_TRIALS};
     run_frames(1);
@@ -60,7 +66,7 @@ double band_brightness(const Screenshot& shot, float t) {
 
 TEST(TrialsScreen, SixTrialsWithNoneRunningFillTwoPages) {
     ASSERT_TRUE(start_new_game());
-    EXPECT_EQ(listed_trials(), (std::vector<int32_t>{0, 1, 2, 3, 5, 7}));
+    EXPECT_EQ(listed_trials(), enabled_trials_by_index());
     open_trials();
     screenshot("page-1");
     EXPECT_EQ(game_state.ui.trials_page, 1);
@@ -83,9 +89,9 @@ TEST(TrialsScreen, SixTrialsWithNoneRunningFillTwoPages) {
 
 TEST(TrialsScreen, ARunningTrialLeadsAndAnotherStartsOnlyAfterTheQuestion) {
     ASSERT_TRUE(start_new_game());
-    game_state.trial_index = 0;
-    game_state.trial_marks[1] = true;
-    EXPECT_EQ(listed_trials(), (std::vector<int32_t>{0, 1, 2, 3, 5, 7}));
+    game_state.trial_index = trial_artillery_master;
+    game_state.trial_marks[trial_berserk_mode] = true;
+    EXPECT_EQ(listed_trials(), enabled_trials_by_index());
     open_trials();
     const Screenshot shot = screenshot("running-and-completed");
     // The running trial's band (centre line 111) is brighter than the next one's (41).
@@ -112,40 +118,42 @@ TEST(TrialsScreen, ARunningTrialLeadsAndAnotherStartsOnlyAfterTheQuestion) {
     screenshot("conditions-open");
     const auto& trials = game_content.trial_definitions;
     RichTextBlock done, open;
-    add_trial_condition_paragraphs(done, 1, true);
-    add_trial_condition_paragraphs(open, 2, true);
-    EXPECT_EQ(done.paragraphs.size(), 2 + trials[1].restrictions.size() + trials[1].rewards.size());
-    EXPECT_GT(open.paragraphs.size(), 2 + trials[2].restrictions.size() + trials[2].rewards.size());
-    EXPECT_FALSE(game_state.trial_marks[2]);
-    EXPECT_TRUE(game_state.trial_marks[1]);
+    add_trial_condition_paragraphs(done, trial_berserk_mode, true);
+    add_trial_condition_paragraphs(open, trial_chibi_swarm, true);
+    EXPECT_EQ(done.paragraphs.size(),
+              2 + trials[trial_berserk_mode].restrictions.size() + trials[trial_berserk_mode].rewards.size());
+    EXPECT_GT(open.paragraphs.size(),
+              2 + trials[trial_chibi_swarm].restrictions.size() + trials[trial_chibi_swarm].rewards.size());
+    EXPECT_FALSE(game_state.trial_marks[trial_chibi_swarm]);
+    EXPECT_TRUE(game_state.trial_marks[trial_berserk_mode]);
 
     // "start" on the completed trial asks first; "close" only closes the question.
     click(270, 41);
-    EXPECT_EQ(game_state.requested_trial, 1);
+    EXPECT_EQ(game_state.requested_trial, trial_berserk_mode);
     ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_TRIALS, OVERLAY_TRIAL_IN_PROGRESS}));
     screenshot("question");
     // Under the question the list takes no click.
     click(270, -19);
-    EXPECT_EQ(game_state.requested_trial, 1);
+    EXPECT_EQ(game_state.requested_trial, trial_berserk_mode);
     const Vec2 back = dialog_button(in_progress_text(), false);
     click(back.x, back.y);
     EXPECT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_TRIALS}));
     EXPECT_EQ(game_state.session_mode, SessionMode::normal);
-    EXPECT_EQ(game_state.trial_index, 0);
+    EXPECT_EQ(game_state.trial_index, trial_artillery_master);
 
     click(270, -19);  // trial 2
-    EXPECT_EQ(game_state.requested_trial, 2);
+    EXPECT_EQ(game_state.requested_trial, trial_chibi_swarm);
     const Vec2 start = dialog_button(in_progress_text(), true);
     click(start.x, start.y);
     EXPECT_EQ(game_state.session_mode, SessionMode::trial);
-    EXPECT_EQ(game_state.trial_index, 2);
+    EXPECT_EQ(game_state.trial_index, trial_chibi_swarm);
     EXPECT_TRUE(game_state.ui.overlay_stack.empty());
 }
 
 TEST(TrialPanel, TheBarFollowsTheHighestLevelAndTheLeaveButtonActsOnRelease) {
     ASSERT_TRUE(start_new_game());
     game_state.session_mode = SessionMode::trial;
-    game_state.trial_index = 0;
+    game_state.trial_index = trial_artillery_master;
     game_state.max_level = 31;
     run_frames(1);
     const Screenshot half = screenshot("panel-50");
@@ -168,7 +176,7 @@ TEST(TrialPanel, TheBarFollowsTheHighestLevelAndTheLeaveButtonActsOnRelease) {
 TEST(TrialCompleted, CloseKeepsTheTrialAndLeaveGoesBackToTheGame) {
     ASSERT_TRUE(start_new_game());
     game_state.session_mode = SessionMode::trial;
-    game_state.trial_index = 0;
+    game_state.trial_index = trial_artillery_master;
     game_state.trial_reward_gold = 25;
     game_state.ui.overlay_stack = {OVERLAY_TRIAL_COMPLETED};
     run_frames(1);
@@ -207,7 +215,7 @@ TEST(TrialPanel, TheTooltipSetsTheConditionsApartFromTheProgressLine) {
     screenshot("panel-tooltip");
     game_state.session_mode = SessionMode::normal;
     const std::string progress = format_positional(translate("challenge-progress"), {"1", "60"});
-    for (const int32_t trial : listed_trials()) {
+    for (const TrialId trial : listed_trials()) {
         RichTextBlock block;
         build_trial_panel_tooltip(block, trial, progress);
         measure_rich_text(block);
@@ -229,7 +237,7 @@ TEST(TrialsScreen, TheConditionsBoxSetsRewardsApartFromTheConditions) {
     open_trials();
     move_to(0, 150 - 24);  // the first entry
     screenshot("conditions");
-    for (const int32_t trial : listed_trials()) {
+    for (const TrialId trial : listed_trials()) {
         RichTextBlock block;
         block.max_width = 250;
         add_trial_condition_paragraphs(block, trial, false);

@@ -7,6 +7,7 @@
 
 #include "content/game_content.h"
 #include "platform/localisation.h"
+#include "progression/prestige_tree.h"
 #include "state/game_state.h"
 #include "ui/input/game_input.h"
 #include "ui/ui_root.h"
@@ -23,9 +24,9 @@ struct TooltipBoard {
 
 bool draw_tooltip_board(int32_t event) {
     if (event != ui_paint) return false;
-    build_upgrade_tooltip(tooltip_board.anchor, tooltip_board.row, -1, 0, false, false);
+    build_upgrade_tooltip(tooltip_board.anchor, tooltip_board.row, no_prestige_node, 0, false, false);
     UpgradeTooltipText text;
-    fill_upgrade_tooltip_text(text, tooltip_board.row, -1, 0, false, false);
+    fill_upgrade_tooltip_text(text, tooltip_board.row, no_prestige_node, 0, false, false);
     tooltip_board.paragraphs = text.block.paragraphs.size();
     return false;
 }
@@ -53,7 +54,7 @@ struct BoxPlace {
 };
 BoxPlace tooltip_box_at(Vec3 anchor) {
     UpgradeTooltipText text;
-    fill_upgrade_tooltip_text(text, tooltip_board.row, -1, 0, false, false);
+    fill_upgrade_tooltip_text(text, tooltip_board.row, no_prestige_node, 0, false, false);
     measure_rich_text(text.block);
     const Vec2 at = upgrade_tooltip_origin(anchor, text.block.width, text.block.height);
     return {at.x - 20, at.y - 20, text.block.width + 40, text.block.height + 40};
@@ -126,7 +127,7 @@ TEST(UpgradeTooltipWindow, ATitleKeepsItsLevelOnItsLine) {
         // The first level and the highest a row shows (any count for the unlimited).
         for (const uint32_t level : {0u, rows[r].max_level != 0 ? uint32_t(rows[r].max_level) : 1000u}) {
             UpgradeTooltipText text;
-            fill_upgrade_tooltip_text(text, r, -1, level, false, false);
+            fill_upgrade_tooltip_text(text, r, no_prestige_node, level, false, false);
             // The title's lines with its level and without it, at the size it is drawn.
             RichTextBlock title = text.block;
             title.paragraphs.resize(1);

@@ -28,8 +28,8 @@ MissionParameters mission_of(size_t cards, double gold, double blight) {
     MissionParameters mission;
     mission.active = true;
     mission.mission_id = 1;
-    mission.rewards[0] = gold;
-    mission.rewards[1] = blight;
+    mission.gold_reward = gold;
+    mission.blight_reward = blight;
     for (size_t i = 0; i < cards; ++i) {
         Card card;
         init_card(card);

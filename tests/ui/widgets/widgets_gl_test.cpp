@@ -25,7 +25,7 @@ struct Board {
     std::string quality = "Ultra";  // not among the options
     double quality_changed = -1;
     int32_t checked = 0;
-    int32_t confirm_result = 0;
+    DialogChoice confirm_result = dialog_choice_none;
     bool show_tooltip = false, show_dialog = false, show_options = false;
     int left_ups_seen = 0;    // every left release that reached the interface
     int left_ups_passed = 0;  // those no widget took
@@ -91,7 +91,7 @@ bool draw_board(int32_t event) {
     if (board.show_dialog) {
         RichTextBlock block;
         make_text_run(block, "Leave the battle?", 16);
-        if (draw_confirm_dialog(event, {200, -150, 7}, block, "Leave", "Back", &board.confirm_result, true, false))
+        if (draw_confirm_dialog(event, {200, -150, 7}, block, "Leave", "Back", &board.confirm_result))
             return true;
     }
     if (event == ui_left_up) ++board.left_ups_passed;
