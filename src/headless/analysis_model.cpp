@@ -4,6 +4,7 @@
 
 #include "battle/units/attribute_sources.h"
 #include "content/game_content.h"
+#include "content/unit_definitions.h"
 #include "progression/upgrades.h"
 
 const AnalysedUnitType analysed_unit_types[analysed_unit_count] = {
@@ -79,7 +80,7 @@ void analysis_unit_metrics(AnalysisState& state, uint32_t unit_index, const Attr
 
 void analysis_rebuild_tables(AnalysisState& state, bool with_normalized) {
     analysis_evaluate_attributes(state);
-    const AttributeValues& normal_base = game_content.unit_definitions[0].base_values;
+    const AttributeValues& normal_base = game_content.unit_definitions[starting_unit_row].base_values;
     for (uint32_t u = 0; u < uint32_t(analysed_unit_count); ++u) {
         const UnitDefinition& unit = game_content.unit_definitions[analysed_unit_types[u].definition_index];
         analysis_unit_metrics(state, u, unit.base_values, state.unit_tables[u]);

@@ -263,6 +263,9 @@ private:
         unsigned seen = 0;      // which of its members were read (the first counts)
         unsigned depth = 0;     // skip and entry: containers open inside
     };
+    // Each member read has a bit in its frame's `seen`: the root's and a run's.
+    static constexpr unsigned total_runs_read = 1, hours_per_run_read = 2, simulations_read = 4;
+    static constexpr unsigned events_read = 1, log_read = 2;
     // A member of the object on top that this value is, read only the first time.
     bool first_member(const char* name, unsigned bit) {
         Frame& frame = frames_.back();
@@ -294,9 +297,9 @@ private:
                 }
                 return;
             case Kind::root:
-                if (first_member("total_runs", 1)) total_runs = whole_number(scalar);
-                else if (first_member("hours_per_run", 2)) hours_per_run = whole_number(scalar);
-                else if (first_member("simulations", 4) && container && !object) return push(Kind::simulations);
+                if (first_member("total_runs", total_runs_read)) total_runs = whole_number(scalar);
+                else if (first_member("hours_per_run", hours_per_run_read)) hours_per_run = whole_number(scalar);
+                else if (first_member("simulations", simulations_read) && container && !object) return push(Kind::simulations);
                 break;
             case Kind::simulations:
                 if (!open_run()) break;
@@ -304,8 +307,8 @@ private:
                 close_run();  // a run that is no object has no events and no log
                 break;
             case Kind::run:
-                if (first_member("events", 1) && container && !object) return push(Kind::events);
-                if (first_member("log", 2) && container && !object) return push(Kind::log);
+                if (first_member("events", events_read) && container && !object) return push(Kind::events);
+                if (first_member("log", log_read) && container && !object) return push(Kind::log);
                 break;
             case Kind::events:
             case Kind::log:

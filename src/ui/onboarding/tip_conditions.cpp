@@ -1,6 +1,7 @@
 #include "ui/onboarding/tip_conditions.h"
 
 #include "content/game_content.h"
+#include "content/upgrade_definitions.h"
 #include "platform/localisation.h"
 #include "progression/card_price.h"
 #include "state/game_state.h"
@@ -20,7 +21,7 @@ bool next_draw_affordable() { return card_draw_price(next_card_draw_number()) <=
 bool portal_bought() { return player_attribute(attribute_portal) > 0; }
 bool lost_five() { return game_state.losses_in_row >= 5; }
 bool prestige_tip() { return game_state.losses_in_row >= 6 && game_state.max_level > 20; }
-bool trials_unlocked() { return game_state.upgrade_levels[75] != 0; }
+bool trials_unlocked() { return game_state.upgrade_levels[upgrade_row_unlock_trials] != 0; }
 bool camp_unit_selected() {
     for (const auto& [id, unit] : game_state.camp_units)
         if (unit.selected) return true;
