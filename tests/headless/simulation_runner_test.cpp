@@ -14,10 +14,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -36,7 +38,7 @@ struct Outcome {
     int code = -1;  // -1: killed by a signal, or stopped by the test at its deadline
     std::string out, err;
     double seconds = 0;    // from the start to the exit
-    long peak_kb = 0;      // the child's peak resident memory
+    long peak_kb = 0;      // the game's own peak resident memory (measure_peak), else 0
 };
 
 struct SimulationRunner : testing::Test {
@@ -58,6 +60,8 @@ struct SimulationRunner : testing::Test {
         const std::string out = (folder / (name + ".out")).string(), err = (folder / (name + ".err")).string();
         const std::string appdata = (folder / "appdata").string();
         std::vector<std::string> args = {std::string(QM_BUILD_DIR) + "/quillmarsh"};
+        if (measure_peak)
+            args.insert(args.begin(), {std::string(QM_BUILD_DIR) + "/peak_memory_of", peak_file(name)});
         if (with_mode_flag) args.push_back("--headless_sim");
         args.insert(args.end(), options.begin(), options.end());
         const pid_t pid = fork();
@@ -94,9 +98,8 @@ struct SimulationRunner : testing::Test {
     Outcome finish(pid_t pid, const std::string& name, double deadline = 1e9) {
         Outcome outcome;
         int status = 0;
-        rusage usage{};
         for (;;) {
-            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+            const pid_t done = waitpid(pid, &status, WNOHANG);
             if (done == pid) break;
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if (done < 0) return outcome;
@@ -104,7 +107,7 @@ struct SimulationRunner : testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        outcome.peak_kb = usage.ru_maxrss;
+        if (measure_peak) outcome.peak_kb = std::atol(read_text(peak_file(name)).c_str());
         if (WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
         outcome.out = read_text(folder / (name + ".out"));
         outcome.err = read_text(folder / (name + ".err"));
@@ -119,6 +122,8 @@ struct SimulationRunner : testing::Test {
     bool unprivileged = false;   // the child never runs as root
     bool append_output = false;  // the standard output file is appended to, not emptied
     int child_umask = -1;        // the child's umask; -1: this process's
+    bool measure_peak = false;   // the game starts through peak_memory_of, which writes its peak
+    std::string peak_file(const std::string& name) const { return (folder / (name + ".peak")).string(); }
     // Two fresh processes side by side, "a" and "b", each with the options
     // `with` gives for its name.
     std::pair<Outcome, Outcome> run_side_by_side(
@@ -453,6 +458,14 @@ TEST_F(SimulationRunner, FixturesPastTheirBoundsAreRefusedAtOnce) {
         close(fd);
     }
     ASSERT_TRUE(write_whole_file(at("crowd.json"), "[" + crowded_fixture(1000) + "]"));
+    // The peak is the game's own, whatever this test process holds: here
+    // 96 MB in small blocks, as a whole run of these tests gathers.
+    std::vector<std::unique_ptr<char[]>> held(96 * 1024);
+    for (auto& block : held) {
+        block = std::make_unique<char[]>(1024);
+        std::memset(block.get(), 1, 1024);
+    }
+    measure_peak = true;
     const struct {
         std::string file, says;
     } cases[] = {
