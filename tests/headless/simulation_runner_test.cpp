@@ -17,11 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +40,7 @@ struct Outcome {
     int code = -1;  // -1: killed by a signal, or stopped by the test at its deadline
     std::string out, err;
     double seconds = 0;    // from the start to the exit
+    double cpu_seconds = 0;  // the child's own CPU time, user and system
     long peak_kb = 0;      // the game's own peak resident memory (measure_peak), else 0
 };
 
@@ -98,8 +101,9 @@ struct SimulationRunner : testing::Test {
     Outcome finish(pid_t pid, const std::string& name, double deadline = 1e9) {
         Outcome outcome;
         int status = 0;
+        rusage usage{};
         for (;;) {
-            const pid_t done = waitpid(pid, &status, WNOHANG);
+            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
             if (done == pid) break;
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if (done < 0) return outcome;
@@ -107,6 +111,8 @@ struct SimulationRunner : testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        outcome.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         if (measure_peak) outcome.peak_kb = std::atol(read_text(peak_file(name)).c_str());
         if (WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
         outcome.out = read_text(folder / (name + ".out"));
@@ -162,6 +168,24 @@ struct FifoReader {
         return received;
     }
 };
+
+// The CPU time the running process `pid` has used so far, all its threads
+// together: a measure of its own progress that a busy machine does not
+// stretch. -1 once it is gone.
+double cpu_seconds_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t name_end = stat.rfind(") ");
+    if (name_end == std::string::npos) return -1;
+    // After the name: the state, then utime and stime are the 12th and 13th.
+    std::istringstream fields(stat.substr(name_end + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 0; i < 13 && fields >> field; ++i)
+        if (i >= 11) ticks += std::stod(field);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
 
 // The "steps=" figure of a summary line.
 std::string summary_steps(const std::string& summary) {
@@ -985,23 +1009,34 @@ TEST_F(SimulationRunner, OneStopSignalEndsTheBattleSuite) {
         fs::remove(log);
         const pid_t pid = start({"--battle_suite=" + at("fixtures.json"), "--output=" + at("r.json")}, "suite");
         // The signal goes once the fights have begun (the start-up before
-        // them is no fight to stop), and once some may have finished.
+        // them is no fight to stop), and once the suite has fought for a
+        // second and a half of its own CPU time, so that some fixtures may
+        // have finished however busy the machine is.
         const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-        while (read_text(log).find("Battle suite: fighting 300 fixtures") == std::string::npos) {
+        double fighting_since = -1;
+        for (;;) {
+            if (fighting_since < 0 && read_text(log).find("Battle suite: fighting 300 fixtures") != std::string::npos)
+                fighting_since = cpu_seconds_of(pid);
+            if (fighting_since >= 0 && cpu_seconds_of(pid) >= fighting_since + 1.5) break;
+            siginfo_t ended{};
+            if (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+                FAIL() << "the suite ended before the signal: " << finish(pid, "suite").err;
             if (std::chrono::steady_clock::now() > patience) {
                 kill(pid, SIGKILL);
-                FAIL() << "the fights did not begin in 180 s: " << finish(pid, "suite").err;
+                FAIL() << "the fights did not begin, or took no time, in 180 s: " << finish(pid, "suite").err;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const double cpu_at_signal = cpu_seconds_of(pid);
         ASSERT_EQ(kill(pid, signal_number), 0);
-        const auto signalled = std::chrono::steady_clock::now();
-        const Outcome r = finish(pid, "suite", 1e9);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-        std::printf("signal %d: exit %d %.3f s after it: %s", signal_number, r.code, seconds, r.err.c_str());
+        // A suite that fought on would take minutes: it is stopped then.
+        const Outcome r = finish(pid, "suite", 180);
+        // What it did after the signal, in its own CPU time: writing the
+        // results and ending, not more fights.
+        const double after = r.cpu_seconds - cpu_at_signal;
+        std::printf("signal %d: exit %d, %.3f s of CPU time after it: %s", signal_number, r.code, after, r.err.c_str());
         EXPECT_EQ(r.code, code) << r.err;
-        EXPECT_LT(seconds, 10);
+        EXPECT_LT(after, 10);
         EXPECT_NE(r.err.find("battle suite: stopped by a signal after "), std::string::npos) << r.err;
         const std::string written = read_text(at("r.json"));
         if (written != "earlier") {
