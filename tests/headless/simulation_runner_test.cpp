@@ -39,9 +39,9 @@ namespace fs = std::filesystem;
 struct Outcome {
     int code = -1;  // -1: killed by a signal, or stopped by the test at its deadline
     std::string out, err;
-    double seconds = 0;    // from the start to the exit
+    double seconds = 0;      // from the start to the exit
     double cpu_seconds = 0;  // the child's own CPU time, user and system
-    long peak_kb = 0;      // the game's own peak resident memory (measure_peak), else 0
+    long peak_kb = 0;        // the game's own peak resident memory (measure_peak), else 0
 };
 
 struct SimulationRunner : testing::Test {
