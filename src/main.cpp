@@ -17,27 +17,11 @@
 #include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
+#include "platform/stop_signals.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
 
 namespace {
-
-// SIGINT and SIGTERM end the run the way closing the window does; a headless
-// run publishes its report first. A second signal ends the process at once.
-// The flag holds the signal's number, for a mode that exits as a shell
-// reports a process the signal ended (128 + the number).
-volatile std::sig_atomic_t stop_signal = 0;
-static_assert(sizeof(std::sig_atomic_t) == sizeof(int));
-void on_stop_signal(int signal) { stop_signal = signal; }
-
-void install_stop_signals() {
-    struct sigaction action = {};
-    action.sa_handler = on_stop_signal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 // Everything a headless mode needs besides its own inputs, which it checks
 // first (headless_start_up): a refused run has touched nothing.

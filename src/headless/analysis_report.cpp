@@ -430,8 +430,18 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
     if (!json_path.empty()) {
         for (std::string& folder : missing_parent_folders(json_path)) made.push_back(std::move(folder));
     }
-    const bool written = (json_path.empty() || publish_output(json_path, json_text, &reason)) &&
-                         publish_output(html_path, page, &reason);
+    // What fails at the end is kept under a new name rather than lost.
+    const auto publish = [&](const std::string& path, const std::string& text, const std::string& stream_name) {
+        if (path.empty()) return true;
+        const OutputTarget target = output_target(path);
+        if (publish_output(target, text, &reason, {.stop = stop})) return true;
+        std::string not_kept;
+        const std::string kept = keep_undelivered_output(target, text, stream_name, &not_kept);
+        reason += kept.empty() ? "; nor kept elsewhere: " + not_kept : "; it could not be delivered and is kept in " + kept;
+        return false;
+    };
+    const bool written =
+        publish(json_path, json_text, "analysis-data.json") && publish(html_path, page, "analysis-report.html");
     if (!written) remove_empty_folders(made);
     return written;
 }
@@ -448,6 +458,12 @@ int run_headless_report(const volatile int* stop) {
         std::fprintf(stderr, "headless analysis report failed: %s (the page and the data name one file)\n",
                      printable_text(html_path).c_str());
         return 2;
+    }
+    for (const auto& [option, path] : {std::pair{"--output", &html_path}, std::pair{"--json_output", &json_path}}) {
+        if (const std::string refused = output_replacing_the_game(option, *path); !refused.empty()) {
+            std::fprintf(stderr, "headless analysis report failed: %s\n", refused.c_str());
+            return 2;
+        }
     }
     // The simulations take a while: a path that cannot take its file is
     // found before them.
@@ -466,7 +482,10 @@ int run_headless_report(const volatile int* stop) {
                      printable_text(why).c_str());
         return stop && *stop ? 128 + *stop : 4;
     }
-    std::printf("Analysis report: %s\n", printable_text(html_path).c_str());
-    if (!json_path.empty()) std::printf("Analysis data: %s\n", printable_text(json_path).c_str());
+    // Behind a page or data on the standard output the lines would be part
+    // of it: they go with the messages instead.
+    FILE* const lines = names_standard_output(html_path) || names_standard_output(json_path) ? stderr : stdout;
+    std::fprintf(lines, "Analysis report: %s\n", printable_text(html_path).c_str());
+    if (!json_path.empty()) std::fprintf(lines, "Analysis data: %s\n", printable_text(json_path).c_str());
     return 0;
 }

@@ -501,6 +501,10 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
                      shown_output.c_str(), shown_path.c_str());
         return 2;
     }
+    if (const std::string refused = output_replacing_the_game("--output", output); !refused.empty()) {
+        std::fprintf(stderr, "battle suite: %s\n", refused.c_str());
+        return 2;
+    }
     std::vector<SuiteFixture> fixtures;
     if (const int refused = parse_suite_fixtures(text, fixtures, "the fixture file " + shown_path); refused != 0)
         return refused;
@@ -538,9 +542,18 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
     // Written whole: a failed write leaves an earlier results file as it was,
     // and so does a run stopped before its first fight was over.
     const bool stopped = finished < fixtures.size();
-    if ((finished > 0 || !stopped) && !publish_output(output, results, &why)) {
+    const OutputTarget target = output_target(output);
+    if ((finished > 0 || !stopped) && !publish_output(target, results, &why, {.stop = stop})) {
         std::fprintf(stderr, "battle suite: could not write the results to %s (%s)\n", shown_output.c_str(),
                      printable_text(why).c_str());
+        // Fights of minutes are not lost to an output that failed at the end.
+        const std::string kept = keep_undelivered_output(target, results, "battle-suite-results.json", &why);
+        if (!kept.empty())
+            std::fprintf(stderr, "battle suite: the results could not be delivered to %s; they are kept in %s\n",
+                         shown_output.c_str(), printable_text(kept).c_str());
+        else
+            std::fprintf(stderr, "battle suite: the results could not be delivered, nor kept elsewhere (%s)\n",
+                         printable_text(why).c_str());
         return 3;
     }
     if (stopped) {
@@ -548,6 +561,9 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
                      unsigned(fixtures.size()), finished > 0 ? "output=" : "nothing written to ", shown_output.c_str());
         return 128 + *stop;
     }
-    std::printf("battle suite: %u fixtures completed, output=%s\n", unsigned(fixtures.size()), shown_output.c_str());
+    // Behind results on the standard output the line would leave the stream
+    // no longer one JSON document: it goes with the messages instead.
+    std::fprintf(names_standard_output(output) ? stderr : stdout, "battle suite: %u fixtures completed, output=%s\n",
+                 unsigned(fixtures.size()), shown_output.c_str());
     return 0;
 }

@@ -127,10 +127,13 @@ int run_headless_simulation(const volatile int& stop) {
     current_run.cards_changed = false;
     config.finished_runs.push_back(current_run);
     const int64_t t0 = clock_ns();
-    const bool published = write_simulation_report(options.output, nullptr);
+    const bool published = write_simulation_report(options.output, nullptr, &stop);
     const double save_seconds = double(clock_ns() - t0) / 1e9 + report_save_seconds;
     write_progress_file(options.progress, options.run_index, options.seed, steps, save_seconds);
-    std::fprintf(published ? stdout : stderr,
+    // Behind a report on the standard output the line would leave the stream
+    // no longer one JSON document: it goes with the messages instead.
+    const bool output_is_stdout = names_standard_output(options.output) || names_standard_output(options.progress);
+    std::fprintf(published && !output_is_stdout ? stdout : stderr,
                  "headless run %d: seed=%u sim_seconds=%.3f steps=%llu max_level=%d wall_seconds=%.3f "
                  "report_save_seconds=%.3f output=%s\n",
                  options.run_index, options.seed, g.battle_time, static_cast<unsigned long long>(steps), g.max_level,

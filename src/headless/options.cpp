@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <string_view>
 
 #include "platform/app.h"
+#include "platform/asset_pak.h"
+#include "platform/files.h"
 #include "platform/strings.h"
 
 std::string get_option_string(const std::string& name, const std::string& fallback) {
@@ -236,4 +239,19 @@ std::string headless_command_line_problem(HeadlessMode mode) {
                    "\"" + (option->kind == ValueKind::number ? " (digits with an optional fraction, as 600 or 0.5)" : "");
     }
     return {};
+}
+
+std::string output_replacing_the_game(const std::string& option, const std::string& path) {
+    // The executable by its kernel name, which stat and canonical follow to the file.
+    constexpr const char* executable = "/proc/self/exe";
+    const char* what = same_file(path, asset_archive_path) ? "archive"
+                       : same_file(path, executable)       ? "executable"
+                                                           : nullptr;
+    if (!what) return {};
+    std::error_code error;
+    const std::string named = what == std::string_view("archive") ? asset_archive_path : executable;
+    std::filesystem::path where = std::filesystem::canonical(named, error);
+    if (error) where = std::filesystem::absolute(named, error);
+    return option + "=" + printable_text(path) + " names the game's " + what + " " + printable_text(where.string()) +
+           ", which an output must never replace";
 }

@@ -49,3 +49,10 @@ HeadlessMode headless_mode_of_command_line();
 // expected or meant. A typing error must not quietly run the default: a
 // simulation of hours, or a different one.
 std::string headless_command_line_problem(HeadlessMode mode);
+
+// Why the output `path`, given as `option`, is refused: it names the game's
+// archive, which the run reads, or its executable (by device and inode, so
+// through links and other names too): "--output=gamedata.pak names the
+// game's archive /games/quillmarsh/gamedata.pak, ...". Empty when it names
+// neither.
+std::string output_replacing_the_game(const std::string& option, const std::string& path);

@@ -255,7 +255,7 @@ std::string simulation_report_json(const RunRecord* running) {
     return with_report_json(running, [](std::string_view text) { return std::string(text); });
 }
 
-bool write_simulation_report(const std::string& path, const RunRecord* running) {
+bool write_simulation_report(const std::string& path, const RunRecord* running, const volatile int* stop) {
     std::string target = path;
     if (target.empty()) {
         const std::string folder = app_data_dir_utf8();
@@ -263,24 +263,22 @@ bool write_simulation_report(const std::string& path, const RunRecord* running) 
         target = path_join(folder, headless_run_config.name + ".json");
     }
     const OutputTarget output = output_target(target);
-    std::string why;
-    if (output.kind != OutputKind::refused) {
-        if (with_report_json(running, [&](std::string_view text) { return publish_output(output, text, &why); }))
-            return true;
-        std::fprintf(stderr, "Could not publish simulation report: %s\n", printable_text(why).c_str());
+    std::string why, kept, not_kept;
+    const bool published = with_report_json(running, [&](std::string_view text) {
+        if (publish_output(output, text, &why, {.stop = stop})) return true;
+        // The final report of a run of hours is not lost to an output that
+        // failed at the end (a folder put there, a reader that stalled).
+        if (!running) kept = keep_undelivered_output(output, text, headless_run_config.name + ".json", &not_kept);
         return false;
-    }
-    // A folder or socket put at the output while the run went on is never
-    // replaced; the report of hours waits beside it rather than be lost.
-    const std::string kept = output.path + ".tmp";
-    if (!with_report_json(running, [&](std::string_view text) { return publish_output(kept, text, &why); })) {
-        std::fprintf(stderr, "Could not publish simulation report (%s %s): %s\n", printable_text(output.path).c_str(),
-                     printable_text(output.problem).c_str(), printable_text(why).c_str());
-        return false;
-    }
-    std::fprintf(stderr, "Could not publish simulation report (%s %s); temporary report: %s\n",
-                 printable_text(output.path).c_str(), printable_text(output.problem).c_str(),
-                 printable_text(kept).c_str());
+    });
+    if (published) return true;
+    std::fprintf(stderr, "Could not publish simulation report: %s\n", printable_text(why).c_str());
+    if (!running && !kept.empty())
+        std::fprintf(stderr, "The report could not be delivered to %s; it is kept in %s\n",
+                     printable_text(target).c_str(), printable_text(kept).c_str());
+    else if (!running)
+        std::fprintf(stderr, "The report could not be delivered to %s, nor kept elsewhere (%s)\n",
+                     printable_text(target).c_str(), printable_text(not_kept).c_str());
     return false;
 }
 

@@ -14,8 +14,10 @@
 // Publishes the report: a checkpoint ("complete": false, `running` added
 // last) when a record is given, else the final report. An empty path means
 // the application-data folder's "<name>.json". False when the report could
-// not be published; the reason is on the standard error.
-bool write_simulation_report(const std::string& path, const RunRecord* running);
+// not be published; the reason is on the standard error, and a final report
+// is then kept under a new name (keep_undelivered_output), which it names.
+// Once `stop` is set, a stream whose reader takes nothing is given up on.
+bool write_simulation_report(const std::string& path, const RunRecord* running, const volatile int* stop = nullptr);
 // The report's JSON text: compact for a headless run, else indented by four.
 std::string simulation_report_json(const RunRecord* running);
 // Replaces the progress file whole (the first write of a run, at steps 0,

@@ -46,6 +46,12 @@ bool read_count(const char* name, int32_t& out, const char* what) {
 // A run may last hours: every reason its report could not be written that
 // can be known now is found before the first step.
 int check_output_paths(const SimulationOptions& options) {
+    for (const auto& [option, path] : {std::pair{"--output", &options.output}, std::pair{"--progress", &options.progress}}) {
+        if (const std::string refused = output_replacing_the_game(option, *path); !refused.empty()) {
+            std::fprintf(stderr, "%s%s\n", prefix, refused.c_str());
+            return 2;
+        }
+    }
     // The last progress line would replace the finished report.
     if (!options.progress.empty() && same_file(options.progress, options.output)) {
         std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");

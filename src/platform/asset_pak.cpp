@@ -143,7 +143,7 @@ bool open_asset_pak(const std::string& path) {
 
 void open_asset_archive() {
     asset_source_mode = asset_source_archive;
-    if (!open_asset_pak("gamedata.pak")) fatal_error(0, "Error 8001 Loading asset pak.");
+    if (!open_asset_pak(asset_archive_path)) fatal_error(0, "Error 8001 Loading asset pak.");
 }
 
 void close_asset_paks() {

@@ -73,8 +73,10 @@ extern std::unordered_map<std::string, PakIndexEntry, PakNameHash, std::equal_to
 // Validates the whole archive before adding it; false leaves asset_paks and
 // asset_pak_index untouched.
 bool open_asset_pak(const std::string& path);
-// Opens "gamedata.pak" in the working folder with mode 0; a failure is fatal
-// ("Error 8001 Loading asset pak.").
+// The game's archive, in the working folder.
+inline constexpr const char* asset_archive_path = "gamedata.pak";
+// Opens asset_archive_path with mode 0; a failure is fatal ("Error 8001
+// Loading asset pak.").
 void open_asset_archive();
 // Closes every archive and empties the index (shutdown and tests).
 void close_asset_paks();

@@ -56,7 +56,7 @@ std::string read_failure_reason(const std::string& path, int error);
 // Each write has a temporary of its own name, so two processes writing one
 // path never meet in it: whichever renames last wins, and both succeed.
 // On failure errno tells why.
-// Leftover temporaries of the same name go first.
+// Leftover temporaries of the same name go first (remove_stale_temporaries).
 bool write_whole_file(const std::string& path, const void* data, uint64_t size);
 inline bool write_whole_file(const std::string& path, std::string_view bytes) {
     return write_whole_file(path, bytes.data(), bytes.size());
@@ -88,35 +88,73 @@ OutputTarget output_target(const std::string& path);
 enum class OutputCheck {
     ok,
     refused,     // the path names a folder or a socket, or is not UTF-8: a mistyped option
-    unwritable,  // no file can be made there, a FIFO has no reader, a descriptor is not open for writing
+    // No file can be made there, or the folder's sticky bit forbids replacing
+    // the one there; a FIFO has no reader, a device cannot be opened for
+    // writing, a descriptor is not open for writing.
+    unwritable,
 };
-// The start-up check of an output path, before a run that may take hours;
-// `why` says what is wrong, with the system's reason. A file is checked by
-// making (and removing) the temporary its writer makes. A FIFO is opened
-// without waiting: with no reader it is unwritable, else the open end is kept
-// for publish_output, so the end of a run never waits for a reader that is
-// not there.
+// The start-up check of an output path, before a run that may take hours:
+// what publishing will need is tried now; `why` says what is wrong, with the
+// path and the system's reason. A file is checked by making (and removing)
+// the temporary its writer makes, and by what its rename will need (a name
+// the folder takes, leave to replace a file there). A FIFO or device is
+// opened for writing without waiting (a FIFO with no reader is unwritable)
+// and the open end kept for publish_output, so the end of a run never waits
+// for a reader that is not there.
 OutputCheck check_output(const std::string& path, std::string& why);
 
 struct PublishMode {
     // A file's missing folders are made first.
     bool make_folders = true;
-    // One of many writes a watcher follows (a progress line): a FIFO with no
-    // reader misses it rather than stall the run, and a FIFO check_output
+    // One of many writes a watcher follows (a progress line), a gauge: a
+    // line a stream's reader cannot take at once is skipped (the write still
+    // succeeds), and a FIFO with no reader misses it; a stream check_output
     // opened stays open for the next one. Otherwise the write is the whole
-    // output: a FIFO waits for its reader and is closed after it.
+    // output, waited for while its reader takes it, and the stream is closed
+    // after it.
     bool repeated = false;
+    // The stop flag (a signal's number once one has come): from then on a
+    // whole output's write to a stream gives up once its reader has taken
+    // nothing for a second (errno reader_stalled_errno), so a stop never
+    // waits on a reader that stalled. Null: such a write waits as long as
+    // the reader does.
+    const volatile int* stop = nullptr;
 };
+// The errno of a write given up on after a stop because its reader took
+// nothing; publish_output's message says so in words.
+inline constexpr int reader_stalled_errno = ETIME;
 // Publishes `bytes` at `target` as the target's kind says. On failure `why`
-// (when given) says what failed and the system's reason; a whole output's
-// failure is logged.
+// (when given) says what failed and why; a whole output's failure is logged.
 bool publish_output(const OutputTarget& target, std::string_view bytes, std::string* why, PublishMode mode = {});
-inline bool publish_output(const std::string& path, std::string_view bytes, std::string* why) {
-    return publish_output(output_target(path), bytes, why);
+inline bool publish_output(const std::string& path, std::string_view bytes, std::string* why, PublishMode mode = {}) {
+    return publish_output(output_target(path), bytes, why, mode);
 }
-// Removes the temporaries "<path>.tmp-XXXXXX" that a process killed between
-// writing and renaming left behind; one a live write holds is kept.
+// Where a whole output that could not be published is kept instead, so that
+// the work of a run is not lost: written under a new name that exists
+// nowhere yet ("r.json" as "r.undelivered-1.json", the first number free;
+// made with O_EXCL, so no file is ever replaced), beside the output when it
+// is no stream and its folder takes it, else in the application-data folder,
+// a stream's output (and a name too long to number) under `stream_name`.
+// The path written, or empty when no folder took it (`why` says why).
+std::string keep_undelivered_output(const OutputTarget& target, std::string_view bytes, const std::string& stream_name,
+                                    std::string* why);
+// True when `path` is a stream that is the process's standard output
+// ("/dev/stdout", or "/dev/fd/3" given 3>&1): whatever else the run would
+// print there would follow the output on the same stream.
+bool names_standard_output(const std::string& path);
+// Removes the temporaries of `path` that a process killed between writing
+// and renaming left behind; one a live write holds is kept. A temporary's
+// name has a form no person would give a file, and only that form is
+// removed: hidden, the file's name, ".quillmarsh-", the writer's process id,
+// "-" and twelve letters or digits (".r.json.quillmarsh-4242-Ab3dEf9hIjKl"),
+// or the same without the file's name where that would be too long for the
+// folder (".quillmarsh-4242-Ab3dEf9hIjKl").
 void remove_stale_temporaries(const std::string& path);
+// For a second stop signal's handler, which ends the process at once:
+// removes the files this process is writing that are not yet where they
+// belong (temporaries before their rename, kept outputs before they are
+// whole). Async-signal-safe.
+void remove_unfinished_files();
 bool erase_file(const std::string& path);
 // The folders above `path` that do not exist yet, deepest first: what
 // writing it would create.

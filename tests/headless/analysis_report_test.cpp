@@ -123,13 +123,17 @@ TEST_F(AnalysisReportFiles, FailedWritesKeepTheOldFiles) {
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});  // no temporary file left
     fs::remove("data.json");
 
-    // A full disk: the reason is given, and the folders made for the output go again.
+    // A full disk: the reason is given, and the folders made for the output
+    // go again (with the copy the data would be kept in).
     set_write_fault_after_bytes(0);
     result = run({"--output=new/page/r.html", "--json_output=new/data/r.json"});
     set_write_fault_after_bytes(-1);
     EXPECT_EQ(result.code, 4);
-    EXPECT_EQ(result.err, "headless analysis report failed: new/page/r.html (Failed to write file: new/data/r.json: "
-                          "No space left on device)\n");
+    EXPECT_EQ(result.err.rfind("headless analysis report failed: new/page/r.html (Failed to write file: new/data/r.json: "
+                               "No space left on device; nor kept elsewhere: new/data: No space left on device; ",
+                               0),
+              0u)
+        << result.err;
     EXPECT_FALSE(fs::exists("new"));
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});
 }

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -182,29 +183,46 @@ TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
     EXPECT_FALSE(parse(read_text(target))["complete"].GetBool());
     ASSERT_TRUE(write_simulation_report(target.string(), nullptr));
     EXPECT_TRUE(parse(read_text(target))["complete"].GetBool());
-    EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()), 1);
 
-    // A target that must not be replaced: the temporary report stays and is named.
+    // A target that must not be replaced (a folder put there while the run
+    // went on): the final report is kept beside it under a new name, never
+    // over a file of the user's, and the message names it. A checkpoint is
+    // not kept: the next one follows.
     const fs::path blocked = folder / "blocked.json";
     fs::create_directories(blocked / "inside");
+    for (const char* name : {"blocked.json.tmp", "blocked.undelivered-1.json"})
+        ASSERT_TRUE(write_whole_file((folder / name).string(), "mine"));
     testing::internal::CaptureStderr();
+    EXPECT_FALSE(write_simulation_report(blocked.string(), &current_run));
     EXPECT_FALSE(write_simulation_report(blocked.string(), nullptr));
     std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(error.rfind("Could not publish simulation report (" + blocked.string() + " is a folder)", 0), 0u)
-        << error;
+    const std::string kept = (folder / "blocked.undelivered-2.json").string();
+    EXPECT_EQ(error, "Could not publish simulation report: Not writing " + blocked.string() + ": it is a folder\n" +
+                         "Could not publish simulation report: Not writing " + blocked.string() + ": it is a folder\n" +
+                         "The report could not be delivered to " + blocked.string() + "; it is kept in " + kept + "\n");
     EXPECT_TRUE(fs::exists(blocked / "inside"));
-    EXPECT_NE(error.find("; temporary report: " + blocked.string() + ".tmp\n"), std::string::npos) << error;
-    EXPECT_TRUE(parse(read_text(blocked.string() + ".tmp"))["complete"].GetBool());
+    EXPECT_TRUE(parse(read_text(kept))["complete"].GetBool());
+    for (const char* name : {"blocked.json.tmp", "blocked.undelivered-1.json"})
+        EXPECT_EQ(read_text(folder / name), "mine") << name;
 
-    // A folder that cannot be made: nothing is written, and the message says
-    // where and why.
+    // A folder that cannot be made: nothing is written there, the message
+    // says where and why, and the report is kept in the application-data
+    // folder.
     const fs::path file = folder / "plain-file";
     ASSERT_TRUE(write_whole_file(file.string(), "x"));
+    const char* const app_data = std::getenv("APPDATA");
+    const std::string earlier_app_data = app_data ? app_data : "";
+    setenv("APPDATA", (folder / "appdata").c_str(), 1);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write_simulation_report((file / "report.json").string(), nullptr));
     error = testing::internal::GetCapturedStderr();
+    if (app_data) setenv("APPDATA", earlier_app_data.c_str(), 1); else unsetenv("APPDATA");
     EXPECT_NE(error.find((file / "report.json").string() + ": Not a directory"), std::string::npos) << error;
     EXPECT_EQ(read_text(file), "x");
+    const fs::path kept_aside = folder / "appdata" / "Quillmarsh" / "report.undelivered-1.json";
+    EXPECT_NE(error.find("; it is kept in " + kept_aside.string() + "\n"), std::string::npos) << error;
+    EXPECT_TRUE(parse(read_text(kept_aside))["complete"].GetBool());
 }
 
 TEST_F(RunReport, ProgressFileIsOneWholeLine) {

@@ -6,7 +6,9 @@
 #include <rapidjson/document.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/files.h"
@@ -62,14 +65,16 @@ struct SimulationRunner : testing::Test {
         started = std::chrono::steady_clock::now();
         const std::string out = (folder / (name + ".out")).string(), err = (folder / (name + ".err")).string();
         const std::string appdata = (folder / "appdata").string();
-        std::vector<std::string> args = {std::string(QM_BUILD_DIR) + "/quillmarsh"};
+        std::vector<std::string> args = {program_folder + "/quillmarsh"};
         if (measure_peak)
             args.insert(args.begin(), {std::string(QM_BUILD_DIR) + "/peak_memory_of", peak_file(name)});
         if (with_mode_flag) args.push_back("--headless_sim");
         args.insert(args.end(), options.begin(), options.end());
         const pid_t pid = fork();
         if (pid == 0) {
-            if (chdir(QM_BUILD_DIR) != 0) _exit(120);
+            if (chdir(program_folder.c_str()) != 0) _exit(120);
+            // No controlling terminal: "/dev/tty" names none.
+            if (new_session) setsid();
             if (file_size_limit >= 0) {
                 const rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
                 setrlimit(RLIMIT_FSIZE, &limit);
@@ -82,7 +87,7 @@ struct SimulationRunner : testing::Test {
             // ">> out" or "> out", as a shell redirects.
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | (append_output ? O_APPEND : O_TRUNC), 0644);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
+            dup2(standard_output >= 0 ? standard_output : o, 1);
             dup2(e, 2);
             // Root reads any file whatever its mode: as root the child runs as
             // "nobody" where a test needs a file it cannot read.
@@ -128,8 +133,12 @@ struct SimulationRunner : testing::Test {
     bool unprivileged = false;   // the child never runs as root
     bool append_output = false;  // the standard output file is appended to, not emptied
     int child_umask = -1;        // the child's umask; -1: this process's
+    int standard_output = -1;    // the child's standard output (a pipe's end); -1: the ".out" file
+    bool new_session = false;    // the child has no controlling terminal
     bool measure_peak = false;   // the game starts through peak_memory_of, which writes its peak
     std::string peak_file(const std::string& name) const { return (folder / (name + ".peak")).string(); }
+    // Where the child runs, beside the archive, and whose executable it runs.
+    std::string program_folder = QM_BUILD_DIR;
     // Two fresh processes side by side, "a" and "b", each with the options
     // `with` gives for its name.
     std::pair<Outcome, Outcome> run_side_by_side(
@@ -169,28 +178,37 @@ struct FifoReader {
     }
 };
 
-// The CPU time the running process `pid` has used so far, all its threads
-// together: a measure of its own progress that a busy machine does not
-// stretch. -1 once it is gone.
+// The CPU seconds a child has used so far, all its threads together: a
+// measure of its own progress that a busy machine does not stretch.
 double cpu_seconds_of(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    std::getline(in, stat);
-    const size_t name_end = stat.rfind(") ");
-    if (name_end == std::string::npos) return -1;
-    // After the name: the state, then utime and stime are the 12th and 13th.
-    std::istringstream fields(stat.substr(name_end + 2));
+    // Read as a stream: the system's files give no size to read by.
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(end + 2));
     std::string field;
-    double ticks = 0;
-    for (int i = 0; i < 13 && fields >> field; ++i)
-        if (i >= 11) ticks += std::stod(field);
-    return ticks / double(sysconf(_SC_CLK_TCK));
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
 // The "steps=" figure of a summary line.
 std::string summary_steps(const std::string& summary) {
     std::smatch match;
     return std::regex_search(summary, match, std::regex(" steps=(\\d+) ")) ? match[1].str() : "";
+}
+
+// The entries of `folder` that are temporaries of an output there.
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".quillmarsh-") != std::string::npos)
+            found.push_back(entry.path().filename().string());
+    return found;
 }
 
 std::string without_wall_time(const std::string& report) {
@@ -597,11 +615,37 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
     // A file that ends before its size: the system's files give a page as
     // their size and hold a few bytes.
     const std::string shrinking = "/sys/devices/system/cpu/online";
+    // The runs start in a folder of their own that holds the game's archive
+    // and executable, linked to the build's: an output naming either, by
+    // any name, is refused, and were it not, the build's would stay.
+    fs::create_directories(folder / "game");
+    for (const char* name : {"quillmarsh", "gamedata.pak"}) {
+        std::error_code linked;
+        fs::create_hard_link(fs::path(QM_BUILD_DIR) / name, folder / "game" / name, linked);
+        if (linked) fs::copy_file(fs::path(QM_BUILD_DIR) / name, folder / "game" / name);
+    }
+    program_folder = at("game");
+    fs::create_symlink("game/gamedata.pak", folder / "archive-link");
+    fs::create_symlink("game/quillmarsh", folder / "program-link");
+    const std::string archive = fs::canonical(folder / "game" / "gamedata.pak").string();
+    const std::string executable = fs::canonical(folder / "game" / "quillmarsh").string();
+    const auto game_files = [&] {
+        std::vector<std::tuple<ino_t, off_t, int64_t>> state;
+        for (const char* name : {"gamedata.pak", "quillmarsh"}) {
+            struct stat st {};
+            stat(at(std::string("game/") + name).c_str(), &st);
+            state.emplace_back(st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
+        }
+        return state;
+    };
+    const auto game_files_before = game_files();
     // What a refused run must leave as it was: an earlier output, and every
     // file here but the run's own standard output and error.
     ASSERT_TRUE(write_whole_file(at("r.json"), "earlier results\n"));
     const auto kept_files = [&] {
-        return tree_of(folder, [](const std::string& name) { return name.rfind("refused.", 0) == 0; });
+        return tree_of(folder, [](const std::string& name) {
+            return name.rfind("refused.", 0) == 0 || name.rfind("game/", 0) == 0;
+        });
     };
     const auto files_before = kept_files();
 
@@ -727,6 +771,21 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
         {{"--headless_sim", nul_id, out}, 2,
          "the fixture file " + at("nul-id.json") + ", fixture 1 (id \"early\\x00win\"): \"id\" takes a text without NUL "
                                                   "characters, not the text \"early\\x00win\"\n"},
+        // 12: an output that is the game's archive or its executable, through
+        // every option that names an output and by any name.
+        {{"--headless_sim", "--duration_seconds=60", "--output=gamedata.pak"}, 2,
+         "headless simulation: --output=gamedata.pak names the game's archive " + archive +
+             ", which an output must never replace\n"},
+        {{"--headless_sim", "--duration_seconds=60", out, "--progress=./gamedata.pak"}, 2,
+         "headless simulation: --progress=./gamedata.pak names the game's archive " + archive},
+        {{"--headless_sim", "--battle_suite=" + at("good.json"), "--output=" + at("archive-link")}, 2,
+         "battle suite: --output=" + at("archive-link") + " names the game's archive " + archive},
+        {{"--headless_report", "--output=" + at("r.html"), "--json_output=gamedata.pak"}, 2,
+         "headless analysis report failed: --json_output=gamedata.pak names the game's archive " + archive},
+        {{"--headless_sim", "--duration_seconds=60", "--output=quillmarsh"}, 2,
+         "headless simulation: --output=quillmarsh names the game's executable " + executable},
+        {{"--headless_report", "--output=" + at("program-link")}, 2,
+         "headless analysis report failed: --output=" + at("program-link") + " names the game's executable " + executable},
     };
     with_mode_flag = false;
     for (const auto& c : cases) {
@@ -742,6 +801,7 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
         EXPECT_EQ(first_raw_byte(r.err), std::string::npos) << r.err;
         EXPECT_EQ(tree_of(folder / "appdata"), before);
         EXPECT_EQ(kept_files(), files_before);
+        EXPECT_EQ(game_files(), game_files_before);
     }
     fs::permissions(at("unreadable.json"), fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -774,42 +834,79 @@ TEST_F(SimulationRunner, HeadlessRunsLeaveTheGamesLogAlone) {
 }
 
 // Whatever can be known at the start about an output is found there, by
-// making the output's temporary file: a run of hours never ends in a report
-// that cannot be written. A FIFO without a reader stops the run too.
+// trying what publishing it will need: making the output's temporary file,
+// a name the folder takes, leave to replace the file there (a sticky folder
+// lets only a file's owner do so), opening a FIFO (none without a reader)
+// or a device for writing. A run of hours never ends in a report that
+// cannot be written.
 TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
     ASSERT_TRUE(write_whole_file(at("plain"), "plain"));
     ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
     ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
-    // A name that fits, but not with its temporary's suffix.
-    const std::string long_name = at(std::string(250, 'n'));
+    // One byte past the longest name a folder takes.
+    const std::string long_name = at(std::string(256, 'n'));
+    // A folder all may write in, with the sticky bit, and a file there of an
+    // owner that is not the run's: the run (as "nobody") may make its
+    // temporary beside it, but not rename it over the file.
+    fs::create_directories(folder / "sticky");
+    ASSERT_EQ(chmod(at("sticky").c_str(), 01777), 0);
+    for (const char* name : {"r.json", "p.json", "r.html"}) ASSERT_TRUE(write_whole_file(at("sticky/") + name, "theirs"));
+    // A device only its owner may open (this one discards what it is given).
+    const bool device = mknod(at("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const bool as_nobody = geteuid() == 0;
     const std::vector<std::string> run_mode = {"--duration_seconds=36000"};
     const std::vector<std::string> suite_mode = {"--battle_suite=" + at("fixtures.json")};
     const std::vector<std::string> report_mode = {"--headless_report"};
+    const std::string sticky = "(a file of another owner in a folder with the sticky bit, which only its owner may replace)";
     const struct {
         const std::vector<std::string>* mode;
-        std::string output, progress;
+        std::string output, extra;  // extra: another output option
         int code;
         std::string says;
+        bool unprivileged = false, new_session = false;
     } cases[] = {
-        {&run_mode, long_name, "", 3, "File name too long"},
-        {&suite_mode, long_name, "", 3, "File name too long"},
-        {&report_mode, long_name, "", 4, "File name too long"},
+        {&run_mode, long_name, "", 3, long_name + ": File name too long"},
+        {&suite_mode, long_name, "", 3, long_name + ": File name too long"},
+        {&report_mode, long_name, "", 4, long_name + ": File name too long"},
+        {&report_mode, at("r.html"), "--json_output=" + long_name, 4, long_name + ": File name too long"},
         {&run_mode, at("\xff\xfe/r.json"), "", 2, at("\\xff\\xfe/r.json") + " is not valid UTF-8"},
         {&run_mode, "/sys/qm-output-test/r.json", "", 3, "cannot write the report /sys/qm-output-test/r.json (/sys"},
         {&run_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},
         {&suite_mode, at("fifo"), "", 3, "(the FIFO has no reader)"},
         {&report_mode, at("fifo"), "", 4, "(the FIFO has no reader)"},
-        {&run_mode, at("r.json"), at("plain") + "/p.json", 3, "cannot write the progress file"},
-        {&run_mode, at("r.json"), "/dev/full", 3, "/dev/full: No space left on device"},
-        {&run_mode, at("r.json"), at("fifo"), 3, "(the FIFO has no reader)"},
-        {&run_mode, at("r.json"), long_name, 3, "File name too long"},
+        {&run_mode, at("r.json"), "--progress=" + at("plain") + "/p.json", 3, "cannot write the progress file"},
+        {&run_mode, at("r.json"), "--progress=/dev/full", 3, "/dev/full: No space left on device"},
+        {&run_mode, at("r.json"), "--progress=" + at("fifo"), 3, "(the FIFO has no reader)"},
+        {&run_mode, at("r.json"), "--progress=" + long_name, 3, long_name + ": File name too long"},
+        {&run_mode, at("sticky/r.json"), "", 3, at("sticky/r.json") + ": Operation not permitted " + sticky, true},
+        {&suite_mode, at("sticky/r.json"), "", 3, at("sticky/r.json") + ": Operation not permitted", true},
+        {&report_mode, at("sticky/new.html"), "--json_output=" + at("sticky/r.json"), 4, at("sticky/r.json") + ": Operation",
+         true},
+        {&run_mode, at("sticky/new.json"), "--progress=" + at("sticky/p.json"), 3, at("sticky/p.json") + ": Operation",
+         true},
+        {&run_mode, at("device"), "", 3, at("device") + ": Permission denied", true},
+        {&report_mode, at("sticky/new.html"), "--json_output=" + at("device"), 4, at("device") + ": Permission denied",
+         true},
+        {&suite_mode, "/dev/tty", "", 3, "/dev/tty: No such device or address", false, true},
+        {&report_mode, "/dev/tty", "", 4, "/dev/tty: No such device or address", false, true},
+        {&run_mode, at("r.json"), "--progress=/dev/tty", 3, "/dev/tty: No such device or address", false, true},
     };
     for (const auto& c : cases) {
         std::vector<std::string> options = *c.mode;
         options.push_back("--output=" + c.output);
-        if (!c.progress.empty()) options.push_back("--progress=" + c.progress);
+        if (!c.extra.empty()) options.push_back(c.extra);
         SCOPED_TRACE(options[0] + " " + c.output.substr(c.output.size() > 40 ? c.output.size() - 40 : 0) + " " +
-                     c.progress);
+                     c.extra.substr(c.extra.size() > 60 ? c.extra.size() - 60 : 0));
+        // A file of another owner needs a run that is not root, which only
+        // root can arrange (by running it as "nobody").
+        const bool on_device = (c.output + c.extra).find(at("device")) != std::string::npos;
+        if (c.unprivileged && (!as_nobody || (on_device && !device))) {
+            std::printf("skipped (needs root, to run as \"nobody\", and a device node of its own): %s\n",
+                        c.says.c_str());
+            continue;
+        }
+        unprivileged = c.unprivileged;
+        new_session = c.new_session;
         const Outcome r = run(options, "unwritable", stops_at_once);
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_LT(r.seconds, stops_at_once);
@@ -818,15 +915,20 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
         EXPECT_EQ(r.err.find("headless run 0:"), std::string::npos) << r.err;  // nothing was simulated
         EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
         EXPECT_EQ(read_text(at("plain")), "plain");
+        for (const char* name : {"r.json", "p.json", "r.html"}) EXPECT_EQ(read_text(at("sticky/") + name), "theirs");
         // Nothing left behind: no temporary, no folder made for the output.
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
         for (const std::string& name : left)
             EXPECT_TRUE(name == "appdata" || name == "fifo" || name == "fixtures.json" || name == "plain" ||
-                        name.rfind("unwritable.", 0) == 0)
+                        name == "sticky" || name == "device" || name.rfind("unwritable.", 0) == 0)
                 << name;
+        EXPECT_FALSE(fs::exists(folder / "sticky" / "new.json"));
+        EXPECT_FALSE(fs::exists(folder / "sticky" / "new.html"));
+        EXPECT_TRUE(temporaries_in(folder / "sticky").empty());
     }
+    unprivileged = new_session = false;
 }
 
 // An output named by a dangling link is written where the link points, and
@@ -867,47 +969,45 @@ TEST_F(SimulationRunner, AFailedPublishNamesOnlyFilesThatExist) {
     EXPECT_FALSE(fs::exists(folder / "r.json"));
 }
 
-// The entries of `folder` that are temporaries of an output there.
-std::vector<std::string> temporaries_in(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().find(".tmp") != std::string::npos)
-            found.push_back(entry.path().filename().string());
-    return found;
-}
-
 // "--output=/dev/stdout >> results.log": the process's own descriptors are
-// written through, so what the file held stays, the report follows it and
-// the summary line after that, in the same file (inode and mode unchanged).
-// Behind ">" the report is written at the descriptor's offset.
+// written through, so what the file held stays and the report follows it, in
+// the same file (inode and mode unchanged). Behind ">" the report is written
+// at the descriptor's offset. The standard output then holds the output
+// alone ("--output=/dev/stdout | python3 -m json.tool" parses): the summary
+// line goes to the standard error, in every mode.
 TEST_F(SimulationRunner, OwnDescriptorsAreWrittenThroughInPlace) {
     std::string fixture = crowded_fixture(1);
     ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + fixture + "]"));
     fs::create_symlink("/dev/stdout", folder / "to-stdout");
     const std::vector<std::string> run_mode = {"--duration_seconds=1"};
     const std::vector<std::string> suite_mode = {"--battle_suite=" + at("fixtures.json")};
+    const std::vector<std::string> report_mode = {"--headless_report"};
+    const std::vector<std::string> data_mode = {"--headless_report", "--output=" + at("page.html")};
     const struct {
         const std::vector<std::string>* mode;
-        std::string output;
+        std::string option, output;
         bool append;
-        std::string summary;  // what follows the report
+        std::string summary;  // on the standard error
     } cases[] = {
-        {&run_mode, "/dev/stdout", true, "headless run 0: seed="},
-        {&suite_mode, "/dev/stdout", true, "battle suite: 1 fixtures completed"},
-        {&run_mode, "/dev/fd/1", false, "headless run 0: seed="},
-        {&suite_mode, "/proc/self/fd/1", true, "battle suite: 1 fixtures completed"},
-        {&run_mode, at("to-stdout"), true, "headless run 0: seed="},
+        {&run_mode, "--output", "/dev/stdout", true, "headless run 0: seed="},
+        {&suite_mode, "--output", "/dev/stdout", true, "battle suite: 1 fixtures completed"},
+        {&run_mode, "--output", "/dev/fd/1", false, "headless run 0: seed="},
+        {&suite_mode, "--output", "/proc/self/fd/1", true, "battle suite: 1 fixtures completed"},
+        {&run_mode, "--output", at("to-stdout"), true, "headless run 0: seed="},
+        {&report_mode, "--output", "/dev/stdout", true, "Analysis report: /dev/stdout\n"},
+        {&data_mode, "--json_output", "/dev/stdout", false,
+         "Analysis report: " + at("page.html") + "\nAnalysis data: /dev/stdout\n"},
     };
     const std::string earlier = "earlier results\n";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.output + (c.append ? " appended" : " emptied"));
+        SCOPED_TRACE(c.option + "=" + c.output + (c.append ? " appended" : " emptied"));
         ASSERT_TRUE(write_whole_file(at("log.out"), earlier));
         ASSERT_EQ(chmod(at("log.out").c_str(), 0640), 0);
         struct stat before {}, after {};
         ASSERT_EQ(stat(at("log.out").c_str(), &before), 0);
         append_output = c.append;
         std::vector<std::string> options = *c.mode;
-        options.push_back("--output=" + c.output);
+        options.push_back(c.option + "=" + c.output);
         const Outcome r = run(options, "log");
         ASSERT_EQ(r.code, 0) << r.err;
         ASSERT_EQ(stat(at("log.out").c_str(), &after), 0);
@@ -915,10 +1015,15 @@ TEST_F(SimulationRunner, OwnDescriptorsAreWrittenThroughInPlace) {
         EXPECT_EQ(after.st_mode & 07777, 0640u);
         const std::string kept = c.append ? earlier : "";
         ASSERT_EQ(r.out.substr(0, kept.size()), kept) << r.out.substr(0, 200);
-        const size_t summary = r.out.find(c.summary, kept.size());
-        ASSERT_NE(summary, std::string::npos) << r.out.substr(0, 200);
-        EXPECT_TRUE(parse(r.out.substr(kept.size(), summary - kept.size())).IsObject());
-        EXPECT_NE(r.out.find("output=" + c.output + "\n", summary), std::string::npos);
+        const std::string output = r.out.substr(kept.size());
+        if (c.mode == &report_mode) {
+            EXPECT_EQ(output.rfind("<!DOCTYPE html>", 0), 0u) << output.substr(0, 200);
+            EXPECT_EQ(output.substr(output.size() - 8), "</html>\n");
+        } else {
+            EXPECT_TRUE(parse(output).IsObject()) << output.substr(output.size() > 200 ? output.size() - 200 : 0);
+        }
+        EXPECT_NE(r.err.find(c.summary), std::string::npos) << r.err;
+        EXPECT_TRUE(r.err.ends_with(c.output + "\n")) << r.err;
         EXPECT_TRUE(fs::is_symlink(folder / "to-stdout"));
         EXPECT_TRUE(temporaries_in(folder).empty());
     }
@@ -967,6 +1072,41 @@ TEST_F(SimulationRunner, AReplacedOutputKeepsItsModeAndANewOneTakesTheUmask) {
     EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
     EXPECT_TRUE(temporaries_in(folder).empty());
     EXPECT_TRUE(temporaries_in(folder / "elsewhere").empty());
+}
+
+// The outputs of one run of each mode: the report and progress file of a
+// simulation, the battle suite's results, the analysis page and data.
+struct EveryOutput {
+    std::string report, progress, results, page, data;
+};
+
+// Runs each mode once in `test`, writing `to`; each must succeed.
+void run_each_mode(SimulationRunner& test, const EveryOutput& to) {
+    ASSERT_TRUE(write_whole_file(test.at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
+    const std::vector<std::vector<std::string>> runs = {
+        {"--duration_seconds=1", "--output=" + to.report, "--progress=" + to.progress},
+        {"--battle_suite=" + test.at("fixtures.json"), "--output=" + to.results},
+        {"--headless_report", "--output=" + to.page, "--json_output=" + to.data},
+    };
+    for (const std::vector<std::string>& options : runs) {
+        SCOPED_TRACE(options[0]);
+        const Outcome r = test.run(options);
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+}
+
+// Any name the folder takes can be written, the longest too: the
+// temporary beside it then takes a short name of its own.
+TEST_F(SimulationRunner, TheLongestNamesAFolderTakesAreWritten) {
+    const auto longest = [&](char letter) {
+        std::string name(250, letter);
+        name.append(".json");
+        return at(name);
+    };
+    ASSERT_TRUE(write_whole_file(longest('o'), "old"));  // one replaced, the others made
+    run_each_mode(*this, {longest('o'), longest('p'), longest('s'), at("page.html"), longest('d')});
+    for (char letter : {'o', 'p', 's', 'd'}) EXPECT_TRUE(parse(read_text(longest(letter))).IsObject()) << letter;
+    EXPECT_TRUE(temporaries_in(folder).empty());
 }
 
 // Two runs started together on one output each write a temporary of their
@@ -1047,5 +1187,150 @@ TEST_F(SimulationRunner, OneStopSignalEndsTheBattleSuite) {
             for (const rapidjson::Value& result : results["results"].GetArray()) EXPECT_TRUE(result.HasMember("victory"));
         }
         EXPECT_TRUE(temporaries_in(folder).empty());
+    }
+}
+
+// A run removes nothing of the user's: only a temporary of the program's
+// own form (hidden, the output's name, ".quillmarsh-", a process id and
+// twelve letters or digits) is ever swept away, and only one that no live
+// write holds. Names that merely look like one stay, beside every output
+// of every mode.
+TEST_F(SimulationRunner, OnlyTheProgramsOwnLeftoverTemporariesAreRemoved) {
+    const std::vector<std::string> outputs = {"r.json", "p.json", "s.json", "page.html", "data.json"};
+    const auto look_alikes = [](const std::string& name) {
+        return std::vector<std::string>{
+            name + ".tmp-backup",
+            name + ".tmp-v2-old",
+            name + ".tmp-123456",
+            name + ".tmp-ABCDEF",
+            name + ".tmp",
+            "." + name + ".quillmarsh-1234-ABCDEFGHIJK",     // eleven letters
+            "." + name + ".quillmarsh-1234-ABCDEFGHIJKLM",   // thirteen
+            "." + name + ".quillmarsh-1234-ABCDEFGHIJK_",    // not a letter or digit
+            "." + name + ".quillmarsh-01234-ABCDEFGHIJKL",   // no process id
+            "." + name + ".quillmarsh--ABCDEFGHIJKL",
+            "." + name + ".quillmarsh-1234-ABCDEFGHIJKL.bak",
+            name + ".quillmarsh-1234-ABCDEFGHIJKL",          // not hidden
+            ".quillmarsh-1234-ABCDEFGHIJKL-" + name,
+        };
+    };
+    for (const std::string& output : outputs)
+        for (const std::string& name : look_alikes(output)) ASSERT_TRUE(write_whole_file(at(name), "mine"));
+    // What a run killed between writing and renaming leaves, in both forms.
+    const std::vector<std::string> leftovers = {".r.json.quillmarsh-99999-AbCdEfGhIjKl", ".quillmarsh-7-0123456789az"};
+    for (const std::string& name : leftovers) ASSERT_TRUE(write_whole_file(at(name), "{\"half"));
+    run_each_mode(*this, {at("r.json"), at("p.json"), at("s.json"), at("page.html"), at("data.json")});
+    for (const std::string& output : outputs) {
+        EXPECT_TRUE(fs::is_regular_file(folder / output)) << output;
+        for (const std::string& name : look_alikes(output)) EXPECT_EQ(read_text(at(name)), "mine") << name;
+    }
+    for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(folder / name)) << name;
+}
+
+// Bytes waiting in a pipe, asked of its reading end.
+int bytes_in_pipe(int fd) {
+    int bytes = 0;
+    return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// A reader that stops reading never holds a run. A progress line it cannot
+// take is skipped while the run goes on, and the stop comes at once. A
+// whole output it does not take is given up about a second after a stop
+// signal: the run says the output could not be delivered, keeps it under a
+// new name in the application-data folder (never over a file there), and
+// exits non-zero.
+TEST_F(SimulationRunner, AStalledReaderNeitherHoldsTheRunNorItsStop) {
+    std::string fixtures;
+    for (int i = 0; i < 4; ++i) fixtures += (i ? "," : "") + crowded_fixture(20);
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + fixtures + "]"));
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
+    const fs::path app = folder / "appdata" / "Quillmarsh";
+    fs::create_directories(app);
+    const std::vector<std::string> endless = {"--max_level=100000", "--duration_seconds=0", "--output=" + at("r.json")};
+    const struct {
+        std::vector<std::string> options;
+        bool stalled_progress;  // else the standard output stalls
+        int code;
+        std::string kept;  // the name the output is kept under, numbered
+    } cases[] = {
+        {{"--duration_seconds=60", "--output=/dev/stdout"}, false, 3, "headless.json"},
+        {{"--battle_suite=" + at("fixtures.json"), "--output=/dev/stdout"}, false, 3, "battle-suite-results.json"},
+        {{"--headless_report", "--output=/dev/stdout"}, false, 128 + SIGTERM, "analysis-report.html"},
+        {{"--headless_report", "--output=" + at("page.html"), "--json_output=/dev/stdout"}, false, 128 + SIGTERM,
+         "analysis-data.json"},
+        {{endless[0], endless[1], endless[2], "--progress=" + at("fifo")}, true, 0, ""},
+        {{endless[0], endless[1], endless[2], "--progress=/dev/stdout"}, true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options.back());
+        // The reader: a pipe of one page, so that a few lines fill it. It
+        // never reads while the run lasts.
+        int ends[2] = {-1, -1};
+        const bool fifo = c.options.back() == "--progress=" + at("fifo");
+        if (fifo) {
+            ends[0] = open(at("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+        } else {
+            ASSERT_EQ(pipe(ends), 0);
+            standard_output = ends[1];
+        }
+        ASSERT_GE(fcntl(ends[0], F_SETPIPE_SZ, 4096), 0);
+        // A file of the user's where the output would be kept first.
+        const size_t dot = std::min(c.kept.rfind('.'), c.kept.size());
+        const std::string stem = c.kept.substr(0, dot), extension = c.kept.substr(dot);
+        if (!c.kept.empty()) {
+            ASSERT_TRUE(write_whole_file((app / (stem + ".undelivered-1" + extension)).string(), "mine"));
+        }
+
+        const pid_t pid = start(c.options, "stalled");
+        if (ends[1] >= 0) close(ends[1]);
+        standard_output = -1;
+        // Stalled: the pipe is full, or, for the progress, the run has used
+        // seconds of processor time since the reader first had a line.
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+        double cpu_at_first_line = -1;
+        for (;;) {
+            const int waiting = bytes_in_pipe(ends[0]);
+            if (!c.stalled_progress && waiting >= fcntl(ends[0], F_GETPIPE_SZ)) break;
+            if (c.stalled_progress && waiting > 0 && cpu_at_first_line < 0) cpu_at_first_line = cpu_seconds_of(pid);
+            if (cpu_at_first_line >= 0 && cpu_seconds_of(pid) > cpu_at_first_line + 4) break;
+            if (std::chrono::steady_clock::now() > patience || waitpid(pid, nullptr, WNOHANG) != 0) {
+                kill(pid, SIGKILL);
+                FAIL() << "the run did not come to a stalled reader in 180 s: " << finish(pid, "stalled").err;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        const auto signalled = std::chrono::steady_clock::now();
+        const Outcome r = finish(pid, "stalled", 120);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        std::printf("%s %s: exit %d %.3f s after SIGTERM\n", c.options[0].c_str(), c.options.back().c_str(), r.code,
+                    seconds);
+        std::string received(size_t(std::max(bytes_in_pipe(ends[0]), 0)), '\0');
+        received.resize(size_t(std::max<ssize_t>(read(ends[0], received.data(), received.size()), 0)));
+        close(ends[0]);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_LT(seconds, 10);
+        if (c.stalled_progress) {
+            // The run went on past the last line the reader was given.
+            EXPECT_TRUE(parse(read_text(at("r.json")))["complete"].GetBool());
+            const size_t last = received.rfind("{\"run_index\"");
+            ASSERT_NE(last, std::string::npos) << received;
+            const uint64_t line_steps = parse(received.substr(last, received.find('\n', last) - last))["steps"].GetUint64();
+            EXPECT_GT(std::stoull("0" + summary_steps(r.out + r.err)), line_steps) << r.err;
+            continue;
+        }
+        const std::string kept = (app / (stem + ".undelivered-2" + extension)).string();
+        EXPECT_NE(r.err.find("could not be delivered"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("kept in " + kept), std::string::npos) << r.err;
+        EXPECT_EQ(read_text((app / (stem + ".undelivered-1" + extension)).string()), "mine");
+        const std::string text = read_text(kept);
+        if (extension == ".html") {
+            EXPECT_EQ(text.substr(text.size() - 8), "</html>\n");
+        } else {
+            EXPECT_TRUE(parse(text).IsObject());
+        }
+        // What the reader was given is the start of it.
+        EXPECT_EQ(text.substr(0, received.size()), received);
+        fs::remove(kept);
     }
 }

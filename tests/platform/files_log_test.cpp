@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 
@@ -20,6 +22,7 @@
 #include "platform/log.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "platform/stop_signals.h"
 #include "platform/store.h"
 
 namespace fs = std::filesystem;
@@ -120,9 +123,9 @@ TEST_F(AppDataFolder, FailedWriteKeepsTheOldContentAndLeavesNoTemporaryFile) {
 }
 
 // A process killed between writing and renaming leaves its temporary; the
-// next start of the program clears it and keeps the file's old content. A
-// temporary a live write holds, and names that are no temporary of the file,
-// stay.
+// next start of the program clears it, and one of the short form, and keeps
+// the file's old content. A temporary a live write holds, another file's, and
+// names that only look like temporaries (the player's own files) stay.
 TEST_F(AppDataFolder, TemporaryOfAKilledWriteGoesAtTheNextStart) {
     struct Case {
         std::string folder, name;
@@ -159,18 +162,31 @@ TEST_F(AppDataFolder, TemporaryOfAKilledWriteGoesAtTheNextStart) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         ASSERT_EQ(files_in(c.folder).size(), 2u) << "the killed write left its temporary";
 
-        const std::string live = path + ".tmp-live00";  // a write still under way
+        const std::string live_name = "." + c.name + ".quillmarsh-4242-LiveWrite123";  // a write still under way
+        const std::string live = c.folder + "/" + live_name;
         std::ofstream(live) << "half";
         int live_fd = open(live.c_str(), O_RDONLY);
         ASSERT_EQ(flock(live_fd, LOCK_EX), 0);
-        for (const std::string& other : {path + ".tmp-short", c.folder + "/other.txt.tmp-123456"})
-            std::ofstream(other) << "not a temporary of the file";
+        std::ofstream(c.folder + "/.quillmarsh-4242-ShortForm123") << "left by a killed write";
+        const std::vector<std::string> kept = {
+            c.name + ".tmp-123456",
+            c.name + ".tmp",
+            "." + c.name + ".quillmarsh-4242-ABCDEFGHIJK",    // eleven letters
+            "." + c.name + ".quillmarsh-4242-ABCDEFGHIJK-",   // not a letter or digit
+            "." + c.name + ".quillmarsh-04242-ABCDEFGHIJKL",  // no process id
+            "." + c.name + ".quillmarsh-4242-ABCDEFGHIJKL~",
+            c.name + ".quillmarsh-4242-ABCDEFGHIJKL",         // not hidden
+            ".other.txt.quillmarsh-4242-ABCDEFGHIJKL",        // another file's
+        };
+        for (const std::string& other : kept) std::ofstream(c.folder + "/" + other) << "not a temporary of the file";
 
         testing::internal::CaptureStdout();
         c.start();
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(slurp(path), old_text);
-        std::vector<std::string> expected = {c.name, c.name + ".tmp-live00", c.name + ".tmp-short", "other.txt.tmp-123456"};
+        std::vector<std::string> expected = kept;
+        expected.push_back(c.name);
+        expected.push_back(live_name);
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(files_in(c.folder), expected);
 
@@ -178,9 +194,90 @@ TEST_F(AppDataFolder, TemporaryOfAKilledWriteGoesAtTheNextStart) {
         close(live_fd);
         ASSERT_TRUE(write_whole_file(path, old_text));
         EXPECT_FALSE(fs::exists(live));
+        for (const std::string& other : kept) fs::remove(c.folder + "/" + other);
         reset_store_for_tests();
         reset_settings_for_tests();
     }
+}
+
+// The second of two stop signals ends the process at once, by that signal,
+// even in the middle of replacing a file: the temporary its write had made
+// goes with it, and the old file stays whole. The first alone ends nothing.
+TEST_F(AppDataFolder, ASecondStopSignalLeavesNoTemporaryBehind) {
+    ASSERT_TRUE(ensure_directory(app()));
+    const std::string path = app() + "/r.json";
+    ASSERT_TRUE(write_whole_file(path, "old"));
+    static int second_signal = 0;
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        second_signal = signal_number;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            install_stop_signals();
+            // Both come once the temporary is whole, just before its rename.
+            set_before_rename_hook([] {
+                raise(SIGINT);
+                if (stop_signal != SIGINT) _exit(3);  // the first one did not just set the flag
+                raise(second_signal);
+            });
+            write_whole_file(path, "new");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+        EXPECT_EQ(slurp(path), "old");
+        EXPECT_EQ(files_in(app()), std::vector<std::string>{"r.json"});
+    }
+}
+
+// A stream whose reader takes nothing (a full pipe named by one of this
+// process's descriptors) never holds a write for long: a progress line is
+// skipped at once, and a whole output is given up about a second after the
+// stop flag is set while it waits, saying why. Until then it waits.
+TEST_F(AppDataFolder, AStalledReaderHoldsNoGaugeAndNoStoppedWrite) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(ends[1]);
+    const auto waiting = [&] {
+        int bytes = 0;
+        ioctl(ends[0], FIONREAD, &bytes);
+        return bytes;
+    };
+    std::string why;
+    ASSERT_TRUE(publish_output(path, std::string(4096, 'a'), &why)) << why;
+    ASSERT_EQ(waiting(), 4096);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(publish_output(path, "{\"steps\":64}\n", &why, {.repeated = true})) << why;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 5);
+    EXPECT_EQ(waiting(), 4096);  // the line was skipped
+
+    // The stop comes while the write waits: the reader has emptied the pipe
+    // once and taken nothing since.
+    static volatile int stop = 0;
+    stop = 0;
+    std::chrono::steady_clock::time_point stopped;
+    std::thread reader([&] {
+        char buffer[4096];
+        while (waiting() < 4096) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(read(ends[0], buffer, sizeof buffer), 4096);
+        while (waiting() < 4096) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stopped = std::chrono::steady_clock::now();
+        stop = SIGTERM;
+    });
+    const bool written = publish_output(path, std::string(20000, 'b'), &why, {.stop = &stop});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    reader.join();
+    std::printf("given up %.3f s after the stop\n", seconds);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(why, "Failed to write: " + path + ": its reader took nothing for a second after the stop signal");
+    EXPECT_GT(seconds, 0.5);
+    EXPECT_LT(seconds, 5);
+    close(ends[0]);
+    close(ends[1]);
 }
 
 // A FIFO where a player or game file belongs: start-up neither blocks on it

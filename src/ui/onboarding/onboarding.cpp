@@ -61,6 +61,31 @@ void start_roll_up(OnboardingMessage& m) {
     m.elapsed = std::max(m.elapsed, m.lifetime - 0.3);
 }
 
+// Unrolled and standing: neither rolling up nor rolled up to wait.
+bool standing(const OnboardingMessage& m) {
+    return m.elapsed > 0 && m.withdrawn_lifetime == 0 && m.lifetime - m.elapsed > 0.3;
+}
+
+// Rolled up to wait unseen with `lifetime`; it unrolls afresh, with its
+// sound, once its trigger has held again for the settle time.
+void withdraw(OnboardingMessage& m, double lifetime) {
+    m.lifetime = lifetime;
+    m.withdrawn_lifetime = 0;
+    m.withdrawn = true;
+    m.unsettled_seconds = 0;
+    m.elapsed = 0;
+    m.opening_sound_played = m.closing_sound_played = false;
+}
+
+// A tip's trigger is timed whichever view is current: the time it has gone
+// against how the tip stands (failing while it stands, holding while it waits
+// withdrawn) counts on while the player is elsewhere, so the tip is as fresh
+// as its trigger when its view comes back.
+void time_trigger(OnboardingMessage& m, double dt) {
+    if (m.withdrawn) m.unsettled_seconds = still_holds(m) ? m.unsettled_seconds + dt : 0;
+    else if (standing(m)) m.unsettled_seconds = still_holds(m) ? 0 : m.unsettled_seconds + dt;
+}
+
 }  // namespace
 
 OnboardingMessage* shown_onboarding_message() { return shown_message(current_queue()); }
@@ -138,10 +163,19 @@ bool onboarding_hidden() {
 }
 
 void advance_onboarding_message(double dt) {
-    if (onboarding_hidden()) return;
+    const bool hidden = onboarding_hidden();
     std::vector<OnboardingMessage>& queue = current_queue();
-    for (OnboardingMessage& m : queue)
-        if (m.withdrawn) m.unsettled_seconds = still_holds(m) ? m.unsettled_seconds + dt : 0;
+    // Failed for the settle time already as the frame begins: that was
+    // counted while the tip was off screen, so it is rolled up unseen now
+    // instead of coming back unrolled only to roll up. One whose trigger
+    // holds again stands as it was.
+    if (!hidden)
+        for (OnboardingMessage& m : queue)
+            if (standing(m) && m.unsettled_seconds >= onboarding_trigger_settle_seconds && !still_holds(m))
+                withdraw(m, m.lifetime);
+    for (std::vector<OnboardingMessage>& any_queue : game_state.ui.onboarding_queues)
+        for (OnboardingMessage& m : any_queue) time_trigger(m, dt);
+    if (hidden) return;
     OnboardingMessage* shown = shown_message(queue);
     if (!shown) return;
     OnboardingMessage& message = *shown;
@@ -153,13 +187,10 @@ void advance_onboarding_message(double dt) {
     // streak ended) rolls up once its trigger has failed for the settle time;
     // a unit selected again, or gold back above a price, within it leaves the
     // parchment as it is. Rolled up, it waits for its trigger to hold again.
-    if (message.withdrawn_lifetime == 0 && message.lifetime - message.elapsed > 0.3) {
-        message.unsettled_seconds = still_holds(message) ? 0 : message.unsettled_seconds + dt;
-        if (message.unsettled_seconds >= onboarding_trigger_settle_seconds) {
-            message.unsettled_seconds = 0;
-            message.withdrawn_lifetime = message.lifetime;
-            start_roll_up(message);
-        }
+    if (standing(message) && message.unsettled_seconds >= onboarding_trigger_settle_seconds) {
+        message.unsettled_seconds = 0;
+        message.withdrawn_lifetime = message.lifetime;
+        start_roll_up(message);
     }
     const int32_t parchment = sound_id_of("parchment_sound", 0);
     if (message.elapsed == 0 && !message.opening_sound_played) {
@@ -173,13 +204,7 @@ void advance_onboarding_message(double dt) {
     }
     if (message.elapsed < message.lifetime) return;
     if (message.withdrawn_lifetime > 0) {
-        // Rolled up: it waits unseen and unrolls afresh, with its sound, once
-        // it has held again for the settle time.
-        message.lifetime = message.withdrawn_lifetime;
-        message.withdrawn_lifetime = 0;
-        message.withdrawn = true;
-        message.elapsed = 0;
-        message.opening_sound_played = message.closing_sound_played = false;
+        withdraw(message, message.withdrawn_lifetime);
         return;
     }
     erase_onboarding_message(queue, size_t(shown - queue.data()));

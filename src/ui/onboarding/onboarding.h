@@ -45,7 +45,9 @@ inline constexpr double onboarding_trigger_settle_seconds = 1.5;
 // end of its lifetime. A shown tip whose trigger has failed for the settle
 // time starts to roll up and, rolled up, waits unseen from the start again
 // until its trigger has held for the settle time. Messages of other contexts
-// wait, as do those of a card offer peeked past.
+// wait, as do those of a card offer peeked past, but their tips' triggers are
+// timed all the while: one that has failed for the settle time by the time
+// its view comes back is rolled up at once, unseen.
 void advance_onboarding_message(double dt);
 // True while the current context's messages are out of sight: an open card
 // offer folded away to peek at the battlefield hides its tips and their

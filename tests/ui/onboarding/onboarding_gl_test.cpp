@@ -543,6 +543,61 @@ TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
     EXPECT_LT(channel_difference(before, screenshot("affordable-card-tip-back"), text.x, text.y, text.w, text.h), 3);
 }
 
+// An offer read for longer than the settle time, then a card taken that
+// leaves too little gold for the next draw: the draw tip's trigger failed the
+// whole time, so the cards view comes back without the tip or its arrows
+// (no parchment that rolls up a moment later), and gold regained for the
+// settle time unrolls it again, once.
+TEST(TipsPlayed, TheDrawTipIsNotBackAfterAnOfferThatLeftTooLittleGold) {
+    ASSERT_TRUE(start_game_with_tips());
+    game_state.gold = 20 + 19;
+    buy_upgrade(0);  // the portal, for 20
+    key(SDLK_1);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_cards);
+    move_to(-300, 200);
+    run_frames(60);
+    ASSERT_EQ(shown_key(), "tip-drawing");
+    const OnboardingMessage drawing = *shown_onboarding_message();
+    const Rect text = note_text(drawing);
+
+    click(415, -220);  // 10 gold: the offer opens
+    ASSERT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
+    run_frames(settle_frames() + 30);
+    const Rect first = offered_card(0);
+    click(first.x + first.w / 2, first.y + first.h / 2);  // one frame runs after it
+    ASSERT_TRUE(game_state.ui.overlay_stack.empty());
+    ASSERT_EQ(game_state.gold, 9);
+    ASSERT_EQ(card_draw_price(next_card_draw_number()), 14);
+    EXPECT_EQ(shown_onboarding_message(), nullptr);
+    const Screenshot back = screenshot("no-stale-draw-tip");
+    std::vector<OnboardingMessage> waiting = queue(tip_context_cards_view);
+    ASSERT_EQ(waiting.size(), 1u);
+    queue(tip_context_cards_view).clear();
+    const Screenshot bare = capture_frame();
+    queue(tip_context_cards_view) = std::move(waiting);
+    EXPECT_LT(channel_difference(back, bare, text.x, text.y, text.w, text.h), 0.5);
+    for (const OnboardingArrow& a : drawing.arrows)
+        EXPECT_LT(channel_difference(back, bare, a.x - 20, a.y - 40, 40, 80), 0.5) << a.x << ", " << a.y;
+
+    // It stays away, and unrolls once when the gold is back for the settle time.
+    int unroll_starts = 0;
+    double last_elapsed = 0;  // a start is an age that begins again from 0
+    for (int i = 0; i < 30 + settle_frames() + 40; ++i) {
+        if (i == 30) {
+            EXPECT_EQ(shown_onboarding_message(), nullptr);
+            game_state.gold = 14;
+        }
+        run_frames(1);
+        const OnboardingMessage* m = shown_onboarding_message();
+        const double elapsed = m ? m->elapsed : 0;
+        if (elapsed > 0 && (last_elapsed == 0 || elapsed < last_elapsed)) ++unroll_starts;
+        last_elapsed = elapsed;
+    }
+    EXPECT_EQ(unroll_starts, 1);
+    EXPECT_EQ(shown_key(), "tip-drawing");
+    screenshot("draw-tip-back-with-gold");
+}
+
 // The tip table's row of `key`.
 int32_t tip_row(const std::string& key) {
     for (int32_t row = 0; row < tip_definition_count; ++row)

@@ -213,4 +213,81 @@ TEST_F(Tips, ATipRollsUpAndUnrollsOnlyWhenItsTriggerHasChangedForAWhile) {
     EXPECT_GT(queue(tip_context_vendor_list).front().elapsed, 0.0);
 }
 
+// The upgrades tip shown in the first vendor view; the cards view current
+// while its trigger (a lost level) has stopped holding for `away` seconds,
+// then back: what the first frame back shows.
+TEST_F(Tips, ATipsTriggerIsTimedWhileAnotherViewIsCurrent) {
+    const double settle = onboarding_trigger_settle_seconds;
+    struct Case {
+        double away;           // seconds in the cards view with the trigger failing
+        bool holds_again;      // the trigger holds again as the view comes back
+        bool shown_when_back;  // unrolled on the first frame back
+    };
+    for (const Case c : {Case{settle + 0.2, false, false}, Case{settle - 0.2, false, true},
+                         Case{settle + 0.2, true, true}}) {
+        SCOPED_TRACE(c.away);
+        SCOPED_TRACE(c.holds_again);
+        std::fill(shown(), shown() + tip_definition_count, 0);
+        for (std::vector<OnboardingMessage>& q : game_state.ui.onboarding_queues) q.clear();
+        game_state.ui.hud_view = hud_view_first_vendor;
+        game_state.losses_in_row = 1;
+        update_tips();  // "upgrades"
+        advance_for(1);
+        const double elapsed = queue(tip_context_vendor_list).front().elapsed;
+        game_state.ui.hud_view = hud_view_cards;
+        game_state.losses_in_row = 0;
+        EXPECT_EQ(advance_for(c.away), 0);
+        EXPECT_EQ(queue(tip_context_vendor_list).front().elapsed, elapsed);  // waited without ageing
+        if (c.holds_again) game_state.losses_in_row = 1;
+        game_state.ui.hud_view = hud_view_first_vendor;
+        advance_for(1.0 / 60);
+        const OnboardingMessage& tip = queue(tip_context_vendor_list).front();
+        if (!c.shown_when_back) {
+            EXPECT_EQ(shown_onboarding_message(), nullptr);
+            EXPECT_EQ(tip.elapsed, 0.0);  // rolled up, waiting for its trigger again
+            EXPECT_FALSE(tip.opening_sound_played);
+            continue;
+        }
+        ASSERT_EQ(shown_onboarding_message(), &tip);
+        EXPECT_EQ(onboarding_unroll(tip.elapsed, tip.lifetime), 1.0f);
+        if (c.holds_again) continue;
+        // The time it failed while away counts: it rolls up once the rest has passed.
+        advance_for(settle - c.away - 0.05);
+        EXPECT_EQ(tip.lifetime, std::numeric_limits<double>::max());
+        advance_for(0.1);
+        EXPECT_LE(tip.lifetime - tip.elapsed, 0.3);
+    }
+}
+
+// Rolled up in its view, the tip waits; its trigger holding again for the
+// settle time while another view is current unrolls it on the first frame
+// back, and holding for less leaves the rest to wait there.
+TEST_F(Tips, ARolledUpTipsTriggerIsTimedWhileAnotherViewIsCurrent) {
+    const double settle = onboarding_trigger_settle_seconds;
+    for (const double away : {settle + 0.2, settle - 0.2}) {
+        SCOPED_TRACE(away);
+        std::fill(shown(), shown() + tip_definition_count, 0);
+        for (std::vector<OnboardingMessage>& q : game_state.ui.onboarding_queues) q.clear();
+        game_state.ui.hud_view = hud_view_first_vendor;
+        game_state.losses_in_row = 1;
+        update_tips();  // "upgrades"
+        advance_for(1);
+        game_state.losses_in_row = 0;
+        advance_for(settle + 0.5);
+        ASSERT_EQ(shown_onboarding_message(), nullptr);
+        game_state.ui.hud_view = hud_view_cards;
+        game_state.losses_in_row = 1;
+        advance_for(away);
+        game_state.ui.hud_view = hud_view_first_vendor;
+        const int unrolls = advance_for(1.0 / 60);
+        if (away > settle) {
+            EXPECT_EQ(unrolls, 1);
+            continue;
+        }
+        EXPECT_EQ(unrolls, 0);
+        EXPECT_EQ(advance_for(settle - away - 0.05), 0);
+        EXPECT_EQ(advance_for(0.1), 1);
+    }
+}
+
 }  // namespace
