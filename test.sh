@@ -66,8 +66,13 @@ qm_build build -DQM_WERROR=ON
 
 # Besides every test case on its own, each test program without a game
 # window runs once whole in a random order (label "shuffled").
+# The virtual X server starts over whenever its last client leaves, and drops
+# every client still connecting at that moment: a GL test starting as another
+# ended found no display (SDL then falls back to a driver that shows nothing).
+# -noreset keeps the one server for the whole phase.
+xvfb_screen="-screen 0 1280x720x24 -noreset"
 begin_phase "Xvfb tests"
-xvfb-run -a -s "-screen 0 1280x720x24" \
+xvfb-run -a -s "$xvfb_screen" \
   ctest --test-dir build --output-on-failure -j "$jobs" -LE fuzz
 
 # The sanitizer build runs everything again: the unit tests, the GL tests and,
@@ -87,7 +92,7 @@ begin_phase "sanitizer tests"
 sanitized_ctest() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
-    xvfb-run -a -s "-screen 0 1280x720x24" \
+    xvfb-run -a -s "$xvfb_screen" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE '^(fuzz|unit|not_sanitized)$' "$@"
 }
 # The leak checker's own thread tracer now and then crashes at the exit of a GL

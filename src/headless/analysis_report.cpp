@@ -18,6 +18,8 @@
 #include "platform/log.h"
 #include "platform/strings.h"
 
+void (*analysis_report_before_publishing)() = nullptr;
+
 namespace {
 
 constexpr double series_epsilon = 1e-5;
@@ -397,14 +399,15 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
         return false;
     }
 
+    // Once a stop signal came nothing is written; earlier files stay as they were.
+    const auto stopped = [&] {
+        const bool now = stop && *stop;
+        if (now) reason = "stopped by a signal; nothing written";
+        return now;
+    };
     AnalysisReport report;
     run_purchase_simulation(report, stop);
-    // A stop signal came while it simulated: the report is unfinished and
-    // nothing is written; earlier files stay as they were.
-    if (stop && *stop) {
-        reason = "stopped by a signal; nothing written";
-        return false;
-    }
+    if (stopped()) return false;  // the report is unfinished
     const std::string json_text = write_report_json(report);
     if (!report_json_is_valid(json_text)) {
         reason = "the data does not parse as a JSON object";
@@ -417,6 +420,10 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
         log_line("Analysis report: " + reason);
         return false;
     }
+    // A stop that came while the texts were built still writes nothing: the
+    // first byte is not out yet.
+    if (analysis_report_before_publishing) analysis_report_before_publishing();
+    if (stopped()) return false;
     // A failed run leaves no empty folders behind: note which ones the
     // writes below are about to make.
     std::vector<std::string> made = missing_parent_folders(html_path);

@@ -25,6 +25,9 @@
 // simulated or written.
 bool write_analysis_report(const std::string& html_path, const std::string& json_path, std::string* why = nullptr,
                            const volatile int* stop = nullptr);
+// Tests only: called once the data and the page are built, just before the
+// stop is looked at for the last time and anything is written (null: none).
+extern void (*analysis_report_before_publishing)();
 
 std::string write_report_json(const AnalysisReport& report);
 // The page around `json_text`, with `chart_library` (the chart script) inline:

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ogg_test_sounds.h"
+#include "wait_until.h"
 #include "audio/audio_engine.h"
 #include "audio/decode_thread.h"
 #include "audio/sound_play.h"
@@ -96,16 +97,12 @@ protected:
         ASSERT_TRUE(create_audio_engine(1.0f, options));
     }
 
-    // Waits (a few seconds at most) for the slot's shared decode to finish.
+    // Waits for the slot's shared decode to finish.
     static bool wait_decoded(int32_t id) {
-        for (int i = 0; i < 5000; ++i) {
-            {
-                std::lock_guard lock(sound_slots[id].lock);
-                if (sound_slots[id].decode_complete) return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return wait_until([&] {
+            std::lock_guard lock(sound_slots[id].lock);
+            return sound_slots[id].decode_complete;
+        });
     }
 
     // Drives an instance in manual mode: refill, mix a block, until it

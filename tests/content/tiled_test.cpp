@@ -16,6 +16,12 @@
 
 namespace {
 
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 const char* tileset_json = R"({
   "tilewidth": 32, "tileheight": 32, "tilecount": 4, "columns": 2, "spacing": 0, "margin": 0,
   "image": "../art/tiles.png", "imagewidth": 64, "imageheight": 64,
@@ -353,10 +359,11 @@ TEST_F(Tiled, ManyLayersAreBoundedAndCostWhatTheMapHolds) {
         SCOPED_TRACE(c.what);
         TiledMap map;
         testing::internal::CaptureStderr();
-        // Processor time: a machine busy with other work must not fail the test.
-        const std::clock_t start = std::clock();
+        // This thread's processor time: neither a machine busy with other
+        // work nor a thread an earlier test left running may fail the test.
+        const double start = thread_cpu_seconds();
         const bool loaded = load(512, 512, c.layers, map);
-        const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+        const double seconds = thread_cpu_seconds() - start;
         const std::string refusal = testing::internal::GetCapturedStderr();
         std::printf("%s: %s in %.3f s of processor time, merge report %zu bytes\n", c.what,
                     loaded ? "loaded" : "refused", seconds, merge_report.size());

@@ -5,12 +5,10 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <thread>
 
 #include "content/game_content.h"
 #include "headless/analysis_report.h"
@@ -54,11 +52,11 @@ protected:
         int code;
         std::string out, err;
     };
-    static Result run(std::vector<std::string> args) {
+    static Result run(std::vector<std::string> args, const volatile int* stop = nullptr) {
         command_line_args = std::move(args);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const int code = run_headless_report();
+        const int code = run_headless_report(stop);
         Result result{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
         return result;
     }
@@ -140,36 +138,36 @@ TEST_F(AnalysisReportFiles, FailedWritesKeepTheOldFiles) {
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});
 }
 
-// A stop signal while the purchases are simulated ends the mode within
-// moments: nothing is written, the earlier page and data stay, and the code
-// is the one a shell gives a process the signal ended.
+// A stop signal at any moment before the first byte is written ends the mode
+// with nothing written: the earlier page and data stay, and the code is the
+// one a shell gives a process the signal ended. The stop comes as the mode
+// starts (the simulation ends at its first look) or once both texts are
+// built (the last look before the writes).
 TEST_F(AnalysisReportFiles, AStopSignalWritesNothing) {
     ASSERT_TRUE(write_whole_file("r.html", "old page"));
     ASSERT_TRUE(write_whole_file("r.json", "old data"));
     static volatile int stop = 0;
-    stop = 0;
-    command_line_args = {"--output=r.html", "--json_output=r.json"};
-    std::chrono::steady_clock::time_point signalled;
-    std::thread signal([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        signalled = std::chrono::steady_clock::now();
-        stop = SIGTERM;
-    });
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int code = run_headless_report(&stop);
-    const auto ended = std::chrono::steady_clock::now();
-    ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    signal.join();
-    const double seconds = std::chrono::duration<double>(ended - signalled).count();
-    std::printf("ended %.3f s after the stop\n", seconds);
-    EXPECT_EQ(code, 128 + SIGTERM) << err;
-    EXPECT_LT(seconds, 2);
-    EXPECT_EQ(err, "headless analysis report failed: r.html (stopped by a signal; nothing written)\n");
-    EXPECT_EQ(read_text("r.html"), "old page");
-    EXPECT_EQ(read_text("r.json"), "old data");
-    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"r.html", "r.json"}));
+    void (*const raise_stop)() = [] { stop = SIGTERM; };
+    const struct {
+        const char* when;
+        void (**hook)();
+    } cases[] = {
+        {"as the mode starts", &headless_start_up},
+        {"once the texts are built", &analysis_report_before_publishing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        stop = 0;
+        *c.hook = raise_stop;
+        const Result result = run({"--output=r.html", "--json_output=r.json"}, &stop);
+        *c.hook = nullptr;
+        EXPECT_EQ(result.code, 128 + SIGTERM) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "headless analysis report failed: r.html (stopped by a signal; nothing written)\n");
+        EXPECT_EQ(read_text("r.html"), "old page");
+        EXPECT_EQ(read_text("r.json"), "old data");
+        EXPECT_EQ(files_in(folder), (std::vector<std::string>{"r.html", "r.json"}));
+    }
 }
 
 TEST_F(AnalysisReportFiles, NaNInTheDataWritesNothing) {

@@ -45,17 +45,21 @@ console.error = function () { window.probe_errors.push(Array.prototype.join.call
 
     const fs::path own_shot = folder / "shot.png";
     fs::remove(own_shot);
-    // Headless chromium now and then stalls with its virtual time budget on a
-    // busy machine and never prints the page; a fresh profile and a new start
-    // get past it, so a stall is retried twice before it counts as a failure.
+    // On a busy machine headless chromium taking its screenshot within a
+    // virtual time budget stalled for good about every other start, unless
+    // every compositor stage runs before each frame is drawn. A loaded
+    // machine stretches a start that works to most of a minute: the time
+    // limit only stops a browser that hangs, which gets one more start with
+    // a fresh profile.
     std::string dom;
     int status = -1;
-    for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
+    for (int attempt = 0; attempt < 2 && status != 0; ++attempt) {
         const fs::path profile = folder / ("profile-" + std::to_string(attempt));
-        const std::string command = "timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir='" +
+        const std::string command = "timeout 180 chromium --headless --no-sandbox --disable-gpu --user-data-dir='" +
                                     profile.string() + "' --dump-dom --virtual-time-budget=2000" +
-                                    " --window-size=" + window_size + " --screenshot='" + own_shot.string() + "' 'file://" +
-                                    probed.string() + "' 2> /dev/null";
+                                    " --run-all-compositor-stages-before-draw --window-size=" + window_size +
+                                    " --screenshot='" + own_shot.string() + "' 'file://" + probed.string() +
+                                    "' 2> /dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return {};
         dom.clear();

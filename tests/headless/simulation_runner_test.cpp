@@ -16,11 +16,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -40,8 +42,9 @@ namespace fs = std::filesystem;
 struct Outcome {
     int code = -1;  // -1: killed by a signal, or stopped by the test at its deadline
     std::string out, err;
-    double seconds = 0;    // from the start to the exit
-    long peak_kb = 0;      // the child's peak resident memory
+    double seconds = 0;      // from the start to the exit
+    double cpu_seconds = 0;  // the child's own CPU time, user and system
+    long peak_kb = 0;        // the game's own peak resident memory (measure_peak), else 0
 };
 
 struct SimulationRunner : testing::Test {
@@ -63,6 +66,8 @@ struct SimulationRunner : testing::Test {
         const std::string out = (folder / (name + ".out")).string(), err = (folder / (name + ".err")).string();
         const std::string appdata = (folder / "appdata").string();
         std::vector<std::string> args = {program_folder + "/quillmarsh"};
+        if (measure_peak)
+            args.insert(args.begin(), {std::string(QM_BUILD_DIR) + "/peak_memory_of", peak_file(name)});
         if (with_mode_flag) args.push_back("--headless_sim");
         args.insert(args.end(), options.begin(), options.end());
         const pid_t pid = fork();
@@ -111,7 +116,9 @@ struct SimulationRunner : testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        outcome.peak_kb = usage.ru_maxrss;
+        outcome.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        if (measure_peak) outcome.peak_kb = std::atol(read_text(peak_file(name)).c_str());
         if (WIFEXITED(status)) outcome.code = WEXITSTATUS(status);
         outcome.out = read_text(folder / (name + ".out"));
         outcome.err = read_text(folder / (name + ".err"));
@@ -128,6 +135,8 @@ struct SimulationRunner : testing::Test {
     int child_umask = -1;        // the child's umask; -1: this process's
     int standard_output = -1;    // the child's standard output (a pipe's end); -1: the ".out" file
     bool new_session = false;    // the child has no controlling terminal
+    bool measure_peak = false;   // the game starts through peak_memory_of, which writes its peak
+    std::string peak_file(const std::string& name) const { return (folder / (name + ".peak")).string(); }
     // Where the child runs, beside the archive, and whose executable it runs.
     std::string program_folder = QM_BUILD_DIR;
     // Two fresh processes side by side, "a" and "b", each with the options
@@ -168,6 +177,24 @@ struct FifoReader {
         return received;
     }
 };
+
+// The CPU seconds a child has used so far, all its threads together: a
+// measure of its own progress that a busy machine does not stretch.
+double cpu_seconds_of(pid_t pid) {
+    // Read as a stream: the system's files give no size to read by.
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
 
 // The "steps=" figure of a summary line.
 std::string summary_steps(const std::string& summary) {
@@ -473,6 +500,14 @@ TEST_F(SimulationRunner, FixturesPastTheirBoundsAreRefusedAtOnce) {
         close(fd);
     }
     ASSERT_TRUE(write_whole_file(at("crowd.json"), "[" + crowded_fixture(1000) + "]"));
+    // The peak is the game's own, whatever this test process holds: here
+    // 96 MB in small blocks, as a whole run of these tests gathers.
+    std::vector<std::unique_ptr<char[]>> held(96 * 1024);
+    for (auto& block : held) {
+        block = std::make_unique<char[]>(1024);
+        std::memset(block.get(), 1, 1024);
+    }
+    measure_peak = true;
     const struct {
         std::string file, says;
     } cases[] = {
@@ -1114,23 +1149,34 @@ TEST_F(SimulationRunner, OneStopSignalEndsTheBattleSuite) {
         fs::remove(log);
         const pid_t pid = start({"--battle_suite=" + at("fixtures.json"), "--output=" + at("r.json")}, "suite");
         // The signal goes once the fights have begun (the start-up before
-        // them is no fight to stop), and once some may have finished.
+        // them is no fight to stop), and once the suite has fought for a
+        // second and a half of its own CPU time, so that some fixtures may
+        // have finished however busy the machine is.
         const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-        while (read_text(log).find("Battle suite: fighting 300 fixtures") == std::string::npos) {
+        double fighting_since = -1;
+        for (;;) {
+            if (fighting_since < 0 && read_text(log).find("Battle suite: fighting 300 fixtures") != std::string::npos)
+                fighting_since = cpu_seconds_of(pid);
+            if (fighting_since >= 0 && cpu_seconds_of(pid) >= fighting_since + 1.5) break;
+            siginfo_t ended{};
+            if (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+                FAIL() << "the suite ended before the signal: " << finish(pid, "suite").err;
             if (std::chrono::steady_clock::now() > patience) {
                 kill(pid, SIGKILL);
-                FAIL() << "the fights did not begin in 180 s: " << finish(pid, "suite").err;
+                FAIL() << "the fights did not begin, or took no time, in 180 s: " << finish(pid, "suite").err;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const double cpu_at_signal = cpu_seconds_of(pid);
         ASSERT_EQ(kill(pid, signal_number), 0);
-        const auto signalled = std::chrono::steady_clock::now();
-        const Outcome r = finish(pid, "suite", 1e9);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-        std::printf("signal %d: exit %d %.3f s after it: %s", signal_number, r.code, seconds, r.err.c_str());
+        // A suite that fought on would take minutes: it is stopped then.
+        const Outcome r = finish(pid, "suite", 180);
+        // What it did after the signal, in its own CPU time: writing the
+        // results and ending, not more fights.
+        const double after = r.cpu_seconds - cpu_at_signal;
+        std::printf("signal %d: exit %d, %.3f s of CPU time after it: %s", signal_number, r.code, after, r.err.c_str());
         EXPECT_EQ(r.code, code) << r.err;
-        EXPECT_LT(seconds, 10);
+        EXPECT_LT(after, 10);
         EXPECT_NE(r.err.find("battle suite: stopped by a signal after "), std::string::npos) << r.err;
         const std::string written = read_text(at("r.json"));
         if (written != "earlier") {
@@ -1185,23 +1231,6 @@ TEST_F(SimulationRunner, OnlyTheProgramsOwnLeftoverTemporariesAreRemoved) {
 int bytes_in_pipe(int fd) {
     int bytes = 0;
     return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
-}
-
-// The CPU seconds a child has used so far.
-double cpu_seconds_of(pid_t pid) {
-    // Read as a stream: the system's files give no size to read by.
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(end + 2));
-    std::string field;
-    unsigned long long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) user = std::stoull(field);
-        if (i == 15) system = std::stoull(field);
-    }
-    return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
 // A reader that stops reading never holds a run. A progress line it cannot

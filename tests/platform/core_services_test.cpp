@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/virtual_coords.h"
 #include "game_windows.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -173,11 +174,10 @@ TEST(MessageBox, TheBoxProcessGetsWrappedTextAndEndsWithTheGame) {
         _exit(0);
     }
     pid_t box = -1;
-    for (int i = 0; i < 500 && box < 0; ++i) {
+    wait_until([&] {
         std::ifstream in(dir / "box.pid");
-        if (!(in >> box)) box = -1;
-        if (box < 0) usleep(20000);
-    }
+        return bool(in >> box);
+    });
     ASSERT_GT(box, 0) << "the box process did not start";
 
     std::ifstream in(dir / "args");
@@ -201,11 +201,7 @@ TEST(MessageBox, TheBoxProcessGetsWrappedTextAndEndsWithTheGame) {
         const size_t paren = line.rfind(')');
         return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
     };
-    bool ended = false;
-    for (int i = 0; i < 250 && !ended; ++i) {
-        ended = !alive(box);
-        if (!ended) usleep(20000);
-    }
+    const bool ended = wait_until([&] { return !alive(box); });
     if (!ended) kill(box, SIGKILL);
     EXPECT_TRUE(ended) << "the box outlived the game";
     fs::remove_all(dir);

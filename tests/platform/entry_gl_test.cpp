@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game_windows.h"
+#include "wait_until.h"
 #include "platform/fatal_error.h"
 
 extern char** environ;
@@ -336,13 +337,11 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     if (code == -1) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
     EXPECT_EQ(code, 128 + SIGTERM) << "the TERM, and nothing else, ends the game";
     // The box's process ends with the game (or waits, a zombie, to be reaped).
-    bool box_gone = false;
-    for (int i = 0; i < 250 && !box_gone; ++i) {
+    const bool box_gone = wait_until([&] {
         std::ifstream stat("/proc/" + std::to_string(box.process) + "/stat");
         std::string line;
-        box_gone = !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
-        if (!box_gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
+    });
     EXPECT_TRUE(box_gone);
     if (!box_gone) kill(box.process, SIGKILL);
     EXPECT_EQ(slurp((appdata / "Quillmarsh" / "CloudSave").string()), "a file where the saves folder should be");
@@ -490,13 +489,20 @@ TEST(Entry, WindowedRunPlaysTheTitleMusicAtTheSavedMasterVolume) {
         ASSERT_GT(game.pid, 0);
         // The first frame comes after start-up has started the music (other
         // games may share the display, so the window title proves nothing);
-        // then a second and a half of frames keeps it fed.
+        // then frames keep it fed until the file holds a second and a half
+        // of output (48 kHz stereo), however slowly a busy machine plays it.
         const std::string log = (appdata / "Quillmarsh" / "log.txt").string();
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-        while (slurp(log).find("First frame presented") == std::string::npos && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_NE(slurp(log).find("First frame presented"), std::string::npos) << slurp(game.stderr_path);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(wait_until([&] { return slurp(log).find("First frame presented") != std::string::npos; }, 180))
+            << slurp(game.stderr_path);
+        const uintmax_t enough = 48000 * 2 * sizeof(float) * 3 / 2;
+        EXPECT_TRUE(wait_until(
+            [&] {
+                std::error_code error;
+                const uintmax_t size = fs::file_size(raw, error);
+                return !error && size >= enough;
+            },
+            180))
+            << slurp(game.stderr_path);
         kill(game.pid, SIGTERM);
         EXPECT_EQ(wait_for_exit(game.pid, 180.0), 0) << slurp(game.stderr_path);
 

@@ -654,6 +654,9 @@ TEST_F(RevisionStore, OversizedRevisionIsRefusedUnread) {
         put(dir / rev(T + 5), "");
         fs::resize_file(dir / rev(T + 5), 100ull * 1024 * 1024);
     }
+    // The peak is counted from this process's present size: one an earlier
+    // test in the same process reached would hide what the read takes.
+    std::ofstream("/proc/self/clear_refs") << "5";
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     EXPECT_EQ(read(), "the real save");

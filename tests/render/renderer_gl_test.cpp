@@ -28,6 +28,7 @@
 #include "render/sprite_batch.h"
 #include "render/sprite_submit.h"
 #include "render/texture_store.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -142,9 +143,15 @@ TEST_F(RendererGl, SideContextJobsRunInOrderAndTheirTexturesServeTheWindow) {
 }
 
 // The shadow map comes from the side context; from the frame that finds it
-// made, its slot binds a 4096 x 4096 depth texture.
+// made, its slot binds a 4096 x 4096 depth texture. The side context takes
+// its own time, which a busy machine stretches: frames go on until it is
+// there, not for a set number of them.
 TEST_F(RendererGl, ShadowMapArrivesFromTheSideContext) {
-    for (int i = 0; i < 100 && !shader_view_heap[shadow_map_slot]; ++i) frame("shadow_map_wait");
+    wait_until([&] {
+        if (shader_view_heap[shadow_map_slot]) return true;
+        frame("shadow_map_wait");
+        return false;
+    });
     const GLuint shadow = shader_view_heap[shadow_map_slot];
     ASSERT_NE(shadow, 0u);
     GLint w = 0, h = 0, format = 0;
