@@ -498,16 +498,25 @@ TEST(TipsPlayed, TheDuplicateTotemTipReadsWholeUnderTheOfferedCards) {
     }
 }
 
-// "You can afford a new card" goes once a draw leaves too little gold for
-// the next one (9 gold against 14), and comes back when the gold is there.
-TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
-    ASSERT_TRUE(start_game_with_tips());
+// A new game with the tips on and the portal bought, in the cards view with
+// 19 gold: enough for one draw (10) and not for the next (14), and the draw
+// tip shown, the pointer out of the way.
+bool start_cards_view_with_draw_tip() {
+    if (!start_game_with_tips()) return false;
     game_state.gold = 20 + 19;
     buy_upgrade(0);  // the portal, for 20
     key(SDLK_1);
-    ASSERT_EQ(game_state.ui.hud_view, hud_view_cards);
+    EXPECT_EQ(game_state.ui.hud_view, hud_view_cards);
+    move_to(-300, 200);
     run_frames(60);
-    ASSERT_EQ(shown_key(), "tip-drawing");
+    EXPECT_EQ(shown_key(), "tip-drawing");
+    return game_state.ui.hud_view == hud_view_cards && shown_key() == "tip-drawing";
+}
+
+// "You can afford a new card" goes once a draw leaves too little gold for
+// the next one (9 gold against 14), and comes back when the gold is there.
+TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
+    ASSERT_TRUE(start_cards_view_with_draw_tip());
     const OnboardingMessage drawing = *shown_onboarding_message();
     const Vec2 corner = onboarding_parchment_corner(drawing);
     const SpriteAnimation& parchment = game_content.sprite_atlas.sprite_animations.at("parchment");
@@ -549,14 +558,7 @@ TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
 // (no parchment that rolls up a moment later), and gold regained for the
 // settle time unrolls it again, once.
 TEST(TipsPlayed, TheDrawTipIsNotBackAfterAnOfferThatLeftTooLittleGold) {
-    ASSERT_TRUE(start_game_with_tips());
-    game_state.gold = 20 + 19;
-    buy_upgrade(0);  // the portal, for 20
-    key(SDLK_1);
-    ASSERT_EQ(game_state.ui.hud_view, hud_view_cards);
-    move_to(-300, 200);
-    run_frames(60);
-    ASSERT_EQ(shown_key(), "tip-drawing");
+    ASSERT_TRUE(start_cards_view_with_draw_tip());
     const OnboardingMessage drawing = *shown_onboarding_message();
     const Rect text = note_text(drawing);
 

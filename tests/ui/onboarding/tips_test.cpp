@@ -156,6 +156,17 @@ int advance_for(double seconds) {
     return unrolls;
 }
 
+// From no tip met and none queued, in the first vendor view: a lost level
+// shows "upgrades", a second in.
+void show_upgrades_tip_anew() {
+    std::fill(game_state.ui.tip_shown_flags, game_state.ui.tip_shown_flags + tip_definition_count, 0);
+    for (std::vector<OnboardingMessage>& q : game_state.ui.onboarding_queues) q.clear();
+    game_state.ui.hud_view = hud_view_first_vendor;
+    game_state.losses_in_row = 1;
+    update_tips();
+    advance_for(1);
+}
+
 // A shown tip whose trigger drops for less than the settle time stays as it
 // is; one that stays false for it rolls up and waits unseen while the next
 // message shows, and unrolls afresh only once its trigger has held again for
@@ -227,12 +238,7 @@ TEST_F(Tips, ATipsTriggerIsTimedWhileAnotherViewIsCurrent) {
                          Case{settle + 0.2, true, true}}) {
         SCOPED_TRACE(c.away);
         SCOPED_TRACE(c.holds_again);
-        std::fill(shown(), shown() + tip_definition_count, 0);
-        for (std::vector<OnboardingMessage>& q : game_state.ui.onboarding_queues) q.clear();
-        game_state.ui.hud_view = hud_view_first_vendor;
-        game_state.losses_in_row = 1;
-        update_tips();  // "upgrades"
-        advance_for(1);
+        show_upgrades_tip_anew();
         const double elapsed = queue(tip_context_vendor_list).front().elapsed;
         game_state.ui.hud_view = hud_view_cards;
         game_state.losses_in_row = 0;
@@ -266,12 +272,7 @@ TEST_F(Tips, ARolledUpTipsTriggerIsTimedWhileAnotherViewIsCurrent) {
     const double settle = onboarding_trigger_settle_seconds;
     for (const double away : {settle + 0.2, settle - 0.2}) {
         SCOPED_TRACE(away);
-        std::fill(shown(), shown() + tip_definition_count, 0);
-        for (std::vector<OnboardingMessage>& q : game_state.ui.onboarding_queues) q.clear();
-        game_state.ui.hud_view = hud_view_first_vendor;
-        game_state.losses_in_row = 1;
-        update_tips();  // "upgrades"
-        advance_for(1);
+        show_upgrades_tip_anew();
         game_state.losses_in_row = 0;
         advance_for(settle + 0.5);
         ASSERT_EQ(shown_onboarding_message(), nullptr);
