@@ -415,6 +415,24 @@ Rect note_text(const OnboardingMessage& m) {
     return {corner.x + 35, top - block.height, block.width, block.height};
 }
 
+// The frame drawn with `context`'s tips taken out for a moment: the screen as
+// it is when none of them is drawn.
+Screenshot frame_without_tips_of(TipContext context) {
+    std::vector<OnboardingMessage> waiting = queue(context);
+    queue(context).clear();
+    const Screenshot bare = capture_frame();
+    queue(context) = std::move(waiting);
+    return bare;
+}
+
+// Nothing of `message`, its text or its arrows, is drawn in `shot`.
+void expect_nothing_drawn_of(const OnboardingMessage& message, const Screenshot& shot, const Screenshot& bare) {
+    const Rect text = note_text(message);
+    EXPECT_LT(channel_difference(shot, bare, text.x, text.y, text.w, text.h), 0.5);
+    for (const OnboardingArrow& a : message.arrows)
+        EXPECT_LT(channel_difference(shot, bare, a.x - 20, a.y - 40, 40, 80), 0.5) << a.x << ", " << a.y;
+}
+
 std::string shown_key() {
     const OnboardingMessage* m = shown_onboarding_message();
     return m ? m->text_key : std::string();
@@ -539,11 +557,8 @@ TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
     EXPECT_EQ(shown_onboarding_message(), nullptr);
     ASSERT_EQ(queue(tip_context_cards_view).size(), 1u);  // it waits, unseen
     // Nothing of it is drawn: the frame is the one without it.
-    std::vector<OnboardingMessage> waiting = queue(tip_context_cards_view);
-    queue(tip_context_cards_view).clear();
-    EXPECT_LT(channel_difference(capture_frame(), after, note.x, note.y, note.w, note.h), 0.5);
+    EXPECT_LT(channel_difference(frame_without_tips_of(tip_context_cards_view), after, note.x, note.y, note.w, note.h), 0.5);
     EXPECT_GT(channel_difference(before, after, note.x, note.y, note.w, note.h), 20);
-    queue(tip_context_cards_view) = std::move(waiting);
 
     game_state.gold = 14;
     run_frames(settle_frames() + 40);  // back once the gold has stayed for the settle time
@@ -560,7 +575,6 @@ TEST(TipsPlayed, TheAffordableCardTipGoesWhenADrawLeavesTooLittleGold) {
 TEST(TipsPlayed, TheDrawTipIsNotBackAfterAnOfferThatLeftTooLittleGold) {
     ASSERT_TRUE(start_cards_view_with_draw_tip());
     const OnboardingMessage drawing = *shown_onboarding_message();
-    const Rect text = note_text(drawing);
 
     click(415, -220);  // 10 gold: the offer opens
     ASSERT_EQ(game_state.ui.overlay_stack, std::vector<OverlayId>{OVERLAY_CARD_OFFER});
@@ -572,14 +586,8 @@ TEST(TipsPlayed, TheDrawTipIsNotBackAfterAnOfferThatLeftTooLittleGold) {
     ASSERT_EQ(card_draw_price(next_card_draw_number()), 14);
     EXPECT_EQ(shown_onboarding_message(), nullptr);
     const Screenshot back = screenshot("no-stale-draw-tip");
-    std::vector<OnboardingMessage> waiting = queue(tip_context_cards_view);
-    ASSERT_EQ(waiting.size(), 1u);
-    queue(tip_context_cards_view).clear();
-    const Screenshot bare = capture_frame();
-    queue(tip_context_cards_view) = std::move(waiting);
-    EXPECT_LT(channel_difference(back, bare, text.x, text.y, text.w, text.h), 0.5);
-    for (const OnboardingArrow& a : drawing.arrows)
-        EXPECT_LT(channel_difference(back, bare, a.x - 20, a.y - 40, 40, 80), 0.5) << a.x << ", " << a.y;
+    ASSERT_EQ(queue(tip_context_cards_view).size(), 1u);  // it waits, unseen
+    expect_nothing_drawn_of(drawing, back, frame_without_tips_of(tip_context_cards_view));
 
     // It stays away, and unrolls once when the gold is back for the settle time.
     int unroll_starts = 0;
@@ -746,13 +754,7 @@ TEST(TipsPlayed, APeekedOfferShowsNeitherItsTipNorItsArrows) {
     run_frames(10);
     EXPECT_EQ(shown_onboarding_message()->elapsed, elapsed);  // hidden, it waits
     const Screenshot peeked = screenshot("peek-without-tip");
-    std::vector<OnboardingMessage> waiting = queue(tip_context_card_offer);
-    queue(tip_context_card_offer).clear();
-    const Screenshot bare = capture_frame();
-    queue(tip_context_card_offer) = std::move(waiting);
-    EXPECT_LT(channel_difference(peeked, bare, text.x, text.y, text.w, text.h), 0.5);
-    for (const OnboardingArrow& a : tip.arrows)
-        EXPECT_LT(channel_difference(peeked, bare, a.x - 20, a.y - 40, 40, 80), 0.5) << a.x << ", " << a.y;
+    expect_nothing_drawn_of(tip, peeked, frame_without_tips_of(tip_context_card_offer));
 
     click(0, -134);  // back to the offer
     move_to(-300, 200);
