@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch_quads.h"
+#include "render_fixture.h"
 #include "render/sprite_batch.h"
 
 namespace {
@@ -42,7 +43,10 @@ ArrowQuads record_arrow(Vec2 start, Vec2 end, int segments, float bend) {
 
 float gap(const Quad& a, const Quad& b) { return std::hypot(b.cx() - a.cx(), b.cy() - a.cy()); }
 
-TEST(CurvedArrow, PointsAThousandthApartOrCloserDrawNothing) {
+// The arrow draws under an empty clip, flag and transform state.
+using CurvedArrow = DrawTest;
+
+TEST_F(CurvedArrow, PointsAThousandthApartOrCloserDrawNothing) {
     for (Vec2 end : {Vec2{100, 100}, Vec2{100.0007f, 100.0007f}, Vec2{100.001f, 100}}) {
         const ArrowQuads q = record_arrow({100, 100}, end, 24, 265);
         EXPECT_TRUE(q.connectors.empty() && q.links.empty() && q.heads.empty()) << end.x << ", " << end.y;
@@ -51,7 +55,7 @@ TEST(CurvedArrow, PointsAThousandthApartOrCloserDrawNothing) {
     EXPECT_EQ(record_arrow({100, 100}, {100.01f, 100}, 24, 0).heads.size(), 1u);
 }
 
-TEST(CurvedArrow, ABendOfZeroIsAStraightChainEndingShortOfTheHead) {
+TEST_F(CurvedArrow, ABendOfZeroIsAStraightChainEndingShortOfTheHead) {
     const ArrowQuads q = record_arrow({-100, -50}, {200, -50}, 10, 0);
     ASSERT_EQ(q.connectors.size(), 10u);
     ASSERT_EQ(q.links.size(), 11u);
@@ -65,7 +69,7 @@ TEST(CurvedArrow, ABendOfZeroIsAStraightChainEndingShortOfTheHead) {
     for (const Quad& c : q.connectors) EXPECT_NEAR(c.x1 - c.x0, (300 - 7.5f) / 10, 0.05f);
 }
 
-TEST(CurvedArrow, LinksOfABentArrowAreEvenlySpacedAlongTheCurve) {
+TEST_F(CurvedArrow, LinksOfABentArrowAreEvenlySpacedAlongTheCurve) {
     // A steep bend: sampled by its parameter, the links would bunch near the
     // start and spread toward the end by nearly a factor of two.
     const ArrowQuads q = record_arrow({0, 0}, {200, 0}, 12, 200);

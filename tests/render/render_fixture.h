@@ -13,8 +13,24 @@ protected:
     SpriteBatch batch;
 
     void SetUp() override {
+        empty_draw_state();
         current_batch = &batch;
         bound_textures = {0, 0, 0};
+        white_texel = {0.5f, 0.25f, 0, 0};
+        sprite_batch_realloc = std::realloc;
+        virtual_half_width = 480;
+        virtual_half_height = 270;
+        set_window(1280, 720);
+    }
+    // A test may end with a clip, flag or transform still pushed: the state is
+    // emptied after it too, so no test in the same process draws under it.
+    void TearDown() override {
+        empty_draw_state();
+        current_batch = nullptr;
+        sprite_batch_realloc = std::realloc;
+    }
+
+    static void empty_draw_state() {
         draw_flags = 0;
         draw_flag_stack.clear();
         clip_stack.clear();
@@ -23,15 +39,6 @@ protected:
         current_transform = mat4_identity();
         scissor_stack.clear();
         scissor_rect = {};
-        white_texel = {0.5f, 0.25f, 0, 0};
-        sprite_batch_realloc = std::realloc;
-        virtual_half_width = 480;
-        virtual_half_height = 270;
-        set_window(1280, 720);
-    }
-    void TearDown() override {
-        current_batch = nullptr;
-        sprite_batch_realloc = std::realloc;
     }
 
     static void set_window(uint32_t w, uint32_t h) {
