@@ -194,14 +194,7 @@ TEST(MessageBox, TheBoxProcessGetsWrappedTextAndEndsWithTheGame) {
     kill(game, SIGKILL);
     waitpid(game, nullptr, 0);
     // Gone, or a zombie waiting for its new parent to reap it.
-    auto alive = [](pid_t pid) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return false;
-        const size_t paren = line.rfind(')');
-        return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
-    };
-    const bool ended = wait_until([&] { return !alive(box); });
+    const bool ended = wait_until([&] { return process_has_gone_or_is_a_zombie(box); });
     if (!ended) kill(box, SIGKILL);
     EXPECT_TRUE(ended) << "the box outlived the game";
     fs::remove_all(dir);

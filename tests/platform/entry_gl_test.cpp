@@ -112,16 +112,7 @@ int wait_for_exit(pid_t pid, double seconds) {
 // zombie), as when a signal ends the process, while the rest of it may still
 // be going away. True too when it has already been reaped.
 bool wait_for_exit_to_begin(pid_t pid, double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        const size_t name_end = line.rfind(')');
-        if (name_end != std::string::npos && line.compare(name_end, 4, ") Z ") == 0) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+    return wait_until([&] { return process_has_gone_or_is_a_zombie(pid); }, seconds);
 }
 
 std::string slurp(const std::string& path) {
@@ -337,11 +328,7 @@ TEST(Entry, TermWhileTheFatalErrorBoxIsUpEndsTheGameAtOnce) {
     if (code == -1) kill(game.pid, SIGKILL), wait_for_exit(game.pid, 10.0);
     EXPECT_EQ(code, 128 + SIGTERM) << "the TERM, and nothing else, ends the game";
     // The box's process ends with the game (or waits, a zombie, to be reaped).
-    const bool box_gone = wait_until([&] {
-        std::ifstream stat("/proc/" + std::to_string(box.process) + "/stat");
-        std::string line;
-        return !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
-    });
+    const bool box_gone = wait_for_exit_to_begin(box.process, 120);
     EXPECT_TRUE(box_gone);
     if (!box_gone) kill(box.process, SIGKILL);
     EXPECT_EQ(slurp((appdata / "Quillmarsh" / "CloudSave").string()), "a file where the saves folder should be");

@@ -162,6 +162,15 @@ std::chrono::steady_clock::time_point after_seconds(double seconds) {
 
 }  // namespace
 
+bool process_has_gone_or_is_a_zombie(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    // The state follows the name, which is in parentheses and may hold any.
+    const size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.compare(name_end, 4, ") Z ") == 0;
+}
+
 bool wait_for_game_window(const char* title, pid_t game, double seconds) {
     XConnection x;
     if (!x.display) return false;

@@ -17,6 +17,11 @@
 // a title alone proves nothing.
 bool wait_for_game_window(const char* title, pid_t game, double seconds);
 
+// True once process `pid` has gone or is a zombie (its main thread gone while
+// the rest of it goes away, or waiting to be reaped). It need not be a child
+// of this process: the box's process is the game's.
+bool process_has_gone_or_is_a_zombie(pid_t pid);
+
 // Writes a dialog program named as the one SDL runs ("zenity") into `dir`:
 // it notes its arguments ("args", each followed by a "--" line) and its
 // process id ("box.pid"), then stays up, as a box waiting for OK does, until
