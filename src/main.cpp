@@ -17,6 +17,7 @@
 #include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
+#include "platform/process_descriptors.h"
 #include "platform/stop_signals.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
@@ -51,6 +52,9 @@ int run_headless(HeadlessMode mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: whatever it opened first would otherwise
+    // become a closed standard output or error, and take the messages.
+    take_standard_descriptors();
     for (int i = 1; i < argc; ++i) command_line_args.emplace_back(argv[i]);
     // A headless flag with a value ("--headless_sim=1") asks for a headless
     // run too: its check refuses it, where an exact match alone would start

@@ -15,6 +15,7 @@
 #include "audio/sound_voice.h"
 #include "audio/vorbis_memory.h"
 #include "platform/log.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ bool start_decode_thread() {
     }
     decode_stop_requested = false;
     try {
-        decode_thread = std::thread(audio_decode_thread);
+        decode_thread = start_thread(audio_decode_thread);
     } catch (const std::system_error& e) {
         log_line(std::string("Audio: cannot start the decode thread; the sound is dropped: ") + e.what());
         return false;

@@ -12,6 +12,7 @@
 #include "audio/vorbis_memory.h"
 #include "platform/asset_pak.h"
 #include "platform/message_box.h"
+#include "platform/stop_signals.h"
 
 SoundSlot sound_slots[sound_slot_count];
 std::map<std::string, int32_t> sound_ids_by_path;
@@ -117,7 +118,7 @@ std::vector<ProbedFile> read_and_probe_all(std::span<const std::string_view> pat
     };
     std::vector<std::thread> workers;
     const unsigned worker_count = std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
-    for (unsigned k = 0; k < worker_count; ++k) workers.emplace_back(probe_some);
+    for (unsigned k = 0; k < worker_count; ++k) workers.push_back(start_thread(probe_some));
     probe_some();
     for (std::thread& w : workers) w.join();
     return files;
@@ -155,7 +156,7 @@ void start_sound_probe(std::span<const std::string_view> paths) {
     join_probe_worker();
     early_probe.paths.assign(paths.begin(), paths.end());
     early_probe.files.clear();
-    early_probe.worker = std::thread([owned = early_probe.paths] {
+    early_probe.worker = start_thread([owned = early_probe.paths] {
         const std::vector<std::string_view> views(owned.begin(), owned.end());
         early_probe.files = read_and_probe_all(views, false);
     });

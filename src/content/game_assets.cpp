@@ -14,6 +14,7 @@
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
+#include "platform/stop_signals.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
 #include "render/texture_store.h"
@@ -70,7 +71,7 @@ const char* parse_terrain_maps(const TerrainFiles& files, std::map<std::string, 
     for (size_t i = 0; i < n; ++i) {
         if (!files.read[n + i]) continue;
         auto build = [&, i] { ok[i] = load_map_tmj(files.text[n + i], tilesets, *built[i]); };
-        if (i + 1 < n) workers.emplace_back(build);
+        if (i + 1 < n) workers.push_back(start_thread(build));
         else build();
     }
     for (std::thread& worker : workers) worker.join();
@@ -110,7 +111,7 @@ void start_terrain_map_parse() {
     join_terrain_worker();
     early_terrain.maps.clear();
     early_terrain.failure = nullptr;
-    early_terrain.worker = std::thread([files = read_terrain_files()] {
+    early_terrain.worker = start_thread([files = read_terrain_files()] {
         early_terrain.failure = parse_terrain_maps(files, early_terrain.maps);
     });
 }

@@ -62,86 +62,6 @@ inline bool write_whole_file(const std::string& path, std::string_view bytes) {
     return write_whole_file(path, bytes.data(), bytes.size());
 }
 
-// Whole outputs (a headless run's report and progress file, the battle
-// suite's results, the analysis page and data, the multi-run page) are
-// published here, one way for all of them. What the path is gets decided
-// once per publication by output_target:
-// - one of this process's own descriptors ("/dev/stdout", "/dev/stderr",
-//   "/dev/fd/N", "/proc/self/fd/N", or a link to one): written through the
-//   descriptor in place, so a redirection with ">>" is appended to and a
-//   file behind ">" is written at its offset, never replaced;
-// - another device or a FIFO ("/dev/null", a shell's process substitution):
-//   opened and written in place, never created, truncated or replaced;
-// - a regular file, or nothing yet: replaced whole by write_whole_file;
-// - anything else (a folder, a socket, a loop of links): never written.
-enum class OutputKind { file, stream, refused };
-struct OutputTarget {
-    OutputKind kind = OutputKind::file;
-    // Where a file is replaced: a link's own target (the end of a dangling
-    // link's chain too), so the link stays. A stream: the path as given.
-    std::string path;
-    std::string problem;   // refused: why ("is a folder")
-    int descriptor = -1;   // a stream naming one of this process's descriptors
-};
-OutputTarget output_target(const std::string& path);
-
-enum class OutputCheck {
-    ok,
-    refused,     // the path names a folder or a socket, or is not UTF-8: a mistyped option
-    // No file can be made there, or the folder's sticky bit forbids replacing
-    // the one there; a FIFO has no reader, a device cannot be opened for
-    // writing, a descriptor is not open for writing.
-    unwritable,
-};
-// The start-up check of an output path, before a run that may take hours:
-// what publishing will need is tried now; `why` says what is wrong, with the
-// path and the system's reason. A file is checked by making (and removing)
-// the temporary its writer makes, and by what its rename will need (a name
-// the folder takes, leave to replace a file there). A FIFO or device is
-// opened for writing without waiting (a FIFO with no reader is unwritable)
-// and the open end kept for publish_output, so the end of a run never waits
-// for a reader that is not there.
-OutputCheck check_output(const std::string& path, std::string& why);
-
-struct PublishMode {
-    // A file's missing folders are made first.
-    bool make_folders = true;
-    // One of many writes a watcher follows (a progress line), a gauge: a
-    // line a stream's reader cannot take at once is skipped (the write still
-    // succeeds), and a FIFO with no reader misses it; a stream check_output
-    // opened stays open for the next one. Otherwise the write is the whole
-    // output, waited for while its reader takes it, and the stream is closed
-    // after it.
-    bool repeated = false;
-    // The stop flag (a signal's number once one has come): from then on a
-    // whole output's write to a stream gives up once its reader has taken
-    // nothing for a second (errno reader_stalled_errno), so a stop never
-    // waits on a reader that stalled. Null: such a write waits as long as
-    // the reader does.
-    const volatile int* stop = nullptr;
-};
-// The errno of a write given up on after a stop because its reader took
-// nothing; publish_output's message says so in words.
-inline constexpr int reader_stalled_errno = ETIME;
-// Publishes `bytes` at `target` as the target's kind says. On failure `why`
-// (when given) says what failed and why; a whole output's failure is logged.
-bool publish_output(const OutputTarget& target, std::string_view bytes, std::string* why, PublishMode mode = {});
-inline bool publish_output(const std::string& path, std::string_view bytes, std::string* why, PublishMode mode = {}) {
-    return publish_output(output_target(path), bytes, why, mode);
-}
-// Where a whole output that could not be published is kept instead, so that
-// the work of a run is not lost: written under a new name that exists
-// nowhere yet ("r.json" as "r.undelivered-1.json", the first number free;
-// made with O_EXCL, so no file is ever replaced), beside the output when it
-// is no stream and its folder takes it, else in the application-data folder,
-// a stream's output (and a name too long to number) under `stream_name`.
-// The path written, or empty when no folder took it (`why` says why).
-std::string keep_undelivered_output(const OutputTarget& target, std::string_view bytes, const std::string& stream_name,
-                                    std::string* why);
-// True when `path` is a stream that is the process's standard output
-// ("/dev/stdout", or "/dev/fd/3" given 3>&1): whatever else the run would
-// print there would follow the output on the same stream.
-bool names_standard_output(const std::string& path);
 // Removes the temporaries of `path` that a process killed between writing
 // and renaming left behind; one a live write holds is kept. A temporary's
 // name has a form no person would give a file, and only that form is
@@ -150,11 +70,26 @@ bool names_standard_output(const std::string& path);
 // or the same without the file's name where that would be too long for the
 // folder (".quillmarsh-4242-Ab3dEf9hIjKl").
 void remove_stale_temporaries(const std::string& path);
-// For a second stop signal's handler, which ends the process at once:
-// removes the files this process is writing that are not yet where they
-// belong (temporaries before their rename, kept outputs before they are
-// whole). Async-signal-safe.
-void remove_unfinished_files();
+// As above, for one of the program's own files (the settings, the store's
+// statistics): in the application-data folder, the temporaries of the form
+// earlier versions made go too (the file's name, ".tmp-" and six letters or
+// digits: "Settings.txt.tmp-a1B2c3"). Never in a folder a user names, where
+// such a name may be a file of theirs.
+void remove_stale_own_temporaries(const std::string& path);
+// Whether write_whole_file can make its temporary beside `path`: made and
+// removed again. False with errno set when it cannot.
+bool can_make_temporary(const std::string& path);
+// The folder part of a path ("." for a bare name, "/" for a name under it).
+std::string folder_of(const std::string& path);
+// The last part of a path: "r.json" of "out/r.json" (empty after a "/").
+std::string file_name_of(const std::string& path);
+// Moves `at` one link on: to where the symbolic link at `at` points. False
+// when `at` is no link (or cannot be read).
+bool follow_link(std::string& at);
+// Where the chain of symbolic links at `path` ends when its last target does
+// not exist yet: writing through the link makes that file. `path` itself
+// when it is no link.
+std::string dangling_link_end(const std::string& path);
 bool erase_file(const std::string& path);
 // The folders above `path` that do not exist yet, deepest first: what
 // writing it would create.
@@ -174,6 +109,8 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out);
 // A failure is fatal; its message ends with the system's reason.
 void check_cloud_save_access();
 
+// The most one write() moves on Linux, whatever it is asked.
+inline constexpr uint64_t largest_single_write = 0x7FFFF000;
 // Writes all bytes to an open file, looping over short writes. It obeys the
 // test write fault below, so every writer of player files can be faulted.
 bool write_all_to_file(int fd, const void* data, uint64_t size);
@@ -183,9 +120,14 @@ bool write_all_to_file(int fd, const void* data, uint64_t size);
 // that many writes fail; then the fault is off again.
 void set_write_fault_after_bytes(int64_t bytes);
 void set_write_fault_after_bytes(int64_t bytes, int writes);
-// Tests only: called after the temporary is written and synced, just before
-// it is renamed over the target (null: none).
-void set_before_rename_hook(void (*hook)());
+// Tests only: where a file being written has got to. `made`: a temporary or
+// kept copy has just been made, before it is marked unfinished; `whole`: it
+// is written and synced, just before it is renamed over its target or
+// marked finished.
+enum class FileStage { made, whole };
+void set_file_stage_hook(void (*hook)(FileStage));
+// The writers' side of the above: calls the hook, if any.
+void file_stage_reached(FileStage stage);
 // Tests only: opening `path` to read it (open_regular_file), to list it
 // (list_directory) or, for a folder, to make a file in it (write_whole_file)
 // fails with `error`, as for a file or folder the system refuses; 0 takes the

@@ -175,7 +175,7 @@ static void clamp_volume(float& v) { v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v)
 void load_settings() {
     const std::string path = settings_file_path();
     if (path.empty()) return;
-    remove_stale_temporaries(path);
+    remove_stale_own_temporaries(path);
     std::string content;
     if (!read_whole_file(path, content, max_settings_file_bytes)) {
         // Whatever stands there (an unreadable file, a FIFO, a device, a file

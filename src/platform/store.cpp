@@ -315,7 +315,7 @@ void init_steam() {
     if (!dir.empty()) {
         store.started = true;
         store.stats_path = path_join(dir, stats_file_name);
-        remove_stale_temporaries(store.stats_path);
+        remove_stale_own_temporaries(store.stats_path);
         std::string user_locale = user_locale_name();
         steam_locale = locale_for_game_language(game_language_for_locale(user_locale), user_locale, steam_locale);
         // Asking for the statistics: the answer arrives through the pump, as

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/large_buffers.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ WarmMemory warm;
 void start_warming_memory(size_t bytes) {
     std::lock_guard<std::mutex> hold(warm.lock);
     if (bytes == 0 || warm.worker.joinable() || warm.block) return;
-    warm.worker = std::thread([bytes] {
+    warm.worker = start_thread([bytes] {
         uint8_t* block = allocate_large_buffer(bytes);
         // Written, not just read: reading maps the shared zero page.
         if (block) std::memset(block, 0, bytes);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/stop_signals.h"
 #include "platform/window.h"
 #include "platform/x_threads.h"
 
@@ -92,7 +93,7 @@ void start_side_context() {
     side = new SideContext;
     side->context = context;
     side->display = info.info.x11.display;
-    side->worker = std::thread(run_side_jobs, std::ref(*side));
+    side->worker = start_thread(run_side_jobs, std::ref(*side));
     // A fatal error ends the program through exit, maybe while a job works on
     // records that the exit destroys (the atlas upload's pixels): the worker
     // finishes its jobs and ends first. Registered after the GL driver has

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/asset_pak.h"
+#include "platform/stop_signals.h"
 #include "platform/warm_memory.h"
 #include "render/png_decode.h"
 #include "render/side_context.h"
@@ -277,7 +278,7 @@ void start_atlas_image_decode(const std::string& base) {
     (void)ends_at_exit;
     early_decode.base = base;
     early_decode.image = {};
-    early_decode.worker = std::thread([base] {
+    early_decode.worker = start_thread([base] {
         const std::vector<uint8_t> file = read_atlas_image(base);
         uint32_t width = 0, height = 0;
         // A header is not checked yet: a size past any atlas's gets no warm-up.

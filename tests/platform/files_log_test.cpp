@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
+#include "platform/output_publishing.h"
 #include "platform/settings.h"
 #include "platform/stop_signals.h"
 #include "platform/store.h"
@@ -123,9 +126,10 @@ TEST_F(AppDataFolder, FailedWriteKeepsTheOldContentAndLeavesNoTemporaryFile) {
 }
 
 // A process killed between writing and renaming leaves its temporary; the
-// next start of the program clears it, and one of the short form, and keeps
-// the file's old content. A temporary a live write holds, another file's, and
-// names that only look like temporaries (the player's own files) stay.
+// next start of the program clears it, one of the short form, and those of
+// the form earlier versions made, and keeps the file's old content. A
+// temporary a live write holds, another file's, and names that only look like
+// temporaries (the player's own files) stay.
 TEST_F(AppDataFolder, TemporaryOfAKilledWriteGoesAtTheNextStart) {
     struct Case {
         std::string folder, name;
@@ -153,7 +157,9 @@ TEST_F(AppDataFolder, TemporaryOfAKilledWriteGoesAtTheNextStart) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            set_before_rename_hook([] { raise(SIGKILL); });
+            set_file_stage_hook([](FileStage stage) {
+                if (stage == FileStage::whole) raise(SIGKILL);
+            });
             write_whole_file(path, "new content");
             _exit(0);
         }
@@ -168,8 +174,17 @@ TEST_F(AppDataFolder, TemporaryOfAKilledWriteGoesAtTheNextStart) {
         int live_fd = open(live.c_str(), O_RDONLY);
         ASSERT_EQ(flock(live_fd, LOCK_EX), 0);
         std::ofstream(c.folder + "/.quillmarsh-4242-ShortForm123") << "left by a killed write";
+        // What earlier versions left: the file's name, ".tmp-" and six
+        // letters or digits. In the program's own folder only its own file's
+        // go (a user's folder keeps such names: the headless outputs' tests).
+        for (const std::string& earlier : {c.name + ".tmp-123456", c.name + ".tmp-aB3xYz"})
+            std::ofstream(c.folder + "/" + earlier) << "left by an earlier version";
         const std::vector<std::string> kept = {
-            c.name + ".tmp-123456",
+            c.name + ".tmp-12345",
+            c.name + ".tmp-1234567",
+            c.name + ".tmp-12345_",
+            c.name + ".tmp-123456.bak",
+            "other.txt.tmp-123456",
             c.name + ".tmp",
             "." + c.name + ".quillmarsh-4242-ABCDEFGHIJK",    // eleven letters
             "." + c.name + ".quillmarsh-4242-ABCDEFGHIJK-",   // not a letter or digit
@@ -201,35 +216,113 @@ TEST_F(AppDataFolder, TemporaryOfAKilledWriteGoesAtTheNextStart) {
 }
 
 // The second of two stop signals ends the process at once, by that signal,
-// even in the middle of replacing a file: the temporary its write had made
-// goes with it, and the old file stays whole. The first alone ends nothing.
-TEST_F(AppDataFolder, ASecondStopSignalLeavesNoTemporaryBehind) {
+// even in the middle of writing a file: a temporary or a kept copy it has
+// made and not finished goes with it, however soon after its making the
+// signals come, and the old file stays whole. A kept copy already whole (the
+// report of a finished run) stays. The first alone ends nothing.
+TEST_F(AppDataFolder, ASecondStopSignalLeavesNoUnfinishedFileAndKeepsAWholeCopy) {
     ASSERT_TRUE(ensure_directory(app()));
     const std::string path = app() + "/r.json";
     ASSERT_TRUE(write_whole_file(path, "old"));
-    static int second_signal = 0;
-    for (const int signal_number : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal_number);
-        second_signal = signal_number;
+    static FileStage signalled_at;
+    static int second_signal;
+    const struct {
+        bool keep;  // a kept copy, else a temporary that replaces the file
+        FileStage stage;
+        int second;
+        std::vector<std::string> left;
+    } cases[] = {
+        {false, FileStage::whole, SIGINT, {"r.json"}},
+        {false, FileStage::whole, SIGTERM, {"r.json"}},
+        {false, FileStage::made, SIGTERM, {"r.json"}},
+        {true, FileStage::made, SIGTERM, {"r.json"}},
+        {true, FileStage::whole, SIGTERM, {"r.json", "r.undelivered-1.json"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keep ? "kept copy " : "temporary ") + (c.stage == FileStage::made ? "made" : "whole") +
+                     ", then signal " + std::to_string(c.second));
+        signalled_at = c.stage;
+        second_signal = c.second;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             install_stop_signals();
-            // Both come once the temporary is whole, just before its rename.
-            set_before_rename_hook([] {
+            set_file_stage_hook([](FileStage stage) {
+                if (stage != signalled_at) return;
                 raise(SIGINT);
-                if (stop_signal != SIGINT) _exit(3);  // the first one did not just set the flag
                 raise(second_signal);
             });
-            write_whole_file(path, "new");
-            _exit(0);
+            if (c.keep)
+                keep_undelivered_output(output_target(path), "new", "r.json", nullptr);
+            else
+                write_whole_file(path, "new");
+            _exit(stop_signal == SIGINT ? 0 : 3);  // the first signal alone set the flag
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second) << status;
         EXPECT_EQ(slurp(path), "old");
-        EXPECT_EQ(files_in(app()), std::vector<std::string>{"r.json"});
+        EXPECT_EQ(files_in(app()), c.left);
+        if (c.left.size() > 1) {
+            EXPECT_EQ(slurp(app() + "/" + c.left[1]), "new");
+        }
+        fs::remove(app() + "/r.undelivered-1.json");
     }
+}
+
+// Stop signals are taken one at a time, on the main thread: neither handler
+// runs while the other does, and a signal the kernel hands to a thread that
+// does not block it (a library's own) waits for the main thread, which may be
+// marking a file just then. The program's own threads block both.
+TEST(StopSignals, AreTakenOneAtATimeOnTheMainThread) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        install_stop_signals();
+        for (const int signal_number : {SIGINT, SIGTERM}) {
+            struct sigaction action = {};
+            sigaction(signal_number, nullptr, &action);
+            if (!sigismember(&action.sa_mask, SIGINT) || !sigismember(&action.sa_mask, SIGTERM)) _exit(10);
+        }
+        bool own_thread_blocks = false;
+        start_thread([&] {
+            sigset_t mask;
+            pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+            own_thread_blocks = sigismember(&mask, SIGINT) && sigismember(&mask, SIGTERM);
+        }).join();
+        if (!own_thread_blocks) _exit(11);
+        // The main thread holds the signals, as while it marks a file; a
+        // thread of the kind a library starts does not.
+        std::atomic<bool> done{false};
+        std::thread library([&] {
+            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        // The signals pending for the process ("ShdPnd") or for this thread
+        // alone ("SigPnd"), as the kernel lists them.
+        const auto pending = [](const std::string& field) {
+            std::ifstream status("/proc/thread-self/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+            return 0ull;
+        };
+        const unsigned long long interrupt = 1ull << (SIGINT - 1);
+        {
+            StopSignalsHeld held;
+            kill(getpid(), SIGINT);
+            // Once the library's thread has taken it from the process, it
+            // has passed it on: pending for the main thread alone.
+            for (int i = 0; i < 10000 && (pending("ShdPnd") & interrupt); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (stop_signal != 0) _exit(12);  // handled on the other thread
+            if (!(pending("SigPnd") & interrupt)) _exit(13);
+        }
+        done = true;
+        library.join();
+        _exit(stop_signal == SIGINT ? 0 : 14);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A stream whose reader takes nothing (a full pipe named by one of this
@@ -269,8 +362,9 @@ TEST_F(AppDataFolder, AStalledReaderHoldsNoGaugeAndNoStoppedWrite) {
         stop = SIGTERM;
     });
     const bool written = publish_output(path, std::string(20000, 'b'), &why, {.stop = &stop});
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
-    reader.join();
+    const auto given_up = std::chrono::steady_clock::now();
+    reader.join();  // `stopped` is the reader's until then
+    const double seconds = std::chrono::duration<double>(given_up - stopped).count();
     std::printf("given up %.3f s after the stop\n", seconds);
     EXPECT_FALSE(written);
     EXPECT_EQ(why, "Failed to write: " + path + ": its reader took nothing for a second after the stop signal");

@@ -1,0 +1,91 @@
+// Whole outputs (a headless run's report and progress file, the battle
+// suite's results, the analysis page and data, the multi-run page) are
+// published here, one way for all of them. What the path is gets decided
+// once per publication by output_target:
+// - one of this process's own descriptors ("/dev/stdout", "/dev/stderr",
+//   "/dev/fd/N", "/proc/self/fd/N", or a link to one): written through the
+//   descriptor in place, so a redirection with ">>" is appended to and a
+//   file behind ">" is written at its offset, never replaced;
+// - another device or a FIFO ("/dev/null", a shell's process substitution):
+//   opened and written in place, never created, truncated or replaced;
+// - a regular file, or nothing yet: replaced whole by write_whole_file;
+// - anything else (a folder, a name ending in "/", a socket, a loop of
+//   links): never written.
+#pragma once
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+enum class OutputKind { file, stream, refused };
+struct OutputTarget {
+    OutputKind kind = OutputKind::file;
+    // Where a file is replaced: a link's own target (the end of a dangling
+    // link's chain too), so the link stays; a new file's path with the
+    // detours through folders that do not exist yet taken out ("x/../r.json"
+    // is "r.json" while x is missing), so no folder is made that the file
+    // does not need. A stream: the path as given.
+    std::string path;
+    std::string problem;   // refused: why ("is a folder")
+    int descriptor = -1;   // a stream naming one of this process's descriptors
+};
+OutputTarget output_target(const std::string& path);
+
+enum class OutputCheck {
+    ok,
+    refused,     // the path names a folder or a socket, or is not UTF-8: a mistyped option
+    // No file can be made there, or the folder's sticky bit forbids replacing
+    // the one there; a FIFO has no reader, a device cannot be opened for
+    // writing, a descriptor is not open for writing (or was closed when the
+    // process started).
+    unwritable,
+};
+// The start-up check of an output path, before a run that may take hours:
+// what publishing will need is tried now; `why` says what is wrong, with the
+// path and the system's reason. A file is checked by making (and removing)
+// the temporary its writer makes, and by what its rename will need (a name
+// the folder takes, leave to replace a file there). A FIFO or device is
+// opened for writing without waiting (a FIFO with no reader is unwritable)
+// and the open end kept for publish_output, so the end of a run never waits
+// for a reader that is not there.
+OutputCheck check_output(const std::string& path, std::string& why);
+
+struct PublishMode {
+    // A file's missing folders are made first (and removed again when the
+    // write fails).
+    bool make_folders = true;
+    // One of many writes a watcher follows (a progress line), a gauge: a
+    // line a stream's reader cannot take at once is skipped (the write still
+    // succeeds), and a FIFO with no reader misses it; a stream check_output
+    // opened stays open for the next one. Otherwise the write is the whole
+    // output, waited for while its reader takes it, and the stream is closed
+    // after it. A gauge line partly taken is finished as a whole output is.
+    bool repeated = false;
+    // The stop flag (a signal's number once one has come): from then on a
+    // write to a stream gives up once its reader has taken nothing for a
+    // second (errno reader_stalled_errno), so a stop never waits on a reader
+    // that stalled. Null: such a write waits as long as the reader does.
+    const volatile int* stop = nullptr;
+};
+// The errno of a write given up on after a stop because its reader took
+// nothing; publish_output's message says so in words.
+inline constexpr int reader_stalled_errno = ETIME;
+// Publishes `bytes` at `target` as the target's kind says. On failure `why`
+// (when given) says what failed and why; a whole output's failure is logged.
+bool publish_output(const OutputTarget& target, std::string_view bytes, std::string* why, PublishMode mode = {});
+inline bool publish_output(const std::string& path, std::string_view bytes, std::string* why, PublishMode mode = {}) {
+    return publish_output(output_target(path), bytes, why, mode);
+}
+// Where a whole output that could not be published is kept instead, so that
+// the work of a run is not lost: written under a new name that exists
+// nowhere yet ("r.json" as "r.undelivered-1.json", the first number free;
+// made with O_EXCL, so no file is ever replaced), beside the output when it
+// is no stream and its folder is there and takes it, else in the
+// application-data folder, a stream's output (and a name too long to
+// number) under `stream_name`. The path written, or empty when no folder
+// took it (`why` says why).
+std::string keep_undelivered_output(const OutputTarget& target, std::string_view bytes, const std::string& stream_name,
+                                    std::string* why);
+// True when `path` is a stream that is the process's standard output
+// ("/dev/stdout", or "/dev/fd/3" given 3>&1): whatever else the run would
+// print there would follow the output on the same stream.
+bool names_standard_output(const std::string& path);
