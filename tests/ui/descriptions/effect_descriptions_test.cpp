@@ -295,8 +295,9 @@ TEST_F(Descriptions, APreviewLeavesLevelsNodesPlayerAndGeneratorAsTheyWere) {
 
 TEST_F(Descriptions, TrialRewardsArePreviewedByMarkingTheTrialCompletedForTheCall) {
     own_units({0});
-    int32_t trial = 0;
-    const std::vector<AttributeModifier>& rewards = game_content.trial_definitions[0].rewards;
+    // The callbacks read the data as the trial it is.
+    TrialId trial = trial_artillery_master;
+    const std::vector<AttributeModifier>& rewards = game_content.trial_definitions[trial].rewards;
     ASSERT_EQ(rewards.size(), 1u);  // x1.05 damage for all the player's units
     const std::vector<std::vector<std::string>> lines = describe_effect_list(rewards, &trial, &trial);
     ASSERT_EQ(lines.size(), 1u);
