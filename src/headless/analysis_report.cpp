@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/json_parse.h"
 #include "platform/log.h"
+#include "platform/output_publishing.h"
 #include "platform/strings.h"
 
 void (*analysis_report_before_publishing)() = nullptr;
@@ -367,11 +369,12 @@ bool write_report_html(const AnalysisReport& report, const std::string& json_tex
     return fill_page_slots(page, page_template, slots);
 }
 
-bool write_analysis_report(const std::string& html_path_in, const std::string& json_path, std::string* why,
-                           const volatile int* stop) {
-    std::string ignored;
-    std::string& reason = why ? *why : ignored;
-    reason.clear();
+bool write_analysis_report(const std::string& html_path_in, const std::string& json_path,
+                           AnalysisReportOutcome* outcome, const volatile int* stop) {
+    AnalysisReportOutcome ignored;
+    AnalysisReportOutcome& result = outcome ? *outcome : ignored;
+    result = AnalysisReportOutcome{};
+    std::string& reason = result.not_written;
     std::string html_path = html_path_in;
     if (html_path.empty()) {
         const std::string folder = app_data_dir_utf8();
@@ -424,26 +427,22 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
     // first byte is not out yet.
     if (analysis_report_before_publishing) analysis_report_before_publishing();
     if (stopped()) return false;
-    // A failed run leaves no empty folders behind: note which ones the
-    // writes below are about to make.
-    std::vector<std::string> made = missing_parent_folders(html_path);
-    if (!json_path.empty()) {
-        for (std::string& folder : missing_parent_folders(json_path)) made.push_back(std::move(folder));
-    }
-    // What fails at the end is kept under a new name rather than lost.
+    // Each output on its own: what fails is kept under a new name rather
+    // than lost, and the other is published all the same.
     const auto publish = [&](const std::string& path, const std::string& text, const std::string& stream_name) {
         if (path.empty()) return true;
         const OutputTarget target = output_target(path);
-        if (publish_output(target, text, &reason, {.stop = stop})) return true;
+        std::string why;
+        if (publish_output(target, text, &why, {.stop = stop})) return true;
         std::string not_kept;
         const std::string kept = keep_undelivered_output(target, text, stream_name, &not_kept);
-        reason += kept.empty() ? "; nor kept elsewhere: " + not_kept : "; it could not be delivered and is kept in " + kept;
+        why += kept.empty() ? "; nor kept elsewhere: " + not_kept : "; it could not be delivered and is kept in " + kept;
+        result.failed.emplace_back(path, why);
         return false;
     };
-    const bool written =
-        publish(json_path, json_text, "analysis-data.json") && publish(html_path, page, "analysis-report.html");
-    if (!written) remove_empty_folders(made);
-    return written;
+    const bool data_published = publish(json_path, json_text, "analysis-data.json");
+    const bool page_published = publish(html_path, page, "analysis-report.html");
+    return data_published && page_published;
 }
 
 int run_headless_report(const volatile int* stop) {
@@ -477,15 +476,26 @@ int run_headless_report(const volatile int* stop) {
         }
     }
     if (headless_start_up) headless_start_up();
-    if (!write_analysis_report(html_path, json_path, &why, stop)) {
+    AnalysisReportOutcome outcome;
+    const bool written = write_analysis_report(html_path, json_path, &outcome, stop);
+    if (!outcome.not_written.empty()) {
         std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(html_path).c_str(),
-                     printable_text(why).c_str());
+                     printable_text(outcome.not_written).c_str());
         return stop && *stop ? 128 + *stop : 4;
     }
+    const auto failed = [&](const std::string& path) {
+        return std::any_of(outcome.failed.begin(), outcome.failed.end(), [&](const auto& f) { return f.first == path; });
+    };
+    for (const auto& [path, reason] : outcome.failed)
+        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(path).c_str(),
+                     printable_text(reason).c_str());
     // Behind a page or data on the standard output the lines would be part
     // of it: they go with the messages instead.
     FILE* const lines = names_standard_output(html_path) || names_standard_output(json_path) ? stderr : stdout;
-    std::fprintf(lines, "Analysis report: %s\n", printable_text(html_path).c_str());
-    if (!json_path.empty()) std::fprintf(lines, "Analysis data: %s\n", printable_text(json_path).c_str());
-    return 0;
+    if (!failed(html_path)) std::fprintf(lines, "Analysis report: %s\n", printable_text(html_path).c_str());
+    if (!json_path.empty() && !failed(json_path))
+        std::fprintf(lines, "Analysis data: %s\n", printable_text(json_path).c_str());
+    // An output kept elsewhere is what the caller must act on: its code wins
+    // over a stop's.
+    return written ? 0 : 4;
 }

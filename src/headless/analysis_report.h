@@ -11,20 +11,33 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "headless/purchase_simulation.h"
 
 // The mode's command, run_headless_report, is declared in headless/headless.h.
 
-// Simulates and writes the JSON file (when `json_path` is not empty), then
-// the page. An empty page path means "report.html" in the application-data
-// folder. Two paths naming one file fail before anything is simulated. Each
-// file is written whole; a failed write keeps the old file and removes the
-// folders this call made for its output. On failure `why`, when given, says
-// what went wrong. Once `*stop` is non-zero (a stop signal) nothing more is
-// simulated or written.
-bool write_analysis_report(const std::string& html_path, const std::string& json_path, std::string* why = nullptr,
-                           const volatile int* stop = nullptr);
+// What write_analysis_report did with each output.
+struct AnalysisReportOutcome {
+    // Why nothing was written: the report itself failed, or a stop came
+    // before its first byte. Empty once the outputs were published.
+    std::string not_written;
+    // The outputs that could not be published, by path, each with its
+    // reason (and where it is kept instead, or why it is not).
+    std::vector<std::pair<std::string, std::string>> failed;
+};
+// Simulates and publishes the JSON file (when `json_path` is not empty) and
+// the page, each on its own: one that fails is kept under a new name
+// (keep_undelivered_output) and named in `outcome`, and the other is still
+// published. An empty page path means "report.html" in the
+// application-data folder. Two paths naming one file fail before anything is
+// simulated. Each file is written whole; a failed write keeps the old file
+// and leaves no folder it made. Once `*stop` is non-zero (a stop signal)
+// nothing more is simulated, and nothing is written unless publishing has
+// begun. True when every output was published.
+bool write_analysis_report(const std::string& html_path, const std::string& json_path,
+                           AnalysisReportOutcome* outcome = nullptr, const volatile int* stop = nullptr);
 // Tests only: called once the data and the page are built, just before the
 // stop is looked at for the last time and anything is written (null: none).
 extern void (*analysis_report_before_publishing)();

@@ -26,6 +26,7 @@
 #include "platform/frame_driver.h"
 #include "platform/json_parse.h"
 #include "platform/log.h"
+#include "platform/output_publishing.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
@@ -544,7 +545,16 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
     // and so does a run stopped before its first fight was over.
     const bool stopped = finished < fixtures.size();
     const OutputTarget target = output_target(output);
-    if ((finished > 0 || !stopped) && !publish_output(target, results, &why, {.stop = stop})) {
+    const bool undelivered = (finished > 0 || !stopped) && !publish_output(target, results, &why, {.stop = stop});
+    if (stopped) {
+        std::fprintf(stderr, "battle suite: stopped by a signal after %u of %u fixtures, %s%s\n", unsigned(finished),
+                     unsigned(fixtures.size()),
+                     undelivered      ? "whose results could not be delivered to "
+                     : finished > 0   ? "output="
+                                      : "nothing written to ",
+                     shown_output.c_str());
+    }
+    if (undelivered) {
         std::fprintf(stderr, "battle suite: could not write the results to %s (%s)\n", shown_output.c_str(),
                      printable_text(why).c_str());
         // Fights of minutes are not lost to an output that failed at the end.
@@ -555,13 +565,11 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
         else
             std::fprintf(stderr, "battle suite: the results could not be delivered, nor kept elsewhere (%s)\n",
                          printable_text(why).c_str());
+        // The kept results are what the caller must act on: this code wins
+        // over the stop's.
         return 3;
     }
-    if (stopped) {
-        std::fprintf(stderr, "battle suite: stopped by a signal after %u of %u fixtures, %s%s\n", unsigned(finished),
-                     unsigned(fixtures.size()), finished > 0 ? "output=" : "nothing written to ", shown_output.c_str());
-        return 128 + *stop;
-    }
+    if (stopped) return 128 + *stop;
     // Behind results on the standard output the line would leave the stream
     // no longer one JSON document: it goes with the messages instead.
     std::fprintf(names_standard_output(output) ? stderr : stdout, "battle suite: %u fixtures completed, output=%s\n",

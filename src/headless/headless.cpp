@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
+#include "platform/output_publishing.h"
 #include "platform/random.h"
 #include "platform/strings.h"
 #include "progression/save_slots.h"
@@ -84,9 +85,13 @@ int run_headless_simulation(const volatile int& stop) {
     int64_t next_progress = start + progress_interval_ns;
     uint64_t steps = 0;
     double report_save_seconds = 0;
+    // A line its reader took part of is given up on once a stop has come.
+    const auto write_progress = [&](double save_seconds, std::string* why = nullptr) {
+        return write_progress_file(options.progress, options.run_index, options.seed, steps, save_seconds, why, &stop);
+    };
     // A progress file that cannot be written at the start (a full device, a
     // path under a file) stops the run: a watcher would wait on it for hours.
-    if (std::string why; !write_progress_file(options.progress, options.run_index, options.seed, 0, 0, &why)) {
+    if (std::string why; !write_progress(0, &why)) {
         std::fprintf(stderr, "headless simulation: cannot write the progress file %s (%s)\n",
                      printable_text(options.progress).c_str(), printable_text(why).c_str());
         destroy_physics_worlds();
@@ -116,13 +121,13 @@ int run_headless_simulation(const volatile int& stop) {
                 std::fprintf(stderr, "headless run %d: periodic report checkpoint failed\n", options.run_index);
         }
         if (now >= next_progress) {
-            write_progress_file(options.progress, options.run_index, options.seed, steps, report_save_seconds);
+            write_progress(report_save_seconds);
             next_progress = now + progress_interval_ns;
         }
     }
 
     config.wall_time_seconds = double(clock_ns() - start) / 1e9;
-    write_progress_file(options.progress, options.run_index, options.seed, steps, report_save_seconds);
+    write_progress(report_save_seconds);
     record_balance_snapshot(true);
     append_closing_event();
     current_run.cards_changed = false;
@@ -130,7 +135,10 @@ int run_headless_simulation(const volatile int& stop) {
     const int64_t t0 = clock_ns();
     const bool published = write_simulation_report(options.output, nullptr, &stop);
     const double save_seconds = double(clock_ns() - t0) / 1e9 + report_save_seconds;
-    write_progress_file(options.progress, options.run_index, options.seed, steps, save_seconds);
+    write_progress(save_seconds);
+    if (stop != 0)
+        std::fprintf(stderr, "headless run %d: stopped by a signal after %.3f simulated seconds\n", options.run_index,
+                     g.battle_time);
     // Behind a report on the standard output the line would leave the stream
     // no longer one JSON document: it goes with the messages instead.
     const bool output_is_stdout = names_standard_output(options.output) || names_standard_output(options.progress);

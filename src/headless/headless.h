@@ -15,8 +15,9 @@
 // ends at its next pass once `stop` is non-zero (a stop signal) and publishes
 // as at any other end.
 int run_headless_simulation(const volatile int& stop);
-// Exit code: 0, 2 or 4 (report failed); once `*stop` holds a signal's
-// number, nothing is written and the code is 128 + that number.
+// Exit code: 0, 2 or 4 (the report failed, or an output could not be
+// delivered and is kept elsewhere: that wins over a stop); a stop signal
+// that came before anything was written: 128 + its number.
 int run_headless_report(const volatile int* stop = nullptr);
 
 // The shared start-up of a headless process (the archive, the languages, the

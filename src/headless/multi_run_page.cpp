@@ -18,6 +18,7 @@
 #include "platform/frame_driver.h"
 #include "platform/json_parse.h"
 #include "platform/log.h"
+#include "platform/output_publishing.h"
 #include "platform/strings.h"
 #include "progression/save_slots.h"
 #include "state/game_state.h"

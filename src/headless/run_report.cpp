@@ -14,6 +14,7 @@
 #include "content/game_content.h"
 #include "headless/headless.h"
 #include "platform/files.h"
+#include "platform/output_publishing.h"
 #include "platform/strings.h"
 #include "state/game_state.h"
 #include "ui/hud/upgrade_tooltip.h"
@@ -313,7 +314,7 @@ std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, doub
 }
 
 bool write_progress_file(const std::string& path, int32_t run_index, uint32_t seed, uint64_t steps,
-                         double report_save_seconds, std::string* why) {
+                         double report_save_seconds, std::string* why, const volatile int* stop) {
     if (path.empty()) return true;
     const std::string line = progress_line(run_index, seed, steps, report_save_seconds);
     if (line.empty()) {
@@ -326,6 +327,6 @@ bool write_progress_file(const std::string& path, int32_t run_index, uint32_t se
     // is replaced whole, so a watcher never reads half a line. Only the first
     // write of a run makes the folders: a folder removed later stays removed
     // and the writes fail quietly.
-    const PublishMode mode = {.make_folders = steps == 0, .repeated = true};
+    const PublishMode mode = {.make_folders = steps == 0, .repeated = true, .stop = stop};
     return publish_output(target, target.kind == OutputKind::stream ? line + "\n" : line, why, mode);
 }

@@ -23,8 +23,9 @@ std::string simulation_report_json(const RunRecord* running);
 // Replaces the progress file whole (the first write of a run, at steps 0,
 // also makes its folders). True for an empty path; false when the line does
 // not fit 1023 bytes or the file cannot be written, and then `why` (when
-// given) says why.
+// given) says why. Once `stop` is set, a line its stream's reader took part
+// of is given up on when the reader takes no more for a second.
 bool write_progress_file(const std::string& path, int32_t run_index, uint32_t seed, uint64_t steps,
-                         double report_save_seconds, std::string* why = nullptr);
+                         double report_save_seconds, std::string* why = nullptr, const volatile int* stop = nullptr);
 // The progress line; empty when it would not fit 1023 bytes.
 std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, double report_save_seconds);

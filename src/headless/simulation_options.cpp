@@ -6,6 +6,7 @@
 #include "headless/headless.h"
 #include "headless/options.h"
 #include "platform/files.h"
+#include "platform/output_publishing.h"
 #include "platform/strings.h"
 
 namespace {

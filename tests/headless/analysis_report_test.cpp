@@ -123,17 +123,34 @@ TEST_F(AnalysisReportFiles, FailedWritesKeepTheOldFiles) {
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});  // no temporary file left
     fs::remove("data.json");
 
-    // A full disk: the reason is given, and the folders made for the output
-    // go again (with the copy the data would be kept in).
+    // The data cannot be written: it is kept under a new name, and the page
+    // is published all the same; the message names the output that failed.
+    set_write_fault_after_bytes(0, 1);
+    result = run({"--output=r.html", "--json_output=data.json"});
+    set_write_fault_after_bytes(-1);
+    EXPECT_EQ(result.code, 4);
+    EXPECT_EQ(result.err, "headless analysis report failed: data.json (Failed to write file: data.json: No space left "
+                          "on device; it could not be delivered and is kept in ./data.undelivered-1.json)\n");
+    EXPECT_EQ(result.out, "Analysis report: r.html\n");
+    EXPECT_NE(read_text("r.html"), "old page");
+    EXPECT_EQ(files_in(folder), (std::vector<std::string>{"data.undelivered-1.json", "r.html"}));
+    fs::remove("data.undelivered-1.json");
+    ASSERT_TRUE(write_whole_file("r.html", "old page"));
+
+    // A full disk: each output names its reason, and the folders made for
+    // them go again.
     set_write_fault_after_bytes(0);
     result = run({"--output=new/page/r.html", "--json_output=new/data/r.json"});
     set_write_fault_after_bytes(-1);
     EXPECT_EQ(result.code, 4);
-    EXPECT_EQ(result.err.rfind("headless analysis report failed: new/page/r.html (Failed to write file: new/data/r.json: "
-                               "No space left on device; nor kept elsewhere: new/data: No space left on device; ",
-                               0),
-              0u)
-        << result.err;
+    const std::string data_failed = "headless analysis report failed: new/data/r.json (Failed to write file: "
+                                    "new/data/r.json: No space left on device; nor kept elsewhere: ";
+    const std::string page_failed = "headless analysis report failed: new/page/r.html (Failed to write file: "
+                                    "new/page/r.html: No space left on device; nor kept elsewhere: ";
+    EXPECT_EQ(result.err.rfind(data_failed, 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("\n" + page_failed), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(read_text("r.html"), "old page");
     EXPECT_FALSE(fs::exists("new"));
     EXPECT_EQ(files_in(folder), std::vector<std::string>{"r.html"});
 }

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,7 @@ struct Outcome {
     double seconds = 0;      // from the start to the exit
     double cpu_seconds = 0;  // the child's own CPU time, user and system
     long peak_kb = 0;        // the game's own peak resident memory (measure_peak), else 0
+    double after_signal = 0;  // from the signal to the exit (signal_and_finish)
 };
 
 struct SimulationRunner : testing::Test {
@@ -64,7 +66,7 @@ struct SimulationRunner : testing::Test {
     pid_t start(const std::vector<std::string>& options, const std::string& name) {
         started = std::chrono::steady_clock::now();
         const std::string out = (folder / (name + ".out")).string(), err = (folder / (name + ".err")).string();
-        const std::string appdata = (folder / "appdata").string();
+        const std::string appdata = appdata_folder.empty() ? (folder / "appdata").string() : appdata_folder;
         std::vector<std::string> args = {program_folder + "/quillmarsh"};
         if (measure_peak)
             args.insert(args.begin(), {std::string(QM_BUILD_DIR) + "/peak_memory_of", peak_file(name)});
@@ -89,6 +91,8 @@ struct SimulationRunner : testing::Test {
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(standard_output >= 0 ? standard_output : o, 1);
             dup2(e, 2);
+            // ">&-", "2>&-": a caller that gives the run no such descriptor.
+            for (const int descriptor : closed_descriptors) close(descriptor);
             // Root reads any file whatever its mode: as root the child runs as
             // "nobody" where a test needs a file it cannot read.
             if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
@@ -124,6 +128,14 @@ struct SimulationRunner : testing::Test {
         outcome.err = read_text(folder / (name + ".err"));
         return outcome;
     }
+    // Sends the child a signal, then waits for it as finish does.
+    Outcome signal_and_finish(pid_t pid, const std::string& name, int signal_number, double deadline = 1e9) {
+        if (kill(pid, signal_number) != 0) ADD_FAILURE() << "the signal could not be sent";
+        const auto signalled = std::chrono::steady_clock::now();
+        Outcome outcome = finish(pid, name, deadline);
+        outcome.after_signal = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        return outcome;
+    }
     Outcome run(const std::vector<std::string>& options, const std::string& name = "run", double deadline = 1e9) {
         return finish(start(options, name), name, deadline);
     }
@@ -136,6 +148,8 @@ struct SimulationRunner : testing::Test {
     int standard_output = -1;    // the child's standard output (a pipe's end); -1: the ".out" file
     bool new_session = false;    // the child has no controlling terminal
     bool measure_peak = false;   // the game starts through peak_memory_of, which writes its peak
+    std::vector<int> closed_descriptors;  // closed in the child before the game starts
+    std::string appdata_folder;           // the child's APPDATA; empty: the test folder's "appdata"
     std::string peak_file(const std::string& name) const { return (folder / (name + ".peak")).string(); }
     // Where the child runs, beside the archive, and whose executable it runs.
     std::string program_folder = QM_BUILD_DIR;
@@ -400,11 +414,8 @@ TEST_F(SimulationRunner, AStopSignalEndsTheRunAndPublishes) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_EQ(kill(pid, SIGINT), 0);
-    const auto signalled = std::chrono::steady_clock::now();
-    const Outcome r = finish(pid, "stopped");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-    std::printf("exit %.3f s after the signal\n", seconds);
+    const Outcome r = signal_and_finish(pid, "stopped", SIGINT);
+    std::printf("exit %.3f s after the signal\n", r.after_signal);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(parse(read_text(at("r.json")))["complete"].GetBool());
     const std::string steps = summary_steps(r.out);
@@ -890,6 +901,14 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
         {&suite_mode, "/dev/tty", "", 3, "/dev/tty: No such device or address", false, true},
         {&report_mode, "/dev/tty", "", 4, "/dev/tty: No such device or address", false, true},
         {&run_mode, at("r.json"), "--progress=/dev/tty", 3, "/dev/tty: No such device or address", false, true},
+        // A name that can only be a folder's: refused as one, with nothing made.
+        {&run_mode, at("odd/new/"), "", 2, at("odd/new/") + " names a folder"},
+        {&suite_mode, at("odd/new/"), "", 2, at("odd/new/") + " (names a folder"},
+        {&report_mode, at("odd/new/"), "", 2, at("odd/new/") + " (names a folder"},
+        {&report_mode, at("r.html"), "--json_output=" + at("odd/"), 2, at("odd/") + " (names a folder"},
+        {&run_mode, at("r.json"), "--progress=" + at("odd/p/"), 2, at("odd/p/") + " names a folder"},
+        {&suite_mode, at("odd/.."), "", 2, at("odd/..") + " (names a folder"},
+        {&run_mode, at("odd/."), "", 2, at("odd/.") + " names a folder"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> options = *c.mode;
@@ -929,6 +948,159 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
         EXPECT_TRUE(temporaries_in(folder / "sticky").empty());
     }
     unprivileged = new_session = false;
+}
+
+// A run started without standard input, output or error writes no message
+// into its outputs: the descriptors it was not given are taken at start, so
+// that no FIFO, device or log it opens becomes one of them. An output naming
+// a descriptor the run was not given is refused, not written into what now
+// holds that number.
+TEST_F(SimulationRunner, ClosedStandardDescriptorsTakeNoMessageAndNoReport) {
+    for (const char* name : {"report", "progress", "page"}) ASSERT_EQ(mkfifo(at(name).c_str(), 0644), 0);
+    const std::vector<std::string> short_run = {"--duration_seconds=60", "--seed=1"};
+    {
+        SCOPED_TRACE("standard error closed, a message to give");
+        // No application-data folder can be made: the run says so on its
+        // standard error, and goes on.
+        ASSERT_TRUE(write_whole_file(at("plain"), "plain"));
+        appdata_folder = at("plain") + "/sub";
+        closed_descriptors = {2};
+        FifoReader report(at("report")), progress(at("progress"));
+        const Outcome r = run({short_run[0], short_run[1], "--output=" + at("report"), "--progress=" + at("progress")});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(parse(report.finish())["complete"].GetBool());
+        std::istringstream lines(progress.finish());
+        for (std::string line; std::getline(lines, line);) EXPECT_TRUE(parse(line).IsObject()) << line;
+        appdata_folder.clear();
+    }
+    {
+        SCOPED_TRACE("standard output and error closed");
+        closed_descriptors = {1, 2};
+        FifoReader report(at("report")), progress(at("progress"));
+        const Outcome r = run({short_run[0], short_run[1], "--output=" + at("report"), "--progress=" + at("progress")});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(parse(report.finish())["complete"].GetBool());
+        std::istringstream lines(progress.finish());
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(parse(line).IsObject()) << line;
+        EXPECT_GE(count, 2);
+        // The log keeps its own lines, each with its time and process.
+        std::istringstream log(read_text(folder / "appdata" / "Quillmarsh" / "headless-log.txt"));
+        for (std::string line; std::getline(log, line);) EXPECT_EQ(line.rfind("[", 0), 0u) << line;
+    }
+    const struct {
+        std::vector<std::string> options;
+        std::vector<int> closed;
+        int code;
+        std::string says;
+    } refused[] = {
+        {{short_run[0], "--output=/dev/stdout"}, {1}, 3, "/dev/stdout: descriptor 1 is not open"},
+        {{short_run[0], "--output=" + at("r.json"), "--progress=/dev/fd/1"}, {1}, 3, "descriptor 1 is not open"},
+        // The page's FIFO, opened first, would take the number of the data's.
+        {{"--headless_report", "--output=" + at("page"), "--json_output=/dev/fd/3"}, {3}, 4,
+         "/dev/fd/3: descriptor 3 is not open"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.options.back());
+        closed_descriptors = c.closed;
+        FifoReader page(at("page"));
+        const Outcome r = run(c.options, "refused", stops_at_once);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(page.finish(), "");
+    }
+    closed_descriptors.clear();
+}
+
+// The analysis report's page and data are published each on its own: data
+// its reader stops taking ("| head -c 100") is kept under a new name, the page
+// is written all the same, and the message names the output that failed.
+TEST_F(SimulationRunner, TheReportsPageIsWrittenWhenItsDataCannotBeDelivered) {
+    // Neither end passes to the run but as its standard output: its reader
+    // is this test's alone.
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    standard_output = ends[1];
+    const pid_t pid = start({"--headless_report", "--output=" + at("r.html"), "--json_output=/dev/stdout"}, "report");
+    standard_output = -1;
+    close(ends[1]);
+    std::string head;
+    char buffer[100];
+    while (head.size() < 100) {
+        const ssize_t n = read(ends[0], buffer, 100 - head.size());
+        if (n <= 0) break;
+        head.append(buffer, size_t(n));
+    }
+    close(ends[0]);
+    const Outcome r = finish(pid, "report");
+    EXPECT_EQ(r.code, 4) << r.err;
+    EXPECT_EQ(head.size(), 100u);
+    const std::string page = read_text(at("r.html"));
+    EXPECT_TRUE(page.ends_with("</html>\n")) << page.size();
+    const fs::path kept = folder / "appdata" / "Quillmarsh" / "analysis-data.undelivered-1.json";
+    EXPECT_NE(r.err.find("headless analysis report failed: /dev/stdout (Failed to write: /dev/stdout: Broken pipe; it "
+                         "could not be delivered and is kept in " + kept.string() + ")\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("failed: " + at("r.html")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Analysis report: " + at("r.html")), std::string::npos) << r.err;
+    const std::string data = read_text(kept);
+    EXPECT_TRUE(parse(data).IsObject());
+    EXPECT_EQ(data.substr(0, 100), head);
+}
+
+// A progress line a terminal took only part of waits for the rest as long
+// as no stop has come; a stop ends that wait too, about a second after it,
+// as it ends any write its reader stalls.
+TEST_F(SimulationRunner, AProgressLineATerminalTookPartOfEndsAtTheStop) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string side = ptsname(terminal);
+    // Filled by this test until it takes nothing, then read from once: what
+    // room that frees takes one line of the run's only in part.
+    const int filler = open(side.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(filler, 0);
+    const std::string chunk(64, 'x'), block(330, 'y');
+    while (write(filler, chunk.data(), chunk.size()) > 0) {
+    }
+    char one;
+    ASSERT_EQ(read(terminal, &one, 1), 1);
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (write(filler, block.data(), block.size()) < 0 && std::chrono::steady_clock::now() < patience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    const pid_t pid = start({"--max_level=100000", "--duration_seconds=0", "--output=" + at("r.json"),
+                             "--progress=" + side},
+                            "terminal");
+    // The run waits for the terminal once it sleeps in poll (nothing else it
+    // does before its first line polls).
+    const auto in_poll = [&] {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+        long number = -1;
+        file >> number;
+#ifdef SYS_poll
+        if (number == SYS_poll) return true;
+#endif
+        return number == SYS_ppoll;
+    };
+    const auto waiting = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (!in_poll()) {
+        if (std::chrono::steady_clock::now() > waiting || waitpid(pid, nullptr, WNOHANG) != 0) {
+            kill(pid, SIGKILL);
+            FAIL() << "the run did not come to wait on the terminal: " << finish(pid, "terminal").err;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const Outcome r = signal_and_finish(pid, "terminal", SIGTERM, 60);
+    std::printf("exit %d %.3f s after SIGTERM: %s", r.code, r.after_signal, r.err.c_str());
+    // Stuck in its first line, the run cannot start (3); stuck in a later
+    // one, it publishes its report (0).
+    EXPECT_TRUE(r.code == 0 || r.code == 3) << r.code << " " << r.err;
+    EXPECT_LT(r.after_signal, 10);
+    close(filler);
+    close(terminal);
 }
 
 // An output named by a dangling link is written where the link points, and
@@ -1109,6 +1281,16 @@ TEST_F(SimulationRunner, TheLongestNamesAFolderTakesAreWritten) {
     EXPECT_TRUE(temporaries_in(folder).empty());
 }
 
+// A folder on the way to an output that does not exist, left again by "..",
+// is not made: writing "x/../r.json" writes "r.json" and leaves no x.
+TEST_F(SimulationRunner, ADetourThroughAMissingFolderMakesNoFolder) {
+    run_each_mode(*this, {at("a/../r.json"), at("b/../p.json"), at("c/d/../../s.json"), at("e/./../page.html"),
+                          at("f/../data.json")});
+    for (const char* name : {"r.json", "p.json", "s.json", "page.html", "data.json"})
+        EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+    for (const char* name : {"a", "b", "c", "e", "f"}) EXPECT_FALSE(fs::exists(folder / name)) << name;
+}
+
 // Two runs started together on one output each write a temporary of their
 // own: whichever renames last wins, both say truthfully that they
 // published, and no temporary is left.
@@ -1143,11 +1325,31 @@ TEST_F(SimulationRunner, OneStopSignalEndsTheBattleSuite) {
     }
     ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + fixtures + "]"));
     const fs::path log = folder / "appdata" / "Quillmarsh" / "headless-log.txt";
-    for (const auto& [signal_number, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
-        SCOPED_TRACE(signal_number);
+    const fs::path app = folder / "appdata" / "Quillmarsh";
+    const struct {
+        int signal_number;
+        bool stalled;  // the results go to a standard output whose reader takes nothing
+    } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGINT, true}};
+    for (const auto& [signal_number, stalled] : cases) {
+        SCOPED_TRACE(std::to_string(signal_number) + (stalled ? ", a stalled reader" : ""));
+        const int code = 128 + signal_number;
         ASSERT_TRUE(write_whole_file(at("r.json"), "earlier"));
         fs::remove(log);
-        const pid_t pid = start({"--battle_suite=" + at("fixtures.json"), "--output=" + at("r.json")}, "suite");
+        // A pipe already full: the reader takes nothing more.
+        int ends[2] = {-1, -1};
+        if (stalled) {
+            ASSERT_EQ(pipe(ends), 0);
+            ASSERT_GE(fcntl(ends[0], F_SETPIPE_SZ, 4096), 0);
+            const std::string full(size_t(fcntl(ends[0], F_GETPIPE_SZ)), 'x');
+            ASSERT_EQ(write(ends[1], full.data(), full.size()), ssize_t(full.size()));
+            standard_output = ends[1];
+        }
+        const std::string output = stalled ? "/dev/stdout" : at("r.json");
+        const pid_t pid = start({"--battle_suite=" + at("fixtures.json"), "--output=" + output}, "suite");
+        if (stalled) {
+            close(ends[1]);
+            standard_output = -1;
+        }
         // The signal goes once the fights have begun (the start-up before
         // them is no fight to stop), and once the suite has fought for a
         // second and a half of its own CPU time, so that some fixtures may
@@ -1175,9 +1377,32 @@ TEST_F(SimulationRunner, OneStopSignalEndsTheBattleSuite) {
         // results and ending, not more fights.
         const double after = r.cpu_seconds - cpu_at_signal;
         std::printf("signal %d: exit %d, %.3f s of CPU time after it: %s", signal_number, r.code, after, r.err.c_str());
-        EXPECT_EQ(r.code, code) << r.err;
         EXPECT_LT(after, 10);
         EXPECT_NE(r.err.find("battle suite: stopped by a signal after "), std::string::npos) << r.err;
+        if (stalled) {
+            close(ends[0]);
+            // Stopped, and the results of what it finished could not be
+            // delivered: it says both, keeps them, and exits as an
+            // undelivered output does, the code that wins over the stop's.
+            std::smatch said;
+            ASSERT_TRUE(std::regex_search(r.err, said, std::regex("stopped by a signal after (\\d+) of 300 fixtures")))
+                << r.err;
+            const unsigned finished = unsigned(std::stoul(said[1].str()));
+            const fs::path kept = app / "battle-suite-results.undelivered-1.json";
+            if (finished == 0) {
+                EXPECT_EQ(r.code, code) << r.err;
+                EXPECT_FALSE(fs::exists(kept));
+                continue;
+            }
+            EXPECT_EQ(r.code, 3) << r.err;
+            EXPECT_NE(r.err.find("of 300 fixtures, whose results could not be delivered to /dev/stdout"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("they are kept in " + kept.string()), std::string::npos) << r.err;
+            EXPECT_EQ(parse(read_text(kept))["results"].Size(), finished);
+            continue;
+        }
+        EXPECT_EQ(r.code, code) << r.err;
         const std::string written = read_text(at("r.json"));
         if (written != "earlier") {
             const rapidjson::Document results = parse(written);
@@ -1255,8 +1480,9 @@ TEST_F(SimulationRunner, AStalledReaderNeitherHoldsTheRunNorItsStop) {
     } cases[] = {
         {{"--duration_seconds=60", "--output=/dev/stdout"}, false, 3, "headless.json"},
         {{"--battle_suite=" + at("fixtures.json"), "--output=/dev/stdout"}, false, 3, "battle-suite-results.json"},
-        {{"--headless_report", "--output=/dev/stdout"}, false, 128 + SIGTERM, "analysis-report.html"},
-        {{"--headless_report", "--output=" + at("page.html"), "--json_output=/dev/stdout"}, false, 128 + SIGTERM,
+        // An output kept elsewhere decides the code, over the stop's.
+        {{"--headless_report", "--output=/dev/stdout"}, false, 4, "analysis-report.html"},
+        {{"--headless_report", "--output=" + at("page.html"), "--json_output=/dev/stdout"}, false, 4,
          "analysis-data.json"},
         {{endless[0], endless[1], endless[2], "--progress=" + at("fifo")}, true, 0, ""},
         {{endless[0], endless[1], endless[2], "--progress=/dev/stdout"}, true, 0, ""},
@@ -1299,10 +1525,8 @@ TEST_F(SimulationRunner, AStalledReaderNeitherHoldsTheRunNorItsStop) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ASSERT_EQ(kill(pid, SIGTERM), 0);
-        const auto signalled = std::chrono::steady_clock::now();
-        const Outcome r = finish(pid, "stalled", 120);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        const Outcome r = signal_and_finish(pid, "stalled", SIGTERM, 120);
+        const double seconds = r.after_signal;
         std::printf("%s %s: exit %d %.3f s after SIGTERM\n", c.options[0].c_str(), c.options.back().c_str(), r.code,
                     seconds);
         std::string received(size_t(std::max(bytes_in_pipe(ends[0]), 0)), '\0');
@@ -1332,5 +1556,9 @@ TEST_F(SimulationRunner, AStalledReaderNeitherHoldsTheRunNorItsStop) {
         // What the reader was given is the start of it.
         EXPECT_EQ(text.substr(0, received.size()), received);
         fs::remove(kept);
+        // The page beside data that could not be delivered is written all the same.
+        if (c.kept == "analysis-data.json") {
+            EXPECT_TRUE(read_text(at("page.html")).ends_with("</html>\n"));
+        }
     }
 }
