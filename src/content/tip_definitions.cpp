@@ -33,24 +33,35 @@ void build_tip_definitions() {
     const TipRow rows[tip_definition_count] = {
         {"fireball", vendors, 250, -158, {{-320, 190, 105}, {-300, 70, 90}, {-320, -50, 75}}, tip_hooks.fireball_tip,
          tip_hooks.three_fireballs_shot, "value", tip_hooks.fireball_progress_text},
-        {"upgrades", vendors, 250, -78, {{95, -115, 0}, {175, -115, 0}, {255, -115, 0}, {335, -115, 0}, {415, -115, 0}},
-         tip_hooks.lost_once, nullptr, nullptr, nullptr},
-        {"drawing", cards, 250, -78, {{402, -115, 0}}, tip_hooks.next_draw_affordable, nullptr, nullptr, nullptr},
-        {"portal", vendors, -480, -160, {{-427, -155, 0}, {-370, -185, -45}}, tip_hooks.portal_bought, nullptr, nullptr,
-         nullptr},
-        {"farming", vendors, 250, 2, {{304, 185, 180}, {425, 185, 180}}, tip_hooks.lost_five, nullptr, nullptr, nullptr},
+        // Down onto every other button of the upgrade list's first line,
+        // their points just inside the frames' top edges.
+        {"upgrades", vendors, 250, -78,
+         {{43, -153, 0}, {145, -153, 0}, {247, -153, 0}, {349, -153, 0}, {451, -153, 0}}, tip_hooks.lost_once, nullptr,
+         nullptr, nullptr},
+        // Down onto the cards view's draw button.
+        {"drawing", cards, 250, -78, {{415, -169, 0}}, tip_hooks.next_draw_affordable, nullptr, nullptr, nullptr},
+        // The parchment stands just above the portal, the high shaman to its
+        // right: the arrow comes in steeply from the upper right, between the
+        // two, and points into the portal's arch.
+        {"portal", vendors, -480, -160, {{-427, -198, -20}}, tip_hooks.portal_bought, nullptr, nullptr, nullptr},
+        // Above the parchment, pointing right at the level panel's
+        // "previous level" button.
+        {"farming", vendors, 250, 2, {{280, 244, 90}}, tip_hooks.lost_five, nullptr, nullptr, nullptr},
         {"prestige", vendors, 250, -158, {}, tip_hooks.prestige_tip, nullptr, nullptr, nullptr},
         {"tree", prestige, 250, -158, {}, always, nullptr, nullptr, nullptr},
-        {"trials", prestige, -480, -160, {{-427, -155, 0}, {-370, -185, -45}}, tip_hooks.trials_unlocked, nullptr,
-         nullptr, nullptr},
+        // At the portal as in "portal": the trials are played from a hut in
+        // the camp it opens.
+        {"trials", prestige, -480, -160, {{-427, -198, -20}}, tip_hooks.trials_unlocked, nullptr, nullptr, nullptr},
         {"move-unit", cards, -110, -158, {}, tip_hooks.camp_unit_selected, nullptr, nullptr, nullptr},
-        {"buy-portal", vendors, 250, -38, {{43, -225, 180}}, tip_hooks.buy_portal_tip, nullptr, "value", portal_row_name},
+        // Down onto the portal's row, first in the list: from below, the
+        // arrow would lie over the button under it.
+        {"buy-portal", vendors, 250, -38, {{43, -153, 0}}, tip_hooks.buy_portal_tip, nullptr, "value", portal_row_name},
         {"lose-first-battle", vendors, 250, -158, {}, tip_hooks.lost_once, nullptr, nullptr, nullptr},
         {"", never, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
         {"", never, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
-        // The arrows touch the cost medallions in the top-left corners of
-        // the first two cards of a three-card offer.
-        {"card-power-cost", offer, 250, -268, {{-438, 220, 35}, {-114, 220, 35}}, tip_hooks.card_offer_open, nullptr,
+        // The arrows point into the cost medallions in the top-left corners
+        // of the first two cards of a three-card offer.
+        {"card-power-cost", offer, 250, -268, {{-435, 212, 35}, {-111, 212, 35}}, tip_hooks.card_offer_open, nullptr,
          nullptr, nullptr},
         {"warband-power", cards, 250, -158, {}, tip_hooks.warband_power_tip, nullptr, nullptr, nullptr},
         // Over an open offer only the strip under the cards is free for a

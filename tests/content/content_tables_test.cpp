@@ -62,7 +62,7 @@ TEST_F(ContentTables, TipRowsContextsAndPointers) {
     EXPECT_EQ(tips[11].context, tip_context_never);
     EXPECT_EQ(tips[12].context, tip_context_never);
     EXPECT_EQ(tips[11].trigger, nullptr);
-    EXPECT_NEAR(tips[3].pointers[1].angle, -3.14159265 / 4, 1e-6);
+    EXPECT_NEAR(tips[3].pointers[0].angle, -20 * 3.14159265 / 180, 1e-6);
     EXPECT_NEAR(tips[0].pointers[0].angle, 105 * 3.14159265 / 180, 1e-6);
 }
 

@@ -202,6 +202,10 @@ Unit card_face_unit(const Card& card) {
 
 int64_t card_power_cost(const Card&, const Unit& unit) { return unit_power_cost(unit); }
 
+Rect card_power_cost_area(Vec2 corner, float scale) {
+    return {corner.x + 2 * scale, corner.y + 150 * scale, 20 * scale, 20 * scale};
+}
+
 void add_card_stat_lines(uint32_t definition, const Unit& unit, float alpha, float size, RichTextBlock& block) {
     const UnitDefinition* row = find_unit_definition(definition);
     if (!row) return;
@@ -333,7 +337,8 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
     // The card's own tooltips (power cost, attribute, statistics) show alone:
     // the keyword box beside the card waits while one is open.
     bool tooltip_open = false;
-    if (mouse_in_rect({x + 2 * s, y + 150 * s}, {20 * s, 20 * s}) && !pause_menu_open()) {
+    const Rect cost_area = card_power_cost_area({x, y}, s);
+    if (mouse_in_rect({cost_area.x, cost_area.y}, {cost_area.w, cost_area.h}) && !pause_menu_open()) {
         RichTextBlock tip;
         tip.paragraphs.push_back(TextRun{translate("power-cost"), {1, 1, 1, 1}, 10, font_slot_bold});
         // Left of the medallion; on a card at the view's left edge, where the

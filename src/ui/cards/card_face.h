@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/math.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
 
@@ -31,6 +32,11 @@ inline constexpr int64_t no_pick_index = -1;
 // it writes is the description page of a chieftain card (presentation only).
 bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_t pick_index, const float* position,
                     float scale, float alpha, int32_t context, bool show_statistics);
+
+// The power cost's medallion in the top-left corner of a card with its
+// lower-left corner at `corner`, shown at `scale`: the area whose hover
+// explains the number.
+Rect card_power_cost_area(Vec2 corner, float scale);
 
 // One paragraph per attribute the unit definition shows on its card (those
 // not hidden from stat lists): the definition's base value before, the

@@ -111,7 +111,7 @@ bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t ne
     const float l = affordable ? 1.0f : 0.5f;
     const float x = position.x, y = position.y, z = position.z;
 
-    select_panel("game-menu-item-normal", 0.5f, position, {107, 78}, {1, 1, 1, 1});
+    select_panel("game-menu-item-normal", 0.5f, position, card_draw_panel_size, {1, 1, 1, 1});
     const bool over = mouse_over_sprite(0, 0, identity);
     if (enabled && affordable && over) {
         if (event == ui_left_down) {

@@ -14,6 +14,10 @@
 // more is the number of the next reroll. Consumes the press and release it
 // acts on.
 bool draw_card_draw_panel(int32_t event, Vec3 position, bool enabled, int32_t next_reroll);
+// The draw button's size, and where the cards view centres it, at the right
+// end of the bottom bar.
+inline constexpr Vec2 card_draw_panel_size{107, 78};
+inline constexpr Vec3 cards_view_draw_panel_centre{415, -220, 12};
 // The chances of each rarity and the unlocked rarities, above `position`.
 void draw_card_odds_tooltip(Vec3 position, int32_t min_rarity);
 // " common, rare, ..." for rarities 0 to count, each in its colour.

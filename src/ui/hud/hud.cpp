@@ -178,7 +178,7 @@ bool draw_hud(int32_t event) {
     if (!mission) {
         if (draw_vendor_bar(event)) return true;
         bool panel = false;
-        if (view == hud_view_cards) panel = draw_card_draw_panel(event, {415, -220, 12}, no_overlay, 0);
+        if (view == hud_view_cards) panel = draw_card_draw_panel(event, cards_view_draw_panel_centre, no_overlay, 0);
         else if (view == hud_view_prestige) panel = draw_prestige_panel(event);
         else panel = draw_upgrade_list(event);
         if (panel) return true;

@@ -68,6 +68,15 @@ void draw_step_tooltip(const char* key, const char* shift_step, Vec2 button) {
     draw_tooltip_box(block, {button.x, button.y - 16, z}, tooltip_below, false);
 }
 
+// The centre of the step button for `step` -1 (previous, at the panel's
+// left) or 1 (next, at its right), on the row under the panel's top edge.
+Vec2 step_button_centre(int32_t step) {
+    const SpriteAnimation& button = ui_sprite("button24-normal");
+    const float bw = float(button.width), bh = float(button.height);
+    const float vhw = float(virtual_half_width), vhh = float(virtual_half_height);
+    return {vhw - bw - (step < 0 ? 152.0f : 4.0f), vhh - bh - 2};
+}
+
 // One of the two level steps. Returns 1 when it consumed the event.
 bool step_button(int32_t event, Vec2 centre, bool active, bool interactive, int32_t step, const char* key,
                  const char* shift_step, const char* icon) {
@@ -205,6 +214,13 @@ bool parse_level_number(std::string_view text, int32_t& level) {
 
 Rect warpath_label_plate() { return warpath_label_place(1, 0).plate; }
 
+Rect previous_level_button_rect() {
+    const SpriteAnimation& button = ui_sprite("button24-normal");
+    const float bw = float(button.width), bh = float(button.height);
+    const Vec2 centre = step_button_centre(-1);
+    return {centre.x - bw / 2, centre.y - bh / 2, bw, bh};
+}
+
 void level_tooltip_values(int32_t level, int32_t& value1, int32_t& value2) {
     const int64_t l = level;
     value1 = int32_t(l < 10 ? 10 : 20 * ((l - 10) / 20) + 30);
@@ -229,7 +245,7 @@ bool draw_level_panel(int32_t event) {
         event == ui_left_down && interactive && !background.frames.empty() && mouse_over_sprite_area(0, 0, identity);
     if (!background.frames.empty()) draw_sprite_top_left();
 
-    if (step_button(event, {vhw - bw - 152, row_y}, g.current_level > 1, interactive, -1, "previous-level", ": -10",
+    if (step_button(event, step_button_centre(-1), g.current_level > 1, interactive, -1, "previous-level", ": -10",
                     "icon-previous"))
         return true;
 
@@ -253,7 +269,7 @@ bool draw_level_panel(int32_t event) {
     }
 
     const bool next_active = g.warpath_active || g.current_level < g.max_level || g.free_level_choice;
-    if (step_button(event, {vhw - bw - 4, row_y}, next_active, interactive, 1, "next-level", ": +10", "icon-next"))
+    if (step_button(event, step_button_centre(1), next_active, interactive, 1, "next-level", ": +10", "icon-next"))
         return true;
 
     const Vec2 toggle{vhw - bw - 32, row_y};

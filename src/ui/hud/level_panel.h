@@ -14,6 +14,8 @@ bool parse_level_number(std::string_view text, int32_t& level);
 // True when the panel consumed the event. A left press anywhere on it is
 // consumed, so it never reaches the battlefield.
 bool draw_level_panel(int32_t event);
+// The "previous level" button: lower-left corner and size.
+Rect previous_level_button_rect();
 // The plate the running warpath's label stands on, at rest: lower-left
 // corner and size, under the panel's left edge.
 Rect warpath_label_plate();

@@ -99,7 +99,28 @@ bool feature_switch_row(uint32_t row) {
            (row == upgrade_row_oversurge && a[attribute_oversurge].value > 0);
 }
 
+// The centre of button `slot` of a page.
+Vec3 upgrade_button_centre(int32_t slot) {
+    const int32_t line = slot / rows_per_line, i = slot % rows_per_line;
+    return {43.0f + 51.0f * float(i), -189.0f - 51.0f * float(line), 12};
+}
+
 }  // namespace
+
+Rect upgrade_button_rect(int32_t slot) {
+    const SpriteAnimation& frame = ui_sprite("upgrade-frame-normal");
+    const Vec3 centre = upgrade_button_centre(slot);
+    const float w = float(frame.width), h = float(frame.height);
+    return {centre.x - w / 2, centre.y - h / 2, w, h};
+}
+
+void vendor_upgrade_rows(int32_t vendor, std::vector<uint32_t>& rows) {
+    rows.clear();
+    const auto& definitions = game_content.upgrade_definitions;
+    for (uint32_t r = 0; r < definitions.size(); ++r)
+        if (definitions[r].enabled && definitions[r].vendor == vendor) rows.push_back(r);
+    std::stable_sort(rows.begin(), rows.end(), upgrade_list_order);
+}
 
 bool upgrade_list_order(uint32_t a, uint32_t b) {
     const ContentDefinition &da = game_content.upgrade_definitions[a], &db = game_content.upgrade_definitions[b];
@@ -119,11 +140,7 @@ bool draw_upgrade_list(int32_t event) {
     const int32_t vendor = view - hud_view_first_vendor;
 
     static std::vector<uint32_t> rows;
-    rows.clear();
-    const auto& definitions = game_content.upgrade_definitions;
-    for (uint32_t r = 0; r < definitions.size(); ++r)
-        if (definitions[r].enabled && definitions[r].vendor == vendor) rows.push_back(r);
-    std::stable_sort(rows.begin(), rows.end(), upgrade_list_order);
+    vendor_upgrade_rows(vendor, rows);
 
     const int32_t count = int32_t(rows.size());
     const int32_t last_page = count > 0 ? (count - 1) / rows_per_page : 0;
@@ -138,7 +155,7 @@ bool draw_upgrade_list(int32_t event) {
             const int32_t entry = rows_per_page * page + rows_per_line * line + i;
             if (entry >= count) break;
             const uint32_t row = rows[size_t(entry)];
-            const Vec3 at{43.0f + 51.0f * float(i), -189.0f - 51.0f * float(line), 12};
+            const Vec3 at = upgrade_button_centre(rows_per_line * line + i);
             bool hovered = false;
             if (draw_upgrade_button(event, at, row, no_prestige_node, tint, identity, &hovered)) return true;
             // The tooltip only paints; its preview is worth running once a frame, not per mouse event.

@@ -63,7 +63,14 @@ void draw_one_line_tooltip(const std::string& text, float wrap, Vec3 anchor) {
     draw_tooltip_box(block, anchor, tooltip_above, false);
 }
 
+constexpr const char* portal_sprite_name = "vfx-portal-idle-idle";
+
 }  // namespace
+
+Rect portal_button_rect() {
+    const SpriteAnimation& portal = ui_sprite(portal_sprite_name);
+    return {-float(virtual_half_width), -float(virtual_half_height), float(portal.width), float(portal.height)};
+}
 
 bool can_afford_purchase(uint32_t row, int32_t node, uint32_t level, double gold, double blight, double* gold_cost,
                          double* blight_cost) {
@@ -168,9 +175,10 @@ bool draw_vendor_bar(int32_t event) {
     }
 
     const bool unlocked = g.player_attributes[attribute_portal].value != 0;
-    const SpriteAnimation& portal = ui_sprite("vfx-portal-idle-idle");
-    const float w = float(portal.width), h = float(portal.height);
-    select_frame_at(portal, t, {-vhw, -vhh, 12});
+    const SpriteAnimation& portal = ui_sprite(portal_sprite_name);
+    const Rect portal_rect = portal_button_rect();
+    const float w = portal_rect.w, h = portal_rect.h;
+    select_frame_at(portal, t, {portal_rect.x, portal_rect.y, 12});
     const bool hovered =
         !vendor_hovered && no_overlay && !portal.frames.empty() && mouse_over_sprite_area(0, 0, identity);
     if (hovered && unlocked) {

@@ -4,8 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/math.h"
+
 // Draws the bar and takes a press and release on a button; true when consumed.
 bool draw_vendor_bar(int32_t event);
+// The portal's art at rest in the bar's lower-left corner: lower-left corner
+// and size.
+Rect portal_button_rect();
 // Bit v (0-4) while vendor v has an upgrade to buy now, bit 5 while the
 // prestige tree has a node to buy. Muted rows and nodes never count.
 uint32_t compute_available_purchases();

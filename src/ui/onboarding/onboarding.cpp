@@ -21,6 +21,9 @@
 namespace {
 
 constexpr float parchment_scale = 1.5f;
+// The rollers' lower-left corners from the parchment's once it is unrolled;
+// while it unrolls they travel out to there from its middle.
+constexpr Vec2 left_roller_offset{-11, -2}, right_roller_offset{364, -2};
 
 std::vector<OnboardingMessage>& current_queue() {
     return game_state.ui.onboarding_queues[current_onboarding_context()];
@@ -105,6 +108,22 @@ Vec2 onboarding_parchment_corner(const OnboardingMessage& m) {
     // needs every unit under the cards for its text. The lower bound wins
     // when it cannot fit.
     return {std::max(std::min(m.x - pw / 2, hw - 8 - pw), -hw + 8), std::max(std::min(m.y, hh - 8 - ph), -hh + 2)};
+}
+
+Rect onboarding_parchment_bounds(const OnboardingMessage& m) {
+    const Vec2 corner = onboarding_parchment_corner(m);
+    float x0 = corner.x, y0 = corner.y, x1 = corner.x, y1 = corner.y;
+    const auto cover = [&](const char* sprite, Vec2 offset) {
+        const SpriteAnimation& art = ui_sprite(sprite);
+        x0 = std::min(x0, corner.x + offset.x);
+        y0 = std::min(y0, corner.y + offset.y);
+        x1 = std::max(x1, corner.x + offset.x + float(art.width) * parchment_scale);
+        y1 = std::max(y1, corner.y + offset.y + float(art.height) * parchment_scale);
+    };
+    cover("parchment", {0, 0});
+    cover("parchment-side-action-left", left_roller_offset);
+    cover("parchment-side-action-right", right_roller_offset);
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 float onboarding_depth() {
@@ -223,7 +242,7 @@ void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double e
     double bob = 0;
     if (lifetime > 0) {
         const double g = 1 - std::min(1.0, std::max(0.0, elapsed / lifetime));
-        bob = std::sin(16 * elapsed) * 14 * g * g;
+        bob = std::sin(16 * elapsed) * onboarding_arrow_bob * g * g;
     }
     const float alpha = lifetime - elapsed < 0.4 ? float(std::clamp((lifetime - elapsed) / 0.4, 0.0, 1.0)) : 1.0f;
     const float z = onboarding_depth();
@@ -310,9 +329,10 @@ bool draw_onboarding_parchment(int32_t event) {
     const double t = m.elapsed;
     const SpriteAnimation& left = ui_sprite("parchment-side-action-left");
     const SpriteAnimation& right = ui_sprite("parchment-side-action-right");
-    draw_corner_sprite(left, frame_index_at_time(left, t, true), {x + offset - 11, y - 2, z}, parchment_scale,
-                       {1, 1, 1, 1});
-    draw_corner_sprite(right, frame_index_at_time(right, t, true), {x + 364 - offset, y - 2, z}, parchment_scale,
+    draw_corner_sprite(left, frame_index_at_time(left, t, true),
+                       {x + offset + left_roller_offset.x, y + left_roller_offset.y, z}, parchment_scale, {1, 1, 1, 1});
+    draw_corner_sprite(right, frame_index_at_time(right, t, true),
+                       {x + right_roller_offset.x - offset, y + right_roller_offset.y, z}, parchment_scale,
                        {1, 1, 1, 1});
     return false;
 }

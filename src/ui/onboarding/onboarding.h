@@ -61,11 +61,18 @@ bool onboarding_hidden();
 bool draw_onboarding_parchment(int32_t event);
 // Arrows bobbing along their direction, fading out in the last 0.4 s.
 void draw_onboarding_arrows(const std::vector<OnboardingArrow>& arrows, double elapsed, double lifetime);
+// How far an arrow bobs each way along the way it points, at most: the whole
+// way while a tip waits for its "got-it", shrinking as a timed note ages.
+inline constexpr double onboarding_arrow_bob = 14;
 // The message's text key translated, its placeholders filled from their
 // callbacks as they read now.
 std::string onboarding_key_text(const OnboardingMessage& message);
 // Lower-left corner of the message's parchment, kept inside the view.
 Vec2 onboarding_parchment_corner(const OnboardingMessage& message);
+// All the unrolled parchment covers, its rollers at either side included:
+// lower-left corner and size. The arrows are drawn first, so what of them
+// falls in here is hidden.
+Rect onboarding_parchment_bounds(const OnboardingMessage& message);
 // The top of the note's text above the parchment's lower edge: a line of
 // size 11 (1.25 x 11 high) standing at 149.
 inline constexpr float onboarding_text_top = 149 + 1.25f * 11;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "content/game_content.h"
 #include "content/totem_definitions.h"
 #include "content/unit_definitions.h"
+#include "content/upgrade_definitions.h"
 #include "platform/settings.h"
 #include "progression/card_price.h"
 #include "progression/cards.h"
@@ -764,6 +766,63 @@ TEST(TipsPlayed, APeekedOfferShowsNeitherItsTipNorItsArrows) {
     const Screenshot back = screenshot("offer-with-tip-after-peek");
     EXPECT_LT(channel_difference(back, with_tip, text.x, text.y, text.w, text.h), 1);
     EXPECT_GT(channel_difference(back, peeked, text.x, text.y, text.w, text.h), 20);
+}
+
+// Every tip with arrows, shown in its own view of a new game at the default
+// window, its arrows back at rest mid-bob: each arrow shows where it stands
+// (the picture there differs from the frame drawn without the tip), and the
+// pictures show what each points at.
+TEST(TipsPlayed, EachTipsArrowsShowInItsView) {
+    ASSERT_TRUE(start_ui_driver({854, 480}));
+    start_new_game_on_slot(0);
+    settings_options.disable_tutorial = 1;  // only the tips shown here
+    // Each tip's trigger holds, as it does when the tip comes in play: five
+    // levels lost in a row with level 4 reached, a fireball thrown, the
+    // trials bought and gold for anything.
+    game_state.losses_in_row = 5;
+    game_state.max_level = 4;
+    game_state.fireball_tip_count = 1;
+    game_state.upgrade_levels[upgrade_row_unlock_trials] = 1;
+    game_state.gold = 1e6;
+    game_state.ui.hud_view = hud_view_first_vendor;
+    move_to(-300, 200);
+    struct Step {
+        const char* key;
+        std::function<void()> open;  // the view the tip shows in
+    };
+    const auto vendor_view = [] { game_state.ui.hud_view = hud_view_first_vendor; };
+    const Step steps[] = {
+        {"fireball", vendor_view},
+        {"buy-portal", vendor_view},  // before the portal is bought
+        {"upgrades", vendor_view},
+        {"farming", vendor_view},
+        {"portal", [] { buy_upgrade(0); }},
+        {"drawing", [] { key(SDLK_1); }},
+        {"trials", [] { game_state.ui.hud_view = hud_view_prestige; }},
+        {"card-power-cost",
+         [] {
+             game_state.ui.hud_view = hud_view_cards;
+             open_first_offer();
+             move_to(-300, 200);
+             run_frames(40);  // the cards dealt in
+         }},
+    };
+    for (const Step& step : steps) {
+        for (auto& q : game_state.ui.onboarding_queues) q.clear();
+        step.open();
+        const TipDefinition& tip = game_content.tip_definitions[size_t(tip_row(step.key))];
+        ASSERT_EQ(current_onboarding_context(), tip.context) << step.key;
+        show_tip(tip_row(step.key));
+        // The bob is sin(16 t) of the tip's age t: back at rest at t = pi / 4,
+        // when the parchment has long unrolled.
+        ASSERT_GE(run_until([] { return shown_onboarding_message()->elapsed >= std::numbers::pi / 4 - 1.0 / 120; },
+                            60),
+                  0);
+        const Screenshot shot = screenshot(std::string("tip-arrows-") + step.key);
+        const Screenshot bare = frame_without_tips_of(tip.context);
+        for (const TipPointer& a : tip.pointers)
+            EXPECT_GT(channel_difference(shot, bare, a.x - 3, a.y - 3, 6, 6), 20) << step.key << " at " << a.x << ", " << a.y;
+    }
 }
 
 }  // namespace
