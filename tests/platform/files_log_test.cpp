@@ -309,12 +309,13 @@ TEST(StopSignals, AreTakenOneAtATimeOnTheMainThread) {
         {
             StopSignalsHeld held;
             kill(getpid(), SIGINT);
-            // Once the library's thread has taken it from the process, it
-            // has passed it on: pending for the main thread alone.
-            for (int i = 0; i < 10000 && (pending("ShdPnd") & interrupt); ++i)
+            // The library's thread takes it from the process and passes it
+            // on: pending for the main thread alone. Handled there instead,
+            // it would have set the flag.
+            for (int i = 0; i < 10000 && stop_signal == 0 && !(pending("SigPnd") & interrupt); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (stop_signal != 0) _exit(12);  // handled on the other thread
-            if (!(pending("SigPnd") & interrupt)) _exit(13);
+            if (!(pending("SigPnd") & interrupt) || (pending("ShdPnd") & interrupt)) _exit(13);
         }
         done = true;
         library.join();
