@@ -17,6 +17,10 @@ struct Plane {
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
 };
+// The rectangle of `size` whose centre is `centre`.
+inline Rect rect_centred_at(Vec2 centre, Vec2 size) {
+    return {centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y};
+}
 
 Mat4 mat4_identity();
 Mat4 mat4_multiply(const Mat4& a, const Mat4& b);

@@ -216,9 +216,7 @@ Rect warpath_label_plate() { return warpath_label_place(1, 0).plate; }
 
 Rect previous_level_button_rect() {
     const SpriteAnimation& button = ui_sprite("button24-normal");
-    const float bw = float(button.width), bh = float(button.height);
-    const Vec2 centre = step_button_centre(-1);
-    return {centre.x - bw / 2, centre.y - bh / 2, bw, bh};
+    return rect_centred_at(step_button_centre(-1), {float(button.width), float(button.height)});
 }
 
 void level_tooltip_values(int32_t level, int32_t& value1, int32_t& value2) {

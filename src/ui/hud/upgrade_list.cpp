@@ -110,8 +110,7 @@ Vec3 upgrade_button_centre(int32_t slot) {
 Rect upgrade_button_rect(int32_t slot) {
     const SpriteAnimation& frame = ui_sprite("upgrade-frame-normal");
     const Vec3 centre = upgrade_button_centre(slot);
-    const float w = float(frame.width), h = float(frame.height);
-    return {centre.x - w / 2, centre.y - h / 2, w, h};
+    return rect_centred_at({centre.x, centre.y}, {float(frame.width), float(frame.height)});
 }
 
 void vendor_upgrade_rows(int32_t vendor, std::vector<uint32_t>& rows) {

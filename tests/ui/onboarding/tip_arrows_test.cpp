@@ -114,8 +114,6 @@ bool overlaps(const TurnedBox& box, const Rect& r) {
     return true;
 }
 
-Rect centred_rect(Vec3 centre, Vec2 size) { return {centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y}; }
-
 // What each arrow of a tip points at, in the order of its arrows, as the
 // interface lays it out.
 std::vector<Rect> arrow_targets(const std::string& key) {
@@ -131,7 +129,10 @@ std::vector<Rect> arrow_targets(const std::string& key) {
         for (int32_t slot : {0, 2, 4, 6, 8}) buttons.push_back(upgrade_button_rect(slot));
         return buttons;
     }
-    if (key == "drawing") return {centred_rect(cards_view_draw_panel_centre, card_draw_panel_size)};
+    if (key == "drawing") {
+        const Vec3 centre = cards_view_draw_panel_centre;
+        return {rect_centred_at({centre.x, centre.y}, card_draw_panel_size)};
+    }
     // The trials are played from a hut in the camp, which the portal opens.
     if (key == "portal" || key == "trials") return {portal_button_rect()};
     if (key == "farming") return {previous_level_button_rect()};
