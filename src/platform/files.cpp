@@ -341,17 +341,7 @@ static int create_locked_temporary(const std::string& path, mode_t mode, std::st
     bool with_output_name = true;
     for (int attempt = 0; attempt < 64; ++attempt) {
         tmp = folder_part + temporary_name(output_name, with_output_name);
-        int fd = -1;
-        {
-            // A second stop signal between the making and the mark would
-            // leave the file behind: the signals wait until it is marked.
-            StopSignalsHeld held;
-            fd = open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd >= 0) {
-                file_stage_reached(FileStage::made);
-                slot = note_unfinished_file(tmp);
-            }
-        }
+        const int fd = make_unfinished_file(tmp, O_RDWR, mode, slot);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             // A long output name: the short form fits where the name itself does.
@@ -371,6 +361,19 @@ static int create_locked_temporary(const std::string& path, mode_t mode, std::st
     }
     errno = EEXIST;
     return -1;
+}
+
+int make_unfinished_file(const std::string& path, int access, mode_t mode, int& slot) {
+    // A second stop signal between the making and the mark would leave the
+    // file behind: the signals wait until it is marked.
+    StopSignalsHeld held;
+    const int fd = open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    slot = -1;
+    if (fd >= 0) {
+        file_stage_reached(FileStage::made);
+        slot = note_unfinished_file(path);
+    }
+    return fd;
 }
 
 bool can_make_temporary(const std::string& path) {

@@ -2,6 +2,8 @@
 // Paths are UTF-8 and use "/". Nothing here throws; failure is a false or empty
 // result. Whole-file writes replace the file atomically.
 #pragma once
+#include <sys/types.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -76,6 +78,12 @@ void remove_stale_temporaries(const std::string& path);
 // digits: "Settings.txt.tmp-a1B2c3"). Never in a folder a user names, where
 // such a name may be a file of theirs.
 void remove_stale_own_temporaries(const std::string& path);
+// Makes a new file at `path` (O_EXCL: never one that is there, nor through a
+// link) with `access` (O_WRONLY or O_RDWR) and `mode` (less the umask), and
+// marks it unfinished (note_unfinished_file) with the stop signals held
+// between the two, so that a second signal always finds it. The descriptor,
+// or -1 with errno set; `slot` is the mark, for forget_unfinished_file.
+int make_unfinished_file(const std::string& path, int access, mode_t mode, int& slot);
 // Whether write_whole_file can make its temporary beside `path`: made and
 // removed again. False with errno set when it cannot.
 bool can_make_temporary(const std::string& path);

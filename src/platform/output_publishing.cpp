@@ -397,17 +397,8 @@ static std::string write_new_numbered_file(const std::string& folder, const std:
                                            std::string_view bytes) {
     for (int number = 1; number <= 1000; ++number) {
         const std::string path = path_join(folder, undelivered_name(name, number));
-        int fd = -1, slot = -1;
-        {
-            // Marked as soon as it is made, before a second stop signal can
-            // look for it: the signals wait in between.
-            StopSignalsHeld held;
-            fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd >= 0) {
-                file_stage_reached(FileStage::made);
-                slot = note_unfinished_file(path);
-            }
-        }
+        int slot = -1;
+        const int fd = make_unfinished_file(path, O_WRONLY, mode, slot);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return {};
         bool ok = write_all_to_file(fd, bytes.data(), bytes.size());
