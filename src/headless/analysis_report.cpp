@@ -434,9 +434,18 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
         const OutputTarget target = output_target(path);
         std::string why;
         if (publish_output(target, text, &why, {.stop = stop})) return true;
+        // Said as it fails: the line naming a kept copy must come out even
+        // when a second stop signal ends the run before the other output.
+        const auto said = [&](const std::string& reason) {
+            return "headless analysis report failed: " + printable_text(path) + " (" + printable_text(reason) + ")\n";
+        };
+        const auto named = [&](const std::string& kept) {
+            return said(why + "; it could not be delivered and is kept in " + kept);
+        };
         std::string not_kept;
-        const std::string kept = keep_undelivered_output(target, text, stream_name, &not_kept);
+        const std::string kept = keep_undelivered_output(target, text, stream_name, &not_kept, named);
         why += kept.empty() ? "; nor kept elsewhere: " + not_kept : "; it could not be delivered and is kept in " + kept;
+        if (kept.empty()) std::fputs(said(why).c_str(), stderr);
         result.failed.emplace_back(path, why);
         return false;
     };
@@ -465,16 +474,18 @@ int run_headless_report(const volatile int* stop) {
         }
     }
     // The simulations take a while: a path that cannot take its file is
-    // found before them.
+    // found before them. Both are judged by their names first, so that a
+    // refused one leaves nothing made for the other.
     std::string why;
-    for (const std::string* path : {&html_path, &json_path}) {
-        if (path->empty()) continue;
-        if (const OutputCheck check = check_output(*path, why); check != OutputCheck::ok) {
-            std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(*path).c_str(),
-                         printable_text(why).c_str());
-            return check == OutputCheck::refused ? 2 : 4;
-        }
-    }
+    const auto failed_with = [&](const std::string& path, int code) {
+        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(path).c_str(),
+                     printable_text(why).c_str());
+        return code;
+    };
+    for (const std::string* path : {&html_path, &json_path})
+        if (!path->empty() && !(why = output_refusal(*path)).empty()) return failed_with(*path, 2);
+    for (const std::string* path : {&html_path, &json_path})
+        if (!path->empty() && check_output(*path, why) != OutputCheck::ok) return failed_with(*path, 4);
     if (headless_start_up) headless_start_up();
     AnalysisReportOutcome outcome;
     const bool written = write_analysis_report(html_path, json_path, &outcome, stop);
@@ -486,9 +497,6 @@ int run_headless_report(const volatile int* stop) {
     const auto failed = [&](const std::string& path) {
         return std::any_of(outcome.failed.begin(), outcome.failed.end(), [&](const auto& f) { return f.first == path; });
     };
-    for (const auto& [path, reason] : outcome.failed)
-        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(path).c_str(),
-                     printable_text(reason).c_str());
     // Behind a page or data on the standard output the lines would be part
     // of it: they go with the messages instead.
     FILE* const lines = names_standard_output(html_path) || names_standard_output(json_path) ? stderr : stdout;

@@ -24,7 +24,8 @@ struct AnalysisReportOutcome {
     // before its first byte. Empty once the outputs were published.
     std::string not_written;
     // The outputs that could not be published, by path, each with its
-    // reason (and where it is kept instead, or why it is not).
+    // reason (and where it is kept instead, or why it is not), each said on
+    // the standard error as it failed.
     std::vector<std::pair<std::string, std::string>> failed;
 };
 // Simulates and publishes the JSON file (when `json_path` is not empty) and

@@ -558,11 +558,11 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
         std::fprintf(stderr, "battle suite: could not write the results to %s (%s)\n", shown_output.c_str(),
                      printable_text(why).c_str());
         // Fights of minutes are not lost to an output that failed at the end.
-        const std::string kept = keep_undelivered_output(target, results, "battle-suite-results.json", &why);
-        if (!kept.empty())
-            std::fprintf(stderr, "battle suite: the results could not be delivered to %s; they are kept in %s\n",
-                         shown_output.c_str(), printable_text(kept).c_str());
-        else
+        const auto named = [&](const std::string& kept) {
+            return "battle suite: the results could not be delivered to " + shown_output + "; they are kept in " +
+                   printable_text(kept) + "\n";
+        };
+        if (keep_undelivered_output(target, results, "battle-suite-results.json", &why, named).empty())
             std::fprintf(stderr, "battle suite: the results could not be delivered, nor kept elsewhere (%s)\n",
                          printable_text(why).c_str());
         // The kept results are what the caller must act on: this code wins

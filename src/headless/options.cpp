@@ -11,6 +11,7 @@
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
+#include "platform/output_publishing.h"
 #include "platform/strings.h"
 
 std::string get_option_string(const std::string& name, const std::string& fallback) {

@@ -264,23 +264,23 @@ bool write_simulation_report(const std::string& path, const RunRecord* running, 
         target = path_join(folder, headless_run_config.name + ".json");
     }
     const OutputTarget output = output_target(target);
-    std::string why, kept, not_kept;
-    const bool published = with_report_json(running, [&](std::string_view text) {
+    return with_report_json(running, [&](std::string_view text) {
+        std::string why;
         if (publish_output(output, text, &why, {.stop = stop})) return true;
+        std::fprintf(stderr, "Could not publish simulation report: %s\n", printable_text(why).c_str());
+        if (running) return false;  // a checkpoint: the run goes on
         // The final report of a run of hours is not lost to an output that
         // failed at the end (a folder put there, a reader that stalled).
-        if (!running) kept = keep_undelivered_output(output, text, headless_run_config.name + ".json", &not_kept);
+        const auto named = [&](const std::string& kept) {
+            return "The report could not be delivered to " + printable_text(target) + "; it is kept in " +
+                   printable_text(kept) + "\n";
+        };
+        std::string not_kept;
+        if (keep_undelivered_output(output, text, headless_run_config.name + ".json", &not_kept, named).empty())
+            std::fprintf(stderr, "The report could not be delivered to %s, nor kept elsewhere (%s)\n",
+                         printable_text(target).c_str(), printable_text(not_kept).c_str());
         return false;
     });
-    if (published) return true;
-    std::fprintf(stderr, "Could not publish simulation report: %s\n", printable_text(why).c_str());
-    if (!running && !kept.empty())
-        std::fprintf(stderr, "The report could not be delivered to %s; it is kept in %s\n",
-                     printable_text(target).c_str(), printable_text(kept).c_str());
-    else if (!running)
-        std::fprintf(stderr, "The report could not be delivered to %s, nor kept elsewhere (%s)\n",
-                     printable_text(target).c_str(), printable_text(not_kept).c_str());
-    return false;
 }
 
 std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, double report_save_seconds) {

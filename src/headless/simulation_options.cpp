@@ -45,7 +45,9 @@ bool read_count(const char* name, int32_t& out, const char* what) {
 }
 
 // A run may last hours: every reason its report could not be written that
-// can be known now is found before the first step.
+// can be known now is found before the first step. Every output is judged by
+// its name first, so that a refused one leaves nothing made; only then are
+// the outputs tried.
 int check_output_paths(const SimulationOptions& options) {
     for (const auto& [option, path] : {std::pair{"--output", &options.output}, std::pair{"--progress", &options.progress}}) {
         if (const std::string refused = output_replacing_the_game(option, *path); !refused.empty()) {
@@ -58,31 +60,32 @@ int check_output_paths(const SimulationOptions& options) {
         std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
         return 2;
     }
-    std::string why;
-    const OutputCheck output = check_output(options.output, why);
-    if (output == OutputCheck::refused) {
+    if (const std::string why = output_refusal(options.output); !options.output.empty() && !why.empty()) {
         std::fprintf(stderr, "headless simulation: the output %s %s\n", printable_text(options.output).c_str(),
                      printable_text(why).c_str());
         return 2;
     }
-    OutputCheck progress = OutputCheck::ok;
-    std::string progress_why;
-    if (!options.progress.empty()) {
-        progress = check_output(options.progress, progress_why);
-        if (progress == OutputCheck::refused) {
-            std::fprintf(stderr, "headless simulation: the progress file %s %s\n",
-                         printable_text(options.progress).c_str(), printable_text(progress_why).c_str());
-            return 2;
-        }
+    if (const std::string why = output_refusal(options.progress); !options.progress.empty() && !why.empty()) {
+        std::fprintf(stderr, "headless simulation: the progress file %s %s\n", printable_text(options.progress).c_str(),
+                     printable_text(why).c_str());
+        return 2;
     }
-    if (output == OutputCheck::unwritable) {
+    // Without --output the report goes to the application-data folder.
+    if (options.output.empty()) {
+        std::fprintf(stderr,
+                     "headless simulation: cannot write the report (no application-data folder: APPDATA, "
+                     "XDG_DATA_HOME and HOME are all unset; give --output)\n");
+        return 3;
+    }
+    std::string why;
+    if (check_output(options.output, why) != OutputCheck::ok) {
         std::fprintf(stderr, "headless simulation: cannot write the report %s (%s)\n",
                      printable_text(options.output).c_str(), printable_text(why).c_str());
         return 3;
     }
-    if (progress == OutputCheck::unwritable) {
+    if (!options.progress.empty() && check_output(options.progress, why) != OutputCheck::ok) {
         std::fprintf(stderr, "headless simulation: cannot write the progress file %s (%s)\n",
-                     printable_text(options.progress).c_str(), printable_text(progress_why).c_str());
+                     printable_text(options.progress).c_str(), printable_text(why).c_str());
         return 3;
     }
     return 0;
@@ -143,7 +146,8 @@ int read_simulation_options(SimulationOptions& options) {
         options.hours_per_run = int32_t(std::ceil(options.duration_seconds / 3600));  // within max_run_hours
     }
     options.output = get_option_string("--output", "");
-    if (options.output.empty())
-        options.output = path_join(app_data_dir_utf8(), "headless-run-" + std::to_string(options.run_index) + ".json");
+    // Named, not made: a run refused below touches nothing of the folder.
+    if (const std::string app_data = app_data_dir_path(); options.output.empty() && !app_data.empty())
+        options.output = path_join(app_data, "headless-run-" + std::to_string(options.run_index) + ".json");
     return check_output_paths(options);
 }

@@ -333,7 +333,7 @@ void remove_stale_own_temporaries(const std::string& path) {
 // locked for as long as it is open so that no other process takes it for a
 // leftover. O_EXCL makes its name this write's alone. `slot` is its mark as
 // unfinished, for the caller to forget once the name is gone.
-static int create_locked_temporary(const std::string& path, mode_t mode, std::string& tmp, int& slot) {
+int make_temporary_beside(const std::string& path, mode_t mode, std::string& tmp, int& slot) {
     slot = -1;
     if (open_is_faulted(folder_of(path))) return -1;
     const std::string folder_part = path.substr(0, path.rfind('/') + 1);
@@ -376,17 +376,6 @@ int make_unfinished_file(const std::string& path, int access, mode_t mode, int& 
     return fd;
 }
 
-bool can_make_temporary(const std::string& path) {
-    std::string temporary;
-    int slot = -1;
-    const int fd = create_locked_temporary(path, 0600, temporary, slot);
-    if (fd < 0) return false;
-    unlink(temporary.c_str());
-    forget_unfinished_file(slot);
-    close(fd);
-    return true;
-}
-
 bool write_all_to_file(int fd, const void* data, uint64_t size) {
     const int64_t fault = take_write_fault();
     const uint64_t limit = fault >= 0 ? std::min<uint64_t>(size, uint64_t(fault)) : size;
@@ -420,7 +409,7 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     int slot = -1;
     // A new file's permissions are the umask's (and a default ACL's); one
     // that replaces a file starts private and takes the old one's.
-    int fd = create_locked_temporary(path, replacing ? 0600 : 0666, tmp, slot);
+    int fd = make_temporary_beside(path, replacing ? 0600 : 0666, tmp, slot);
     if (fd < 0) return false;
     if (replacing) {
         // The group first: changing it may clear set-id bits that the mode
@@ -453,68 +442,7 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     return true;
 }
 
-bool follow_link(std::string& at) {
-    struct stat link;
-    if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-    std::string target(size_t(link.st_size > 0 ? link.st_size : 4095) + 1, '\0');
-    const ssize_t n = readlink(at.c_str(), target.data(), target.size());
-    if (n <= 0 || size_t(n) >= target.size()) return false;
-    target.resize(size_t(n));
-    at = target[0] == '/' ? target : path_join(folder_of(at), target);
-    return true;
-}
-
-std::string dangling_link_end(const std::string& path) {
-    std::string at = path;
-    for (int hop = 0; hop < 40 && follow_link(at); ++hop) {
-    }
-    return at;
-}
-
-
 bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
-
-std::vector<std::string> missing_parent_folders(const std::string& path) {
-    std::vector<std::string> missing;
-    std::string folder = path;
-    for (;;) {
-        size_t slash = folder.rfind('/');
-        if (slash == std::string::npos || slash == 0) break;
-        folder.resize(slash);
-        struct stat st;
-        if (lstat(folder.c_str(), &st) == 0) break;
-        missing.push_back(folder);
-    }
-    return missing;
-}
-
-void remove_empty_folders(const std::vector<std::string>& folders) {
-    // Longer paths first, so a folder goes before the parent that holds it.
-    std::vector<std::string> ordered = folders;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (const std::string& folder : ordered) rmdir(folder.c_str());
-}
-
-bool same_file(const std::string& a_named, const std::string& b_named) {
-    if (a_named.empty() || b_named.empty()) return false;
-    struct stat sa, sb;
-    if (stat(a_named.c_str(), &sa) == 0 && stat(b_named.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    // A dangling link names the file that writing through it makes.
-    const std::string a = dangling_link_end(a_named), b = dangling_link_end(b_named);
-    // At least one is not there yet: compare where writing each would land.
-    // weakly_canonical resolves the part that exists and tidies the rest
-    // ("missing/../r.html" is "r.html").
-    auto resolved = [](const std::string& path) {
-        std::error_code error;
-        const std::filesystem::path full = std::filesystem::absolute(path, error);
-        if (error) return std::filesystem::path(path).lexically_normal();
-        std::filesystem::path canonical = std::filesystem::weakly_canonical(full, error);
-        return error ? full.lexically_normal() : canonical;
-    };
-    return resolved(a) == resolved(b);
-}
 
 bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
     out.clear();

@@ -84,31 +84,16 @@ void remove_stale_own_temporaries(const std::string& path);
 // between the two, so that a second signal always finds it. The descriptor,
 // or -1 with errno set; `slot` is the mark, for forget_unfinished_file.
 int make_unfinished_file(const std::string& path, int access, mode_t mode, int& slot);
-// Whether write_whole_file can make its temporary beside `path`: made and
-// removed again. False with errno set when it cannot.
-bool can_make_temporary(const std::string& path);
+// A new temporary beside `path` (write_whole_file's own), made with `mode`
+// (less the umask) and marked unfinished, locked for as long as it is open so
+// that no other process takes it for a leftover. The descriptor, with its
+// name in `temporary` and its mark in `slot`, or -1 with errno set.
+int make_temporary_beside(const std::string& path, mode_t mode, std::string& temporary, int& slot);
 // The folder part of a path ("." for a bare name, "/" for a name under it).
 std::string folder_of(const std::string& path);
 // The last part of a path: "r.json" of "out/r.json" (empty after a "/").
 std::string file_name_of(const std::string& path);
-// Moves `at` one link on: to where the symbolic link at `at` points. False
-// when `at` is no link (or cannot be read).
-bool follow_link(std::string& at);
-// Where the chain of symbolic links at `path` ends when its last target does
-// not exist yet: writing through the link makes that file. `path` itself
-// when it is no link.
-std::string dangling_link_end(const std::string& path);
 bool erase_file(const std::string& path);
-// The folders above `path` that do not exist yet, deepest first: what
-// writing it would create.
-std::vector<std::string> missing_parent_folders(const std::string& path);
-// Removes each folder of the list that is empty, deepest first; others stay.
-void remove_empty_folders(const std::vector<std::string>& folders);
-// True when both paths name one file: the same device and inode when both
-// exist, else the same resolved folder and name ("r.html" and "./r.html", a
-// name under a linked folder, or a dangling link and its target). Empty
-// paths name no file.
-bool same_file(const std::string& a, const std::string& b);
 // Regular files only (no folders), sorted by name bytes. False for a missing
 // folder or a path naming a file.
 bool list_directory(const std::string& path, std::vector<DirEntry>& out);
@@ -131,8 +116,9 @@ void set_write_fault_after_bytes(int64_t bytes, int writes);
 // Tests only: where a file being written has got to. `made`: a temporary or
 // kept copy has just been made, before it is marked unfinished; `whole`: it
 // is written and synced, just before it is renamed over its target or
-// marked finished.
-enum class FileStage { made, whole };
+// marked finished; `folder_made`: a folder for it has just been made and
+// marked. Each is reached with the stop signals held.
+enum class FileStage { made, whole, folder_made };
 void set_file_stage_hook(void (*hook)(FileStage));
 // The writers' side of the above: calls the hook, if any.
 void file_stage_reached(FileStage stage);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -90,6 +91,29 @@ static std::string failure_reason(int error) {
     return std::strerror(error);
 }
 
+// Moves `at` one link on: to where the symbolic link at `at` points. False
+// when `at` is no link (or cannot be read).
+static bool follow_link(std::string& at) {
+    struct stat link;
+    if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+    std::string target(size_t(link.st_size > 0 ? link.st_size : 4095) + 1, '\0');
+    const ssize_t n = readlink(at.c_str(), target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size()) return false;
+    target.resize(size_t(n));
+    at = target[0] == '/' ? target : path_join(folder_of(at), target);
+    return true;
+}
+
+// Where the chain of symbolic links at `path` ends when its last target does
+// not exist yet: writing through the link makes that file. `path` itself
+// when it is no link.
+static std::string dangling_link_end(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < 40 && follow_link(at); ++hop) {
+    }
+    return at;
+}
+
 // The descriptor of this process that `path` names by one of the kernel's
 // own names for it, or -1. Opening such a name would reach the file behind
 // the descriptor afresh: at offset 0 and without its O_APPEND, and a file
@@ -160,7 +184,13 @@ static std::string without_missing_detours(const std::string& path) {
     return head + std::filesystem::path(rest).lexically_normal().string();
 }
 
-OutputTarget output_target(const std::string& path) {
+static OutputTarget output_target_of(const std::string& path, bool tidied);
+
+OutputTarget output_target(const std::string& path) { return output_target_of(path, false); }
+
+// `tidied`: `path` is what without_missing_detours made of a path, which is
+// not tidied again.
+static OutputTarget output_target_of(const std::string& path, bool tidied) {
     OutputTarget target;
     target.path = path;
     if (path.empty()) return target;
@@ -176,7 +206,10 @@ OutputTarget output_target(const std::string& path) {
     }
     struct stat link, st;
     if (lstat(path.c_str(), &link) != 0) {  // nothing there yet
-        target.path = without_missing_detours(path);
+        // Once tidied, the path may name what stands there after all (a
+        // link, a folder, a FIFO): it is looked at as if it had been typed so.
+        if (const std::string tidy = without_missing_detours(path); !tidied && tidy != path)
+            return output_target_of(tidy, true);
         return target;
     }
     if (stat(path.c_str(), &st) != 0) {
@@ -243,6 +276,80 @@ static bool sticky_folder_forbids_replacing(const std::string& path) {
     return (capabilities[0].effective & (1u << CAP_FOWNER)) == 0;
 }
 
+// The folders above `path` that do not exist yet, deepest first: what
+// writing it would make.
+static std::vector<std::string> missing_parent_folders(const std::string& path) {
+    std::vector<std::string> missing;
+    std::string folder = path;
+    for (;;) {
+        size_t slash = folder.rfind('/');
+        if (slash == std::string::npos || slash == 0) break;
+        folder.resize(slash);
+        struct stat st;
+        if (lstat(folder.c_str(), &st) == 0) break;
+        missing.push_back(folder);
+    }
+    return missing;
+}
+
+// The folders one publication (or its check) made, each marked for a second
+// stop signal, which removes those still empty, until they are forgotten.
+struct MadeFolders {
+    std::vector<std::string> paths;  // outermost first
+    std::vector<int> marks;
+};
+
+// Makes the folder of `path` with every folder above it that is missing,
+// outermost first. Each is marked with the stop signals held from its making
+// on, so that a second signal finds it. False with errno set when the folder
+// cannot be had; what was made stays in `made`.
+static bool make_folders_for(const std::string& path, MadeFolders& made) {
+    const std::vector<std::string> missing = missing_parent_folders(path);
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        StopSignalsHeld held;
+        if (mkdir(folder->c_str(), 0755) != 0) {
+            if (errno == EEXIST && directory_exists(*folder)) continue;  // another process made it meanwhile
+            if (errno == EEXIST) errno = ENOTDIR;
+            return false;
+        }
+        made.paths.push_back(*folder);
+        made.marks.push_back(note_made_folder(*folder));
+        file_stage_reached(FileStage::folder_made);
+    }
+    if (directory_exists(folder_of(path))) return true;
+    errno = ENOTDIR;  // a file, or a link to nothing, stands on the way
+    return false;
+}
+
+// A write that failed leaves none of the folders it made: those still empty
+// go, deepest first.
+static void remove_made_folders(MadeFolders& made) {
+    for (size_t i = made.paths.size(); i-- > 0;) {
+        rmdir(made.paths[i].c_str());
+        forget_made_folder(made.marks[i]);
+    }
+    made = {};
+}
+
+// The folders hold what was published: they are the user's now.
+static void keep_made_folders(MadeFolders& made) {
+    for (const int mark : made.marks) forget_made_folder(mark);
+    made = {};
+}
+
+// Whether write_whole_file can make its temporary beside `path`: made and
+// removed again. False with errno set when it cannot.
+static bool can_make_temporary(const std::string& path) {
+    std::string temporary;
+    int slot = -1;
+    const int fd = make_temporary_beside(path, 0600, temporary, slot);
+    if (fd < 0) return false;
+    unlink(temporary.c_str());
+    forget_unfinished_file(slot);
+    close(fd);
+    return true;
+}
+
 // Why no file can be made at `path`, found by doing it: the folders above it
 // that are missing are made, the temporary that write_whole_file makes for
 // it is created, and all of them are removed again; then what the rename at
@@ -252,11 +359,11 @@ static std::string file_creation_problem(const std::string& path) {
     // What looking at the folders cannot tell (a folder the system refuses to
     // write in whatever its mode says, a name the folder maker refuses) only
     // making the file can.
-    const std::vector<std::string> made = missing_parent_folders(path);
+    MadeFolders made;
     const std::string folder = folder_of(path);
-    if (!ensure_directory(folder)) {
+    if (!make_folders_for(path, made)) {
         const int error = errno;
-        remove_empty_folders(made);
+        remove_made_folders(made);
         return folder + ": " + std::strerror(error);
     }
     std::string problem;
@@ -271,7 +378,7 @@ static std::string file_creation_problem(const std::string& path) {
             problem = path + ": " + std::strerror(EPERM) +
                       " (a file of another owner in a folder with the sticky bit, which only its owner may replace)";
     }
-    remove_empty_folders(made);
+    remove_made_folders(made);
     return problem;
 }
 
@@ -306,19 +413,18 @@ static int held_stream(const std::string& path, bool keep) {
     return fd;
 }
 
-OutputCheck check_output(const std::string& path, std::string& why) {
-    why.clear();
+std::string output_refusal(const std::string& path) {
     // The file layer makes no folder whose name is not UTF-8: every mode
     // refuses such a path at once, by name, rather than fail on it later.
-    if (!is_valid_utf8(path)) {
-        why = "is not valid UTF-8, which every path the game writes must be";
-        return OutputCheck::refused;
-    }
+    if (!is_valid_utf8(path)) return "is not valid UTF-8, which every path the game writes must be";
     const OutputTarget target = output_target(path);
-    if (target.kind == OutputKind::refused) {
-        why = target.problem;
-        return OutputCheck::refused;
-    }
+    return target.kind == OutputKind::refused ? target.problem : std::string();
+}
+
+OutputCheck check_output(const std::string& path, std::string& why) {
+    why = output_refusal(path);
+    if (!why.empty()) return OutputCheck::refused;
+    const OutputTarget target = output_target(path);
     if (target.descriptor >= 0) {
         // One the process was started without holds /dev/null (or a file it
         // opened itself) now: never the caller's.
@@ -333,7 +439,7 @@ OutputCheck check_output(const std::string& path, std::string& why) {
         }
         return OutputCheck::ok;
     }
-    if (target.kind == OutputKind::stream) return hold_stream(path, why) ? OutputCheck::ok : OutputCheck::unwritable;
+    if (target.kind == OutputKind::stream) return hold_stream(target.path, why) ? OutputCheck::ok : OutputCheck::unwritable;
     why = file_creation_problem(target.path);
     return why.empty() ? OutputCheck::ok : OutputCheck::unwritable;
 }
@@ -353,13 +459,15 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
         failure = "Not writing " + target.path + ": it " + target.problem;
     } else if (target.kind == OutputKind::file) {
         // A write that fails leaves none of the folders it made.
-        const std::vector<std::string> made =
-            mode.make_folders ? missing_parent_folders(target.path) : std::vector<std::string>{};
-        if (mode.make_folders && !ensure_directory(folder_of(target.path)))
+        MadeFolders made;
+        if (mode.make_folders && !make_folders_for(target.path, made))
             failure = "Failed to create directories for: " + target.path + ": " + std::strerror(errno);
         else if (!write_whole_file(target.path, bytes))
             failure = "Failed to write file: " + target.path + ": " + std::strerror(errno);
-        if (!failure.empty()) remove_empty_folders(made);
+        if (failure.empty())
+            keep_made_folders(made);
+        else
+            remove_made_folders(made);
     } else if (target.descriptor >= 0) {
         // The process's own descriptor stays open: the run may write to it again.
         if (!write_open_stream(target.descriptor, bytes, true, mode))
@@ -392,11 +500,13 @@ static std::string undelivered_name(const std::string& name, int number) {
 
 // Writes `bytes` whole, synced, to the first "<folder>/<name numbered>" that
 // exists nowhere yet: made with O_EXCL, so no file is ever replaced. The
-// path, or empty with errno set.
+// line `named` makes of the path is armed as a stop notice (its slot in
+// `notice`) the moment the copy is whole. The path, or empty with errno set.
 static std::string write_new_numbered_file(const std::string& folder, const std::string& name, mode_t mode,
-                                           std::string_view bytes) {
+                                           std::string_view bytes, const KeptCopyLine& named, int& notice) {
     for (int number = 1; number <= 1000; ++number) {
         const std::string path = path_join(folder, undelivered_name(name, number));
+        const std::string line = named ? named(path) : std::string();
         int slot = -1;
         const int fd = make_unfinished_file(path, O_WRONLY, mode, slot);
         if (fd < 0 && errno == EEXIST) continue;
@@ -405,18 +515,23 @@ static std::string write_new_numbered_file(const std::string& folder, const std:
         int error = errno;
         {
             // Once synced the copy is whole, and a second signal must find
-            // it unmarked: the signals wait from the sync to the unmarking.
+            // it unmarked and its line armed: the signals wait from the sync
+            // to the unmarking.
             StopSignalsHeld held;
             if (ok && fsync(fd) != 0) {
                 ok = false;
                 error = errno;
             }
-            if (ok) file_stage_reached(FileStage::whole);
             if (close(fd) != 0 && ok) {
                 ok = false;
                 error = errno;
             }
-            if (!ok) unlink(path.c_str());
+            if (ok) {
+                if (!line.empty()) notice = arm_stop_notice(line);
+                file_stage_reached(FileStage::whole);
+            } else {
+                unlink(path.c_str());
+            }
             forget_unfinished_file(slot);
         }
         if (ok) return path;
@@ -428,7 +543,7 @@ static std::string write_new_numbered_file(const std::string& folder, const std:
 }
 
 std::string keep_undelivered_output(const OutputTarget& target, std::string_view bytes, const std::string& stream_name,
-                                    std::string* why) {
+                                    std::string* why, const KeptCopyLine& named) {
     // No more open than the file it stands in for.
     struct stat replaced;
     const mode_t mode = target.kind == OutputKind::file && stat(target.path.c_str(), &replaced) == 0 &&
@@ -444,11 +559,21 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     if (const std::string app_data = app_data_dir_utf8(); !app_data.empty()) folders.push_back(app_data);
     std::string failures;
     for (const std::string& folder : folders) {
-        std::string kept = write_new_numbered_file(folder, own_name, mode, bytes);
+        int notice = -1;
+        std::string kept = write_new_numbered_file(folder, own_name, mode, bytes, named, notice);
         // A name that fits only without its number.
-        if (kept.empty() && errno == ENAMETOOLONG) kept = write_new_numbered_file(folder, stream_name, mode, bytes);
-        if (!kept.empty()) return kept;
-        failures += (failures.empty() ? "" : "; ") + folder + ": " + std::strerror(errno);
+        if (kept.empty() && errno == ENAMETOOLONG)
+            kept = write_new_numbered_file(folder, stream_name, mode, bytes, named, notice);
+        if (kept.empty()) {
+            failures += (failures.empty() ? "" : "; ") + folder + ": " + std::strerror(errno);
+            continue;
+        }
+        log_line("Kept the output that could not be delivered to " + target.path + " in " + kept);
+        if (notice >= 0)
+            say_stop_notice(notice);
+        else if (named)
+            std::fputs(named(kept).c_str(), stderr);  // a line too long for a notice's slot
+        return kept;
     }
     if (why) *why = failures.empty() ? "no folder to keep it in" : failures;
     return {};
@@ -459,6 +584,26 @@ bool names_standard_output(const std::string& path) {
     if (target.kind != OutputKind::stream) return false;
     struct stat out, named;
     if (fstat(STDOUT_FILENO, &out) != 0) return false;
-    const int looked = target.descriptor >= 0 ? fstat(target.descriptor, &named) : stat(path.c_str(), &named);
+    const int looked = target.descriptor >= 0 ? fstat(target.descriptor, &named) : stat(target.path.c_str(), &named);
     return looked == 0 && named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
+
+bool same_file(const std::string& a_named, const std::string& b_named) {
+    if (a_named.empty() || b_named.empty()) return false;
+    struct stat sa, sb;
+    if (stat(a_named.c_str(), &sa) == 0 && stat(b_named.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // A dangling link names the file that writing through it makes.
+    const std::string a = dangling_link_end(a_named), b = dangling_link_end(b_named);
+    // At least one is not there yet: compare where writing each would land.
+    // weakly_canonical resolves the part that exists and tidies the rest
+    // ("missing/../r.html" is "r.html").
+    auto resolved = [](const std::string& path) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(path, error);
+        if (error) return std::filesystem::path(path).lexically_normal();
+        std::filesystem::path canonical = std::filesystem::weakly_canonical(full, error);
+        return error ? full.lexically_normal() : canonical;
+    };
+    return resolved(a) == resolved(b);
 }

@@ -13,6 +13,7 @@
 //   links): never written.
 #pragma once
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,8 @@ struct OutputTarget {
     // link's chain too), so the link stays; a new file's path with the
     // detours through folders that do not exist yet taken out ("x/../r.json"
     // is "r.json" while x is missing), so no folder is made that the file
-    // does not need. A stream: the path as given.
+    // does not need; what stands at the tidied path is then looked at as if
+    // it had been given so. A stream: the path as given (so tidied).
     std::string path;
     std::string problem;   // refused: why ("is a folder")
     int descriptor = -1;   // a stream naming one of this process's descriptors
@@ -39,6 +41,12 @@ enum class OutputCheck {
     // process started).
     unwritable,
 };
+// Why `path` can never be an output, judged without making or opening
+// anything: it is not UTF-8, or names a folder (by its form or by what stands
+// there), a socket or a loop of links. Empty when it may be one. A run judges
+// every output so before it tries any (check_output), so that a refusal
+// leaves nothing made.
+std::string output_refusal(const std::string& path);
 // The start-up check of an output path, before a run that may take hours:
 // what publishing will need is tried now; `why` says what is wrong, with the
 // path and the system's reason. A file is checked by making (and removing)
@@ -75,6 +83,8 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
 inline bool publish_output(const std::string& path, std::string_view bytes, std::string* why, PublishMode mode = {}) {
     return publish_output(output_target(path), bytes, why, mode);
 }
+// The line on the standard error that names a kept copy, given its path.
+using KeptCopyLine = std::function<std::string(const std::string& kept)>;
 // Where a whole output that could not be published is kept instead, so that
 // the work of a run is not lost: written under a new name that exists
 // nowhere yet ("r.json" as "r.undelivered-1.json", the first number free;
@@ -82,10 +92,18 @@ inline bool publish_output(const std::string& path, std::string_view bytes, std:
 // is no stream and its folder is there and takes it, else in the
 // application-data folder, a stream's output (and a name too long to
 // number) under `stream_name`. The path written, or empty when no folder
-// took it (`why` says why).
+// took it (`why` says why). The line `named` makes is said on the standard
+// error once the copy is whole, and is armed as a stop notice from that
+// moment: a second stop signal that ends the process first says it itself,
+// so a copy that stays is always named.
 std::string keep_undelivered_output(const OutputTarget& target, std::string_view bytes, const std::string& stream_name,
-                                    std::string* why);
+                                    std::string* why, const KeptCopyLine& named = {});
 // True when `path` is a stream that is the process's standard output
 // ("/dev/stdout", or "/dev/fd/3" given 3>&1): whatever else the run would
 // print there would follow the output on the same stream.
 bool names_standard_output(const std::string& path);
+// True when both paths name one file: the same device and inode when both
+// exist, else the same resolved folder and name ("r.html" and "./r.html", a
+// name under a linked folder, or a dangling link and its target). Empty
+// paths name no file.
+bool same_file(const std::string& a, const std::string& b);

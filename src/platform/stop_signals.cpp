@@ -14,7 +14,9 @@ static_assert(sizeof(std::sig_atomic_t) == sizeof(int));
 
 namespace {
 
-// The thread the handlers act on: the one that installed them.
+// The process and thread the handlers act on: the ones that installed them.
+// A thread id means something only within its own process.
+std::atomic<pid_t> main_process_id{0};
 std::atomic<pid_t> main_thread_id{0};
 
 sigset_t stop_signal_set() {
@@ -31,18 +33,69 @@ sigset_t stop_signal_set() {
 // A slot's path is written before it is marked named and not touched again
 // until it is free; the handler runs on the main thread, which fills the
 // slots with the signals held, so it never reads a path half copied.
-struct UnfinishedFile {
+// The folders made for such files and the lines owed to the standard error
+// (a kept copy's name) are kept the same way.
+struct MarkedPath {
     std::atomic<int> state{0};
-    char path[PATH_MAX];
+    char path[PATH_MAX];  // a notice's line, for a notice
 };
 enum : int { slot_free, slot_filling, slot_named };
-UnfinishedFile unfinished_files[8];
+MarkedPath unfinished_files[8];
+MarkedPath made_folders[16];
+MarkedPath stop_notices[4];
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Async-signal-safe: unlink is.
-void remove_unfinished_files() {
-    for (UnfinishedFile& file : unfinished_files)
+template <size_t count>
+int mark(MarkedPath (&slots)[count], const std::string& text) {
+    if (text.size() >= PATH_MAX) return -1;
+    for (int slot = 0; slot < int(count); ++slot) {
+        int free = slot_free;
+        if (!slots[slot].state.compare_exchange_strong(free, slot_filling)) continue;
+        std::memcpy(slots[slot].path, text.c_str(), text.size() + 1);
+        slots[slot].state.store(slot_named);
+        return slot;
+    }
+    return -1;
+}
+
+template <size_t count>
+void unmark(MarkedPath (&slots)[count], int slot) {
+    if (slot >= 0 && slot < int(count)) slots[slot].state.store(slot_free);
+}
+
+// Writes all of `text` to the standard error; async-signal-safe.
+void write_to_standard_error(const char* text) {
+    for (size_t left = strlen(text); left > 0;) {
+        const ssize_t n = write(STDERR_FILENO, text, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        left -= size_t(n);
+    }
+}
+
+// What a second signal does before it ends the process. Async-signal-safe:
+// unlink, rmdir, strlen and write are.
+void finish_for_a_second_signal() {
+    for (MarkedPath& file : unfinished_files)
         if (file.state.load() == slot_named) unlink(file.path);
+    // Deepest first: a folder made inside another made one goes before it.
+    // One that holds anything stays (rmdir refuses it).
+    bool removed[std::size(made_folders)] = {};
+    for (;;) {
+        int deepest = -1;
+        size_t deepest_length = 0;
+        for (int i = 0; i < int(std::size(made_folders)); ++i) {
+            if (removed[i] || made_folders[i].state.load() != slot_named) continue;
+            const size_t length = strlen(made_folders[i].path);
+            if (deepest < 0 || length > deepest_length) deepest = i, deepest_length = length;
+        }
+        if (deepest < 0) break;
+        removed[deepest] = true;
+        rmdir(made_folders[deepest].path);
+    }
+    for (MarkedPath& notice : stop_notices)
+        if (notice.state.load() == slot_named) write_to_standard_error(notice.path);
 }
 
 void on_stop_signal(int signal) {
@@ -50,9 +103,12 @@ void on_stop_signal(int signal) {
     // The kernel may hand a process's signal to any thread that does not
     // block it: a library's own thread (the sound or GL driver's) passes it
     // on to the main thread, where it waits while a file is being marked.
+    // A process forked from the program (a message box's, a helper's before
+    // its exec) has no such thread: there the signal is taken in place.
+    const bool own_process = getpid() == main_process_id.load();
     const pid_t main_thread = main_thread_id.load();
-    if (pid_t(syscall(SYS_gettid)) != main_thread) {
-        syscall(SYS_tgkill, getpid(), main_thread, signal);
+    if (own_process && pid_t(syscall(SYS_gettid)) != main_thread) {
+        syscall(SYS_tgkill, main_process_id.load(), main_thread, signal);
         errno = saved_errno;
         return;
     }
@@ -61,7 +117,7 @@ void on_stop_signal(int signal) {
         errno = saved_errno;
         return;
     }
-    remove_unfinished_files();
+    if (own_process) finish_for_a_second_signal();
     // Ended by the signal itself, as before the handler was there. Both stop
     // signals are blocked while a handler runs: unblocked, this one lands at once.
     struct sigaction default_action = {};
@@ -79,6 +135,7 @@ void on_stop_signal(int signal) {
 }  // namespace
 
 void install_stop_signals() {
+    main_process_id = getpid();
     main_thread_id = pid_t(syscall(SYS_gettid));
     struct sigaction action = {};
     action.sa_handler = on_stop_signal;
@@ -99,18 +156,18 @@ StopSignalsHeld::StopSignalsHeld() {
 
 StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
 
-int note_unfinished_file(const std::string& path) {
-    if (path.size() >= PATH_MAX) return -1;
-    for (int slot = 0; slot < int(std::size(unfinished_files)); ++slot) {
-        int free = slot_free;
-        if (!unfinished_files[slot].state.compare_exchange_strong(free, slot_filling)) continue;
-        std::memcpy(unfinished_files[slot].path, path.c_str(), path.size() + 1);
-        unfinished_files[slot].state.store(slot_named);
-        return slot;
-    }
-    return -1;
-}
+int note_unfinished_file(const std::string& path) { return mark(unfinished_files, path); }
 
-void forget_unfinished_file(int slot) {
-    if (slot >= 0) unfinished_files[slot].state.store(slot_free);
+void forget_unfinished_file(int slot) { unmark(unfinished_files, slot); }
+
+int note_made_folder(const std::string& path) { return mark(made_folders, path); }
+
+void forget_made_folder(int slot) { unmark(made_folders, slot); }
+
+int arm_stop_notice(const std::string& line) { return mark(stop_notices, line); }
+
+void say_stop_notice(int slot) {
+    if (slot < 0 || slot >= int(std::size(stop_notices))) return;
+    write_to_standard_error(stop_notices[slot].path);
+    unmark(stop_notices, slot);
 }

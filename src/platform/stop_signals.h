@@ -16,9 +16,14 @@ extern volatile std::sig_atomic_t stop_signal;
 // Sets the handlers, which run on the thread that calls this (the main
 // thread): the first signal sets stop_signal; a second ends the process at
 // once, by that signal, after removing the files it is writing that are not
-// yet where they belong (note_unfinished_file), so nothing half-written is
-// left beside the player's files. Each handler runs with both signals
+// yet where they belong (note_unfinished_file) and the folders it made for
+// them that are still empty (note_made_folder), so nothing half-written is
+// left beside the player's files, and after saying the lines the run owes
+// the standard error (arm_stop_notice). Each handler runs with both signals
 // blocked; one that lands on another thread is passed on to the main thread.
+// A process forked from this one takes its signals itself, on whichever
+// thread they land, and removes nothing: the marks it inherited are its
+// parent's.
 void install_stop_signals();
 
 // Keeps the stop signals from this thread while it lives: a file made and
@@ -49,3 +54,23 @@ std::thread start_thread(Arguments&&... arguments) {
 int note_unfinished_file(const std::string& path);
 // The file is where it belongs, whole, or gone: a second signal leaves it.
 void forget_unfinished_file(int slot);
+
+// Marks `path`, a folder this process has just made for a file it writes, as
+// made by it: a second stop signal removes it again while it is empty
+// (deepest first, after the unfinished files that may be in it). A folder
+// that was there before is never marked. Call it with the stop signals held,
+// from the making of the folder on. The slot for forget_made_folder, or -1
+// when every slot is taken (the folder then stays).
+int note_made_folder(const std::string& path);
+// The folder holds what was written, or is gone: a second signal leaves it.
+void forget_made_folder(int slot);
+
+// A line the standard error must carry even when a second stop signal ends
+// the process before the run says it: the one that names a kept copy of an
+// output, armed the moment the copy is whole. Call it with the stop signals
+// held. The slot for say_stop_notice, or -1 when every slot is taken.
+int arm_stop_notice(const std::string& line);
+// Writes the armed line to the standard error and frees its slot, unless
+// the slot is -1. A second signal that comes while it is being written says
+// it again rather than leave it unsaid.
+void say_stop_notice(int slot);
