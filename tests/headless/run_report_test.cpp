@@ -1,6 +1,9 @@
 // The run report's document (order, types, nulls, cards) on the real content
 // tables, its publication through the temporary file, and the progress file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <rapidjson/document.h>
 
@@ -14,6 +17,7 @@
 #include "headless/headless.h"
 #include "headless/run_report.h"
 #include "platform/files.h"
+#include "platform/stop_signals.h"
 #include "report_files.h"
 #include "state/game_state.h"
 
@@ -223,6 +227,36 @@ TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
     const fs::path kept_aside = folder / "appdata" / "Quillmarsh" / "report.undelivered-1.json";
     EXPECT_NE(error.find("; it is kept in " + kept_aside.string() + "\n"), std::string::npos) << error;
     EXPECT_TRUE(parse(read_text(kept_aside))["complete"].GetBool());
+}
+
+// A second stop signal that comes just as the kept copy of an undelivered
+// final report is whole ends the run before it says where the copy is: the
+// signal's handler says it then, so a copy that stays is always named.
+TEST_F(RunReport, ASecondSignalAsTheKeptCopyIsWholeStillNamesIt) {
+    const std::string report = (folder / "r.json").string(), err = (folder / "run.err").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        install_stop_signals();
+        set_file_stage_hook([](FileStage stage) {
+            if (stage != FileStage::whole) return;
+            raise(SIGINT);
+            raise(SIGTERM);
+        });
+        set_write_fault_after_bytes(0, 1);  // the report itself cannot be written: it is kept
+        write_simulation_report(report, nullptr, &stop_signal);
+        _exit(3);  // the second signal did not end it
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const std::string kept = (folder / "r.undelivered-1.json").string();
+    EXPECT_TRUE(parse(read_text(kept))["complete"].GetBool());
+    EXPECT_NE(read_text(err).find("The report could not be delivered to " + report + "; it is kept in " + kept + "\n"),
+              std::string::npos)
+        << read_text(err);
+    EXPECT_FALSE(fs::exists(report));
 }
 
 TEST_F(RunReport, ProgressFileIsOneWholeLine) {

@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -950,6 +951,50 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
     unprivileged = new_session = false;
 }
 
+// Every output is judged by its name before any is tried: a refused one
+// leaves nothing made anywhere, not even for a while (a folder for another
+// output, a temporary tried in it, the application-data folder for the
+// default report). Seen as it happens, through inotify.
+TEST_F(SimulationRunner, ARefusedOutputMakesNothingFirst) {
+    fs::create_directories(folder / "a-folder");
+    const struct {
+        std::vector<std::string> options;
+        std::string says;
+    } cases[] = {
+        {{"--duration_seconds=60", "--output=" + at("newo/r.json"), "--progress=" + at("newd/x/")}, "names a folder"},
+        {{"--duration_seconds=60", "--output=" + at("newo/r.json"), "--progress=" + at("a-folder")}, "is a folder"},
+        {{"--duration_seconds=60", "--output=" + at("newo/r.json"), "--progress=" + at("\xff.json")}, "not valid UTF-8"},
+        {{"--duration_seconds=60", "--progress=" + at("p/")}, "names a folder"},
+        {{"--headless_report", "--output=" + at("newh/r.html"), "--json_output=" + at("y/..")}, "names a folder"},
+        {{"--headless_report", "--output=" + at("newh/r.html"), "--json_output=" + at("a-folder")}, "is a folder"},
+    };
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    // The names made in the test's folder since the last call.
+    const auto made = [&] {
+        std::vector<std::string> names;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                names.push_back(reinterpret_cast<inotify_event*>(at)->name);
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        made();
+        // The run's own standard output and error are made by the test.
+        const Outcome r = run(c.options, "refused", stops_at_once);
+        std::vector<std::string> names = made();
+        std::erase_if(names, [](const std::string& name) { return name == "refused.out" || name == "refused.err"; });
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(names, std::vector<std::string>()) << r.err;
+        EXPECT_FALSE(fs::exists(folder / "appdata" / "Quillmarsh"));
+    }
+    close(watch);
+}
+
 // A run started without standard input, output or error writes no message
 // into its outputs: the descriptors it was not given are taken at start, so
 // that no FIFO, device or log it opens becomes one of them. An output naming
@@ -1289,6 +1334,60 @@ TEST_F(SimulationRunner, ADetourThroughAMissingFolderMakesNoFolder) {
     for (const char* name : {"r.json", "p.json", "s.json", "page.html", "data.json"})
         EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
     for (const char* name : {"a", "b", "c", "e", "f"}) EXPECT_FALSE(fs::exists(folder / name)) << name;
+}
+
+// A detour through a missing folder is tidied away by its words, and what
+// then stands at the tidied path is taken exactly as if that path had been
+// given: a link is written through and stays, a folder is refused at once,
+// a FIFO is written in place. Every mode and every kind of output alike.
+TEST_F(SimulationRunner, ADetourLandsOnWhatStandsAtTheTidiedPath) {
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
+    fs::create_directories(folder / "d");
+    const struct {
+        std::vector<std::string> options;  // the output option comes last
+        std::string option;
+    } modes[] = {
+        {{"--battle_suite=" + at("fixtures.json")}, "--output="},
+        {{"--duration_seconds=1", "--output=" + at("r.json")}, "--progress="},
+        {{"--headless_report", "--output=" + at("r.html")}, "--json_output="},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.options[0] + " " + mode.option);
+        std::vector<std::string> options = mode.options;
+        options.push_back(mode.option + at("d/missing/../x"));
+
+        fs::create_symlink("real.json", folder / "d" / "x");
+        Outcome r = run(options, "link");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(folder / "d" / "x"));
+        EXPECT_TRUE(parse(read_text(at("d/real.json"))).IsObject()) << read_text(at("d/real.json"));
+        fs::remove(folder / "d" / "x");
+        fs::remove(folder / "d" / "real.json");
+
+        fs::create_directories(folder / "d" / "x");
+        r = run(options, "folder", stops_at_once);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+        EXPECT_LT(r.seconds, stops_at_once);
+        EXPECT_TRUE(fs::is_empty(folder / "d" / "x"));
+        fs::remove(folder / "d" / "x");
+
+        ASSERT_EQ(mkfifo(at("d/x").c_str(), 0644), 0);
+        FifoReader reader(at("d/x"));
+        r = run(options, "fifo");
+        const std::string received = reader.finish();
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(fs::is_fifo(folder / "d" / "x"));
+        // A progress stream carries one line per write; the others one document.
+        const bool lines = mode.option == "--progress=";
+        EXPECT_TRUE(parse(lines ? received.substr(0, received.find('\n')) : received).IsObject())
+            << received.substr(0, 200);
+        fs::remove(folder / "d" / "x");
+
+        EXPECT_FALSE(fs::exists(folder / "d" / "missing"));
+        EXPECT_EQ(std::vector<std::string>(), temporaries_in(folder / "d"));
+        EXPECT_TRUE(fs::is_empty(folder / "d"));
+    }
 }
 
 // Two runs started together on one output each write a temporary of their

@@ -226,18 +226,21 @@ TEST_F(AppDataFolder, ASecondStopSignalLeavesNoUnfinishedFileAndKeepsAWholeCopy)
     ASSERT_TRUE(write_whole_file(path, "old"));
     static FileStage signalled_at;
     static int second_signal;
+    const std::string named = "kept in " + app() + "/r.undelivered-1.json\n";
     const struct {
         bool keep;  // a kept copy, else a temporary that replaces the file
         FileStage stage;
         int second;
         std::vector<std::string> left;
+        std::string says;  // on the standard error: a copy that stays is named
     } cases[] = {
-        {false, FileStage::whole, SIGINT, {"r.json"}},
-        {false, FileStage::whole, SIGTERM, {"r.json"}},
-        {false, FileStage::made, SIGTERM, {"r.json"}},
-        {true, FileStage::made, SIGTERM, {"r.json"}},
-        {true, FileStage::whole, SIGTERM, {"r.json", "r.undelivered-1.json"}},
+        {false, FileStage::whole, SIGINT, {"r.json"}, ""},
+        {false, FileStage::whole, SIGTERM, {"r.json"}, ""},
+        {false, FileStage::made, SIGTERM, {"r.json"}, ""},
+        {true, FileStage::made, SIGTERM, {"r.json"}, ""},
+        {true, FileStage::whole, SIGTERM, {"r.json", "r.undelivered-1.json"}, named},
     };
+    const std::string err = (root / "child.err").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keep ? "kept copy " : "temporary ") + (c.stage == FileStage::made ? "made" : "whole") +
                      ", then signal " + std::to_string(c.second));
@@ -246,6 +249,7 @@ TEST_F(AppDataFolder, ASecondStopSignalLeavesNoUnfinishedFileAndKeepsAWholeCopy)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
             install_stop_signals();
             set_file_stage_hook([](FileStage stage) {
                 if (stage != signalled_at) return;
@@ -253,7 +257,8 @@ TEST_F(AppDataFolder, ASecondStopSignalLeavesNoUnfinishedFileAndKeepsAWholeCopy)
                 raise(second_signal);
             });
             if (c.keep)
-                keep_undelivered_output(output_target(path), "new", "r.json", nullptr);
+                keep_undelivered_output(output_target(path), "new", "r.json", nullptr,
+                                        [](const std::string& kept) { return "kept in " + kept + "\n"; });
             else
                 write_whole_file(path, "new");
             _exit(stop_signal == SIGINT ? 0 : 3);  // the first signal alone set the flag
@@ -263,6 +268,7 @@ TEST_F(AppDataFolder, ASecondStopSignalLeavesNoUnfinishedFileAndKeepsAWholeCopy)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second) << status;
         EXPECT_EQ(slurp(path), "old");
         EXPECT_EQ(files_in(app()), c.left);
+        EXPECT_EQ(slurp(err), c.says);
         if (c.left.size() > 1) {
             EXPECT_EQ(slurp(app() + "/" + c.left[1]), "new");
         }
@@ -324,6 +330,42 @@ TEST(StopSignals, AreTakenOneAtATimeOnTheMainThread) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A process forked from the program after its handlers are in (a message
+// box's, a helper's before its exec) takes a stop signal itself: the main
+// thread the handler passes signals to is its parent's. A second one ends
+// it, leaving the files its parent marked unfinished to the parent.
+TEST(StopSignals, AForkedChildTakesItsSignalsItself) {
+    const std::string parents = (fs::temp_directory_path() / ("qm-parents-" + std::to_string(getpid()))).string();
+    ASSERT_TRUE(write_whole_file(parents, "being written"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        install_stop_signals();
+        note_unfinished_file(parents);
+        const pid_t first = fork();
+        if (first == 0) {
+            kill(getpid(), SIGTERM);  // taken before kill returns, on this only thread
+            _exit(stop_signal == SIGTERM ? 0 : 1);
+        }
+        const pid_t second = fork();
+        if (second == 0) {
+            kill(getpid(), SIGINT);
+            kill(getpid(), SIGTERM);
+            _exit(1);
+        }
+        int first_status = 0, second_status = 0;
+        waitpid(first, &first_status, 0);
+        waitpid(second, &second_status, 0);
+        if (!WIFEXITED(first_status) || WEXITSTATUS(first_status) != 0) _exit(10);
+        if (!WIFSIGNALED(second_status) || WTERMSIG(second_status) != SIGTERM) _exit(11);
+        _exit(file_exists(parents) ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    fs::remove(parents);
 }
 
 // A stream whose reader takes nothing (a full pipe named by one of this
