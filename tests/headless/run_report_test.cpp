@@ -1,8 +1,6 @@
 // The run report's document (order, types, nulls, cards) on the real content
 // tables, its publication through the temporary file, and the progress file.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <rapidjson/document.h>
@@ -19,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/stop_signals.h"
 #include "report_files.h"
+#include "second_signal_child.h"
 #include "state/game_state.h"
 
 namespace {
@@ -234,22 +233,10 @@ TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
 // signal's handler says it then, so a copy that stays is always named.
 TEST_F(RunReport, ASecondSignalAsTheKeptCopyIsWholeStillNamesIt) {
     const std::string report = (folder / "r.json").string(), err = (folder / "run.err").string();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        install_stop_signals();
-        set_file_stage_hook([](FileStage stage) {
-            if (stage != FileStage::whole) return;
-            raise(SIGINT);
-            raise(SIGTERM);
-        });
+    const int status = status_of_child_signalled_at({.stage = FileStage::whole}, [&] {
         set_write_fault_after_bytes(0, 1);  // the report itself cannot be written: it is kept
         write_simulation_report(report, nullptr, &stop_signal);
-        _exit(3);  // the second signal did not end it
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    }, err);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     const std::string kept = (folder / "r.undelivered-1.json").string();
     EXPECT_TRUE(parse(read_text(kept))["complete"].GetBool());

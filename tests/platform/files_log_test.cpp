@@ -27,6 +27,7 @@
 #include "platform/settings.h"
 #include "platform/stop_signals.h"
 #include "platform/store.h"
+#include "second_signal_child.h"
 
 namespace fs = std::filesystem;
 
@@ -224,8 +225,6 @@ TEST_F(AppDataFolder, ASecondStopSignalLeavesNoUnfinishedFileAndKeepsAWholeCopy)
     ASSERT_TRUE(ensure_directory(app()));
     const std::string path = app() + "/r.json";
     ASSERT_TRUE(write_whole_file(path, "old"));
-    static FileStage signalled_at;
-    static int second_signal;
     const std::string named = "kept in " + app() + "/r.undelivered-1.json\n";
     const struct {
         bool keep;  // a kept copy, else a temporary that replaces the file
@@ -244,27 +243,13 @@ TEST_F(AppDataFolder, ASecondStopSignalLeavesNoUnfinishedFileAndKeepsAWholeCopy)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keep ? "kept copy " : "temporary ") + (c.stage == FileStage::made ? "made" : "whole") +
                      ", then signal " + std::to_string(c.second));
-        signalled_at = c.stage;
-        second_signal = c.second;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            install_stop_signals();
-            set_file_stage_hook([](FileStage stage) {
-                if (stage != signalled_at) return;
-                raise(SIGINT);
-                raise(second_signal);
-            });
+        const int status = status_of_child_signalled_at({.stage = c.stage, .second = c.second}, [&] {
             if (c.keep)
                 keep_undelivered_output(output_target(path), "new", "r.json", nullptr,
                                         [](const std::string& kept) { return "kept in " + kept + "\n"; });
             else
                 write_whole_file(path, "new");
-            _exit(stop_signal == SIGINT ? 0 : 3);  // the first signal alone set the flag
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        }, err);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.second) << status;
         EXPECT_EQ(slurp(path), "old");
         EXPECT_EQ(files_in(app()), c.left);

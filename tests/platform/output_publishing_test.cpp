@@ -13,7 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/output_publishing.h"
-#include "platform/stop_signals.h"
+#include "second_signal_child.h"
 
 namespace fs = std::filesystem;
 
@@ -93,9 +93,6 @@ TEST_F(OutputFolder, ADetourIsTakenAsItsTidiedPath) {
 // before, or that holds anything besides the run's own unfinished file,
 // stays.
 TEST_F(OutputFolder, ASecondStopSignalRemovesTheEmptyFoldersTheRunMade) {
-    static FileStage signalled_at;
-    static int signalled_after;  // reachings of the stage before the one signalled at
-    static const char* put_in = nullptr;  // a file another puts in the run's folder just then
     const struct {
         const char* what;
         bool publish;  // else the start check
@@ -116,31 +113,19 @@ TEST_F(OutputFolder, ASecondStopSignalRemovesTheEmptyFoldersTheRunMade) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.there_before) fs::create_directory(root / "o");
-        signalled_at = c.stage;
-        signalled_after = c.after;
+        // Another process puts a file into the run's new folder just then.
         static std::string theirs;
         theirs = c.theirs ? at(c.theirs) : "";
-        put_in = c.theirs ? theirs.c_str() : nullptr;
-        const std::string path = at("o/x/r.json");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            install_stop_signals();
-            set_file_stage_hook([](FileStage stage) {
-                if (stage != signalled_at || signalled_after-- > 0) return;
-                if (put_in) close(open(put_in, O_WRONLY | O_CREAT, 0644));
-                raise(SIGINT);
-                raise(SIGTERM);
-            });
+        const SecondSignalAt signalled = {.stage = c.stage, .after = c.after, .just_before = [] {
+            if (!theirs.empty()) close(open(theirs.c_str(), O_WRONLY | O_CREAT, 0644));
+        }};
+        const int status = status_of_child_signalled_at(signalled, [&] {
             std::string why;
             if (c.publish)
-                publish_output(path, "new", &why);
+                publish_output(at("o/x/r.json"), "new", &why);
             else
-                check_output(path, why);
-            _exit(3);  // the second signal did not end it
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+                check_output(at("o/x/r.json"), why);
+        });
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
         EXPECT_EQ(tree(), c.left);
         fs::remove_all(root / "o");
