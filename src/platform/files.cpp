@@ -230,6 +230,12 @@ std::string folder_of(const std::string& path) {
 
 std::string file_name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+std::pair<std::string_view, std::string_view> stem_and_extension(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {name, {}};
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
 // A temporary's name marks it as this program's beyond doubt, so that the
 // sweep for leftovers never takes a file of the player's for one: hidden,
 // the output's name, ".quillmarsh-", the writing process's id and twelve

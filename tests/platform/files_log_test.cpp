@@ -73,6 +73,37 @@ TEST(Files, PathJoin) {
     EXPECT_EQ(path_join("dir", ""), "dir");
 }
 
+// A path's folder and name, and the name's stem and extension: what a file
+// written beside another is named after. The dot rule applies to the name,
+// never to a folder above it.
+TEST(Files, PathParts) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* stem;
+        const char* extension;
+    } cases[] = {
+        {"dir/x.json", "dir", "x.json", "x", ".json"},
+        {"a.b.c", ".", "a.b.c", "a.b", ".c"},
+        {"noext", ".", "noext", "noext", ""},
+        {".hidden", ".", ".hidden", ".hidden", ""},
+        {"dir/.hidden", "dir", ".hidden", ".hidden", ""},
+        {"a.b/c", "a.b", "c", "c", ""},
+        {"/r.json", "/", "r.json", "r", ".json"},
+        {"out/", "out", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(folder_of(c.path), c.folder);
+        const std::string name = file_name_of(c.path);
+        EXPECT_EQ(name, c.name);
+        const auto [stem, extension] = stem_and_extension(name);
+        EXPECT_EQ(stem, c.stem);
+        EXPECT_EQ(extension, c.extension);
+    }
+}
+
 TEST_F(AppDataFolder, ApplicationDataFolderFallsBackToXdgThenHome) {
     EXPECT_EQ(app_data_dir_utf8(), app());
     EXPECT_EQ(cloud_save_dir(), app() + "/CloudSave");
