@@ -104,10 +104,6 @@ bool erase_file(const std::string& path);
 // folder or a path naming a file.
 bool list_directory(const std::string& path, std::vector<DirEntry>& out);
 
-// The start-up test that the saves folder is writable (codes CW01 to CW06).
-// A failure is fatal; its message ends with the system's reason.
-void check_cloud_save_access();
-
 // The most one write() moves on Linux, whatever it is asked.
 inline constexpr uint64_t largest_single_write = 0x7FFFF000;
 // Writes all bytes to an open file, looping over short writes. It obeys the
