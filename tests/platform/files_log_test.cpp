@@ -18,11 +18,10 @@
 #include <regex>
 #include <thread>
 
+#include "caught_fatal_error.h"
 #include "platform/asset_pak.h"
-#include "platform/fatal_error.h"
 #include "platform/files.h"
 #include "platform/log.h"
-#include "platform/message_box.h"
 #include "platform/output_publishing.h"
 #include "platform/settings.h"
 #include "platform/stop_signals.h"
@@ -438,19 +437,10 @@ TEST_F(AppDataFolder, FifoInPlaceOfAFileIsUnreadableAndStaysAFifo) {
          "Failed to read store statistics: " + stats},
         {pak,
          [&] {
-             std::string text;
-             MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-             FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
              fs::path cwd = fs::current_path();
              fs::current_path(root);
-             try {
-                 open_asset_archive();
-             } catch (const FatalErrorStop& stop) {
-                 text = stop.text;
-             }
+             const std::string text = caught_fatal_error_text(open_asset_archive);
              fs::current_path(cwd);
-             set_message_sink(old_sink);
-             set_fatal_exit_hook(old_hook);
              return text;
          },
          "Error 8001 Loading asset pak."},

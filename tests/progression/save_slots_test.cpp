@@ -9,10 +9,9 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/fatal_error.h"
+#include "caught_fatal_error.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
-#include "platform/message_box.h"
 #include "platform/store.h"
 #include "progression/game_save.h"
 #include "progression/revision_store.h"
@@ -274,19 +273,7 @@ TEST_F(SaveSlots, DeletingASlotRemovesItsThreeFilesInBothFolders) {
 // Each failure names its code, the folder and the system's reason, which is
 // what the player can act on; the saves folder keeps what it held.
 TEST_F(SaveSlots, CloudSaveCheckLeavesNoProbeAndReportsItsCodesWithTheReason) {
-    auto cloud_check_failure = [] {
-        std::string text;
-        MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-        FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
-        try {
-            check_cloud_save_access();
-        } catch (const FatalErrorStop& stop) {
-            text = stop.text;
-        }
-        set_message_sink(old_sink);
-        set_fatal_exit_hook(old_hook);
-        return text;
-    };
+    auto cloud_check_failure = [] { return caught_fatal_error_text(check_cloud_save_access); };
     auto files_in = [](const std::string& folder) {
         std::vector<std::string> names;
         for (auto& e : fs::directory_iterator(folder))
