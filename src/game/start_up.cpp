@@ -13,11 +13,11 @@
 #include "platform/asset_pak.h"
 #include "platform/cursor_file.h"
 #include "platform/fatal_error.h"
-#include "platform/files.h"
 #include "platform/localisation.h"
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/window.h"
+#include "progression/save_slots.h"
 #include "render/sprite_atlas.h"
 
 void load_game_cursor() {

@@ -19,7 +19,6 @@
 #include <map>
 #include <mutex>
 
-#include "platform/fatal_error.h"
 #include "platform/stop_signals.h"
 #include "platform/strings.h"
 
@@ -229,6 +228,12 @@ std::string folder_of(const std::string& path) {
 }
 
 std::string file_name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::pair<std::string_view, std::string_view> stem_and_extension(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {name, {}};
+    return {name.substr(0, dot), name.substr(dot)};
+}
 
 // A temporary's name marks it as this program's beyond doubt, so that the
 // sweep for leftovers never takes a file of the player's for one: hidden,
@@ -481,37 +486,4 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
     }
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return true;
-}
-
-void check_cloud_save_access() {
-    const std::string words = " while testing access to the saves folder. Directory: ";
-    // Each message ends with why the system refused ("Permission denied",
-    // "No space left on device"): that, not the code, tells the player what
-    // to mend.
-    auto fail = [&](const char* code, const std::string& folder, const std::string& why) {
-        fatal_error(0, std::string("Error ") + code + words + folder + ": " + why);
-    };
-    std::string base = app_data_dir_utf8();
-    if (base.empty()) {
-        const int error = errno;
-        const std::string tried = app_data_dir_path();
-        if (tried.empty()) fatal_error(0, "Error CW01" + words + "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset");
-        fail("CW01", tried, std::strerror(error));
-    }
-    std::string folder = path_join(base, "CloudSave");
-    if (!ensure_directory(folder)) fail("CW02", folder, std::strerror(errno));
-    std::string probe = path_join(folder, "temp-write-check.txt");
-    static const char text[] = "cloudsave write check";
-    if (!write_whole_file(probe, text, 21)) fail("CW03", folder, std::strerror(errno));
-    std::string back;
-    if (!read_whole_file(probe, back)) {
-        const int error = errno;
-        erase_file(probe);
-        fail("CW04", folder, std::strerror(error));
-    }
-    if (back.size() != 21 || std::memcmp(back.data(), text, 21) != 0) {
-        erase_file(probe);
-        fail("CW05", folder, "the test file read back differs from what was written");
-    }
-    if (!erase_file(probe)) fail("CW06", folder, std::strerror(errno));
 }

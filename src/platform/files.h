@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct DirEntry {
@@ -93,14 +94,15 @@ int make_temporary_beside(const std::string& path, mode_t mode, std::string& tem
 std::string folder_of(const std::string& path);
 // The last part of a path: "r.json" of "out/r.json" (empty after a "/").
 std::string file_name_of(const std::string& path);
+// A file name's stem and extension, as views into `name`: the extension runs
+// from the last '.' to the end, unless that '.' is the first character
+// (".hidden" is all stem): "r.json" is "r" and ".json", "a.b.c" is "a.b" and
+// ".c", "noext" has none.
+std::pair<std::string_view, std::string_view> stem_and_extension(std::string_view name);
 bool erase_file(const std::string& path);
 // Regular files only (no folders), sorted by name bytes. False for a missing
 // folder or a path naming a file.
 bool list_directory(const std::string& path, std::vector<DirEntry>& out);
-
-// The start-up test that the saves folder is writable (codes CW01 to CW06).
-// A failure is fatal; its message ends with the system's reason.
-void check_cloud_save_access();
 
 // The most one write() moves on Linux, whatever it is asked.
 inline constexpr uint64_t largest_single_write = 0x7FFFF000;

@@ -28,25 +28,6 @@ constexpr std::string_view temp_marker = ".revtmp-";
 // Held with flock while a process writes or prunes revisions in the folder.
 constexpr const char* lock_file_name = ".revisions.lock";
 
-struct SplitPath {
-    std::string folder;  // what to list: "." without a folder part, "/" for the root
-    std::string file;
-};
-
-SplitPath split_path(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// The extension runs from the last '.' to the end, unless that '.' is the
-// first character (".hidden" is all stem).
-std::pair<std::string_view, std::string_view> stem_and_extension(std::string_view name) {
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {name, {}};
-    return {name.substr(0, dot), name.substr(dot)};
-}
-
 std::string logical_path(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : path_join(folder, name);
 }
@@ -207,7 +188,7 @@ bool erase_oldest_for_room(std::vector<RevisionEntry>& present, const RevisionKe
     return true;
 }
 
-// The revisions of where.file among a folder's files (the bare name as 0).
+// The revisions of `file` among a folder's files (the bare name as 0).
 std::vector<RevisionEntry> revisions_among(std::vector<DirEntry>& listed, const std::string& file) {
     std::vector<RevisionEntry> found;
     for (DirEntry& e : listed) {
@@ -221,10 +202,11 @@ std::vector<RevisionEntry> revisions_among(std::vector<DirEntry>& listed, const 
 // as the lowest number allowed and leaves as the number written.
 bool write_revision_in_folder(std::string_view file_bytes, const std::string& path, uint64_t& n,
                               const RevisionKeepTest& keep) {
-    SplitPath where = split_path(path);
-    int lock = lock_folder(where.folder);
+    const std::string folder = folder_of(path);
+    const std::string file = file_name_of(path);
+    int lock = lock_folder(folder);
     if (lock < 0) {
-        log_line("Failed to take the revision lock: " + path_join(where.folder, lock_file_name) + reason());
+        log_line("Failed to take the revision lock: " + path_join(folder, lock_file_name) + reason());
         return false;
     }
     // Another process may have written since the caller looked, so the number
@@ -232,13 +214,13 @@ bool write_revision_in_folder(std::string_view file_bytes, const std::string& pa
     // no safe number: the new revision could land below a kept one and stay
     // hidden behind it.
     std::vector<DirEntry> listed;
-    if (!list_directory(where.folder, listed)) {
-        log_line("Failed to list the revision folder: " + where.folder + reason());
+    if (!list_directory(folder, listed)) {
+        log_line("Failed to list the revision folder: " + folder + reason());
         close(lock);
         return false;
     }
-    erase_stray_temporaries(listed, where.file);
-    std::vector<RevisionEntry> present = revisions_among(listed, where.file);
+    erase_stray_temporaries(listed, file);
+    std::vector<RevisionEntry> present = revisions_among(listed, file);
     for (const RevisionEntry& e : present) {
         if (e.number == max_revision) {
             log_line("Passed over a revision at the highest number: " + e.path);
@@ -270,7 +252,7 @@ bool write_revision_in_folder(std::string_view file_bytes, const std::string& pa
         close(lock);
         return false;
     }
-    sync_folder(where.folder);
+    sync_folder(folder);
     present.push_back({n, 0, make_revision_path(path, n)});
     erase_oldest(present, keep);
     close(lock);
@@ -280,9 +262,9 @@ bool write_revision_in_folder(std::string_view file_bytes, const std::string& pa
 }  // namespace
 
 bool ensure_parent_directory(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return true;
-    return ensure_directory(path.substr(0, slash));
+    // A bare name's folder (".") and the root ("/") are there already.
+    const std::string folder = folder_of(path);
+    return folder == "." || folder == "/" || ensure_directory(folder);
 }
 
 bool write_file_creating_dirs(std::string_view data, const std::string& path) {
@@ -304,10 +286,9 @@ bool write_file_creating_dirs(std::string_view data, const std::string& path, st
 }
 
 std::string make_revision_path(const std::string& path, uint64_t number) {
-    size_t slash = path.rfind('/');
-    size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-    auto [stem, extension] = stem_and_extension(std::string_view(path).substr(name_start));
-    std::string out = path.substr(0, name_start);
+    const std::string name = file_name_of(path);
+    auto [stem, extension] = stem_and_extension(name);
+    std::string out = path.substr(0, path.size() - name.size());
     out.append(stem);
     out += "-T";
     out += std::to_string(number);
@@ -377,30 +358,32 @@ bool collect_revisions(std::vector<RevisionEntry>& out, const std::string& name,
     out.clear();
     std::vector<DirEntry> listed;
     for (size_t i = 0; i < folders.size(); ++i) {
-        SplitPath where = split_path(logical_path(folders[i], name));
-        if (!list_directory(where.folder, listed)) {
+        const std::string path = logical_path(folders[i], name);
+        const std::string folder = folder_of(path);
+        if (!list_directory(folder, listed)) {
             const std::string why = reason();
-            if (strict && directory_exists(where.folder)) {
-                if (problem) *problem = where.folder + why;
+            if (strict && directory_exists(folder)) {
+                if (problem) *problem = folder + why;
                 return false;
             }
             continue;
         }
+        const std::string file = file_name_of(path);
         for (DirEntry& e : listed) {
             uint64_t n = 0;
-            if (parse_revision_number(n, e.name, where.file)) out.push_back({n, i, std::move(e.path)});
+            if (parse_revision_number(n, e.name, file)) out.push_back({n, i, std::move(e.path)});
         }
     }
     return true;
 }
 
 void prune_revisions(const std::string& path, const RevisionKeepTest& keep) {
-    SplitPath where = split_path(path);
+    const std::string folder = folder_of(path);
     // Without a lock file (a folder we cannot write) pruning could not erase anything either.
-    int lock = lock_folder(where.folder);
+    int lock = lock_folder(folder);
     std::vector<DirEntry> listed;
-    if (list_directory(where.folder, listed)) {
-        std::vector<RevisionEntry> found = revisions_among(listed, where.file);
+    if (list_directory(folder, listed)) {
+        std::vector<RevisionEntry> found = revisions_among(listed, file_name_of(path));
         erase_oldest(found, keep);
     }
     if (lock >= 0) close(lock);
@@ -514,13 +497,14 @@ bool remove_all_revisions(const std::string& name, const std::vector<std::string
     // the name, which after a deleted slot may never come. Only under the lock
     // is no live write's temporary among them; a folder that cannot be locked
     // (or does not exist) is left as it is.
-    for (const std::string& folder : folders) {
-        SplitPath where = split_path(logical_path(folder, name));
-        if (!directory_exists(where.folder)) continue;
-        int lock = lock_folder(where.folder);
+    for (const std::string& store_folder : folders) {
+        const std::string path = logical_path(store_folder, name);
+        const std::string folder = folder_of(path);
+        if (!directory_exists(folder)) continue;
+        int lock = lock_folder(folder);
         if (lock < 0) continue;
         std::vector<DirEntry> listed;
-        if (list_directory(where.folder, listed)) erase_stray_temporaries(listed, where.file);
+        if (list_directory(folder, listed)) erase_stray_temporaries(listed, file_name_of(path));
         close(lock);
     }
     return ok;

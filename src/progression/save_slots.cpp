@@ -1,8 +1,11 @@
 #include "progression/save_slots.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
+#include "platform/fatal_error.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
@@ -65,6 +68,39 @@ std::vector<std::string> save_folders(const std::string& custom_name) {
         folders.push_back(custom_name.empty() ? local : path_join(local, "custom_save"));
     }
     return folders;
+}
+
+void check_cloud_save_access() {
+    const std::string words = " while testing access to the saves folder. Directory: ";
+    // Each message ends with why the system refused ("Permission denied",
+    // "No space left on device"): that, not the code, tells the player what
+    // to mend.
+    auto fail = [&](const char* code, const std::string& folder, const std::string& why) {
+        fatal_error(0, std::string("Error ") + code + words + folder + ": " + why);
+    };
+    std::string base = app_data_dir_utf8();
+    if (base.empty()) {
+        const int error = errno;
+        const std::string tried = app_data_dir_path();
+        if (tried.empty()) fatal_error(0, "Error CW01" + words + "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset");
+        fail("CW01", tried, std::strerror(error));
+    }
+    std::string folder = path_join(base, "CloudSave");
+    if (!ensure_directory(folder)) fail("CW02", folder, std::strerror(errno));
+    std::string probe = path_join(folder, "temp-write-check.txt");
+    static const char text[] = "cloudsave write check";
+    if (!write_whole_file(probe, text, 21)) fail("CW03", folder, std::strerror(errno));
+    std::string back;
+    if (!read_whole_file(probe, back)) {
+        const int error = errno;
+        erase_file(probe);
+        fail("CW04", folder, std::strerror(error));
+    }
+    if (back.size() != 21 || std::memcmp(back.data(), text, 21) != 0) {
+        erase_file(probe);
+        fail("CW05", folder, "the test file read back differs from what was written");
+    }
+    if (!erase_file(probe)) fail("CW06", folder, std::strerror(errno));
 }
 
 uint32_t write_game_save(uint64_t slot, const std::string& custom_name, const GameState& state) {

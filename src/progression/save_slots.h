@@ -53,6 +53,10 @@ std::string save_file_name(uint64_t slot, SessionMode mode, const std::string& c
 // The cloud folder then the local copies folder, each with a "custom_save"
 // subfolder for a custom name; empty when there is no application-data folder.
 std::vector<std::string> save_folders(const std::string& custom_name);
+// The start-up test that the saves folder is writable: a probe file written,
+// read back and erased there (codes CW01 to CW06). A failure is fatal; its
+// message ends with the system's reason.
+void check_cloud_save_access();
 
 // Stores `state` as a new revision of its file (the slot, the state's session
 // mode, the custom name) in every save folder. Returns how many folders got it.

@@ -5,14 +5,13 @@
 #include <ctime>
 #include <functional>
 
+#include "caught_fatal_error.h"
 #include "child_peak_memory.h"
 #include "content/tiled_map.h"
 #include "content/tiled_tileset.h"
 #include "logged_lines.h"
 #include "platform/asset_pak.h"
-#include "platform/fatal_error.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -394,15 +393,6 @@ TEST_F(Tiled, RemapMovesTextureCoordinatesIntoTheAtlas) {
     EXPECT_FLOAT_EQ(cell.uv[2], 0.25f);
     EXPECT_FLOAT_EQ(cell.uv[3], 0.125f);
 
-    MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-    FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
-    std::string text;
-    try {
-        remap_tiles_to_atlas(map, {});
-    } catch (const FatalErrorStop& stop) {
-        text = stop.text;
-    }
-    set_message_sink(old_sink);
-    set_fatal_exit_hook(old_hook);
+    const std::string text = caught_fatal_error_text([&] { remap_tiles_to_atlas(map, {}); });
     EXPECT_EQ(text.substr(text.size() - 7), "554JIJK");
 }

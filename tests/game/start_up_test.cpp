@@ -5,12 +5,11 @@
 
 #include "audio/music_playlists.h"
 #include "audio/sound_play.h"
+#include "caught_fatal_error.h"
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
-#include "platform/fatal_error.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -21,16 +20,7 @@ std::string cursor_failure(const std::vector<PakFile>& files) {
     close_asset_paks();
     EXPECT_TRUE(open_asset_pak(path));
     asset_source_mode = asset_source_archive;
-    std::string text;
-    MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-    FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
-    try {
-        load_game_cursor();
-    } catch (const FatalErrorStop& stop) {
-        text = stop.text;
-    }
-    set_message_sink(old_sink);
-    set_fatal_exit_hook(old_hook);
+    const std::string text = caught_fatal_error_text(load_game_cursor);
     close_asset_paks();
     erase_file(path);
     return text;

@@ -18,11 +18,10 @@
 #include <regex>
 #include <thread>
 
+#include "caught_fatal_error.h"
 #include "platform/asset_pak.h"
-#include "platform/fatal_error.h"
 #include "platform/files.h"
 #include "platform/log.h"
-#include "platform/message_box.h"
 #include "platform/output_publishing.h"
 #include "platform/settings.h"
 #include "platform/stop_signals.h"
@@ -72,6 +71,37 @@ TEST(Files, PathJoin) {
     EXPECT_EQ(path_join("dir/", "name"), "dir/name");
     EXPECT_EQ(path_join("dir", "name"), "dir/name");
     EXPECT_EQ(path_join("dir", ""), "dir");
+}
+
+// A path's folder and name, and the name's stem and extension: what a file
+// written beside another is named after. The dot rule applies to the name,
+// never to a folder above it.
+TEST(Files, PathParts) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* stem;
+        const char* extension;
+    } cases[] = {
+        {"dir/x.json", "dir", "x.json", "x", ".json"},
+        {"a.b.c", ".", "a.b.c", "a.b", ".c"},
+        {"noext", ".", "noext", "noext", ""},
+        {".hidden", ".", ".hidden", ".hidden", ""},
+        {"dir/.hidden", "dir", ".hidden", ".hidden", ""},
+        {"a.b/c", "a.b", "c", "c", ""},
+        {"/r.json", "/", "r.json", "r", ".json"},
+        {"out/", "out", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(folder_of(c.path), c.folder);
+        const std::string name = file_name_of(c.path);
+        EXPECT_EQ(name, c.name);
+        const auto [stem, extension] = stem_and_extension(name);
+        EXPECT_EQ(stem, c.stem);
+        EXPECT_EQ(extension, c.extension);
+    }
 }
 
 TEST_F(AppDataFolder, ApplicationDataFolderFallsBackToXdgThenHome) {
@@ -434,19 +464,10 @@ TEST_F(AppDataFolder, FifoInPlaceOfAFileIsUnreadableAndStaysAFifo) {
          "Failed to read store statistics: " + stats},
         {pak,
          [&] {
-             std::string text;
-             MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-             FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
              fs::path cwd = fs::current_path();
              fs::current_path(root);
-             try {
-                 open_asset_archive();
-             } catch (const FatalErrorStop& stop) {
-                 text = stop.text;
-             }
+             const std::string text = caught_fatal_error_text(open_asset_archive);
              fs::current_path(cwd);
-             set_message_sink(old_sink);
-             set_fatal_exit_hook(old_hook);
              return text;
          },
          "Error 8001 Loading asset pak."},
@@ -574,35 +595,14 @@ TEST_F(AppDataFolder, LogFromFourThreadsLosesAndInterleavesNothing) {
     EXPECT_EQ(count, 4 * per_thread);
 }
 
-namespace {
-std::string cloud_check_failure() {
-    std::string text;
-    MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-    FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
-    try {
-        check_cloud_save_access();
-    } catch (const FatalErrorStop& stop) {
-        text = stop.text;
-    }
-    set_message_sink(old_sink);
-    set_fatal_exit_hook(old_hook);
-    return text;
-}
-bool ends_with(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-}  // namespace
-
 // However many lines are lost, the log says once on standard error why it
-// cannot open: the variables tried, or the folder or file that failed. The
-// saves check names the same folder.
+// cannot open: the variables tried, or the folder or file that failed.
 TEST_F(AppDataFolder, LogThatCannotOpenSaysWhyOnce) {
     const std::string under_file = (root / "file" / "Quillmarsh").string();
     struct Case {
         const char* what;
         std::function<void()> arrange;
         std::string printed;
-        std::string cw01_directory;  // empty: the saves check passes
     } cases[] = {
         {"no variable",
          [] {
@@ -610,21 +610,19 @@ TEST_F(AppDataFolder, LogThatCannotOpenSaysWhyOnce) {
              unsetenv("XDG_DATA_HOME");
              unsetenv("HOME");
          },
-         "No application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset.\n",
-         "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset"},
+         "No application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset.\n"},
         {"folder under a file",
          [&] {
              std::ofstream(root / "file") << "x";
              setenv("APPDATA", (root / "file").c_str(), 1);
          },
-         "No application-data folder: " + under_file + " (from APPDATA) cannot be created.\n",
-         under_file + ": Not a directory"},
+         "No application-data folder: " + under_file + " (from APPDATA) cannot be created.\n"},
         {"log file is a FIFO",
          [&] {
              ASSERT_TRUE(ensure_directory(app()));
              ASSERT_EQ(mkfifo((app() + "/log.txt").c_str(), 0644), 0);
          },
-         "Failed to open log file: " + app() + "/log.txt\n", ""},
+         "Failed to open log file: " + app() + "/log.txt\n"},
     };
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     for (const Case& c : cases) {
@@ -634,60 +632,7 @@ TEST_F(AppDataFolder, LogThatCannotOpenSaysWhyOnce) {
         testing::internal::CaptureStderr();
         for (int i = 0; i < 3; ++i) log_line("lost");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
-        const std::string failure = cloud_check_failure();
-        if (c.cw01_directory.empty())
-            EXPECT_EQ(failure, "");
-        else
-            EXPECT_TRUE(ends_with(failure, "Error CW01 while testing access to the saves folder. Directory: " +
-                                               c.cw01_directory))
-                << failure;
         setenv("HOME", home.c_str(), 1);
         setenv("APPDATA", root.c_str(), 1);
     }
-}
-
-// Each failure names its code, the folder and the system's reason, which is
-// what the player can act on; the saves folder keeps what it held.
-TEST_F(AppDataFolder, CloudSaveCheckLeavesNoProbeAndReportsItsCodesWithTheReason) {
-    EXPECT_EQ(cloud_check_failure(), "");
-    EXPECT_TRUE(files_in(app() + "/CloudSave").empty());
-    const std::string cloud = app() + "/CloudSave";
-    std::ofstream(cloud + "/Settings.txt") << "vsync 0\r\n";
-    const std::string words = " while testing access to the saves folder. Directory: " + cloud + ": ";
-    struct Case {
-        const char* what;
-        std::function<void()> arrange, restore;
-        std::string tail;
-    } cases[] = {
-        // A folder of mode 000 its owner may not write in; root may, so the
-        // file layer's seam refuses instead.
-        {"a folder without rights", [&] { set_open_fault_for_tests(cloud, EACCES); },
-         [&] { set_open_fault_for_tests(cloud, 0); }, "Error CW03" + words + "Permission denied"},
-        {"a full disk", [] { set_write_fault_after_bytes(3); }, [] { set_write_fault_after_bytes(-1); },
-         "Error CW03" + words + "No space left on device"},
-        {"a read error", [&] { set_open_fault_for_tests(cloud + "/temp-write-check.txt", EIO); },
-         [&] { set_open_fault_for_tests(cloud + "/temp-write-check.txt", 0); }, "Error CW04" + words + "Input/output error"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.arrange();
-        const std::string failure = cloud_check_failure();
-        c.restore();
-        EXPECT_TRUE(ends_with(failure, c.tail)) << failure;
-        EXPECT_EQ(files_in(cloud), std::vector<std::string>{"Settings.txt"});
-        EXPECT_EQ(slurp(cloud + "/Settings.txt"), "vsync 0\r\n");
-    }
-
-    fs::remove_all(cloud);
-    std::ofstream(cloud) << "a file where the folder should be";
-    const std::string failure = cloud_check_failure();
-    EXPECT_TRUE(ends_with(failure, "Error CW02" + words + "Not a directory")) << failure;
-
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    unsetenv("APPDATA");
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("HOME");
-    EXPECT_TRUE(ends_with(cloud_check_failure(), "Error CW01 while testing access to the saves folder. Directory: "
-                                                 "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset"));
-    setenv("HOME", home.c_str(), 1);
 }

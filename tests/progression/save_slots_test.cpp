@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "caught_fatal_error.h"
 #include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/store.h"
@@ -263,6 +268,76 @@ TEST_F(SaveSlots, DeletingASlotRemovesItsThreeFilesInBothFolders) {
     EXPECT_TRUE(save_file_exists(1, SessionMode::normal, ""));
     EXPECT_EQ(slot_summaries[0].level, UINT64_MAX);  // refreshed
     EXPECT_EQ(slot_summaries[1].level, 9u);
+}
+
+// Each failure names its code, the folder and the system's reason, which is
+// what the player can act on; the saves folder keeps what it held.
+TEST_F(SaveSlots, CloudSaveCheckLeavesNoProbeAndReportsItsCodesWithTheReason) {
+    auto cloud_check_failure = [] { return caught_fatal_error_text(check_cloud_save_access); };
+    auto files_in = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(folder))
+            if (!e.is_directory()) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string root = std::getenv("APPDATA");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::string cloud = root + "/Quillmarsh/CloudSave";
+    EXPECT_EQ(cloud_check_failure(), "");
+    EXPECT_TRUE(files_in(cloud).empty());
+    std::ofstream(cloud + "/Settings.txt") << "vsync 0\r\n";
+    const std::string testing_access = " while testing access to the saves folder. Directory: ";
+    const std::string words = testing_access + cloud + ": ";
+    auto restore_variables = [&] {
+        setenv("HOME", home.c_str(), 1);
+        setenv("APPDATA", root.c_str(), 1);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> arrange, restore;
+        std::string tail;
+    } cases[] = {
+        // A folder of mode 000 its owner may not write in; root may, so the
+        // file layer's seam refuses instead.
+        {"a folder without rights", [&] { set_open_fault_for_tests(cloud, EACCES); },
+         [&] { set_open_fault_for_tests(cloud, 0); }, "Error CW03" + words + "Permission denied"},
+        {"a full disk", [] { set_write_fault_after_bytes(3); }, [] { set_write_fault_after_bytes(-1); },
+         "Error CW03" + words + "No space left on device"},
+        {"a read error", [&] { set_open_fault_for_tests(cloud + "/temp-write-check.txt", EIO); },
+         [&] { set_open_fault_for_tests(cloud + "/temp-write-check.txt", 0); }, "Error CW04" + words + "Input/output error"},
+        // Without an application-data folder the check names the folder the
+        // log names, or the variables it tried.
+        {"no variable",
+         [] {
+             unsetenv("APPDATA");
+             unsetenv("XDG_DATA_HOME");
+             unsetenv("HOME");
+         },
+         restore_variables, "Error CW01" + testing_access + "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset"},
+        {"folder under a file",
+         [&] {
+             std::ofstream(root + "/file") << "x";
+             setenv("APPDATA", (root + "/file").c_str(), 1);
+         },
+         restore_variables, "Error CW01" + testing_access + root + "/file/Quillmarsh: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const std::string failure = cloud_check_failure();
+        c.restore();
+        EXPECT_TRUE(failure.ends_with(c.tail)) << failure;
+        EXPECT_EQ(files_in(cloud), std::vector<std::string>{"Settings.txt"});
+        std::string settings;
+        EXPECT_TRUE(read_whole_file(cloud + "/Settings.txt", settings));
+        EXPECT_EQ(settings, "vsync 0\r\n");
+    }
+
+    fs::remove_all(cloud);
+    std::ofstream(cloud) << "a file where the folder should be";
+    const std::string failure = cloud_check_failure();
+    EXPECT_TRUE(failure.ends_with("Error CW02" + words + "Not a directory")) << failure;
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-
+#include <functional>
 #include <string>
 
+#include "caught_fatal_error.h"
 #include "platform/asset_pak.h"
-#include "platform/fatal_error.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
 #include "render/fonts.h"
 #include "render_fixture.h"
 
@@ -24,19 +23,9 @@ std::string row(int cp, double advance = 0.5) {
 
 // Runs f with fatal errors turned into exceptions; returns the shown code
 // (the text after the last ": "), or "" when nothing stopped.
-template <class F>
-std::string fatal_code(F f) {
-    MessageSink old_sink = set_message_sink([](const std::string&, const std::string&) {});
-    FatalExitHook old_hook = set_fatal_exit_hook(throw_fatal_error_stop);
-    std::string code;
-    try {
-        f();
-    } catch (const FatalErrorStop& stop) {
-        code = stop.text.substr(stop.text.rfind(": ") + 2);
-    }
-    set_fatal_exit_hook(old_hook);
-    set_message_sink(old_sink);
-    return code;
+std::string fatal_code(const std::function<void()>& f) {
+    const std::string text = caught_fatal_error_text(f);
+    return text.empty() ? text : text.substr(text.rfind(": ") + 2);
 }
 
 class FontTest : public DrawTest {
