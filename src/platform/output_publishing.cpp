@@ -493,9 +493,8 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
 
 // "r.json" numbered 3: "r.undelivered-3.json".
 static std::string undelivered_name(const std::string& name, int number) {
-    const size_t dot = name.rfind('.');
-    const size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
-    return name.substr(0, split) + ".undelivered-" + std::to_string(number) + name.substr(split);
+    const auto [stem, extension] = stem_and_extension(name);
+    return std::string(stem) + ".undelivered-" + std::to_string(number) + std::string(extension);
 }
 
 // Writes `bytes` whole, synced, to the first "<folder>/<name numbered>" that
