@@ -59,9 +59,12 @@ void build_tip_definitions() {
         {"lose-first-battle", vendors, 250, -158, {}, tip_hooks.lost_once, nullptr, nullptr, nullptr},
         {"", never, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
         {"", never, 250, -158, {}, nullptr, nullptr, nullptr, nullptr},
-        // The arrows point into the cost medallions in the top-left corners
-        // of the first two cards of a three-card offer.
-        {"card-power-cost", offer, 250, -268, {{-435, 212, 35}, {-111, 212, 35}}, tip_hooks.card_offer_open, nullptr,
+        // At the cost medallions in the top-left corners of the first two
+        // cards of a three-card offer, their points on the rims at the
+        // deepest of the bob: any deeper and the heads would cover the
+        // numbers. The first comes in steeply, clear of the game-menu button
+        // above it, the second at 45 degrees, clear of the currency bar.
+        {"card-power-cost", offer, 250, -268, {{-430, 233, 15}, {-129, 223, 45}}, tip_hooks.card_offer_open, nullptr,
          nullptr, nullptr},
         {"warband-power", cards, 250, -158, {}, tip_hooks.warband_power_tip, nullptr, nullptr, nullptr},
         // Over an open offer only the strip under the cards is free for a

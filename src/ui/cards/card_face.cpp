@@ -206,6 +206,25 @@ Rect card_power_cost_area(Vec2 corner, float scale) {
     return {corner.x + 2 * scale, corner.y + 150 * scale, 20 * scale, 20 * scale};
 }
 
+PowerCostNumber card_power_cost_number(Vec2 corner, float scale, std::string_view number) {
+    PowerCostNumber n;
+    n.middle = {corner.x + 12 * scale, corner.y + 164 * scale};
+    n.shadow_middle = {corner.x + 13 * scale, corner.y + 163 * scale};
+    n.size = 16;
+    // Laid out as draw_plain_text lays out a centred, lowered text: the pen
+    // starts half the advance left of the middle, the baseline lies 0.35 of
+    // the size under it.
+    const TextExtent e = measure_plain_text(number, n.size, font_slot_bold);
+    const float half = e.advance_width / 2, baseline = 0.35f * n.size;
+    const float left = std::min(e.left, 0.0f) - half, right = std::max(e.right, e.advance_width) - half;
+    const float x0 = std::min(n.middle.x, n.shadow_middle.x) + left;
+    const float x1 = std::max(n.middle.x, n.shadow_middle.x) + right;
+    const float y0 = std::min(n.middle.y, n.shadow_middle.y) + e.bottom - baseline;
+    const float y1 = std::max(n.middle.y, n.shadow_middle.y) + e.top - baseline;
+    n.drawn = {x0, y0, x1 - x0, y1 - y0};
+    return n;
+}
+
 void add_card_stat_lines(uint32_t definition, const Unit& unit, float alpha, float size, RichTextBlock& block) {
     const UnitDefinition* row = find_unit_definition(definition);
     if (!row) return;
@@ -357,10 +376,11 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 
     // 8. Power cost; the number keeps its size at every scale.
     const std::string number = std::to_string(cost);
-    draw_plain_text({x + 13 * s, y + 163 * s, z}, 16, {0.05f, 0, 0, 0.4f}, number,
+    const PowerCostNumber place = card_power_cost_number({x, y}, s, number);
+    draw_plain_text({place.shadow_middle.x, place.shadow_middle.y, z}, place.size, {0.05f, 0, 0, 0.4f}, number,
                     {.centred = true, .lowered = true, .slot = font_slot_bold});
     const Colour number_colour = affordable ? Colour{1, 1, 1, alpha * number_alpha} : Colour{1, 0, 0, alpha * number_alpha};
-    draw_plain_text({x + 12 * s, y + 164 * s, z}, 16, number_colour, number,
+    draw_plain_text({place.middle.x, place.middle.y, z}, place.size, number_colour, number,
                     {.centred = true, .lowered = true, .slot = font_slot_bold});
 
     // 9. Name.

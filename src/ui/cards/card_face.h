@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/math.h"
 #include "render/rich_text.h"
@@ -37,6 +38,18 @@ bool draw_card_face(int32_t event, const Card& card, int32_t offer_index, int64_
 // lower-left corner at `corner`, shown at `scale`: the area whose hover
 // explains the number.
 Rect card_power_cost_area(Vec2 corner, float scale);
+// Where the power cost's number `number` is drawn on the same card: its
+// middle and its shadow's (drawn centred and lowered, the digits stand about
+// their middle there), its size, the same at every scale, and the rectangle
+// the number and its shadow are drawn in: across, the width they are centred
+// by, or their glyph boxes where those reach further; up and down, the glyph
+// boxes. Measured with the loaded fonts.
+struct PowerCostNumber {
+    Vec2 middle, shadow_middle;
+    float size = 0;
+    Rect drawn;
+};
+PowerCostNumber card_power_cost_number(Vec2 corner, float scale, std::string_view number);
 
 // One paragraph per attribute the unit definition shows on its card (those
 // not hidden from stat lists): the definition's base value before, the

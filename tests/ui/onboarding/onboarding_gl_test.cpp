@@ -24,6 +24,7 @@
 #include "progression/upgrades.h"
 #include "render/rich_text.h"
 #include "state/game_state.h"
+#include "ui/cards/card_face.h"
 #include "ui/cards/card_view_panels.h"
 #include "ui/onboarding/onboarding.h"
 #include "ui/onboarding/tips.h"
@@ -199,6 +200,16 @@ double channel_difference(const Screenshot& a, const Screenshot& b, float x, flo
     return (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2])) / 3;
 }
 
+// The frame drawn with `context`'s tips taken out for a moment: the screen as
+// it is when none of them is drawn.
+Screenshot frame_without_tips_of(TipContext context) {
+    std::vector<OnboardingMessage> waiting = queue(context);
+    queue(context).clear();
+    const Screenshot bare = capture_frame();
+    queue(context) = std::move(waiting);
+    return bare;
+}
+
 // Pixels of a virtual rectangle darker than the got-it label's brown.
 int dark_pixels(const Screenshot& shot, float x, float y, float w, float h) {
     int count = 0;
@@ -348,26 +359,39 @@ TEST(OnboardingLayers, TheCardOffersTipLeavesTheCardsWhole) {
     }
 }
 
-// The "card-power-cost" tip's arrows end at the cost medallions of the first
-// offer's cards (the number at 12, 164 of a card at scale 1.8).
-TEST(OnboardingLayers, TheCardPowerCostTipPointsAtTheCostMedallions) {
+// The "card-power-cost" tip's arrows point at the cost medallions of the
+// first offer's first two cards and stop at their rims: at the deepest of
+// the bob the arrows reach the medallions, and each number there looks as it
+// does without the tip.
+TEST(OnboardingLayers, TheCardPowerCostTipsArrowsStopAtTheMedallionsClearOfTheCosts) {
     ASSERT_TRUE(start_small_battle());
     const int32_t n = open_first_offer();
     ASSERT_EQ(n, 3);
+    run_frames(40);  // the cards dealt in
     show_tip(13);
-    run_frames(40);
-    screenshot("card-power-cost");
+    // The bob is sin(16 t) of the tip's age t: deepest at t = pi / 32 + k pi / 8,
+    // here once the parchment has unrolled.
+    ASSERT_GE(run_until([] { return shown_onboarding_message()->elapsed >= 9 * std::numbers::pi / 32 - 1.0 / 120; },
+                        120),
+              0);
+    const Screenshot shot = screenshot("card-power-cost");
+    const Screenshot bare = frame_without_tips_of(tip_context_card_offer);
     const float half_length = float(game_content.sprite_atlas.sprite_animations.at("onboarding-arrow").height) / 2;
     const auto& arrows = game_content.tip_definitions[13].pointers;
-    ASSERT_FALSE(arrows.empty());
-    for (const TipPointer& a : arrows) {
-        const Vec2 tip{a.x + half_length * std::sin(a.angle), a.y - half_length * std::cos(a.angle)};
-        float nearest = 1e9f;
-        for (int32_t i = 0; i < n; ++i) {
-            const Vec3 card = offer_card_position(i, n, 0, 0, nullptr);
-            nearest = std::min(nearest, std::hypot(card.x + 12 * 1.8f - tip.x, card.y + 164 * 1.8f - tip.y));
-        }
-        EXPECT_LT(nearest, 22) << a.x << ", " << a.y;  // the medallion's rim is 18 from its centre
+    ASSERT_EQ(arrows.size(), 2u);
+    for (int32_t i = 0; i < 2; ++i) {
+        const TipPointer& a = arrows[size_t(i)];
+        const Vec2 way{std::sin(a.angle), -std::cos(a.angle)};
+        const float reach = half_length + float(onboarding_arrow_bob);
+        // A little behind the point, where the head is a few units wide.
+        const Vec2 head{a.x + (reach - 5) * way.x, a.y + (reach - 5) * way.y};
+        EXPECT_GT(channel_difference(shot, bare, head.x - 2, head.y - 2, 4, 4), 20) << "arrow " << i;
+        const Vec3 corner = offer_card_position(i, n, 0, 0, nullptr);
+        const Card& card = game_state.offered_cards[size_t(i)];
+        const std::string cost = std::to_string(card_power_cost(card, card_face_unit(card)));
+        const Rect number = card_power_cost_number({corner.x, corner.y}, 1.8f, cost).drawn;
+        EXPECT_LT(channel_difference(shot, bare, number.x, number.y, number.w, number.h), 0.5)
+            << "cost " << cost << " of card " << i;
     }
     const Vec3 first = offer_card_position(0, n, 0, 0, nullptr);
     move_to(first.x + 12 * 1.8f, first.y + 160 * 1.8f);
@@ -415,16 +439,6 @@ Rect note_text(const OnboardingMessage& m) {
     const Vec2 corner = onboarding_parchment_corner(m);
     const float top = corner.y + onboarding_text_top;
     return {corner.x + 35, top - block.height, block.width, block.height};
-}
-
-// The frame drawn with `context`'s tips taken out for a moment: the screen as
-// it is when none of them is drawn.
-Screenshot frame_without_tips_of(TipContext context) {
-    std::vector<OnboardingMessage> waiting = queue(context);
-    queue(context).clear();
-    const Screenshot bare = capture_frame();
-    queue(context) = std::move(waiting);
-    return bare;
 }
 
 // Nothing of `message`, its text or its arrows, is drawn in `shot`.

@@ -2,7 +2,8 @@
 // generated art: each arrow, over the whole of its bob, stays clear of its
 // parchment (which is drawn over it) and inside the view, at every window
 // size; and at rest its point lies on what the tip's text names, as the
-// interface lays that out.
+// interface lays that out. An arrow at a number stops at the number's rim
+// instead: over the whole bob it covers none of the digits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/asset_pak.h"
 #include "platform/frame_driver.h"
 #include "platform/virtual_coords.h"
+#include "render/fonts.h"
 #include "render/sprite_atlas.h"
 #include "state/game_state.h"
 #include "ui/cards/card_face.h"
@@ -30,8 +32,8 @@
 
 namespace {
 
-// The real tip table and the atlas the game draws from, in the game's
-// 960 x 540 virtual area.
+// The real tip table and the atlas and fonts the game draws with, in the
+// game's 960 x 540 virtual area.
 struct TipArrows : testing::Test {
     void SetUp() override {
         init_content_tables();
@@ -40,7 +42,9 @@ struct TipArrows : testing::Test {
         close_asset_paks();
         ASSERT_TRUE(open_asset_pak(std::string(QM_BUILD_DIR) + "/gamedata.pak"));
         ASSERT_TRUE(load_atlas_cache("atlas", game_content.sprite_atlas, false));
+        load_game_fonts(game_content.sprite_atlas.sprite_animations, 1);
         close_asset_paks();
+        ASSERT_TRUE(font_slots[font_slot_bold].count('0'));  // numbers measured as drawn
         virtual_half_width = 480;
         virtual_half_height = 270;
     }
@@ -51,6 +55,9 @@ struct TipArrows : testing::Test {
         window_height = saved_height;
         window_aspect = saved_aspect;
         visible_virtual_area = visible_virtual_rect();
+        font_faces.clear();
+        for (GlyphMap& slot : font_slots) slot.clear();
+        font_default_advance.fill(0.25);
         destroy_game_state(game_state);
         init_definition_tables();
     }
@@ -85,13 +92,16 @@ TurnedBox arrow_sweep(const OnboardingArrow& a, Vec2 art) {
     return box;
 }
 
-// The point of an arrow at rest: half its art's length from its centre, the
-// way it points (down at angle 0).
-Vec2 arrow_point(const OnboardingArrow& a, Vec2 art) {
-    return {a.x + art.y / 2 * std::sin(a.angle), a.y - art.y / 2 * std::cos(a.angle)};
+// The point of an arrow moved `bob` the way it points (down at angle 0):
+// half its art's length from its centre, and the bob on.
+Vec2 arrow_point(const OnboardingArrow& a, Vec2 art, float bob = 0) {
+    const float reach = art.y / 2 + bob;
+    return {a.x + reach * std::sin(a.angle), a.y - reach * std::cos(a.angle)};
 }
 
 bool contains(const Rect& r, Vec2 p) { return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; }
+
+Rect grown(const Rect& r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 
 // Whether the turned box and the rectangle share any area: apart only when
 // one of the four edge directions separates them.
@@ -156,6 +166,27 @@ std::vector<Rect> arrow_targets(const std::string& key) {
     return {};
 }
 
+// The number each arrow of a tip points at, in the order of its arrows, as
+// the rectangles it may be drawn in, indexed by its value; none for a tip
+// whose arrows point at no number. The costs dealt vary, so a cost may be
+// any number of one or two digits.
+std::vector<std::vector<Rect>> pointed_numbers(const std::string& key) {
+    if (key != "card-power-cost") return {};
+    std::vector<std::vector<Rect>> numbers;
+    for (int32_t i : {0, 1}) {
+        const Vec3 card = offer_card_position(i, 3, 0, 0, nullptr);
+        std::vector<Rect> costs;
+        for (int cost = 0; cost < 100; ++cost)
+            costs.push_back(card_power_cost_number({card.x, card.y}, 1.8f, std::to_string(cost)).drawn);
+        numbers.push_back(costs);
+    }
+    return numbers;
+}
+
+// How far outside what it points at an arrow at a number may stop: a rim
+// touched, not a gap seen.
+constexpr float rim_gap = 2;
+
 // The smallest window the game lets a player make, the default one, shapes
 // far wider and taller than the view, and the common display modes the
 // settings offer for full screen. The view stays the whole 960 x 540 area in
@@ -205,9 +236,26 @@ TEST_F(TipArrows, EachArrowBobsClearOfItsParchmentInsideTheViewAndPointsAtWhatIt
         }
         const std::vector<Rect> targets = arrow_targets(tip.key);
         EXPECT_EQ(targets.size(), message.arrows.size()) << tip.key << ": each arrow points at one thing";
+        const std::vector<std::vector<Rect>> numbers = pointed_numbers(tip.key);
         for (size_t i = 0; i < std::min(targets.size(), message.arrows.size()); ++i) {
-            const Vec2 point = arrow_point(message.arrows[i], art);
             const Rect& t = targets[i];
+            if (i < numbers.size()) {
+                // At a number: its point, at the deepest of the bob, ends on
+                // the rim of what holds the number, and no place of the
+                // arrow over the bob covers the digits.
+                const Vec2 point = arrow_point(message.arrows[i], art, float(onboarding_arrow_bob));
+                EXPECT_TRUE(contains(grown(t, rim_gap), point))
+                    << tip.key << " arrow " << i << " stops at " << point.x << ", " << point.y << ", off "
+                    << t.x << ", " << t.y << " + " << t.w << " x " << t.h;
+                const TurnedBox sweep = arrow_sweep(message.arrows[i], art);
+                const auto covered = std::find_if(numbers[i].begin(), numbers[i].end(),
+                                                  [&](const Rect& number) { return overlaps(sweep, number); });
+                EXPECT_TRUE(covered == numbers[i].end())
+                    << tip.key << " arrow " << i << " covers the number it points at, when it is "
+                    << covered - numbers[i].begin();
+                continue;
+            }
+            const Vec2 point = arrow_point(message.arrows[i], art);
             EXPECT_TRUE(contains(t, point)) << tip.key << " arrow " << i << " points at " << point.x << ", " << point.y
                                             << ", not into " << t.x << ", " << t.y << " + " << t.w << " x " << t.h;
         }
