@@ -60,12 +60,12 @@ int check_output_paths(const SimulationOptions& options) {
         std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
         return 2;
     }
-    if (const std::string why = output_refusal(options.output); !options.output.empty() && !why.empty()) {
+    if (const std::string why = output_refusal(options.output); !why.empty()) {
         std::fprintf(stderr, "headless simulation: the output %s %s\n", printable_text(options.output).c_str(),
                      printable_text(why).c_str());
         return 2;
     }
-    if (const std::string why = output_refusal(options.progress); !options.progress.empty() && !why.empty()) {
+    if (const std::string why = output_refusal(options.progress); !why.empty()) {
         std::fprintf(stderr, "headless simulation: the progress file %s %s\n", printable_text(options.progress).c_str(),
                      printable_text(why).c_str());
         return 2;

@@ -505,11 +505,11 @@ static std::string write_new_numbered_file(const std::string& folder, const std:
                                            std::string_view bytes, const KeptCopyLine& named, int& notice) {
     for (int number = 1; number <= 1000; ++number) {
         const std::string path = path_join(folder, undelivered_name(name, number));
-        const std::string line = named ? named(path) : std::string();
         int slot = -1;
         const int fd = make_unfinished_file(path, O_WRONLY, mode, slot);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return {};
+        const std::string line = named ? named(path) : std::string();
         bool ok = write_all_to_file(fd, bytes.data(), bytes.size());
         int error = errno;
         {

@@ -25,7 +25,7 @@ struct OutputTarget {
     // detours through folders that do not exist yet taken out ("x/../r.json"
     // is "r.json" while x is missing), so no folder is made that the file
     // does not need; what stands at the tidied path is then looked at as if
-    // it had been given so. A stream: the path as given (so tidied).
+    // it had been given so. A stream: the path as given, tidied as above.
     std::string path;
     std::string problem;   // refused: why ("is a folder")
     int descriptor = -1;   // a stream naming one of this process's descriptors

@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM: the program's stop request, and the files a second one
-// removes before it ends the process.
+// SIGINT and SIGTERM: the program's stop request, and what a second one
+// removes (unfinished files, the empty folders made for them) or says (a kept
+// copy's name) before it ends the process.
 #pragma once
 #include <signal.h>
 
