@@ -352,7 +352,7 @@ TEST(StopSignals, AreTakenOneAtATimeOnTheMainThread) {
 // thread the handler passes signals to is its parent's. A second one ends
 // it, leaving the files its parent marked unfinished to the parent.
 TEST(StopSignals, AForkedChildTakesItsSignalsItself) {
-    const std::string parents = (fs::temp_directory_path() / ("qm-parents-" + std::to_string(getpid()))).string();
+    const std::string parents = std::string(QM_BUILD_DIR) + "/stop-signals-parents-" + std::to_string(getpid());
     ASSERT_TRUE(write_whole_file(parents, "being written"));
     const pid_t child = fork();
     ASSERT_GE(child, 0);

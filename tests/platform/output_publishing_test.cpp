@@ -22,8 +22,8 @@ namespace {
 struct OutputFolder : testing::Test {
     fs::path root;
     void SetUp() override {
-        root = fs::temp_directory_path() / ("qm-publish-" + std::to_string(getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::path(QM_BUILD_DIR) / "output-publishing-test" /
+               (testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
         fs::remove_all(root);
         fs::create_directories(root);
     }
