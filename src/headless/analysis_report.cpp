@@ -369,24 +369,24 @@ bool write_report_html(const AnalysisReport& report, const std::string& json_tex
     return fill_page_slots(page, page_template, slots);
 }
 
-bool write_analysis_report(const std::string& html_path_in, const std::string& json_path,
-                           AnalysisReportOutcome* outcome, const volatile int* stop) {
+bool write_analysis_report(const OutputTarget& page_given, const OutputTarget& data, AnalysisReportOutcome* outcome,
+                           const volatile int* stop) {
     AnalysisReportOutcome ignored;
     AnalysisReportOutcome& result = outcome ? *outcome : ignored;
     result = AnalysisReportOutcome{};
     std::string& reason = result.not_written;
-    std::string html_path = html_path_in;
-    if (html_path.empty()) {
+    OutputTarget page_target = page_given;
+    if (page_target.named.empty()) {
         const std::string folder = app_data_dir_utf8();
         if (folder.empty()) {
             reason = "no application-data folder";
             return false;
         }
-        html_path = path_join(folder, "report.html");
+        page_target = output_target(path_join(folder, "report.html"));
     }
     // One file under two names ("r.html" and "./r.html", or a link) would be
     // written twice, the page over the data: refuse before simulating.
-    if (!json_path.empty() && same_file(html_path, json_path)) {
+    if (same_output_file(page_target, data)) {
         reason = "the page and the data name one file";
         return false;
     }
@@ -429,15 +429,15 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
     if (stopped()) return false;
     // Each output on its own: what fails is kept under a new name rather
     // than lost, and the other is published all the same.
-    const auto publish = [&](const std::string& path, const std::string& text, const std::string& stream_name) {
-        if (path.empty()) return true;
-        const OutputTarget target = output_target(path);
+    const auto publish = [&](const OutputTarget& target, const std::string& text, const std::string& stream_name) {
+        if (target.named.empty()) return true;
         std::string why;
         if (publish_output(target, text, &why, {.stop = stop})) return true;
         // Said as it fails: the line naming a kept copy must come out even
         // when a second stop signal ends the run before the other output.
         const auto said = [&](const std::string& reason) {
-            return "headless analysis report failed: " + printable_text(path) + " (" + printable_text(reason) + ")\n";
+            return "headless analysis report failed: " + printable_text(target.named) + " (" + printable_text(reason) +
+                   ")\n";
         };
         const auto named = [&](const std::string& kept) {
             return said(why + "; it could not be delivered and is kept in " + kept);
@@ -446,11 +446,11 @@ bool write_analysis_report(const std::string& html_path_in, const std::string& j
         const std::string kept = keep_undelivered_output(target, text, stream_name, &not_kept, named);
         why += kept.empty() ? "; nor kept elsewhere: " + not_kept : "; it could not be delivered and is kept in " + kept;
         if (kept.empty()) std::fputs(said(why).c_str(), stderr);
-        result.failed.emplace_back(path, why);
+        result.failed.emplace_back(target.named, why);
         return false;
     };
-    const bool data_published = publish(json_path, json_text, "analysis-data.json");
-    const bool page_published = publish(html_path, page, "analysis-report.html");
+    const bool data_published = publish(data, json_text, "analysis-data.json");
+    const bool page_published = publish(page_target, page, "analysis-report.html");
     return data_published && page_published;
 }
 
@@ -461,34 +461,38 @@ int run_headless_report(const volatile int* stop) {
         std::fputs("headless analysis report requires --output=<html path>\n", stderr);
         return 2;
     }
+    const OutputTarget page = output_target(html_path), data = output_target(json_path);
     // One file under two names would be written twice, the page over the data.
-    if (!json_path.empty() && same_file(html_path, json_path)) {
+    if (same_output_file(page, data)) {
         std::fprintf(stderr, "headless analysis report failed: %s (the page and the data name one file)\n",
                      printable_text(html_path).c_str());
         return 2;
     }
-    for (const auto& [option, path] : {std::pair{"--output", &html_path}, std::pair{"--json_output", &json_path}}) {
-        if (const std::string refused = output_replacing_the_game(option, *path); !refused.empty()) {
+    for (const auto& [option, target] : {std::pair{"--output", &page}, std::pair{"--json_output", &data}}) {
+        if (const std::string refused = output_replacing_the_game(option, *target); !refused.empty()) {
             std::fprintf(stderr, "headless analysis report failed: %s\n", refused.c_str());
             return 2;
         }
     }
     // The simulations take a while: a path that cannot take its file is
-    // found before them. Both are judged by their names first, so that a
-    // refused one leaves nothing made for the other.
+    // found before them. Both are judged first, so that a refused one leaves
+    // nothing made for the other.
     std::string why;
-    const auto failed_with = [&](const std::string& path, int code) {
-        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(path).c_str(),
+    const auto failed_with = [&](const OutputTarget& target, int code) {
+        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(target.named).c_str(),
                      printable_text(why).c_str());
         return code;
     };
-    for (const std::string* path : {&html_path, &json_path})
-        if (!path->empty() && !(why = output_refusal(*path)).empty()) return failed_with(*path, 2);
-    for (const std::string* path : {&html_path, &json_path})
-        if (!path->empty() && check_output(*path, why) != OutputCheck::ok) return failed_with(*path, 4);
+    for (const OutputTarget* target : {&page, &data}) {
+        if (target->kind != OutputKind::refused) continue;
+        why = target->problem;
+        return failed_with(*target, 2);
+    }
+    for (const OutputTarget* target : {&page, &data})
+        if (!target->named.empty() && check_output(*target, why) != OutputCheck::ok) return failed_with(*target, 4);
     if (headless_start_up) headless_start_up();
     AnalysisReportOutcome outcome;
-    const bool written = write_analysis_report(html_path, json_path, &outcome, stop);
+    const bool written = write_analysis_report(page, data, &outcome, stop);
     if (!outcome.not_written.empty()) {
         std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(html_path).c_str(),
                      printable_text(outcome.not_written).c_str());
@@ -499,7 +503,7 @@ int run_headless_report(const volatile int* stop) {
     };
     // Behind a page or data on the standard output the lines would be part
     // of it: they go with the messages instead.
-    FILE* const lines = names_standard_output(html_path) || names_standard_output(json_path) ? stderr : stdout;
+    FILE* const lines = names_standard_output(page) || names_standard_output(data) ? stderr : stdout;
     if (!failed(html_path)) std::fprintf(lines, "Analysis report: %s\n", printable_text(html_path).c_str());
     if (!json_path.empty() && !failed(json_path))
         std::fprintf(lines, "Analysis data: %s\n", printable_text(json_path).c_str());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "headless/purchase_simulation.h"
+#include "platform/output_target.h"
 
 // The mode's command, run_headless_report, is declared in headless/headless.h.
 
@@ -28,17 +29,17 @@ struct AnalysisReportOutcome {
     // the standard error as it failed.
     std::vector<std::pair<std::string, std::string>> failed;
 };
-// Simulates and publishes the JSON file (when `json_path` is not empty) and
-// the page, each on its own: one that fails is kept under a new name
+// Simulates and publishes the JSON file (when `data` has a path) and the
+// page, each on its own: one that fails is kept under a new name
 // (keep_undelivered_output) and named in `outcome`, and the other is still
-// published. An empty page path means "report.html" in the
+// published. A page without a path means "report.html" in the
 // application-data folder. Two paths naming one file fail before anything is
 // simulated. Each file is written whole; a failed write keeps the old file
 // and leaves no folder it made. Once `*stop` is non-zero (a stop signal)
 // nothing more is simulated, and nothing is written unless publishing has
 // begun. True when every output was published.
-bool write_analysis_report(const std::string& html_path, const std::string& json_path,
-                           AnalysisReportOutcome* outcome = nullptr, const volatile int* stop = nullptr);
+bool write_analysis_report(const OutputTarget& page, const OutputTarget& data, AnalysisReportOutcome* outcome = nullptr,
+                           const volatile int* stop = nullptr);
 // Tests only: called once the data and the page are built, just before the
 // stop is looked at for the last time and anything is written (null: none).
 extern void (*analysis_report_before_publishing)();

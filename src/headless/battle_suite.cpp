@@ -496,14 +496,15 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
         std::fputs(needs_fixtures_message, stderr);
         return 2;
     }
+    const OutputTarget target = output_target(output);
     // Results written over the fixtures would lose them.
-    if (same_file(output, path)) {
+    if (same_output_file(target, output_target(path))) {
         std::fprintf(stderr,
                      "battle suite output must not be the fixture file: --output=%s names the fixture file %s\n",
                      shown_output.c_str(), shown_path.c_str());
         return 2;
     }
-    if (const std::string refused = output_replacing_the_game("--output", output); !refused.empty()) {
+    if (const std::string refused = output_replacing_the_game("--output", target); !refused.empty()) {
         std::fprintf(stderr, "battle suite: %s\n", refused.c_str());
         return 2;
     }
@@ -511,7 +512,7 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
     if (const int refused = parse_suite_fixtures(text, fixtures, "the fixture file " + shown_path); refused != 0)
         return refused;
     std::string why;
-    if (const OutputCheck check = check_output(output, why); check != OutputCheck::ok) {
+    if (const OutputCheck check = check_output(target, why); check != OutputCheck::ok) {
         std::fprintf(stderr, "battle suite: cannot write the results to %s (%s)\n", shown_output.c_str(),
                      printable_text(why).c_str());
         return check == OutputCheck::refused ? 2 : 3;
@@ -544,7 +545,6 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
     // Written whole: a failed write leaves an earlier results file as it was,
     // and so does a run stopped before its first fight was over.
     const bool stopped = finished < fixtures.size();
-    const OutputTarget target = output_target(output);
     const bool undelivered = (finished > 0 || !stopped) && !publish_output(target, results, &why, {.stop = stop});
     if (stopped) {
         std::fprintf(stderr, "battle suite: stopped by a signal after %u of %u fixtures, %s%s\n", unsigned(finished),
@@ -572,7 +572,7 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
     if (stopped) return 128 + *stop;
     // Behind results on the standard output the line would leave the stream
     // no longer one JSON document: it goes with the messages instead.
-    std::fprintf(names_standard_output(output) ? stderr : stdout, "battle suite: %u fixtures completed, output=%s\n",
+    std::fprintf(names_standard_output(target) ? stderr : stdout, "battle suite: %u fixtures completed, output=%s\n",
                  unsigned(fixtures.size()), shown_output.c_str());
     return 0;
 }

@@ -79,7 +79,7 @@ int run_headless_simulation(const volatile int& stop) {
 
     // A checkpoint replaces a report file whole; on a device or FIFO it would
     // only come before the final report, so only the final one goes there.
-    const bool checkpoints = output_target(options.output).kind == OutputKind::file;
+    const bool checkpoints = options.report_target.kind == OutputKind::file;
     const int64_t start = clock_ns();
     int64_t next_checkpoint = start + checkpoint_interval_ns;
     int64_t next_progress = start + progress_interval_ns;
@@ -87,7 +87,7 @@ int run_headless_simulation(const volatile int& stop) {
     double report_save_seconds = 0;
     // A line its reader took part of is given up on once a stop has come.
     const auto write_progress = [&](double save_seconds, std::string* why = nullptr) {
-        return write_progress_file(options.progress, options.run_index, options.seed, steps, save_seconds, why, &stop);
+        return write_progress_file(options.progress_target, options.run_index, options.seed, steps, save_seconds, why, &stop);
     };
     // A progress file that cannot be written at the start (a full device, a
     // path under a file) stops the run: a watcher would wait on it for hours.
@@ -113,7 +113,7 @@ int run_headless_simulation(const volatile int& stop) {
         if (checkpoints && now >= next_checkpoint) {
             config.wall_time_seconds = double(now - start) / 1e9;
             const int64_t t0 = clock_ns();
-            const bool published = write_simulation_report(options.output, &current_run);
+            const bool published = write_simulation_report(options.report_target, &current_run);
             const int64_t t1 = clock_ns();
             report_save_seconds += double(t1 - t0) / 1e9;
             next_checkpoint = t1 + checkpoint_interval_ns;
@@ -133,7 +133,7 @@ int run_headless_simulation(const volatile int& stop) {
     current_run.cards_changed = false;
     config.finished_runs.push_back(current_run);
     const int64_t t0 = clock_ns();
-    const bool published = write_simulation_report(options.output, nullptr, &stop);
+    const bool published = write_simulation_report(options.report_target, nullptr, &stop);
     const double save_seconds = double(clock_ns() - t0) / 1e9 + report_save_seconds;
     write_progress(save_seconds);
     if (stop != 0)
@@ -141,7 +141,8 @@ int run_headless_simulation(const volatile int& stop) {
                      g.battle_time);
     // Behind a report on the standard output the line would leave the stream
     // no longer one JSON document: it goes with the messages instead.
-    const bool output_is_stdout = names_standard_output(options.output) || names_standard_output(options.progress);
+    const bool output_is_stdout =
+        names_standard_output(options.report_target) || names_standard_output(options.progress_target);
     std::fprintf(published && !output_is_stdout ? stdout : stderr,
                  "headless run %d: seed=%u sim_seconds=%.3f steps=%llu max_level=%d wall_seconds=%.3f "
                  "report_save_seconds=%.3f output=%s\n",

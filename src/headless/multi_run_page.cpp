@@ -443,7 +443,7 @@ void finish_run() {
 // The final report of the batch and its page; play goes on in real time.
 void publish_batch() {
     updates_per_frame = 0;
-    write_simulation_report("", nullptr);
+    write_simulation_report({}, nullptr);
     write_multi_run_html_report(headless_run_config.name);
 }
 

@@ -11,7 +11,7 @@
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
-#include "platform/output_publishing.h"
+#include "platform/output_target.h"
 #include "platform/strings.h"
 
 std::string get_option_string(const std::string& name, const std::string& fallback) {
@@ -242,17 +242,17 @@ std::string headless_command_line_problem(HeadlessMode mode) {
     return {};
 }
 
-std::string output_replacing_the_game(const std::string& option, const std::string& path) {
-    // The executable by its kernel name, which stat and canonical follow to the file.
+std::string output_replacing_the_game(const std::string& option, const OutputTarget& output) {
+    // The executable by its kernel name, which leads to the file.
     constexpr const char* executable = "/proc/self/exe";
-    const char* what = same_file(path, asset_archive_path) ? "archive"
-                       : same_file(path, executable)       ? "executable"
-                                                           : nullptr;
+    const char* what = same_output_file(output, output_target(asset_archive_path)) ? "archive"
+                       : same_output_file(output, output_target(executable))       ? "executable"
+                                                                                   : nullptr;
     if (!what) return {};
     std::error_code error;
     const std::string named = what == std::string_view("archive") ? asset_archive_path : executable;
     std::filesystem::path where = std::filesystem::canonical(named, error);
     if (error) where = std::filesystem::absolute(named, error);
-    return option + "=" + printable_text(path) + " names the game's " + what + " " + printable_text(where.string()) +
-           ", which an output must never replace";
+    return option + "=" + printable_text(output.named) + " names the game's " + what + " " +
+           printable_text(where.string()) + ", which an output must never replace";
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_target.h"
+
 // The value of the first argument that begins with `name` + "=" (byte for
 // byte, case-sensitive), possibly empty; `fallback` when none does. A bare
 // "--name" without "=" is never read.
@@ -50,9 +52,9 @@ HeadlessMode headless_mode_of_command_line();
 // simulation of hours, or a different one.
 std::string headless_command_line_problem(HeadlessMode mode);
 
-// Why the output `path`, given as `option`, is refused: it names the game's
-// archive, which the run reads, or its executable (by device and inode, so
-// through links and other names too): "--output=gamedata.pak names the
-// game's archive /games/quillmarsh/gamedata.pak, ...". Empty when it names
-// neither.
-std::string output_replacing_the_game(const std::string& option, const std::string& path);
+// Why `output`, given as `option`, is refused: what its path resolves to is
+// the game's archive, which the run reads, or its executable (by device and
+// inode, so through links, detours and other names too): "--output=
+// gamedata.pak names the game's archive /games/quillmarsh/gamedata.pak,
+// ...". Empty when it is neither.
+std::string output_replacing_the_game(const std::string& option, const OutputTarget& output);

@@ -256,14 +256,13 @@ std::string simulation_report_json(const RunRecord* running) {
     return with_report_json(running, [](std::string_view text) { return std::string(text); });
 }
 
-bool write_simulation_report(const std::string& path, const RunRecord* running, const volatile int* stop) {
-    std::string target = path;
-    if (target.empty()) {
+bool write_simulation_report(const OutputTarget& given, const RunRecord* running, const volatile int* stop) {
+    OutputTarget output = given;
+    if (output.named.empty()) {
         const std::string folder = app_data_dir_utf8();
         if (folder.empty()) return false;
-        target = path_join(folder, headless_run_config.name + ".json");
+        output = output_target(path_join(folder, headless_run_config.name + ".json"));
     }
-    const OutputTarget output = output_target(target);
     return with_report_json(running, [&](std::string_view text) {
         std::string why;
         if (publish_output(output, text, &why, {.stop = stop})) return true;
@@ -272,13 +271,13 @@ bool write_simulation_report(const std::string& path, const RunRecord* running, 
         // The final report of a run of hours is not lost to an output that
         // failed at the end (a folder put there, a reader that stalled).
         const auto named = [&](const std::string& kept) {
-            return "The report could not be delivered to " + printable_text(target) + "; it is kept in " +
+            return "The report could not be delivered to " + printable_text(output.named) + "; it is kept in " +
                    printable_text(kept) + "\n";
         };
         std::string not_kept;
         if (keep_undelivered_output(output, text, headless_run_config.name + ".json", &not_kept, named).empty())
             std::fprintf(stderr, "The report could not be delivered to %s, nor kept elsewhere (%s)\n",
-                         printable_text(target).c_str(), printable_text(not_kept).c_str());
+                         printable_text(output.named).c_str(), printable_text(not_kept).c_str());
         return false;
     });
 }
@@ -313,20 +312,19 @@ std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, doub
     return std::string(line, size_t(length));
 }
 
-bool write_progress_file(const std::string& path, int32_t run_index, uint32_t seed, uint64_t steps,
+bool write_progress_file(const OutputTarget& progress, int32_t run_index, uint32_t seed, uint64_t steps,
                          double report_save_seconds, std::string* why, const volatile int* stop) {
-    if (path.empty()) return true;
+    if (progress.named.empty()) return true;
     const std::string line = progress_line(run_index, seed, steps, report_save_seconds);
     if (line.empty()) {
-        if (why) *why = path + ": " + std::strerror(EOVERFLOW);
+        if (why) *why = progress.named + ": " + std::strerror(EOVERFLOW);
         return false;
     }
-    const OutputTarget target = output_target(path);
     // On a stream each line ends, so a watcher reads one line per write; a
     // FIFO without a reader misses the line rather than stall the run. A file
     // is replaced whole, so a watcher never reads half a line. Only the first
     // write of a run makes the folders: a folder removed later stays removed
     // and the writes fail quietly.
     const PublishMode mode = {.make_folders = steps == 0, .repeated = true, .stop = stop};
-    return publish_output(target, target.kind == OutputKind::stream ? line + "\n" : line, why, mode);
+    return publish_output(progress, progress.kind == OutputKind::stream ? line + "\n" : line, why, mode);
 }

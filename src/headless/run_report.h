@@ -10,22 +10,23 @@
 #include <string_view>
 
 #include "autoplay/run_records.h"
+#include "platform/output_target.h"
 
-// Publishes the report: a checkpoint ("complete": false, `running` added
-// last) when a record is given, else the final report. An empty path means
-// the application-data folder's "<name>.json". False when the report could
+// Publishes the report at `output`: a checkpoint ("complete": false,
+// `running` added last) when a record is given, else the final report. No
+// path means the application-data folder's "<name>.json". False when the report could
 // not be published; the reason is on the standard error, and a final report
 // is then kept under a new name (keep_undelivered_output), which it names.
 // Once `stop` is set, a stream whose reader takes nothing is given up on.
-bool write_simulation_report(const std::string& path, const RunRecord* running, const volatile int* stop = nullptr);
+bool write_simulation_report(const OutputTarget& output, const RunRecord* running, const volatile int* stop = nullptr);
 // The report's JSON text: compact for a headless run, else indented by four.
 std::string simulation_report_json(const RunRecord* running);
 // Replaces the progress file whole (the first write of a run, at steps 0,
-// also makes its folders). True for an empty path; false when the line does
+// also makes its folders). True when no path is given; false when the line does
 // not fit 1023 bytes or the file cannot be written, and then `why` (when
 // given) says why. Once `stop` is set, a line its stream's reader took part
 // of is given up on when the reader takes no more for a second.
-bool write_progress_file(const std::string& path, int32_t run_index, uint32_t seed, uint64_t steps,
+bool write_progress_file(const OutputTarget& progress, int32_t run_index, uint32_t seed, uint64_t steps,
                          double report_save_seconds, std::string* why = nullptr, const volatile int* stop = nullptr);
 // The progress line; empty when it would not fit 1023 bytes.
 std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, double report_save_seconds);

@@ -49,26 +49,26 @@ bool read_count(const char* name, int32_t& out, const char* what) {
 // its name first, so that a refused one leaves nothing made; only then are
 // the outputs tried.
 int check_output_paths(const SimulationOptions& options) {
-    for (const auto& [option, path] : {std::pair{"--output", &options.output}, std::pair{"--progress", &options.progress}}) {
-        if (const std::string refused = output_replacing_the_game(option, *path); !refused.empty()) {
+    const std::pair<const char*, const OutputTarget*> outputs[] = {{"--output", &options.report_target},
+                                                                   {"--progress", &options.progress_target}};
+    for (const auto& [option, target] : outputs) {
+        if (const std::string refused = output_replacing_the_game(option, *target); !refused.empty()) {
             std::fprintf(stderr, "%s%s\n", prefix, refused.c_str());
             return 2;
         }
     }
     // The last progress line would replace the finished report.
-    if (!options.progress.empty() && same_file(options.progress, options.output)) {
+    if (same_output_file(options.progress_target, options.report_target)) {
         std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
         return 2;
     }
-    if (const std::string why = output_refusal(options.output); !why.empty()) {
-        std::fprintf(stderr, "headless simulation: the output %s %s\n", printable_text(options.output).c_str(),
-                     printable_text(why).c_str());
-        return 2;
-    }
-    if (const std::string why = output_refusal(options.progress); !why.empty()) {
-        std::fprintf(stderr, "headless simulation: the progress file %s %s\n", printable_text(options.progress).c_str(),
-                     printable_text(why).c_str());
-        return 2;
+    for (const auto& [what, target] : {std::pair{"output", &options.report_target},
+                                       std::pair{"progress file", &options.progress_target}}) {
+        if (target->kind == OutputKind::refused) {
+            std::fprintf(stderr, "headless simulation: the %s %s %s\n", what, printable_text(target->named).c_str(),
+                         printable_text(target->problem).c_str());
+            return 2;
+        }
     }
     // Without --output the report goes to the application-data folder.
     if (options.output.empty()) {
@@ -78,12 +78,12 @@ int check_output_paths(const SimulationOptions& options) {
         return 3;
     }
     std::string why;
-    if (check_output(options.output, why) != OutputCheck::ok) {
+    if (check_output(options.report_target, why) != OutputCheck::ok) {
         std::fprintf(stderr, "headless simulation: cannot write the report %s (%s)\n",
                      printable_text(options.output).c_str(), printable_text(why).c_str());
         return 3;
     }
-    if (!options.progress.empty() && check_output(options.progress, why) != OutputCheck::ok) {
+    if (!options.progress.empty() && check_output(options.progress_target, why) != OutputCheck::ok) {
         std::fprintf(stderr, "headless simulation: cannot write the progress file %s (%s)\n",
                      printable_text(options.progress).c_str(), printable_text(why).c_str());
         return 3;
@@ -149,5 +149,7 @@ int read_simulation_options(SimulationOptions& options) {
     // Named, not made: a run refused below touches nothing of the folder.
     if (const std::string app_data = app_data_dir_path(); options.output.empty() && !app_data.empty())
         options.output = path_join(app_data, "headless-run-" + std::to_string(options.run_index) + ".json");
+    options.report_target = output_target(options.output);
+    options.progress_target = output_target(options.progress);
     return check_output_paths(options);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/output_target.h"
+
 // The longest run a command line may ask for: 100,000 simulated hours, some
 // eleven years of game time and weeks of computing even at the simulation's
 // best speed (a few hundred simulated seconds a second). A longer value
@@ -24,6 +26,10 @@ struct SimulationOptions {
     double dt = 1.0 / 30;          // within 1/240 .. 1/15
     std::string progress;          // empty: no progress file
     std::string output;
+    // What the two paths resolve to, once: every check and every write of
+    // the run acts on these.
+    OutputTarget progress_target;
+    OutputTarget report_target;
 };
 
 // Reads every option in a fixed order and checks the output paths. A value

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -89,154 +88,6 @@ static std::string failure_reason(int error) {
     if (error == reader_stalled_errno)
         return "its reader took nothing for a second after the stop signal";
     return std::strerror(error);
-}
-
-// Moves `at` one link on: to where the symbolic link at `at` points. False
-// when `at` is no link (or cannot be read).
-static bool follow_link(std::string& at) {
-    struct stat link;
-    if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-    std::string target(size_t(link.st_size > 0 ? link.st_size : 4095) + 1, '\0');
-    const ssize_t n = readlink(at.c_str(), target.data(), target.size());
-    if (n <= 0 || size_t(n) >= target.size()) return false;
-    target.resize(size_t(n));
-    at = target[0] == '/' ? target : path_join(folder_of(at), target);
-    return true;
-}
-
-// Where the chain of symbolic links at `path` ends when its last target does
-// not exist yet: writing through the link makes that file. `path` itself
-// when it is no link.
-static std::string dangling_link_end(const std::string& path) {
-    std::string at = path;
-    for (int hop = 0; hop < 40 && follow_link(at); ++hop) {
-    }
-    return at;
-}
-
-// The descriptor of this process that `path` names by one of the kernel's
-// own names for it, or -1. Opening such a name would reach the file behind
-// the descriptor afresh: at offset 0 and without its O_APPEND, and a file
-// there would be replaced by a rename, losing what a redirection put in it.
-static int own_descriptor_named(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(path, error);
-    if (error) return -1;
-    const std::string at = full.lexically_normal().string();
-    if (at == "/dev/stdin") return 0;
-    if (at == "/dev/stdout") return 1;
-    if (at == "/dev/stderr") return 2;
-    std::string_view number;
-    const std::string own_process = "/proc/" + std::to_string(getpid()) + "/fd/";
-    for (std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
-                                    std::string_view("/proc/thread-self/fd/"), std::string_view(own_process)}) {
-        if (std::string_view(at).starts_with(folder)) number = std::string_view(at).substr(folder.size());
-    }
-    if (number.empty() || number.size() > 9) return -1;
-    int descriptor = 0;
-    for (char c : number) {
-        if (c < '0' || c > '9') return -1;
-        descriptor = descriptor * 10 + (c - '0');
-    }
-    return descriptor;
-}
-
-// As above, also through a chain of ordinary links ("out.json" linked to
-// "/dev/stdout").
-static int own_descriptor_behind(const std::string& path) {
-    std::string at = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        if (const int descriptor = own_descriptor_named(at); descriptor >= 0) return descriptor;
-        if (!follow_link(at)) return -1;
-    }
-    return -1;
-}
-
-// True when the path's form alone says it names a folder: it ends in "/",
-// or its last part is "." or "..". Nothing can be made there, whatever
-// stands there now.
-static bool names_a_folder_by_its_form(const std::string& path) {
-    const std::string last = file_name_of(path);
-    return last.empty() || last == "." || last == "..";
-}
-
-// "x/../r.json" while x does not exist: writing it as it stands would make
-// x first, a folder the file does not need. From its first folder that is
-// missing on, the path is tidied by its words alone (nothing there can be a
-// link); the part that exists stays as it is, links and all.
-static std::string without_missing_detours(const std::string& path) {
-    size_t existing = 0;  // where the part that exists ends, at a "/"
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        struct stat st;
-        if (stat(path.substr(0, slash).c_str(), &st) != 0) break;
-        existing = slash;
-    }
-    const std::string head = existing > 0 ? path.substr(0, existing + 1) : path.starts_with('/') ? "/" : "";
-    const std::string rest = path.substr(head.size());
-    bool detour = false;
-    for (size_t start = 0; start <= rest.size() && !detour;) {
-        const size_t end = std::min(rest.find('/', start), rest.size());
-        const std::string_view part = std::string_view(rest).substr(start, end - start);
-        detour = part == "." || part == "..";
-        start = end + 1;
-    }
-    if (!detour) return path;
-    return head + std::filesystem::path(rest).lexically_normal().string();
-}
-
-static OutputTarget output_target_of(const std::string& path, bool tidied);
-
-OutputTarget output_target(const std::string& path) { return output_target_of(path, false); }
-
-// `tidied`: `path` is what without_missing_detours made of a path, which is
-// not tidied again.
-static OutputTarget output_target_of(const std::string& path, bool tidied) {
-    OutputTarget target;
-    target.path = path;
-    if (path.empty()) return target;
-    if (names_a_folder_by_its_form(path)) {
-        target.kind = OutputKind::refused;
-        target.problem = "names a folder (a file's name cannot end in \"/\", \".\" or \"..\")";
-        return target;
-    }
-    if (const int descriptor = own_descriptor_behind(path); descriptor >= 0) {
-        target.kind = OutputKind::stream;
-        target.descriptor = descriptor;
-        return target;
-    }
-    struct stat link, st;
-    if (lstat(path.c_str(), &link) != 0) {  // nothing there yet
-        // Once tidied, the path may name what stands there after all (a
-        // link, a folder, a FIFO): it is looked at as if it had been typed so.
-        if (const std::string tidy = without_missing_detours(path); !tidied && tidy != path)
-            return output_target_of(tidy, true);
-        return target;
-    }
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno == ELOOP) {
-            target.kind = OutputKind::refused;
-            target.problem = "is a loop of symbolic links";
-            return target;
-        }
-        // A dangling link: the write makes its target, and the link stays.
-        target.path = dangling_link_end(path);
-        return target;
-    }
-    if (S_ISREG(st.st_mode)) {
-        if (S_ISLNK(link.st_mode)) {
-            std::error_code error;
-            const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-            if (!error) target.path = resolved.string();
-        }
-        return target;
-    }
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
-        target.kind = OutputKind::stream;
-        return target;
-    }
-    target.kind = OutputKind::refused;
-    target.problem = S_ISDIR(st.st_mode) ? "is a folder" : S_ISSOCK(st.st_mode) ? "is a socket" : "is no file";
-    return target;
 }
 
 // Opens a device or FIFO for writing without waiting: a FIFO with no reader
@@ -413,28 +264,25 @@ static int held_stream(const std::string& path, bool keep) {
     return fd;
 }
 
-std::string output_refusal(const std::string& path) {
-    // The file layer makes no folder whose name is not UTF-8: every mode
-    // refuses such a path at once, by name, rather than fail on it later.
-    if (!is_valid_utf8(path)) return "is not valid UTF-8, which every path the game writes must be";
-    const OutputTarget target = output_target(path);
-    return target.kind == OutputKind::refused ? target.problem : std::string();
-}
-
-OutputCheck check_output(const std::string& path, std::string& why) {
-    why = output_refusal(path);
-    if (!why.empty()) return OutputCheck::refused;
-    const OutputTarget target = output_target(path);
+OutputCheck check_output(const OutputTarget& target, std::string& why) {
+    if (target.kind == OutputKind::refused) {
+        why = target.problem;
+        return OutputCheck::refused;
+    }
+    if (target.kind == OutputKind::unreachable) {
+        why = target.problem;
+        return OutputCheck::unwritable;
+    }
     if (target.descriptor >= 0) {
         // One the process was started without holds /dev/null (or a file it
         // opened itself) now: never the caller's.
         const int flags = descriptor_was_closed_at_start(target.descriptor) ? -1 : fcntl(target.descriptor, F_GETFL);
         if (flags < 0) {
-            why = path + ": descriptor " + std::to_string(target.descriptor) + " is not open";
+            why = target.named + ": descriptor " + std::to_string(target.descriptor) + " is not open";
             return OutputCheck::unwritable;
         }
         if ((flags & O_ACCMODE) == O_RDONLY) {
-            why = path + ": descriptor " + std::to_string(target.descriptor) + " is open only for reading";
+            why = target.named + ": descriptor " + std::to_string(target.descriptor) + " is open only for reading";
             return OutputCheck::unwritable;
         }
         return OutputCheck::ok;
@@ -456,7 +304,9 @@ static bool write_open_stream(int fd, std::string_view bytes, bool keep, const P
 bool publish_output(const OutputTarget& target, std::string_view bytes, std::string* why, PublishMode mode) {
     std::string failure;
     if (target.kind == OutputKind::refused) {
-        failure = "Not writing " + target.path + ": it " + target.problem;
+        failure = "Not writing " + target.named + ": it " + target.problem;
+    } else if (target.kind == OutputKind::unreachable) {
+        failure = "Failed to write: " + target.problem;
     } else if (target.kind == OutputKind::file) {
         // A write that fails leaves none of the folders it made.
         MadeFolders made;
@@ -471,7 +321,7 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
     } else if (target.descriptor >= 0) {
         // The process's own descriptor stays open: the run may write to it again.
         if (!write_open_stream(target.descriptor, bytes, true, mode))
-            failure = "Failed to write: " + target.path + ": " + failure_reason(errno);
+            failure = "Failed to write: " + target.named + ": " + failure_reason(errno);
     } else {
         // The end check_output opened, else one opened now and closed after.
         int fd = held_stream(target.path, mode.repeated);
@@ -481,7 +331,7 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
         if (fd < 0)
             failure = "Failed to write: " + not_opened;
         else if (!write_open_stream(fd, bytes, held && mode.repeated, mode))
-            failure = "Failed to write: " + target.path + ": " + failure_reason(errno);
+            failure = "Failed to write: " + target.named + ": " + failure_reason(errno);
     }
     if (failure.empty()) return true;
     // A repeated write that fails fails again a moment later: only whole
@@ -576,33 +426,4 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     }
     if (why) *why = failures.empty() ? "no folder to keep it in" : failures;
     return {};
-}
-
-bool names_standard_output(const std::string& path) {
-    const OutputTarget target = output_target(path);
-    if (target.kind != OutputKind::stream) return false;
-    struct stat out, named;
-    if (fstat(STDOUT_FILENO, &out) != 0) return false;
-    const int looked = target.descriptor >= 0 ? fstat(target.descriptor, &named) : stat(target.path.c_str(), &named);
-    return looked == 0 && named.st_dev == out.st_dev && named.st_ino == out.st_ino;
-}
-
-bool same_file(const std::string& a_named, const std::string& b_named) {
-    if (a_named.empty() || b_named.empty()) return false;
-    struct stat sa, sb;
-    if (stat(a_named.c_str(), &sa) == 0 && stat(b_named.c_str(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    // A dangling link names the file that writing through it makes.
-    const std::string a = dangling_link_end(a_named), b = dangling_link_end(b_named);
-    // At least one is not there yet: compare where writing each would land.
-    // weakly_canonical resolves the part that exists and tidies the rest
-    // ("missing/../r.html" is "r.html").
-    auto resolved = [](const std::string& path) {
-        std::error_code error;
-        const std::filesystem::path full = std::filesystem::absolute(path, error);
-        if (error) return std::filesystem::path(path).lexically_normal();
-        std::filesystem::path canonical = std::filesystem::weakly_canonical(full, error);
-        return error ? full.lexically_normal() : canonical;
-    };
-    return resolved(a) == resolved(b);
 }

@@ -1,61 +1,35 @@
 // Whole outputs (a headless run's report and progress file, the battle
 // suite's results, the analysis page and data, the multi-run page) are
-// published here, one way for all of them. What the path is gets decided
-// once per publication by output_target:
-// - one of this process's own descriptors ("/dev/stdout", "/dev/stderr",
-//   "/dev/fd/N", "/proc/self/fd/N", or a link to one): written through the
-//   descriptor in place, so a redirection with ">>" is appended to and a
-//   file behind ">" is written at its offset, never replaced;
-// - another device or a FIFO ("/dev/null", a shell's process substitution):
-//   opened and written in place, never created, truncated or replaced;
-// - a regular file, or nothing yet: replaced whole by write_whole_file;
-// - anything else (a folder, a name ending in "/", a socket, a loop of
-//   links): never written.
+// published here, one way for all of them, at what output_target made of
+// their paths: a stream written in place, a file replaced whole.
 #pragma once
 #include <cerrno>
 #include <functional>
 #include <string>
 #include <string_view>
 
-enum class OutputKind { file, stream, refused };
-struct OutputTarget {
-    OutputKind kind = OutputKind::file;
-    // Where a file is replaced: a link's own target (the end of a dangling
-    // link's chain too), so the link stays; a new file's path with the
-    // detours through folders that do not exist yet taken out ("x/../r.json"
-    // is "r.json" while x is missing), so no folder is made that the file
-    // does not need; what stands at the tidied path is then looked at as if
-    // it had been given so. A stream: the path as given, tidied as above.
-    std::string path;
-    std::string problem;   // refused: why ("is a folder")
-    int descriptor = -1;   // a stream naming one of this process's descriptors
-};
-OutputTarget output_target(const std::string& path);
+#include "platform/output_target.h"
 
 enum class OutputCheck {
     ok,
-    refused,     // the path names a folder or a socket, or is not UTF-8: a mistyped option
-    // No file can be made there, or the folder's sticky bit forbids replacing
-    // the one there; a FIFO has no reader, a device cannot be opened for
-    // writing, a descriptor is not open for writing (or was closed when the
-    // process started).
+    refused,     // the target is refused (output_target says why): a mistyped option
+    // The target is unreachable, no file can be made there, or the folder's
+    // sticky bit forbids replacing the one there; a FIFO has no reader, a
+    // device cannot be opened for writing, a descriptor is not open for
+    // writing (or was closed when the process started).
     unwritable,
 };
-// Why `path` can never be an output, judged without making or opening
-// anything: it is not UTF-8, or names a folder (by its form or by what stands
-// there), a socket or a loop of links. Empty when it may be one. A run judges
-// every output so before it tries any (check_output), so that a refusal
-// leaves nothing made.
-std::string output_refusal(const std::string& path);
-// The start-up check of an output path, before a run that may take hours:
-// what publishing will need is tried now; `why` says what is wrong, with the
-// path and the system's reason. A file is checked by making (and removing)
-// the temporary its writer makes, and by what its rename will need (a name
-// the folder takes, leave to replace a file there). A FIFO or device is
-// opened for writing without waiting (a FIFO with no reader is unwritable)
-// and the open end kept for publish_output, so the end of a run never waits
-// for a reader that is not there.
-OutputCheck check_output(const std::string& path, std::string& why);
+// The start-up check of an output, before a run that may take hours: what
+// publishing will need is tried now; `why` says what is wrong, with the path
+// and the system's reason. A run judges every output's target for a refusal
+// before it checks any, so that a refused run has made nothing. A file is
+// checked by making (and removing) the folders it needs and the temporary
+// its writer makes, and by what its rename will need (a name the folder
+// takes, leave to replace a file there). A FIFO or device is opened for
+// writing without waiting (a FIFO with no reader is unwritable) and the open
+// end kept for publish_output, so the end of a run never waits for a reader
+// that is not there.
+OutputCheck check_output(const OutputTarget& target, std::string& why);
 
 struct PublishMode {
     // A file's missing folders are made first (and removed again when the
@@ -98,12 +72,3 @@ using KeptCopyLine = std::function<std::string(const std::string& kept)>;
 // so a copy that stays is always named.
 std::string keep_undelivered_output(const OutputTarget& target, std::string_view bytes, const std::string& stream_name,
                                     std::string* why, const KeptCopyLine& named = {});
-// True when `path` is a stream that is the process's standard output
-// ("/dev/stdout", or "/dev/fd/3" given 3>&1): whatever else the run would
-// print there would follow the output on the same stream.
-bool names_standard_output(const std::string& path);
-// True when both paths name one file: the same device and inode when both
-// exist, else the same resolved folder and name ("r.html" and "./r.html", a
-// name under a linked folder, or a dangling link and its target). Empty
-// paths name no file.
-bool same_file(const std::string& a, const std::string& b);

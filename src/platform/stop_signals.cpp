@@ -1,7 +1,10 @@
 #include "platform/stop_signals.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -63,19 +66,45 @@ void unmark(MarkedPath (&slots)[count], int slot) {
     if (slot >= 0 && slot < int(count)) slots[slot].state.store(slot_free);
 }
 
-// Writes all of `text` to the standard error; async-signal-safe.
-void write_to_standard_error(const char* text) {
-    for (size_t left = strlen(text); left > 0;) {
-        const ssize_t n = write(STDERR_FILENO, text, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        left -= size_t(n);
+// Writes `text` to the standard error as far as it takes it at once, never
+// waiting: the second signal's handler runs with both stop signals held, and
+// a write that waited on a reader that stalled would hold the process for
+// good. A cut line is better than a process that cannot be stopped.
+// Async-signal-safe: fstat, send, open, fcntl, write and close are.
+void offer_to_standard_error(const char* text) {
+    const size_t length = strlen(text);
+    struct stat st;
+    if (fstat(STDERR_FILENO, &st) != 0) return;
+    if (S_ISREG(st.st_mode)) {  // a file never keeps a writer waiting
+        (void)!write(STDERR_FILENO, text, length);
+        return;
     }
+    if (S_ISSOCK(st.st_mode)) {
+        (void)!send(STDERR_FILENO, text, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+        return;
+    }
+    // The pipe or terminal opened afresh, without waiting: the description
+    // the process was given may be shared with others (a shell's terminal),
+    // and its flags stay as they are. A pipe with no reader cannot be opened
+    // so (ENXIO), and nobody would read the line.
+    const int own = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (own >= 0) {
+        (void)!write(own, text, length);
+        close(own);
+        return;
+    }
+    if (errno == ENXIO) return;
+    // No /proc to open it by: the shared description is made non-blocking
+    // for this one write, and put back at once.
+    const int flags = fcntl(STDERR_FILENO, F_GETFL);
+    if (flags < 0) return;
+    if (!(flags & O_NONBLOCK)) fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
+    (void)!write(STDERR_FILENO, text, length);
+    if (!(flags & O_NONBLOCK)) fcntl(STDERR_FILENO, F_SETFL, flags);
 }
 
 // What a second signal does before it ends the process. Async-signal-safe:
-// unlink, rmdir, strlen and write are.
+// unlink, rmdir, strlen and what offer_to_standard_error calls are.
 void finish_for_a_second_signal() {
     for (MarkedPath& file : unfinished_files)
         if (file.state.load() == slot_named) unlink(file.path);
@@ -95,7 +124,7 @@ void finish_for_a_second_signal() {
         rmdir(made_folders[deepest].path);
     }
     for (MarkedPath& notice : stop_notices)
-        if (notice.state.load() == slot_named) write_to_standard_error(notice.path);
+        if (notice.state.load() == slot_named) offer_to_standard_error(notice.path);
 }
 
 void on_stop_signal(int signal) {
@@ -168,6 +197,17 @@ int arm_stop_notice(const std::string& line) { return mark(stop_notices, line); 
 
 void say_stop_notice(int slot) {
     if (slot < 0 || slot >= int(std::size(stop_notices))) return;
-    write_to_standard_error(stop_notices[slot].path);
+    // A write that a signal cut short is taken up again only while no stop
+    // has come: after one, standard error may be a reader that stalled,
+    // and the run must end all the same (the log names the copy too).
+    const char* text = stop_notices[slot].path;
+    for (size_t left = strlen(text); left > 0;) {
+        const ssize_t n = write(STDERR_FILENO, text, left);
+        if (n > 0) {
+            text += n;
+            left -= size_t(n);
+        }
+        if (n == 0 || (n < 0 && errno != EINTR) || (left > 0 && stop_signal != 0)) break;
+    }
     unmark(stop_notices, slot);
 }

@@ -20,7 +20,8 @@ extern volatile std::sig_atomic_t stop_signal;
 // yet where they belong (note_unfinished_file) and the folders it made for
 // them that are still empty (note_made_folder), so nothing half-written is
 // left beside the player's files, and after saying the lines the run owes
-// the standard error (arm_stop_notice). Each handler runs with both signals
+// the standard error (arm_stop_notice), as far as it takes them at once: a
+// standard error whose reader stalled never keeps the process from ending. Each handler runs with both signals
 // blocked; one that lands on another thread is passed on to the main thread.
 // A process forked from this one takes its signals itself, on whichever
 // thread they land, and removes nothing: the marks it inherited are its
@@ -73,5 +74,6 @@ void forget_made_folder(int slot);
 int arm_stop_notice(const std::string& line);
 // Writes the armed line to the standard error and frees its slot, unless
 // the slot is -1. A second signal that comes while it is being written says
-// it again rather than leave it unsaid.
+// it again rather than leave it unsaid. Once a stop signal has come, a write
+// that a signal cut short is not taken up again.
 void say_stop_notice(int slot);

@@ -16,6 +16,7 @@
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
+#include "platform/output_target.h"
 #include "report_files.h"
 
 namespace {
@@ -215,7 +216,7 @@ protected:
         fs::remove_all(folder);
         page_path = (folder / "report.html").string();
         json_path = (folder / "report.json").string();
-        ASSERT_TRUE(write_analysis_report(page_path, json_path));
+        ASSERT_TRUE(write_analysis_report(output_target(page_path), output_target(json_path)));
         page = read_text(page_path);
         json = read_text(json_path);
         close_asset_paks();

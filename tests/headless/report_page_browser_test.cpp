@@ -12,6 +12,7 @@
 #include "headless/analysis_report.h"
 #include "platform/asset_pak.h"
 #include "platform/files.h"
+#include "platform/output_target.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(ReportPageBrowser, ChartsDrawAndControlsFill) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path page_path = folder / "report.html";
-    ASSERT_TRUE(write_analysis_report(page_path.string(), ""));
+    ASSERT_TRUE(write_analysis_report(output_target(page_path.string()), {}));
     close_asset_paks();
 
     std::string page;

@@ -15,6 +15,7 @@
 #include "headless/headless.h"
 #include "headless/run_report.h"
 #include "platform/files.h"
+#include "platform/output_target.h"
 #include "platform/stop_signals.h"
 #include "report_files.h"
 #include "second_signal_child.h"
@@ -182,9 +183,9 @@ TEST_F(RunReport, CardsAndNonFiniteNumbers) {
 
 TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
     const fs::path target = folder / "out" / "report.json";
-    ASSERT_TRUE(write_simulation_report(target.string(), &current_run));  // makes the folder
+    ASSERT_TRUE(write_simulation_report(output_target(target.string()), &current_run));  // makes the folder
     EXPECT_FALSE(parse(read_text(target))["complete"].GetBool());
-    ASSERT_TRUE(write_simulation_report(target.string(), nullptr));
+    ASSERT_TRUE(write_simulation_report(output_target(target.string()), nullptr));
     EXPECT_TRUE(parse(read_text(target))["complete"].GetBool());
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), fs::directory_iterator()), 1);
 
@@ -197,8 +198,8 @@ TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
     for (const char* name : {"blocked.json.tmp", "blocked.undelivered-1.json"})
         ASSERT_TRUE(write_whole_file((folder / name).string(), "mine"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(write_simulation_report(blocked.string(), &current_run));
-    EXPECT_FALSE(write_simulation_report(blocked.string(), nullptr));
+    EXPECT_FALSE(write_simulation_report(output_target(blocked.string()), &current_run));
+    EXPECT_FALSE(write_simulation_report(output_target(blocked.string()), nullptr));
     std::string error = testing::internal::GetCapturedStderr();
     const std::string kept = (folder / "blocked.undelivered-2.json").string();
     EXPECT_EQ(error, "Could not publish simulation report: Not writing " + blocked.string() + ": it is a folder\n" +
@@ -218,10 +219,10 @@ TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
     const std::string earlier_app_data = app_data ? app_data : "";
     setenv("APPDATA", (folder / "appdata").c_str(), 1);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(write_simulation_report((file / "report.json").string(), nullptr));
+    EXPECT_FALSE(write_simulation_report(output_target((file / "report.json").string()), nullptr));
     error = testing::internal::GetCapturedStderr();
     if (app_data) setenv("APPDATA", earlier_app_data.c_str(), 1); else unsetenv("APPDATA");
-    EXPECT_NE(error.find((file / "report.json").string() + ": Not a directory"), std::string::npos) << error;
+    EXPECT_NE(error.find(file.string() + ": Not a directory"), std::string::npos) << error;
     EXPECT_EQ(read_text(file), "x");
     const fs::path kept_aside = folder / "appdata" / "Quillmarsh" / "report.undelivered-1.json";
     EXPECT_NE(error.find("; it is kept in " + kept_aside.string() + "\n"), std::string::npos) << error;
@@ -235,7 +236,7 @@ TEST_F(RunReport, ASecondSignalAsTheKeptCopyIsWholeStillNamesIt) {
     const std::string report = (folder / "r.json").string(), err = (folder / "run.err").string();
     const int status = status_of_child_signalled_at({.stage = FileStage::whole}, [&] {
         set_write_fault_after_bytes(0, 1);  // the report itself cannot be written: it is kept
-        write_simulation_report(report, nullptr, &stop_signal);
+        write_simulation_report(output_target(report), nullptr, &stop_signal);
     }, err);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     const std::string kept = (folder / "r.undelivered-1.json").string();
@@ -252,7 +253,7 @@ TEST_F(RunReport, ProgressFileIsOneWholeLine) {
     game_state.battle_time = 12.5;
     current_run.battles = 3;
     const fs::path path = folder / "new" / "progress.json";
-    ASSERT_TRUE(write_progress_file(path.string(), 2, 77, 0, 0));  // the first write makes the folder
+    ASSERT_TRUE(write_progress_file(output_target(path.string()), 2, 77, 0, 0));  // the first write makes the folder
     const std::string line = read_text(path);
     EXPECT_EQ(line,
               "{\"run_index\":2,\"seed\":77,\"current_level\":7,\"max_level\":9,\"prestiges\":0,"
@@ -260,12 +261,12 @@ TEST_F(RunReport, ProgressFileIsOneWholeLine) {
               "\"owned_unit_count\":0,\"owned_unit_power_cost\":0,\"power_used\":0,\"power_available\":0,"
               "\"active_unit_count\":0,\"active_unit_power_cost\":0}");
     EXPECT_EQ(keys_of(parse(line)).size(), 15u);
-    ASSERT_TRUE(write_progress_file(path.string(), 2, 77, 640, 1.25));
+    ASSERT_TRUE(write_progress_file(output_target(path.string()), 2, 77, 640, 1.25));
     EXPECT_NE(read_text(path).find("\"steps\":640,\"report_save_seconds\":1.250000"), std::string::npos);
 
-    EXPECT_TRUE(write_progress_file("", 2, 77, 640, 0));  // no progress file asked for
+    EXPECT_TRUE(write_progress_file(output_target(""), 2, 77, 640, 0));  // no progress file asked for
     fs::remove_all(folder / "new");
-    EXPECT_FALSE(write_progress_file(path.string(), 2, 77, 700, 0));  // later writes make no folders
+    EXPECT_FALSE(write_progress_file(output_target(path.string()), 2, 77, 700, 0));  // later writes make no folders
     EXPECT_FALSE(fs::exists(folder / "new"));
 }
 

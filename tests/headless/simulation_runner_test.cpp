@@ -1390,6 +1390,88 @@ TEST_F(SimulationRunner, ADetourLandsOnWhatStandsAtTheTidiedPath) {
     }
 }
 
+// Every output, in every mode, is judged by what its path resolves to, as
+// writing it would reach it: a detour onto a link to the game's archive or
+// executable is refused as the file itself is; a detour through a link that
+// leads nowhere stops the run at start, the file at the tidied path left as
+// it was; a link whose text holds a detour is written at the tidied target
+// and makes no folder. Nothing of the refused spellings is made.
+TEST_F(SimulationRunner, AnOutputIsJudgedByWhatItsPathResolvesTo) {
+    const fs::path game = folder / "game";
+    fs::create_directories(game / "sub");
+    fs::create_directories(game / "d");
+    for (const char* name : {"quillmarsh", "gamedata.pak"}) {
+        std::error_code linked;
+        fs::create_hard_link(fs::path(QM_BUILD_DIR) / name, game / name, linked);
+        if (linked) fs::copy_file(fs::path(QM_BUILD_DIR) / name, game / name);
+    }
+    program_folder = game.string();
+    fs::create_symlink("gamedata.pak", game / "pak_link");
+    fs::create_symlink("quillmarsh", game / "exe_link");
+    fs::create_symlink("nowhere/sub", game / "d" / "ln");
+    ASSERT_TRUE(write_whole_file((game / "d" / "x").string(), "mine"));
+    fs::create_symlink("d/missing/../t.json", game / "r.json");
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
+    const auto game_files = [&] {
+        std::vector<std::tuple<ino_t, off_t, int64_t>> state;
+        for (const char* name : {"gamedata.pak", "quillmarsh"}) {
+            struct stat st {};
+            stat((game / name).c_str(), &st);
+            state.emplace_back(st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
+        }
+        return state;
+    };
+    const auto game_files_before = game_files();
+
+    const struct {
+        std::vector<std::string> options;  // the output under test comes last
+        std::string option;
+        int unwritable;  // the code of an output that cannot be written
+    } outputs[] = {
+        {{"--duration_seconds=1"}, "--output=", 3},
+        {{"--duration_seconds=1", "--output=" + at("report.json")}, "--progress=", 3},
+        {{"--battle_suite=" + at("fixtures.json")}, "--output=", 3},
+        {{"--headless_report"}, "--output=", 4},
+        {{"--headless_report", "--output=" + at("page.html")}, "--json_output=", 4},
+    };
+    const struct {
+        std::string path;
+        int code;  // -1: the output's own code for an output that cannot be written
+        std::string says;
+    } spellings[] = {
+        {"m/../pak_link", 2, "names the game's archive"},
+        {"m1/../m2/../pak_link", 2, "names the game's archive"},
+        {"sub/m/../../pak_link", 2, "names the game's archive"},
+        {"m/../exe_link", 2, "names the game's executable"},
+        {"d/ln/../x", -1, "d/ln: a link to \"nowhere/sub\", which does not exist"},
+        {"r.json", 0, ""},
+    };
+    for (const auto& output : outputs) {
+        for (const auto& spelling : spellings) {
+            SCOPED_TRACE(output.option + spelling.path + " after " + output.options[0]);
+            std::vector<std::string> options = output.options;
+            options.push_back(output.option + spelling.path);
+            const Outcome r = run(options, "resolved", stops_at_once);
+            EXPECT_EQ(r.code, spelling.code < 0 ? output.unwritable : spelling.code) << r.err;
+            EXPECT_NE(r.err.find(spelling.says), std::string::npos) << r.err;
+            EXPECT_EQ(game_files(), game_files_before);
+            EXPECT_EQ(read_text(game / "d" / "x"), "mine");
+            for (const char* made : {"m", "m1", "m2", "sub/m", "d/missing", "d/nowhere", "nowhere"})
+                EXPECT_FALSE(fs::exists(fs::symlink_status(game / made))) << made;
+            if (spelling.code == 0) {
+                EXPECT_TRUE(fs::is_symlink(game / "r.json"));
+                const std::string written = read_text(game / "d" / "t.json");
+                EXPECT_FALSE(written.empty());
+                const bool page = output.option == "--output=" && output.options[0] == "--headless_report";
+                if (!page) {
+                    EXPECT_TRUE(parse(written).IsObject()) << written.substr(0, 200);
+                }
+                fs::remove(game / "d" / "t.json");
+            }
+        }
+    }
+}
+
 // Two runs started together on one output each write a temporary of their
 // own: whichever renames last wins, both say truthfully that they
 // published, and no temporary is left.

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -381,6 +382,72 @@ TEST(StopSignals, AForkedChildTakesItsSignalsItself) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     fs::remove(parents);
+}
+
+// A standard error whose reader has stalled, with room for less than the
+// line a kept copy owes it, never keeps a stop from ending the process: the
+// second signal's handler says the line only as far as the pipe takes it at
+// once, and the run's own writing of it is not taken up again after a stop.
+TEST(StopSignals, AStalledStandardErrorNeverHoldsTheStop) {
+    const struct {
+        const char* what;
+        bool stopped_before;  // the first signal came before the line was said
+        int sent;             // while the line waits on the pipe
+        bool ends_by_signal;  // else the run goes on past the line
+    } cases[] = {
+        {"a second signal while the line waits", true, SIGINT, true},
+        {"the first signal while the line waits", false, SIGTERM, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+        // Filled to a few bytes short of full; its reader never reads.
+        const std::string fill(4096 - 24, 'x');
+        ASSERT_EQ(write(ends[1], fill.data(), fill.size()), ssize_t(fill.size()));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(ends[1], STDERR_FILENO);
+            install_stop_signals();
+            if (c.stopped_before) raise(SIGTERM);
+            int slot;
+            {
+                StopSignalsHeld held;
+                slot = arm_stop_notice("kept in " + std::string(200, 'k') + "\n");
+            }
+            say_stop_notice(slot);
+            _exit(0);
+        }
+        close(ends[1]);
+        // Until the child waits in its write of the line to descriptor 2.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto writing = [&] {
+            std::ifstream call("/proc/" + std::to_string(child) + "/syscall");
+            std::string number, descriptor;
+            call >> number >> descriptor;
+            return number == std::to_string(SYS_write) && descriptor == "0x2";
+        };
+        while (!writing() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(writing());
+        kill(child, c.sent);
+        int status = 0;
+        pid_t done = 0;
+        while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the process was still writing to its stalled standard error";
+        } else if (c.ends_by_signal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sent) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        close(ends[0]);
+    }
 }
 
 // A stream whose reader takes nothing (a full pipe named by one of this

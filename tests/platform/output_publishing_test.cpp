@@ -81,7 +81,6 @@ TEST_F(OutputFolder, ADetourIsTakenAsItsTidiedPath) {
         EXPECT_EQ(fs::path(detour.path).lexically_normal(), fs::path(typed.path).lexically_normal());
         EXPECT_EQ(detour.problem, typed.problem);
         EXPECT_EQ(detour.descriptor, typed.descriptor);
-        EXPECT_EQ(output_refusal(at("d/missing/../x")).empty(), c.kind != OutputKind::refused);
         EXPECT_FALSE(fs::exists(root / "d" / "missing"));
         for (const char* name : {"x", "real.json", "inner"}) fs::remove(root / "d" / name);
     }
@@ -124,10 +123,55 @@ TEST_F(OutputFolder, ASecondStopSignalRemovesTheEmptyFoldersTheRunMade) {
             if (c.publish)
                 publish_output(at("o/x/r.json"), "new", &why);
             else
-                check_output(at("o/x/r.json"), why);
+                check_output(output_target(at("o/x/r.json")), why);
         });
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
         EXPECT_EQ(tree(), c.left);
         fs::remove_all(root / "o");
+    }
+}
+
+// The marks a second signal acts on are freed once done with: after more
+// publishes into new folders, and more kept copies, than there are marks,
+// a second signal still removes the last empty folder the run made and
+// still names the last kept copy, and says no line twice.
+TEST_F(OutputFolder, ASecondSignalStillActsOnTheLastOfManyFoldersAndCopies) {
+    constexpr int many = 24;
+    const std::string err = at("child.err");
+    const auto line = [&](int number) {
+        return "kept in " + at("r.undelivered-" + std::to_string(number) + ".json") + "\n";
+    };
+    const struct {
+        const char* what;
+        bool copies;  // else publishes, each into a folder of its own
+        FileStage stage;
+    } cases[] = {
+        {"publishes into new folders", false, FileStage::folder_made},
+        {"kept copies", true, FileStage::whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status = status_of_child_signalled_at({.stage = c.stage, .after = many - 1}, [&] {
+            for (int i = 0; i < many; ++i) {
+                if (c.copies)
+                    keep_undelivered_output(output_target(at("r.json")), "new", "r.json", nullptr,
+                                            [](const std::string& kept) { return "kept in " + kept + "\n"; });
+                else
+                    publish_output(at("o-" + std::to_string(i) + "/r.json"), "new", nullptr);
+            }
+        }, err);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        std::string said;
+        ASSERT_TRUE(read_whole_file(err, said));
+        if (c.copies) {
+            std::string expected;
+            for (int number = 1; number <= many; ++number) expected += line(number);
+            EXPECT_EQ(said, expected);
+        } else {
+            EXPECT_EQ(said, "");
+            for (int i = 0; i < many - 1; ++i) EXPECT_TRUE(fs::exists(root / ("o-" + std::to_string(i)) / "r.json")) << i;
+            EXPECT_FALSE(fs::exists(root / ("o-" + std::to_string(many - 1))));
+        }
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
     }
 }

@@ -1,0 +1,53 @@
+// What an output path names, worked out once, so that every judgement of it
+// (refused, unwritable, the game's own files, two outputs on one file) and
+// its publishing act on the same answer. An output is:
+// - one of this process's own descriptors ("/dev/stdout", "/dev/stderr",
+//   "/dev/fd/N", "/proc/self/fd/N", or a link to one): written through the
+//   descriptor in place, so a redirection with ">>" is appended to and a
+//   file behind ">" is written at its offset, never replaced;
+// - another device or a FIFO ("/dev/null", a shell's process substitution):
+//   opened and written in place, never created, truncated or replaced;
+// - a regular file, or nothing yet: replaced whole by write_whole_file;
+// - refused, and never written: not UTF-8, a folder (by its form or by what
+//   stands there), a socket, a loop of links;
+// - unreachable: a file on the way, a link on the way that leads nowhere, a
+//   folder the system will not look into.
+//
+// The path is read part by part as the system reads it, with one
+// difference: from the first folder that does not exist on, nothing can be
+// a link, so the rest is tidied by its words ("d/gone/../r.json" is
+// "d/r.json") and writing makes no folder that ".." leaves again; what then
+// stands at the tidied path is taken as if it had been given so. A link
+// that ends the path is followed by its text under the same rule (a link
+// whose target is not there yet names the file the write makes, and the
+// link stays); a link on the way must lead to a folder that is there.
+#pragma once
+#include <string>
+
+enum class OutputKind { file, stream, refused, unreachable };
+struct OutputTarget {
+    OutputKind kind = OutputKind::file;
+    // The path as it was given, for messages.
+    std::string named;
+    // A file: where it is replaced or made, links followed and missing
+    // folders' detours tidied, so the folders still missing on the way are
+    // exactly those the write must make. A stream: what is opened. Empty
+    // when no output was given.
+    std::string path;
+    // Refused: why, as said of the path ("is a folder"). Unreachable: the
+    // part of the path at fault and the reason.
+    std::string problem;
+    int descriptor = -1;  // a stream that is one of this process's descriptors
+};
+OutputTarget output_target(const std::string& path);
+
+// True when both name one file: the same device and inode when both exist
+// (a link and its target, two spellings, a hard link), else the same
+// resolved path (a new file named two ways, a dangling link and the file it
+// would make). A refused or unreachable target, or none, names no file.
+bool same_output_file(const OutputTarget& a, const OutputTarget& b);
+
+// True when `target` is a stream that is the process's standard output
+// ("/dev/stdout", or "/dev/fd/3" given 3>&1): whatever else the run would
+// print there would follow the output on the same stream.
+bool names_standard_output(const OutputTarget& target);

@@ -1,0 +1,140 @@
+// What an output path resolves to, and when two name one file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "platform/output_publishing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OutputTargetTest : testing::Test {
+    fs::path root;
+    fs::path old_cwd = fs::current_path();
+    void SetUp() override {
+        root = fs::path(QM_BUILD_DIR) / "output-target-test" /
+               (testing::UnitTest::GetInstance()->current_test_info()->name() + ("-" + std::to_string(getpid())));
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override {
+        fs::current_path(old_cwd);
+        fs::remove_all(root);
+    }
+};
+
+bool same(const std::string& a, const std::string& b) { return same_output_file(output_target(a), output_target(b)); }
+
+TEST_F(OutputTargetTest, NamesOfOneFile) {
+    fs::create_directories(root / "folder");
+    ASSERT_TRUE(write_whole_file((root / "folder/a.txt").string(), "a"));
+    ASSERT_TRUE(write_whole_file((root / "b.txt").string(), "b"));
+    fs::create_symlink(root / "folder/a.txt", root / "link.txt");
+    fs::create_hard_link(root / "folder/a.txt", root / "hard.txt");
+    fs::create_directory_symlink(root / "folder", root / "folder-link");
+    fs::create_symlink(root / "missing.txt", root / "dangling.txt");
+    fs::create_symlink("nowhere/sub", root / "dangling-folder");
+
+    const std::string r = root.string() + "/";
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {r + "folder/a.txt", r + "folder/./a.txt", true},
+        {r + "folder/a.txt", r + "link.txt", true},
+        {r + "folder/a.txt", r + "hard.txt", true},
+        {r + "folder/a.txt", r + "b.txt", false},
+        {r + "new.txt", r + "folder/../new.txt", true},          // neither exists yet
+        {r + "new.txt", r + "nowhere/../new.txt", true},         // a folder that is not there
+        {r + "folder/new.txt", r + "folder-link/new.txt", true},  // a linked folder
+        {r + "new.txt", r + "folder-link/../new.txt", true},     // ".." of a linked folder is its target's parent
+        {r + "new.txt", r + "other.txt", false},
+        {r + "b.txt", r + "B.txt", false},
+        // Writing through the dangling link makes its target.
+        {r + "dangling.txt", r + "missing.txt", true},
+        // A link to nowhere on the way leads to no file at all.
+        {r + "dangling-folder/../x", r + "x", false},
+        {r + "dangling-folder/../x", r + "dangling-folder/../x", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(same(c.a, c.b), c.same) << c.a << " | " << c.b;
+
+    // Relative names against the working folder.
+    fs::current_path(root);
+    EXPECT_TRUE(same("b.txt", "./b.txt"));
+    EXPECT_TRUE(same("r.html", "./r.html"));
+    EXPECT_TRUE(same("r.html", r + "r.html"));
+}
+
+// A path is read part by part as the system reads it; only from a missing
+// folder on is it tidied by its words. Whatever the spelling, the target is
+// what the system would find, or would make, at the end.
+TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
+    fs::create_directories(root / "d" / "inner");
+    fs::create_directories(root / "sub");
+    ASSERT_TRUE(write_whole_file((root / "game.pak").string(), "archive"));
+    fs::create_symlink("game.pak", root / "pak_link");
+    fs::create_symlink("nowhere/sub", root / "d" / "ln");               // a link to a folder that is not there
+    fs::create_directory_symlink("d/inner", root / "linked");            // ".." of it is d
+    fs::create_symlink("d/missing/../t.json", root / "r.json");         // a link whose target has a detour
+    fs::create_symlink("loop-b", root / "loop-a");
+    fs::create_symlink("loop-a", root / "loop-b");
+    ASSERT_TRUE(write_whole_file((root / "f.json").string(), "a file"));
+    fs::current_path(root);
+    const struct {
+        std::string path;
+        OutputKind kind;
+        std::string lands;  // the target's path, for a file or stream; a part of the problem otherwise
+        int descriptor = -1;
+    } cases[] = {
+        {"m/../pak_link", OutputKind::file, "game.pak"},
+        {"m1/../m2/../pak_link", OutputKind::file, "game.pak"},
+        {"sub/m/../../pak_link", OutputKind::file, "game.pak"},
+        {root.string() + "/sub/m/../../pak_link", OutputKind::file, root.string() + "/game.pak"},
+        {"m/../game.pak", OutputKind::file, "game.pak"},
+        {"d/ln/../x", OutputKind::unreachable, "d/ln: a link to \"nowhere/sub\", which does not exist"},
+        {"d/ln/x", OutputKind::unreachable, "d/ln: a link to \"nowhere/sub\""},
+        {"linked/../x", OutputKind::file, (fs::canonical(root / "d") / "x").string()},
+        {"linked/m/../x", OutputKind::file, (fs::canonical(root / "d" / "inner") / "x").string()},
+        {"r.json", OutputKind::file, "d/t.json"},
+        {"a/m/../../new/r.json", OutputKind::file, "new/r.json"},
+        {"f.json/x", OutputKind::unreachable, "f.json: Not a directory"},
+        {"f.json/../x", OutputKind::unreachable, "f.json: Not a directory"},
+        {"loop-a", OutputKind::refused, "is a loop of symbolic links"},
+        {"loop-a/x", OutputKind::refused, "is a loop of symbolic links"},
+        {"d/inner", OutputKind::refused, "is a folder"},
+        {"m/../d/./inner", OutputKind::refused, "is a folder"},
+        {"d/x/", OutputKind::refused, "names a folder"},
+        {"/dev/missing/../null", OutputKind::stream, "/dev/null"},
+        {"/../../dev/null", OutputKind::stream, "/dev/null"},
+        {"/dev/missing/../stdout", OutputKind::stream, "/dev/stdout", 1},
+        {"/proc/self/fd/2", OutputKind::stream, "/proc/" + std::to_string(getpid()) + "/fd/2", 2},
+        {"new\xff.json", OutputKind::refused, "not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const OutputTarget target = output_target(c.path);
+        EXPECT_EQ(target.kind, c.kind);
+        EXPECT_EQ(target.named, c.path);
+        if (c.kind == OutputKind::file || c.kind == OutputKind::stream)
+            EXPECT_EQ(target.path, c.lands);
+        else
+            EXPECT_NE(target.problem.find(c.lands), std::string::npos) << target.problem;
+        EXPECT_EQ(target.descriptor, c.descriptor);
+    }
+    // Nothing was made on the way, and the check of a link's target makes
+    // only what the file needs.
+    std::string why;
+    EXPECT_EQ(check_output(output_target("r.json"), why), OutputCheck::ok) << why;
+    EXPECT_EQ(check_output(output_target("d/ln/../x"), why), OutputCheck::unwritable);
+    EXPECT_NE(why.find("d/ln"), std::string::npos) << why;
+    for (const char* made : {"m", "m1", "m2", "sub/m", "a", "new", "d/missing", "d/nowhere", "nowhere", "x", "d/x"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / made))) << made;
+}
+
+}  // namespace
