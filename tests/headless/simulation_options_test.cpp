@@ -2,6 +2,8 @@
 // the derived seed and the refusals, each read from a command line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,7 +22,10 @@ struct Read {
 };
 
 Read read_with(std::vector<std::string> args) {
-    setenv("APPDATA", (std::string(QM_BUILD_DIR) + "/simulation-options-appdata").c_str(), 1);  // the default output's folder
+    // The default output's folder, one a process: the start-up check makes and
+    // removes it, and test cases run side by side in processes of their own.
+    const std::string app_data = std::string(QM_BUILD_DIR) + "/simulation-options-appdata-" + std::to_string(getpid());
+    setenv("APPDATA", app_data.c_str(), 1);
     command_line_args = std::move(args);
     Read read;
     testing::internal::CaptureStderr();
