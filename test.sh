@@ -55,6 +55,8 @@ trap report_phases EXIT
 begin_phase layers
 [ -x /usr/bin/python3 ] || qm_install_packages all
 scripts/check_layers
+# Every file and folder the README and docs/ name is still there.
+scripts/check_doc_paths
 
 begin_phase install
 qm_install_packages all
