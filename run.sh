@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Set up, build, make the assets and start the game. Arguments pass through.
+# Set up what the game needs, build it, make the assets and start the game.
+# Arguments pass through. The tests' packages and programs are ./test.sh's.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-qm_install_packages
-qm_build build
+qm_install_packages game
+qm_build_game build
 cd build   # the working folder that holds gamedata.pak
 if [[ " $* " != *" --headless_"* && " $* " != *" -headless_sim "* ]] && ! qm_display_answers; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

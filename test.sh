@@ -53,16 +53,19 @@ trap report_phases EXIT
 # The cheapest check first: no include may climb the layer order. The check
 # is a python3 script; a machine without python3 gets the packages first.
 begin_phase layers
-[ -x /usr/bin/python3 ] || qm_install_packages
+[ -x /usr/bin/python3 ] || qm_install_packages all
 scripts/check_layers
+# Every file and folder the README and docs/ name is still there.
+scripts/check_doc_paths
 
 begin_phase install
-qm_install_packages
+qm_install_packages all
 
 # The project's own files build without a warning: each build here stops on
-# one (QM_WERROR; third-party headers are left out of it).
+# one (QM_WERROR; third-party headers are left out of it). A build folder that
+# ./run.sh made holds the game alone: the tests and benchmarks are turned on.
 begin_phase "normal build"
-qm_build build -DQM_WERROR=ON
+qm_build build -DQM_WERROR=ON -DQM_TESTS=ON -DQM_BENCH=ON
 
 # Besides every test case on its own, each test program without a game
 # window runs once whole in a random order (label "shuffled").
