@@ -46,12 +46,16 @@ bool read_count(const char* name, int32_t& out, const char* what) {
 
 // A run may last hours: every reason its report could not be written that
 // can be known now is found before the first step. Every output is judged by
-// its name first, so that a refused one leaves nothing made; only then are
-// the outputs tried.
+// what its path resolved to first, so that a refused one leaves nothing
+// made; only then are the outputs tried.
 int check_output_paths(const SimulationOptions& options) {
-    const std::pair<const char*, const OutputTarget*> outputs[] = {{"--output", &options.report_target},
-                                                                   {"--progress", &options.progress_target}};
-    for (const auto& [option, target] : outputs) {
+    const struct {
+        const char* option;
+        const char* what;
+        const OutputTarget* target;
+    } outputs[] = {{"--output", "output", &options.report_target},
+                   {"--progress", "progress file", &options.progress_target}};
+    for (const auto& [option, what, target] : outputs) {
         if (const std::string refused = output_replacing_the_game(option, *target); !refused.empty()) {
             std::fprintf(stderr, "%s%s\n", prefix, refused.c_str());
             return 2;
@@ -62,8 +66,7 @@ int check_output_paths(const SimulationOptions& options) {
         std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
         return 2;
     }
-    for (const auto& [what, target] : {std::pair{"output", &options.report_target},
-                                       std::pair{"progress file", &options.progress_target}}) {
+    for (const auto& [option, what, target] : outputs) {
         if (target->kind == OutputKind::refused) {
             std::fprintf(stderr, "headless simulation: the %s %s %s\n", what, printable_text(target->named).c_str(),
                          printable_text(target->problem).c_str());

@@ -43,9 +43,9 @@ int own_descriptor_named(const std::string& path) {
     const std::string own_process = "/proc/" + std::to_string(getpid()) + "/";
     if (std::string_view rest = at; rest.starts_with(own_process)) {
         rest.remove_prefix(own_process.size());
-        if (rest.starts_with("task/")) {
-            rest.remove_prefix(rest.find('/', 5) == std::string_view::npos ? rest.size() : rest.find('/', 5) + 1);
-        }
+        // A thread's: "task/<id>/fd/N".
+        if (const size_t thread_end = rest.find('/', 5); rest.starts_with("task/") && thread_end != rest.npos)
+            rest.remove_prefix(thread_end + 1);
         if (rest.starts_with("fd/")) number = rest.substr(3);
     }
     if (number.empty() || number.size() > 9) return -1;
@@ -215,15 +215,11 @@ OutputTarget output_target(const std::string& path) {
     target.named = path;
     target.path = path;
     if (path.empty()) return target;
+    Resolution resolution{target};
     // The file layer makes no folder whose name is not UTF-8: every mode
     // refuses such a path at once, by name, rather than fail on it later.
-    if (!is_valid_utf8(path)) {
-        target.kind = OutputKind::refused;
-        target.problem = "is not valid UTF-8, which every path the game writes must be";
-        return target;
-    }
-    Resolution{target}.resolve(path);
-    return target;
+    if (!is_valid_utf8(path)) return resolution.refuse("is not valid UTF-8, which every path the game writes must be");
+    return resolution.resolve(path);
 }
 
 bool same_output_file(const OutputTarget& a, const OutputTarget& b) {
