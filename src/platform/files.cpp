@@ -55,7 +55,9 @@ std::string path_join(std::string_view a, std::string_view b) {
     if (a.empty()) return std::string(b);
     if (b.empty()) return std::string(a);
     std::string out(a);
-    if (out.back() != '/' && out.back() != '\\') out += '/';
+    // On Linux a backslash is a character of a name like any other: the
+    // folder dir\ holds dir\/r.json, and dir\r.json is another file beside it.
+    if (out.back() != '/') out += '/';
     out.append(b);
     return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/output_target.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +50,8 @@ int own_descriptor_named(const std::string& path) {
             rest.remove_prefix(thread_end + 1);
         if (rest.starts_with("fd/")) number = rest.substr(3);
     }
-    if (number.empty() || number.size() > 9) return -1;
+    // "/dev/fd/01" is no name of descriptor 1: the system finds no such file.
+    if (number.empty() || number.size() > 9 || (number.size() > 1 && number[0] == '0')) return -1;
     int descriptor = 0;
     for (char c : number) {
         if (c < '0' || c > '9') return -1;
@@ -89,6 +92,47 @@ std::string link_text(const std::string& path) {
     return text;
 }
 
+// Puts the parts of `path` on top of `parts`, its first part last, leaving
+// out empty ones and ".".
+void push_parts(std::vector<std::string>& parts, std::string_view path) {
+    const size_t below = parts.size();
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        start = end + 1;
+    }
+    std::reverse(parts.begin() + std::ptrdiff_t(below), parts.end());
+}
+
+std::string user_named(uid_t uid) {
+    std::string who = "user " + std::to_string(uid);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char names[1024];
+    if (getpwuid_r(uid, &entry, names, sizeof names, &found) == 0 && found) who += std::string(" (") + found->pw_name + ")";
+    return who;
+}
+
+// A link in a folder that every user may write to and whose sticky bit
+// keeps each file to its owner (/tmp) may have been put there by another
+// user, pointing at any file of whoever runs the game. The system follows
+// such a link only for its owner or the folder's owner (fs.protected_symlinks);
+// the resolution reads links itself, so it keeps that rule itself, whatever
+// the machine's setting. Why `link`, standing in `folder`, is not followed,
+// or empty when it may be.
+std::string planted_link_problem(const std::string& folder, const struct stat& link) {
+    const std::string where = folder.empty() ? "." : folder;
+    struct stat st;
+    if (stat(where.c_str(), &st) != 0) return "its folder cannot be examined: " + std::string(std::strerror(errno));
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    if (!shared || link.st_uid == geteuid() || link.st_uid == st.st_uid) return {};
+    const std::string real = real_path_of(where);
+    return "a link of " + user_named(link.st_uid) + " in \"" + (real.empty() ? where : real) +
+           "\", a sticky folder every user may write to, where only a link of your own or of the folder's owner is "
+           "followed: write elsewhere, or remove the link";
+}
+
 struct Resolution {
     OutputTarget& target;
     int links = 0;
@@ -124,23 +168,27 @@ struct Resolution {
     OutputTarget& resolve(const std::string& path) {
         if (names_a_folder_by_its_form(path))
             return refuse("names a folder (a file's name cannot end in \"/\", \".\" or \"..\")");
-        std::vector<std::string_view> parts;
-        for (size_t start = 0; start <= path.size();) {
-            const size_t end = std::min(path.find('/', start), path.size());
-            const std::string_view part = std::string_view(path).substr(start, end - start);
-            if (!part.empty() && part != ".") parts.push_back(part);
-            start = end + 1;
-        }
+        // The parts still to read, the next one last: a link on the way puts
+        // its text's parts in its own place, as the system reads on.
+        std::vector<std::string> parts;
+        push_parts(parts, path);
         std::string done = path.starts_with('/') ? "/" : "";  // folders that exist, no links among them
-        std::vector<std::string_view> missing;                 // then the folders to make, and the name
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const std::string_view part = parts[i];
-            const bool last = i + 1 == parts.size();
+        std::vector<std::string> missing;                      // then the folders to make, and the name
+        while (!parts.empty()) {
+            const std::string part = std::move(parts.back());
+            parts.pop_back();
+            const bool last = parts.empty();
             if (part == "..") {
-                if (missing.empty())
-                    done = parent_by_words(done);
-                else
+                if (!missing.empty()) {
                     missing.pop_back();
+                    continue;
+                }
+                // The system looks ".." up in the folder itself, so it must
+                // be one the run may search.
+                const std::string folder = done.empty() ? "." : done;
+                if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
+                    return unreachable(folder, std::strerror(errno));
+                done = parent_by_words(done);
                 continue;
             }
             if (!missing.empty()) {
@@ -158,7 +206,7 @@ struct Resolution {
             }
             struct stat link, st;
             if (lstat(at.c_str(), &link) != 0) {
-                if (errno != ENOENT && errno != ENAMETOOLONG) return unreachable(at, std::strerror(errno));
+                if (errno != ENOENT) return unreachable(at, std::strerror(errno));
                 missing.push_back(part);
                 continue;
             }
@@ -169,8 +217,14 @@ struct Resolution {
                 continue;
             }
             if (++links > most_links) return refuse("is a loop of symbolic links");
+            if (const std::string planted = planted_link_problem(done, link); !planted.empty())
+                return unreachable(at, planted);
             const bool leads_somewhere = stat(at.c_str(), &st) == 0;
             if (!leads_somewhere && errno == ELOOP) return refuse("is a loop of symbolic links");
+            // Where the system will not follow the link (EACCES, a name too
+            // long), its answer stands; only a link to nothing yet is read
+            // for the file it names.
+            if (!leads_somewhere && errno != ENOENT) return unreachable(at, std::strerror(errno));
             // The kernel's own links under /proc ("pipe:[12]") are no paths:
             // what they lead to is what the system finds.
             const bool kernel_link = at.starts_with("/proc/");
@@ -185,19 +239,26 @@ struct Resolution {
             // A link on the way: the folder it leads to must be there, as
             // the system would find it. One that leads nowhere is no missing
             // folder, which the write could make.
-            if (!leads_somewhere) {
-                if (errno != ENOENT) return unreachable(at, std::strerror(errno));
-                return unreachable(at, "a link to \"" + link_text(at) + "\", which does not exist");
-            }
+            if (!leads_somewhere) return unreachable(at, "a link to \"" + link_text(at) + "\", which does not exist");
             if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
-            done = real_path_of(at);
-            if (done.empty()) return unreachable(at, std::strerror(errno));
+            if (kernel_link) {
+                done = real_path_of(at);
+                if (done.empty()) return unreachable(at, std::strerror(errno));
+                continue;
+            }
+            // Read on through the link's text, so that each link of a chain
+            // is judged as this one was, and ".." after it is its target's
+            // parent.
+            const std::string text = link_text(at);
+            if (text.empty()) return unreachable(at, std::strerror(errno));
+            if (text.starts_with('/')) done = "/";
+            push_parts(parts, text);
         }
         // Nothing stands there yet: a file to make, with the folders missing
         // on the way.
         target.kind = OutputKind::file;
         target.path = done;
-        for (const std::string_view part : missing) target.path = path_join(target.path, part);
+        for (const std::string& part : missing) target.path = path_join(target.path, part);
         return target;
     }
 };

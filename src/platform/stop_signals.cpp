@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -69,8 +71,11 @@ void unmark(MarkedPath (&slots)[count], int slot) {
 // Writes `text` to the standard error as far as it takes it at once, never
 // waiting: the second signal's handler runs with both stop signals held, and
 // a write that waited on a reader that stalled would hold the process for
-// good. A cut line is better than a process that cannot be stopped.
-// Async-signal-safe: fstat, send, open, fcntl, write and close are.
+// good. A cut line is better than a process that cannot be stopped. The
+// flags of the description the process was given are never changed: it may
+// be shared with a shell's terminal or the pipe of the program that started
+// the run, whose other writers would get EAGAIN meanwhile.
+// Async-signal-safe: fstat, send, open, poll, write and close are.
 void offer_to_standard_error(const char* text) {
     const size_t length = strlen(text);
     struct stat st;
@@ -83,24 +88,26 @@ void offer_to_standard_error(const char* text) {
         (void)!send(STDERR_FILENO, text, length, MSG_DONTWAIT | MSG_NOSIGNAL);
         return;
     }
-    // The pipe or terminal opened afresh, without waiting: the description
-    // the process was given may be shared with others (a shell's terminal),
-    // and its flags stay as they are. A pipe with no reader cannot be opened
-    // so (ENXIO), and nobody would read the line.
+    // The pipe or terminal opened afresh, without waiting, as a description
+    // of the run's own. A pipe with no reader cannot be opened so (ENXIO),
+    // and nobody would read the line.
     const int own = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (own >= 0) {
         (void)!write(own, text, length);
         close(own);
         return;
     }
-    if (errno == ENXIO) return;
-    // No /proc to open it by: the shared description is made non-blocking
-    // for this one write, and put back at once.
-    const int flags = fcntl(STDERR_FILENO, F_GETFL);
-    if (flags < 0) return;
-    if (!(flags & O_NONBLOCK)) fcntl(STDERR_FILENO, F_SETFL, flags | O_NONBLOCK);
-    (void)!write(STDERR_FILENO, text, length);
-    if (!(flags & O_NONBLOCK)) fcntl(STDERR_FILENO, F_SETFL, flags);
+    // The reopen fails without /proc, and whenever the run may not open its
+    // standard error by name: run as another user (sudo -u, su, setpriv) on
+    // a terminal or pipe of root's, it is EACCES. Then only what cannot
+    // wait is written: a pipe with room takes up to PIPE_BUF bytes whole at
+    // once; a terminal may hold a writer (flow control), so it gets nothing.
+    // The log names the copy all the same.
+    if (!S_ISFIFO(st.st_mode)) return;
+    struct pollfd room = {STDERR_FILENO, POLLOUT, 0};
+    // A pipe without a reader says POLLERR: nobody would read the line.
+    if (poll(&room, 1, 0) != 1 || room.revents != POLLOUT) return;
+    (void)!write(STDERR_FILENO, text, std::min<size_t>(length, PIPE_BUF));
 }
 
 // What a second signal does before it ends the process. Async-signal-safe:

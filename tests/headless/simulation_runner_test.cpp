@@ -164,6 +164,24 @@ struct SimulationRunner : testing::Test {
         return {std::move(first), finish(b, "b")};
     }
     std::string at(const std::string& name) const { return (folder / name).string(); }
+    // Each output of every mode, given last (`option` then its path), after
+    // the options the mode needs; the battle suite's fixture file must be
+    // there.
+    struct RunOutput {
+        std::vector<std::string> options;
+        std::string option;
+        int unwritable;  // the code of an output that cannot be written
+        bool json() const { return !(option == "--output=" && options[0] == "--headless_report"); }
+    };
+    std::vector<RunOutput> every_output() const {
+        return {
+            {{"--duration_seconds=1"}, "--output=", 3},
+            {{"--duration_seconds=1", "--output=" + at("report.json")}, "--progress=", 3},
+            {{"--battle_suite=" + at("fixtures.json")}, "--output=", 3},
+            {{"--headless_report"}, "--output=", 4},
+            {{"--headless_report", "--output=" + at("page.html")}, "--json_output=", 4},
+        };
+    }
 };
 
 // Reads a FIFO from before a run starts until the run has ended: opened
@@ -1423,17 +1441,7 @@ TEST_F(SimulationRunner, AnOutputIsJudgedByWhatItsPathResolvesTo) {
     };
     const auto game_files_before = game_files();
 
-    const struct {
-        std::vector<std::string> options;  // the output under test comes last
-        std::string option;
-        int unwritable;  // the code of an output that cannot be written
-    } outputs[] = {
-        {{"--duration_seconds=1"}, "--output=", 3},
-        {{"--duration_seconds=1", "--output=" + at("report.json")}, "--progress=", 3},
-        {{"--battle_suite=" + at("fixtures.json")}, "--output=", 3},
-        {{"--headless_report"}, "--output=", 4},
-        {{"--headless_report", "--output=" + at("page.html")}, "--json_output=", 4},
-    };
+    const std::vector<RunOutput> outputs = every_output();
     const struct {
         std::string path;
         int code;  // -1: the output's own code for an output that cannot be written
@@ -1462,12 +1470,76 @@ TEST_F(SimulationRunner, AnOutputIsJudgedByWhatItsPathResolvesTo) {
                 EXPECT_TRUE(fs::is_symlink(game / "r.json"));
                 const std::string written = read_text(game / "d" / "t.json");
                 EXPECT_FALSE(written.empty());
-                const bool page = output.option == "--output=" && output.options[0] == "--headless_report";
-                if (!page) {
+                if (output.json()) {
                     EXPECT_TRUE(parse(written).IsObject()) << written.substr(0, 200);
                 }
                 fs::remove(game / "d" / "t.json");
             }
+        }
+    }
+}
+
+// A link in a sticky folder every user may write to (/tmp) that another
+// user put there is never followed, however the path reaches it: it could
+// point at any file of whoever runs the game. The run stops at start, says
+// which link, whose and where, and touches nothing. A link of the run's own
+// user there, or of the folder's owner, is followed as anywhere else.
+TEST_F(SimulationRunner, AnOutputNeverFollowsALinkAnotherUserPlantedInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the planted links and a folder another owner (lchown)";
+    const uid_t other = 65534;
+    const fs::path victim = folder / "victim", shared = folder / "shared", theirs = folder / "shared-of-another";
+    fs::create_directories(victim / "folder");
+    ASSERT_TRUE(write_whole_file((victim / "dotfile").string(), "mine"));
+    for (const fs::path& sticky : {shared, theirs}) {
+        fs::create_directory(sticky);
+        ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    }
+    ASSERT_EQ(chown(theirs.c_str(), other, other), 0);
+    const auto link = [](const fs::path& to, const fs::path& at, uid_t owner) {
+        fs::create_symlink(to, at);
+        ASSERT_EQ(lchown(at.c_str(), owner, owner), 0);
+    };
+    link(victim / "dotfile", shared / "report.json", other);
+    link(victim / "folder", shared / "dl", other);
+    link(victim / "own.json", shared / "own.json", 0);
+    link(victim / "theirs.json", theirs / "theirs.json", other);
+    link(shared / "report.json", folder / "mine.json", 0);  // the user's own link to the planted one
+    ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
+
+    const struct {
+        std::string path;
+        std::string says;    // empty: followed and written
+        fs::path written{};  // where, when followed
+    } spellings[] = {
+        {at("shared/report.json"), "shared/report.json: a link of user 65534"},
+        {at("mine.json"), "shared/report.json: a link of user 65534"},
+        {at("shared/dl/new.json"), "shared/dl: a link of user 65534"},
+        {at("shared/../shared/./dl/../report.json"), "shared/dl: a link of user 65534"},
+        {at("shared/own.json"), "", victim / "own.json"},
+        {at("shared-of-another/theirs.json"), "", victim / "theirs.json"},
+    };
+    for (const RunOutput& output : every_output()) {
+        for (const auto& spelling : spellings) {
+            SCOPED_TRACE(output.option + spelling.path + " after " + output.options[0]);
+            std::vector<std::string> options = output.options;
+            options.push_back(output.option + spelling.path);
+            const Outcome r = run(options, "planted", stops_at_once);
+            EXPECT_EQ(read_text(victim / "dotfile"), "mine");
+            EXPECT_FALSE(fs::exists(victim / "folder" / "new.json"));
+            if (spelling.says.empty()) {
+                EXPECT_EQ(r.code, 0) << r.err;
+                const std::string written = read_text(spelling.written);
+                EXPECT_FALSE(written.empty());
+                if (output.json()) {
+                    EXPECT_TRUE(parse(written).IsObject()) << written.substr(0, 200);
+                }
+                fs::remove(spelling.written);
+                continue;
+            }
+            EXPECT_EQ(r.code, output.unwritable) << r.err;
+            EXPECT_NE(r.err.find(spelling.says), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("in \"" + shared.string() + "\""), std::string::npos) << r.err;
+            EXPECT_EQ(std::distance(fs::directory_iterator(victim), fs::directory_iterator()), 2);
         }
     }
 }

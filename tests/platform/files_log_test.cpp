@@ -1,8 +1,12 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -447,6 +451,94 @@ TEST(StopSignals, AStalledStandardErrorNeverHoldsTheStop) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         }
         close(ends[0]);
+    }
+}
+
+// The second signal's handler never changes the flags of the standard error
+// the process was given: that description may be a shell's terminal or the
+// pipe of the program that started the run, shared with other writers. Where
+// the run may not open its standard error afresh (here: run as another user
+// on a pipe of root's), a pipe gets the line only when it has room for it,
+// and a terminal nothing. The child may not set any description's flags at
+// all: it is killed (SIGSYS) at the first try.
+TEST(StopSignals, ASecondSignalNeverChangesTheFlagsOfTheStandardErrorItWasGiven) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the handler as another user on a pipe of root's";
+    const std::string line = "kept in r.undelivered-1.json\n";
+    const struct {
+        const char* what;
+        bool terminal;      // else a pipe
+        bool another_user;  // the reopen of /proc/self/fd/2 fails
+        size_t room;        // in the pipe, in bytes
+        bool line_arrives;
+    } cases[] = {
+        {"a pipe with room, as another user", false, true, 65536, true},
+        {"a full pipe, as another user", false, true, 0, false},
+        {"a terminal, as another user", true, true, 0, false},
+        {"a terminal, reopened", true, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int reader = -1, writer = -1;
+        if (c.terminal) {
+            reader = posix_openpt(O_RDWR | O_NOCTTY);
+            ASSERT_GE(reader, 0);
+            ASSERT_EQ(grantpt(reader), 0);
+            ASSERT_EQ(unlockpt(reader), 0);
+            writer = open(ptsname(reader), O_RDWR | O_NOCTTY);
+        } else {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            reader = ends[0], writer = ends[1];
+            ASSERT_GE(fcntl(writer, F_SETPIPE_SZ, 4096), 0);
+            if (c.room < 4096) {
+                const std::string fill(4096 - c.room, 'x');
+                ASSERT_EQ(write(writer, fill.data(), fill.size()), ssize_t(fill.size()));
+            }
+        }
+        ASSERT_GE(writer, 0);
+        const int flags_before = fcntl(writer, F_GETFL);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(writer, STDERR_FILENO);
+            if (c.another_user) {
+                if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(20);
+                if (open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK) >= 0) _exit(21);  // the reopen must fail
+            }
+            // Any F_SETFL kills the process.
+            struct sock_filter filter[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fcntl, 0, 3),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[1])),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, F_SETFL, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            struct sock_fprog program = {std::size(filter), filter};
+            if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+                _exit(22);
+            install_stop_signals();
+            {
+                StopSignalsHeld held;
+                arm_stop_notice(line);
+            }
+            raise(SIGTERM);
+            raise(SIGINT);
+            _exit(23);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)
+            << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status)));
+        // The description the child was given is still open here.
+        EXPECT_EQ(fcntl(writer, F_GETFL), flags_before);
+        close(writer);
+        std::string arrived;
+        fcntl(reader, F_SETFL, O_NONBLOCK);
+        char buffer[8192];
+        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) arrived.append(buffer, size_t(n));
+        EXPECT_EQ(arrived.find("kept in r.undelivered-1.json") != std::string::npos, c.line_arrives) << arrived.size();
+        close(reader);
     }
 }
 

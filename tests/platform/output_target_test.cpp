@@ -84,7 +84,13 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
     fs::create_symlink("d/missing/../t.json", root / "r.json");         // a link whose target has a detour
     fs::create_symlink("loop-b", root / "loop-a");
     fs::create_symlink("loop-a", root / "loop-b");
+    fs::create_symlink("x/../self-through-missing", root / "self-through-missing");
+    fs::create_symlink("d/" + std::string(300, 'n') + "/../t.json", root / "too-long");  // the system's answer: ENAMETOOLONG
+    for (int i = 0; i <= 40; ++i)
+        fs::create_symlink(i < 40 ? "deep-chain-" + std::to_string(i + 1) : "f.json", root / ("deep-chain-" + std::to_string(i)));
     ASSERT_TRUE(write_whole_file((root / "f.json").string(), "a file"));
+    fs::create_directory(root / "back\\");
+    ASSERT_TRUE(write_whole_file((root / "back\\r.json").string(), "beside"));
     fs::current_path(root);
     const struct {
         std::string path;
@@ -99,20 +105,27 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
         {"m/../game.pak", OutputKind::file, "game.pak"},
         {"d/ln/../x", OutputKind::unreachable, "d/ln: a link to \"nowhere/sub\", which does not exist"},
         {"d/ln/x", OutputKind::unreachable, "d/ln: a link to \"nowhere/sub\""},
-        {"linked/../x", OutputKind::file, (fs::canonical(root / "d") / "x").string()},
-        {"linked/m/../x", OutputKind::file, (fs::canonical(root / "d" / "inner") / "x").string()},
+        {"linked/../x", OutputKind::file, "d/x"},
+        {"linked/m/../x", OutputKind::file, "d/inner/x"},
         {"r.json", OutputKind::file, "d/t.json"},
         {"a/m/../../new/r.json", OutputKind::file, "new/r.json"},
         {"f.json/x", OutputKind::unreachable, "f.json: Not a directory"},
         {"f.json/../x", OutputKind::unreachable, "f.json: Not a directory"},
         {"loop-a", OutputKind::refused, "is a loop of symbolic links"},
         {"loop-a/x", OutputKind::refused, "is a loop of symbolic links"},
+        {"self-through-missing", OutputKind::refused, "is a loop of symbolic links"},
+        {"deep-chain-0", OutputKind::refused, "is a loop of symbolic links"},  // 41 links, no loop
         {"d/inner", OutputKind::refused, "is a folder"},
         {"m/../d/./inner", OutputKind::refused, "is a folder"},
         {"d/x/", OutputKind::refused, "names a folder"},
+        {"d/..", OutputKind::refused, "names a folder"},
+        {"back\\/r.json", OutputKind::file, "back\\/r.json"},  // a backslash is a letter like any other
+        {"d/" + std::string(300, 'n') + "/../r.json", OutputKind::unreachable, "File name too long"},
+        {"too-long", OutputKind::unreachable, "too-long: File name too long"},
         {"/dev/missing/../null", OutputKind::stream, "/dev/null"},
         {"/../../dev/null", OutputKind::stream, "/dev/null"},
         {"/dev/missing/../stdout", OutputKind::stream, "/dev/stdout", 1},
+        {"/dev/fd/02", OutputKind::file, "/proc/" + std::to_string(getpid()) + "/fd/02"},  // no such name
         {"/proc/self/fd/2", OutputKind::stream, "/proc/" + std::to_string(getpid()) + "/fd/2", 2},
         {"new\xff.json", OutputKind::refused, "not valid UTF-8"},
     };
