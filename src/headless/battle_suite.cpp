@@ -505,7 +505,8 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
                      shown_output.c_str(), shown_path.c_str());
         return 2;
     }
-    if (const std::string refused = output_replacing_the_game("--output", target); !refused.empty()) {
+    if (const std::string refused = output_replacing_the_game(output_option_shown("--output", target), target);
+        !refused.empty()) {
         std::fprintf(stderr, "battle suite: %s\n", refused.c_str());
         return 2;
     }
