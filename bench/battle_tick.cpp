@@ -16,7 +16,10 @@
 // unit counts and reports simulated seconds per wall second;
 // BM_BareWorldStepUnits steps the same bodies alone at the same step and
 // counts, so that the tick's cost over its physics is read at each count
-// from one run (the ratios are printed at the end). On a shared machine run
+// from one run (the ratios are printed at the end). Target: the fast tick
+// costs at most 1.4 times the bare step at 80 units and 1.5 times at 200,
+// in CPU time (the printed lines "BM_FastSimulationUnits/80 /
+// BM_BareWorldStepUnits/80" and "/200"). On a shared machine run
 // them with --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true:
 // the fast and bare runs then alternate, so a drift of the machine's speed
 // falls on both alike.

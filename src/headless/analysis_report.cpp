@@ -469,7 +469,8 @@ int run_headless_report(const volatile int* stop) {
         return 2;
     }
     for (const auto& [option, target] : {std::pair{"--output", &page}, std::pair{"--json_output", &data}}) {
-        if (const std::string refused = output_replacing_the_game(option, *target); !refused.empty()) {
+        const std::string refused = output_replacing_the_game(output_option_shown(option, *target), *target);
+        if (!refused.empty()) {
             std::fprintf(stderr, "headless analysis report failed: %s\n", refused.c_str());
             return 2;
         }

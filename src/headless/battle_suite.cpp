@@ -477,8 +477,9 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
     }
     std::string text;
     if (!read_whole_file(path, text, suite_max_file_bytes)) {
+        // The reason alone: a line asking for a JSON array would send the
+        // reader to the file's contents when the file itself is the trouble.
         const int error = errno;
-        std::fputs(needs_fixtures_message, stderr);
         if (error == EFBIG)
             std::fprintf(stderr, "battle suite: the fixture file %s is larger than %llu MiB, the most a fixture file may be\n",
                          shown_path.c_str(), static_cast<unsigned long long>(suite_max_file_bytes >> 20));
@@ -504,7 +505,8 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
                      shown_output.c_str(), shown_path.c_str());
         return 2;
     }
-    if (const std::string refused = output_replacing_the_game("--output", target); !refused.empty()) {
+    if (const std::string refused = output_replacing_the_game(output_option_shown("--output", target), target);
+        !refused.empty()) {
         std::fprintf(stderr, "battle suite: %s\n", refused.c_str());
         return 2;
     }

@@ -242,7 +242,11 @@ std::string headless_command_line_problem(HeadlessMode mode) {
     return {};
 }
 
-std::string output_replacing_the_game(const std::string& option, const OutputTarget& output) {
+std::string output_option_shown(const std::string& option, const OutputTarget& output) {
+    return option + "=" + printable_text(output.named);
+}
+
+std::string output_replacing_the_game(const std::string& shown, const OutputTarget& output) {
     // The executable by its kernel name, which leads to the file.
     constexpr const char* executable = "/proc/self/exe";
     const char* what = same_output_file(output, output_target(asset_archive_path)) ? "archive"
@@ -253,6 +257,6 @@ std::string output_replacing_the_game(const std::string& option, const OutputTar
     const std::string named = what == std::string_view("archive") ? asset_archive_path : executable;
     std::filesystem::path where = std::filesystem::canonical(named, error);
     if (error) where = std::filesystem::absolute(named, error);
-    return option + "=" + printable_text(output.named) + " names the game's " + what + " " +
-           printable_text(where.string()) + ", which an output must never replace";
+    return shown + " names the game's " + what + " " + printable_text(where.string()) +
+           ", which an output must never replace";
 }

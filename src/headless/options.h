@@ -52,9 +52,12 @@ HeadlessMode headless_mode_of_command_line();
 // simulation of hours, or a different one.
 std::string headless_command_line_problem(HeadlessMode mode);
 
-// Why `output`, given as `option`, is refused: what its path resolves to is
-// the game's archive, which the run reads, or its executable (by device and
-// inode, so through links, detours and other names too): "--output=
-// gamedata.pak names the game's archive /games/quillmarsh/gamedata.pak,
-// ...". Empty when it is neither.
-std::string output_replacing_the_game(const std::string& option, const OutputTarget& output);
+// Why `output` is refused: what its path resolves to is the game's archive,
+// which the run reads, or its executable (by device and inode, so through
+// links, detours and other names too). `shown` is how the message names the
+// output, the option as given ("--output=gamedata.pak names the game's
+// archive /games/quillmarsh/gamedata.pak, ...") or a default nobody typed.
+// Empty when it is neither.
+std::string output_replacing_the_game(const std::string& shown, const OutputTarget& output);
+// An output as its option gave it, as messages show it: "--output=r.json".
+std::string output_option_shown(const std::string& option, const OutputTarget& output);

@@ -49,14 +49,21 @@ bool read_count(const char* name, int32_t& out, const char* what) {
 // what its path resolved to first, so that a refused one leaves nothing
 // made; only then are the outputs tried.
 int check_output_paths(const SimulationOptions& options) {
+    // Without --output the report goes to the application-data folder: the
+    // messages name that default, not an option the caller never gave.
+    const bool report_by_default = get_option_string("--output", "").empty();
     const struct {
         const char* option;
         const char* what;
         const OutputTarget* target;
-    } outputs[] = {{"--output", "output", &options.report_target},
-                   {"--progress", "progress file", &options.progress_target}};
-    for (const auto& [option, what, target] : outputs) {
-        if (const std::string refused = output_replacing_the_game(option, *target); !refused.empty()) {
+        bool by_default;
+    } outputs[] = {{"--output", report_by_default ? "default report" : "output", &options.report_target,
+                    report_by_default},
+                   {"--progress", "progress file", &options.progress_target, false}};
+    for (const auto& [option, what, target, by_default] : outputs) {
+        const std::string shown = by_default ? std::string("the ") + what + " " + printable_text(target->named)
+                                             : output_option_shown(option, *target);
+        if (const std::string refused = output_replacing_the_game(shown, *target); !refused.empty()) {
             std::fprintf(stderr, "%s%s\n", prefix, refused.c_str());
             return 2;
         }
@@ -66,7 +73,7 @@ int check_output_paths(const SimulationOptions& options) {
         std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
         return 2;
     }
-    for (const auto& [option, what, target] : outputs) {
+    for (const auto& [option, what, target, by_default] : outputs) {
         if (target->kind == OutputKind::refused) {
             std::fprintf(stderr, "headless simulation: the %s %s %s\n", what, printable_text(target->named).c_str(),
                          printable_text(target->problem).c_str());

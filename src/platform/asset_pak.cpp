@@ -1,6 +1,7 @@
 #include "platform/asset_pak.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -10,6 +11,8 @@
 
 #include "platform/fatal_error.h"
 #include "platform/files.h"
+#include "platform/log.h"
+#include "platform/strings.h"
 
 int asset_source_mode = asset_source_archive;
 std::vector<AssetPak> asset_paks;
@@ -143,7 +146,17 @@ bool open_asset_pak(const std::string& path) {
 
 void open_asset_archive() {
     asset_source_mode = asset_source_archive;
-    if (!open_asset_pak(asset_archive_path)) fatal_error(0, "Error 8001 Loading asset pak.");
+    if (open_asset_pak(asset_archive_path)) return;
+    // The player's text names no file: whoever started the game from another
+    // folder (the checkout, say) learns here which file was looked for.
+    std::error_code error;
+    std::string tried = std::filesystem::absolute(asset_archive_path, error).string();
+    if (error) tried = asset_archive_path;
+    const std::string line = "No readable game archive at " + tried + ": the game looks for " + asset_archive_path +
+                             " in the working folder, so start it from the folder that holds it (build/ after a build)";
+    std::fprintf(stderr, "%s\n", printable_text(line).c_str());
+    log_line(line);
+    fatal_error(0, "Error 8001 Loading asset pak.");
 }
 
 void close_asset_paks() {

@@ -76,7 +76,8 @@ bool open_asset_pak(const std::string& path);
 // The game's archive, in the working folder.
 inline constexpr const char* asset_archive_path = "gamedata.pak";
 // Opens asset_archive_path with mode 0; a failure is fatal ("Error 8001
-// Loading asset pak.").
+// Loading asset pak."), after a line on standard error and in the log that
+// names the file it tried.
 void open_asset_archive();
 // Closes every archive and empties the index (shutdown and tests).
 void close_asset_paks();

@@ -206,7 +206,7 @@ TEST_F(BattleSuite, RefusedRunsWriteNoResults) {
         std::string path, output, error;
     } cases[] = {
         {(folder / "missing.json").string(), results,
-         needs + "battle suite: cannot read the fixture file " + (folder / "missing.json").string() +
+         "battle suite: cannot read the fixture file " + (folder / "missing.json").string() +
              ": No such file or directory\n"},
         {good, "", needs},
         {bad, results,  // the first was fine

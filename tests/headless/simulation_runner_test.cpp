@@ -606,7 +606,6 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
     ASSERT_TRUE(write_whole_file((app / "Settings.txt").string(), "volume_master 0.5\r\n"));
     ASSERT_TRUE(write_whole_file((app / "CloudSave" / "save0-T1000.gamesave").string(), "slot 0"));
     ASSERT_TRUE(write_whole_file((app / "CrashDumps" / "README.txt").string(), "an older text"));
-    const auto before = tree_of(folder / "appdata");
 
     // Fixture files: none, a folder, a FIFO, a device, empty, unreadable,
     // fields of the wrong type, an id that is not UTF-8.
@@ -659,6 +658,9 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
     fs::create_symlink("game/quillmarsh", folder / "program-link");
     const std::string archive = fs::canonical(folder / "game" / "gamedata.pak").string();
     const std::string executable = fs::canonical(folder / "game" / "quillmarsh").string();
+    // The default report of run 7 (no --output) leads to the archive.
+    fs::create_symlink(folder / "game" / "gamedata.pak", app / "headless-run-7.json");
+    const auto before = tree_of(folder / "appdata");
     const auto game_files = [&] {
         std::vector<std::tuple<ino_t, off_t, int64_t>> state;
         for (const char* name : {"gamedata.pak", "quillmarsh"}) {
@@ -802,7 +804,8 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
          "the fixture file " + at("nul-id.json") + ", fixture 1 (id \"early\\x00win\"): \"id\" takes a text without NUL "
                                                   "characters, not the text \"early\\x00win\"\n"},
         // 12: an output that is the game's archive or its executable, through
-        // every option that names an output and by any name.
+        // every option that names an output, the default report that none
+        // names, and by any name.
         {{"--headless_sim", "--duration_seconds=60", "--output=gamedata.pak"}, 2,
          "headless simulation: --output=gamedata.pak names the game's archive " + archive +
              ", which an output must never replace\n"},
@@ -812,6 +815,9 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
          "battle suite: --output=" + at("archive-link") + " names the game's archive " + archive},
         {{"--headless_report", "--output=" + at("r.html"), "--json_output=gamedata.pak"}, 2,
          "headless analysis report failed: --json_output=gamedata.pak names the game's archive " + archive},
+        {{"--headless_sim", "--duration_seconds=60", "--run_index=7"}, 2,
+         "headless simulation: the default report " + (app / "headless-run-7.json").string() +
+             " names the game's archive " + archive + ", which an output must never replace\n"},
         {{"--headless_sim", "--duration_seconds=60", "--output=quillmarsh"}, 2,
          "headless simulation: --output=quillmarsh names the game's executable " + executable},
         {{"--headless_report", "--output=" + at("program-link")}, 2,

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/fatal_error.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "platform/message_box.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -399,14 +401,25 @@ TEST(MergeFileLists, AppendsOnlyNewNamesInOrder) {
     EXPECT_EQ(a, (std::vector<std::string>{"x", "y", "z", "w"}));
 }
 
-TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatal) {
+// The player's text is the game's own; standard error and the log say which
+// file was looked for, and where, for whoever started the game elsewhere.
+TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatalAndNamesTheFileItTried) {
     std::string shown;
     set_message_sink([&](const std::string&, const std::string& text) { shown = text; });
     set_fatal_exit_hook(throw_fatal_error_stop);
+    reset_log_for_tests();  // the log opens afresh in this process's application-data folder
+    testing::internal::CaptureStderr();
     EXPECT_THROW(open_asset_archive(), FatalErrorStop);  // no gamedata.pak in this folder
+    const std::string printed = testing::internal::GetCapturedStderr();
     set_fatal_exit_hook(nullptr);
     set_message_sink(nullptr);
     EXPECT_NE(shown.find("Error 8001 Loading asset pak."), std::string::npos);
+    const std::string says = "No readable game archive at " + (fs::current_path() / "gamedata.pak").string() +
+                             ": the game looks for gamedata.pak in the working folder";
+    EXPECT_NE(printed.find(says), std::string::npos) << printed;
+    std::string log;
+    ASSERT_TRUE(read_whole_file(path_join(app_data_dir_path(), "log.txt"), log));
+    EXPECT_NE(log.find(says), std::string::npos) << log;
 }
 
 TEST_F(AssetPakTest, GeneratedArchiveIsDeterministicAndHoldsEveryLanguageFile) {
