@@ -489,6 +489,14 @@ int run_headless_report(const volatile int* stop) {
         why = target->problem;
         return failed_with(*target, 2);
     }
+    // What the resolution alone found (another user's link or FIFO, a link
+    // to nothing, a file on the way) stops the run before either output is
+    // tried, so that nothing is made for the other one.
+    for (const OutputTarget* target : {&page, &data}) {
+        if (target->kind != OutputKind::unreachable) continue;
+        why = target->problem;
+        return failed_with(*target, 4);
+    }
     for (const OutputTarget* target : {&page, &data})
         if (!target->named.empty() && check_output(*target, why) != OutputCheck::ok) return failed_with(*target, 4);
     if (headless_start_up) headless_start_up();

@@ -87,17 +87,25 @@ int check_output_paths(const SimulationOptions& options) {
                      "XDG_DATA_HOME and HOME are all unset; give --output)\n");
         return 3;
     }
+    const struct {
+        const char* what;
+        const std::string& path;
+        const OutputTarget& target;
+    } written[] = {{"report", options.output, options.report_target},
+                   {"progress file", options.progress, options.progress_target}};
+    const auto cannot_write = [](const char* what, const std::string& path, const std::string& why) {
+        std::fprintf(stderr, "headless simulation: cannot write the %s %s (%s)\n", what, printable_text(path).c_str(),
+                     printable_text(why).c_str());
+        return 3;
+    };
+    // What the resolution alone found (another user's link or FIFO, a link
+    // to nothing, a file on the way) stops the run before any output is
+    // tried, so that nothing is made for the other one.
+    for (const auto& [what, path, target] : written)
+        if (target.kind == OutputKind::unreachable) return cannot_write(what, path, target.problem);
     std::string why;
-    if (check_output(options.report_target, why) != OutputCheck::ok) {
-        std::fprintf(stderr, "headless simulation: cannot write the report %s (%s)\n",
-                     printable_text(options.output).c_str(), printable_text(why).c_str());
-        return 3;
-    }
-    if (!options.progress.empty() && check_output(options.progress_target, why) != OutputCheck::ok) {
-        std::fprintf(stderr, "headless simulation: cannot write the progress file %s (%s)\n",
-                     printable_text(options.progress).c_str(), printable_text(why).c_str());
-        return 3;
-    }
+    for (const auto& [what, path, target] : written)
+        if (!path.empty() && check_output(target, why) != OutputCheck::ok) return cannot_write(what, path, why);
     return 0;
 }
 

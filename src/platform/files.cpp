@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -301,34 +302,48 @@ static bool is_earlier_temporary_name(std::string_view name, const std::string& 
     return name.size() == 6 && name.find_first_not_of(name_letters) == std::string_view::npos;
 }
 
-// Removes the temporaries of `path` that no live write holds: those of
-// today's form, and with `earlier_form` those of the earlier one too.
-static void sweep_temporaries(const std::string& path, bool earlier_form) {
-    if (path.empty()) return;
-    const std::string folder = folder_of(path);
-    const std::string output_name = file_name_of(path);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
+// Removes the temporaries of `name` in `folder` that no live write holds:
+// those of today's form, and with `earlier_form` those of the earlier one too.
+static void sweep_temporaries_in(int folder, const std::string& output_name, bool earlier_form) {
+    if (output_name.empty()) return;
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = fdopendir(listing);
+    if (!dir) {
+        close(listing);
+        return;
+    }
     while (dirent* entry = readdir(dir)) {
-        std::string_view name = entry->d_name;
+        const char* name = entry->d_name;
         if (!is_temporary_name(name, output_name) && !(earlier_form && is_earlier_temporary_name(name, output_name)))
             continue;
-        const std::string candidate = path_join(folder, name);
-        int fd = open(candidate.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         // A live writer holds the lock on its temporary until it has renamed
         // it; one we can lock was left by a process that died before that.
         // The name must still be the file we locked: never remove another.
         struct stat held, named;
         if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            lstat(candidate.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            unlink(candidate.c_str());
+            fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            unlinkat(folder, name, 0);
         close(fd);
     }
     closedir(dir);
 }
 
+// The same for a path, its folder opened as the system finds it.
+static void sweep_temporaries(const std::string& path, bool earlier_form) {
+    if (path.empty()) return;
+    const int folder = open_folder(folder_of(path));
+    if (folder < 0) return;
+    sweep_temporaries_in(folder, file_name_of(path), earlier_form);
+    close(folder);
+}
+
 void remove_stale_temporaries(const std::string& path) { sweep_temporaries(path, false); }
+
+void remove_stale_temporaries_in(int folder, const std::string& name) { sweep_temporaries_in(folder, name, false); }
 
 void remove_stale_own_temporaries(const std::string& path) {
     const std::string app_data = app_data_dir_path();
@@ -336,19 +351,33 @@ void remove_stale_own_temporaries(const std::string& path) {
     sweep_temporaries(path, own_folder);
 }
 
-// A new temporary beside `path`, made with `mode` (less the umask), and
-// locked for as long as it is open so that no other process takes it for a
-// leftover. O_EXCL makes its name this write's alone. `slot` is its mark as
-// unfinished, for the caller to forget once the name is gone.
-int make_temporary_beside(const std::string& path, mode_t mode, std::string& tmp, int& slot) {
+int open_folder(const std::string& path) { return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+std::string held_folder_path(int folder) {
+    std::string text(PATH_MAX, '\0');
+    const std::string link = "/proc/self/fd/" + std::to_string(folder);
+    const ssize_t n = readlink(link.c_str(), text.data(), text.size());
+    if (n <= 0 || size_t(n) >= text.size()) return {};
+    text.resize(size_t(n));
+    return text;
+}
+
+// True, with errno set, when a test has made making a file in `folder` fail.
+static bool folder_is_faulted(int folder) {
+    return any_open_fault && open_is_faulted(held_folder_path(folder));
+}
+
+// A new temporary in `folder` beside `name`, made with `mode` (less the
+// umask), and locked for as long as it is open so that no other process
+// takes it for a leftover. O_EXCL makes its name this write's alone. `slot`
+// is its mark as unfinished, for the caller to forget once the name is gone.
+int make_temporary_in(int folder, const std::string& output_name, mode_t mode, std::string& tmp, int& slot) {
     slot = -1;
-    if (open_is_faulted(folder_of(path))) return -1;
-    const std::string folder_part = path.substr(0, path.rfind('/') + 1);
-    const std::string output_name = file_name_of(path);
+    if (folder_is_faulted(folder)) return -1;
     bool with_output_name = true;
     for (int attempt = 0; attempt < 64; ++attempt) {
-        tmp = folder_part + temporary_name(output_name, with_output_name);
-        const int fd = make_unfinished_file(tmp, O_RDWR, mode, slot);
+        tmp = temporary_name(output_name, with_output_name);
+        const int fd = make_unfinished_file_in(folder, tmp, O_RDWR, mode, slot);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             // A long output name: the short form fits where the name itself does.
@@ -370,15 +399,15 @@ int make_temporary_beside(const std::string& path, mode_t mode, std::string& tmp
     return -1;
 }
 
-int make_unfinished_file(const std::string& path, int access, mode_t mode, int& slot) {
+int make_unfinished_file_in(int folder, const std::string& name, int access, mode_t mode, int& slot) {
     // A second stop signal between the making and the mark would leave the
     // file behind: the signals wait until it is marked.
     StopSignalsHeld held;
-    const int fd = open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = openat(folder, name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     slot = -1;
     if (fd >= 0) {
         file_stage_reached(FileStage::made);
-        slot = note_unfinished_file(path);
+        slot = note_unfinished_file(folder, name);
     }
     return fd;
 }
@@ -401,22 +430,25 @@ bool write_all_to_file(int fd, const void* data, uint64_t size) {
     return true;
 }
 
-bool write_whole_file(const std::string& path, const void* data, uint64_t size) {
-    if (path.empty() || (size != 0 && !data)) return false;
+bool write_whole_file_in(int folder, const std::string& name, const void* data, uint64_t size) {
+    if (name.empty() || (size != 0 && !data)) {
+        errno = EINVAL;
+        return false;
+    }
     // Only a regular file is ever replaced: a FIFO, device or folder of that
     // name is the player's, not ours.
     struct stat target;
-    const bool replacing = stat(path.c_str(), &target) == 0;
+    const bool replacing = fstatat(folder, name.c_str(), &target, 0) == 0;
     if (replacing && !S_ISREG(target.st_mode)) {
         errno = S_ISDIR(target.st_mode) ? EISDIR : EEXIST;
         return false;
     }
-    remove_stale_temporaries(path);
+    remove_stale_temporaries_in(folder, name);
     std::string tmp;
     int slot = -1;
     // A new file's permissions are the umask's (and a default ACL's); one
     // that replaces a file starts private and takes the old one's.
-    int fd = make_temporary_beside(path, replacing ? 0600 : 0666, tmp, slot);
+    int fd = make_temporary_in(folder, name, replacing ? 0600 : 0666, tmp, slot);
     if (fd < 0) return false;
     if (replacing) {
         // The group first: changing it may clear set-id bits that the mode
@@ -428,11 +460,11 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     }
     bool ok = write_all_to_file(fd, data, size) && fsync(fd) == 0;
     if (ok) file_stage_reached(FileStage::whole);
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (ok && renameat(folder, tmp.c_str(), folder, name.c_str()) != 0) ok = false;
     // The caller reports why the write failed: keep the failing call's errno
     // past the clean-up.
     const int error = errno;
-    if (!ok) unlink(tmp.c_str());
+    if (!ok) unlinkat(folder, tmp.c_str(), 0);
     forget_unfinished_file(slot);
     // Closing releases the lock, after the temporary's name is gone.
     close(fd);
@@ -441,12 +473,24 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
         return false;
     }
     // Make the rename itself durable.
-    int dir = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing >= 0) {
+        fsync(listing);
+        close(listing);
     }
     return true;
+}
+
+bool write_whole_file(const std::string& path, const void* data, uint64_t size) {
+    if (path.empty() || (size != 0 && !data)) return false;
+    if (open_is_faulted(folder_of(path))) return false;
+    const int folder = open_folder(folder_of(path));
+    if (folder < 0) return false;
+    const bool ok = write_whole_file_in(folder, file_name_of(path), data, size);
+    const int error = errno;
+    close(folder);
+    errno = error;
+    return ok;
 }
 
 bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }

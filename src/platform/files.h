@@ -60,10 +60,24 @@ std::string read_failure_reason(const std::string& path, int error);
 // path never meet in it: whichever renames last wins, and both succeed.
 // On failure errno tells why.
 // Leftover temporaries of the same name go first (remove_stale_temporaries).
+// The path's folder is opened as the system finds it and the file written
+// there by write_whole_file_in, so every file is written one way.
 bool write_whole_file(const std::string& path, const void* data, uint64_t size);
 inline bool write_whole_file(const std::string& path, std::string_view bytes) {
     return write_whole_file(path, bytes.data(), bytes.size());
 }
+// The same, as `name` in `folder`, a folder held open (open_folder, or a
+// descriptor opened with O_PATH): the temporary, its rename and the sweep
+// act in that folder, whatever its path leads to by then.
+bool write_whole_file_in(int folder, const std::string& name, const void* data, uint64_t size);
+inline bool write_whole_file_in(int folder, const std::string& name, std::string_view bytes) {
+    return write_whole_file_in(folder, name, bytes.data(), bytes.size());
+}
+// A folder opened to act in (O_PATH, following links as the system does);
+// -1 with errno set. The caller closes it.
+int open_folder(const std::string& path);
+// Where a folder held open is now, as the system names it; empty without /proc.
+std::string held_folder_path(int folder);
 
 // Removes the temporaries of `path` that a process killed between writing
 // and renaming left behind; one a live write holds is kept. A temporary's
@@ -73,23 +87,26 @@ inline bool write_whole_file(const std::string& path, std::string_view bytes) {
 // or the same without the file's name where that would be too long for the
 // folder (".quillmarsh-4242-Ab3dEf9hIjKl").
 void remove_stale_temporaries(const std::string& path);
+void remove_stale_temporaries_in(int folder, const std::string& name);
 // As above, for one of the program's own files (the settings, the store's
 // statistics): in the application-data folder, the temporaries of the form
 // earlier versions made go too (the file's name, ".tmp-" and six letters or
 // digits: "Settings.txt.tmp-a1B2c3"). Never in a folder a user names, where
 // such a name may be a file of theirs.
 void remove_stale_own_temporaries(const std::string& path);
-// Makes a new file at `path` (O_EXCL: never one that is there, nor through a
-// link) with `access` (O_WRONLY or O_RDWR) and `mode` (less the umask), and
-// marks it unfinished (note_unfinished_file) with the stop signals held
-// between the two, so that a second signal always finds it. The descriptor,
-// or -1 with errno set; `slot` is the mark, for forget_unfinished_file.
-int make_unfinished_file(const std::string& path, int access, mode_t mode, int& slot);
-// A new temporary beside `path` (write_whole_file's own), made with `mode`
-// (less the umask) and marked unfinished, locked for as long as it is open so
-// that no other process takes it for a leftover. The descriptor, with its
-// name in `temporary` and its mark in `slot`, or -1 with errno set.
-int make_temporary_beside(const std::string& path, mode_t mode, std::string& temporary, int& slot);
+// Makes a new file `name` in `folder` (O_EXCL: never one that is there, nor
+// through a link) with `access` (O_WRONLY or O_RDWR) and `mode` (less the
+// umask), and marks it unfinished (note_unfinished_file) with the stop
+// signals held between the two, so that a second signal always finds it.
+// The descriptor, or -1 with errno set; `slot` is the mark, for
+// forget_unfinished_file, and `folder` must stay open until then.
+int make_unfinished_file_in(int folder, const std::string& name, int access, mode_t mode, int& slot);
+// A new temporary in `folder` for `name` (write_whole_file_in's own), made
+// with `mode` (less the umask) and marked unfinished, locked for as long as
+// it is open so that no other process takes it for a leftover. The
+// descriptor, with the temporary's name in `temporary` and its mark in
+// `slot`, or -1 with errno set.
+int make_temporary_in(int folder, const std::string& name, mode_t mode, std::string& temporary, int& slot);
 // The folder part of a path ("." for a bare name, "/" for a name under it).
 std::string folder_of(const std::string& path);
 // The last part of a path: "r.json" of "out/r.json" (empty after a "/").

@@ -93,9 +93,13 @@ static std::string failure_reason(int error) {
 // Opens a device or FIFO for writing without waiting: a FIFO with no reader
 // fails (ENXIO) rather than hold the run until one comes. The descriptor
 // stays non-blocking: write_stream waits in poll, where the stop is seen.
-// -1 with `why` (the path and the system's reason) on failure.
-static int open_stream(const std::string& path, std::string& why) {
-    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opened in the folder the resolution held, never through a link put at its
+// name since (but the kernel's own). -1 with `why` (the path and the
+// system's reason) on failure.
+static int open_stream(const OutputTarget& target, std::string& why) {
+    const int folder = folder_of_target(target);
+    const int follow = target.through_kernel_link ? 0 : O_NOFOLLOW;
+    const int fd = openat(folder, target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)))
         return fd;
@@ -104,19 +108,20 @@ static int open_stream(const std::string& path, std::string& why) {
     const int error = fd >= 0 ? EEXIST : errno;
     if (fd >= 0) close(fd);
     struct stat named;
-    const bool fifo = stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
-    why = path + ": " + std::strerror(error) + (error == ENXIO && fifo ? " (the FIFO has no reader)" : "");
+    const bool fifo = fstatat(folder, target.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISFIFO(named.st_mode);
+    why = target.path + ": " + std::strerror(error) + (error == ENXIO && fifo ? " (the FIFO has no reader)" : "");
     errno = error;
     return -1;
 }
 
-// Whether the folder's sticky bit keeps this process from replacing `path`:
-// in such a folder (as /tmp is) only the file's owner, the folder's owner or
-// a process with CAP_FOWNER may remove or rename over a file. Making the
-// temporary beside it succeeds all the same; the rename at the end would not.
-static bool sticky_folder_forbids_replacing(const std::string& path) {
+// Whether the folder's sticky bit keeps this process from replacing `name`
+// in `folder`: in such a folder (as /tmp is) only the file's owner, the
+// folder's owner or a process with CAP_FOWNER may remove or rename over a
+// file. Making the temporary beside it succeeds all the same; the rename at
+// the end would not.
+static bool sticky_folder_forbids_replacing(int in, const std::string& name) {
     struct stat file, folder;
-    if (lstat(path.c_str(), &file) != 0 || stat(folder_of(path).c_str(), &folder) != 0) return false;
+    if (fstatat(in, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || fstat(in, &folder) != 0) return false;
     if (!(folder.st_mode & S_ISVTX)) return false;
     const uid_t self = geteuid();
     if (file.st_uid == self || folder.st_uid == self) return false;
@@ -127,109 +132,107 @@ static bool sticky_folder_forbids_replacing(const std::string& path) {
     return (capabilities[0].effective & (1u << CAP_FOWNER)) == 0;
 }
 
-// The folders above `path` that do not exist yet, deepest first: what
-// writing it would make.
-static std::vector<std::string> missing_parent_folders(const std::string& path) {
-    std::vector<std::string> missing;
-    std::string folder = path;
-    for (;;) {
-        size_t slash = folder.rfind('/');
-        if (slash == std::string::npos || slash == 0) break;
-        folder.resize(slash);
-        struct stat st;
-        if (lstat(folder.c_str(), &st) == 0) break;
-        missing.push_back(folder);
-    }
-    return missing;
-}
-
-// The folders one publication (or its check) made, each marked for a second
-// stop signal, which removes those still empty, until they are forgotten.
-struct MadeFolders {
-    std::vector<std::string> paths;  // outermost first
-    std::vector<int> marks;
+// The folders one publication (or its check) entered below the folder the
+// resolution held, each held open while it is written in; those it made are
+// marked for a second stop signal, which removes the ones still empty, until
+// they are forgotten.
+struct FoldersEntered {
+    std::vector<int> held;  // outermost first
+    struct Made {
+        int parent;  // the folder it was made in: the held one, or one of `held`
+        std::string name;
+        int mark;
+    };
+    std::vector<Made> made;
+    // The deepest folder reached: where the file is written.
+    int innermost(const OutputTarget& target) const { return held.empty() ? folder_of_target(target) : held.back(); }
 };
 
-// Makes the folder of `path` with every folder above it that is missing,
-// outermost first. Each is marked with the stop signals held from its making
-// on, so that a second signal finds it. False with errno set when the folder
-// cannot be had; what was made stays in `made`.
-static bool make_folders_for(const std::string& path, MadeFolders& made) {
-    const std::vector<std::string> missing = missing_parent_folders(path);
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+// Enters the folders `target` still needs below the one its resolution
+// held, one by one, making those missing when `make` (else a missing one
+// fails with ENOENT). Each is entered without following a link: a link or a
+// file put at its name since the resolution is not entered (ENOTDIR or
+// ELOOP). A folder made is marked with the stop signals held from its
+// making on, so that a second signal finds it. False with errno set when a
+// folder cannot be had; what was made stays in `entered`.
+static bool enter_folders(const OutputTarget& target, bool make, FoldersEntered& entered) {
+    for (const std::string& name : target.folders_to_make) {
+        const int parent = entered.innermost(target);
         StopSignalsHeld held;
-        if (mkdir(folder->c_str(), 0755) != 0) {
-            if (errno == EEXIST && directory_exists(*folder)) continue;  // another process made it meanwhile
-            if (errno == EEXIST) errno = ENOTDIR;
+        if (make && mkdirat(parent, name.c_str(), 0755) == 0) {
+            entered.made.push_back({parent, name, note_made_folder(parent, name)});
+            file_stage_reached(FileStage::folder_made);
+        } else if (make && errno != EEXIST) {
             return false;
         }
-        made.paths.push_back(*folder);
-        made.marks.push_back(note_made_folder(*folder));
-        file_stage_reached(FileStage::folder_made);
+        // Made now, or by another process meanwhile: a folder, never a link.
+        const int fd = openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ELOOP) errno = ENOTDIR;  // a link stands on the way
+            return false;
+        }
+        entered.held.push_back(fd);
     }
-    if (directory_exists(folder_of(path))) return true;
-    errno = ENOTDIR;  // a file, or a link to nothing, stands on the way
-    return false;
+    return true;
 }
 
-// A write that failed leaves none of the folders it made: those still empty
-// go, deepest first.
-static void remove_made_folders(MadeFolders& made) {
-    for (size_t i = made.paths.size(); i-- > 0;) {
-        rmdir(made.paths[i].c_str());
-        forget_made_folder(made.marks[i]);
+// Closes what was entered; with `remove`, the folders made for a write that
+// failed go first, those still empty, deepest first.
+static void leave_folders(FoldersEntered& entered, bool remove) {
+    for (size_t i = entered.made.size(); i-- > 0;) {
+        if (remove) unlinkat(entered.made[i].parent, entered.made[i].name.c_str(), AT_REMOVEDIR);
+        forget_made_folder(entered.made[i].mark);
     }
-    made = {};
+    for (const int fd : entered.held) close(fd);
+    entered = {};
 }
 
-// The folders hold what was published: they are the user's now.
-static void keep_made_folders(MadeFolders& made) {
-    for (const int mark : made.marks) forget_made_folder(mark);
-    made = {};
-}
-
-// Whether write_whole_file can make its temporary beside `path`: made and
-// removed again. False with errno set when it cannot.
-static bool can_make_temporary(const std::string& path) {
+// Whether write_whole_file_in can make its temporary in `folder` for `name`:
+// made and removed again. False with errno set when it cannot.
+static bool can_make_temporary(int folder, const std::string& name) {
     std::string temporary;
     int slot = -1;
-    const int fd = make_temporary_beside(path, 0600, temporary, slot);
+    const int fd = make_temporary_in(folder, name, 0600, temporary, slot);
     if (fd < 0) return false;
-    unlink(temporary.c_str());
+    unlinkat(folder, temporary.c_str(), 0);
     forget_unfinished_file(slot);
     close(fd);
     return true;
 }
 
-// Why no file can be made at `path`, found by doing it: the folders above it
-// that are missing are made, the temporary that write_whole_file makes for
-// it is created, and all of them are removed again; then what the rename at
-// the end needs: a name the folder takes, and leave to replace a file there.
-// The failing path and the system's reason; empty when the file can be made.
-static std::string file_creation_problem(const std::string& path) {
+// The path of the folder that holds `target`'s file, in words.
+static std::string folder_words(const OutputTarget& target) { return folder_of(target.path); }
+
+// Why no file can be made at `target`, found by doing it in the folder its
+// resolution held: the folders below it that are missing are made, the
+// temporary that write_whole_file_in makes for it is created, and all of
+// them are removed again; then what the rename at the end needs: a name the
+// folder takes, and leave to replace a file there. The failing path and the
+// system's reason; empty when the file can be made.
+static std::string file_creation_problem(const OutputTarget& target) {
     // What looking at the folders cannot tell (a folder the system refuses to
     // write in whatever its mode says, a name the folder maker refuses) only
     // making the file can.
-    MadeFolders made;
-    const std::string folder = folder_of(path);
-    if (!make_folders_for(path, made)) {
+    FoldersEntered entered;
+    if (!enter_folders(target, true, entered)) {
         const int error = errno;
-        remove_made_folders(made);
-        return folder + ": " + std::strerror(error);
+        leave_folders(entered, true);
+        return folder_words(target) + ": " + std::strerror(error);
     }
+    const int folder = entered.innermost(target);
     std::string problem;
-    if (!can_make_temporary(path)) {
-        problem = path + ": " + std::strerror(errno);
+    if (!can_make_temporary(folder, target.name)) {
+        problem = target.path + ": " + std::strerror(errno);
     } else {
         // The temporary may take its short form where the name itself is too long.
-        const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
-        if (longest > 0 && file_name_of(path).size() > size_t(longest))
-            problem = path + ": " + std::strerror(ENAMETOOLONG);
-        else if (sticky_folder_forbids_replacing(path))
-            problem = path + ": " + std::strerror(EPERM) +
+        const long longest = fpathconf(folder, _PC_NAME_MAX);
+        if (longest > 0 && target.name.size() > size_t(longest))
+            problem = target.path + ": " + std::strerror(ENAMETOOLONG);
+        else if (sticky_folder_forbids_replacing(folder, target.name))
+            problem = target.path + ": " + std::strerror(EPERM) +
                       " (a file of another owner in a folder with the sticky bit, which only its owner may replace)";
     }
-    remove_made_folders(made);
+    leave_folders(entered, true);
     return problem;
 }
 
@@ -241,15 +244,16 @@ static std::map<std::string, int> held_streams;
 // Opens a FIFO or device for writing, as publishing will (a FIFO without
 // waiting for a reader: none is a failure), and keeps it open; true for
 // anything else.
-static bool hold_stream(const std::string& path, std::string& why) {
+static bool hold_stream(const OutputTarget& target, std::string& why) {
     std::lock_guard lock(held_streams_mutex);
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || held_streams.count(path) ||
+    const int follow = target.through_kernel_link ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (fstatat(folder_of_target(target), target.name.c_str(), &st, follow) != 0 || held_streams.count(target.path) ||
         !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         return true;
-    const int fd = open_stream(path, why);
+    const int fd = open_stream(target, why);
     if (fd < 0) return false;
-    held_streams[path] = fd;
+    held_streams[target.path] = fd;
     return true;
 }
 
@@ -287,8 +291,8 @@ OutputCheck check_output(const OutputTarget& target, std::string& why) {
         }
         return OutputCheck::ok;
     }
-    if (target.kind == OutputKind::stream) return hold_stream(target.path, why) ? OutputCheck::ok : OutputCheck::unwritable;
-    why = file_creation_problem(target.path);
+    if (target.kind == OutputKind::stream) return hold_stream(target, why) ? OutputCheck::ok : OutputCheck::unwritable;
+    why = file_creation_problem(target);
     return why.empty() ? OutputCheck::ok : OutputCheck::unwritable;
 }
 
@@ -308,16 +312,14 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
     } else if (target.kind == OutputKind::unreachable) {
         failure = "Failed to write: " + target.problem;
     } else if (target.kind == OutputKind::file) {
-        // A write that fails leaves none of the folders it made.
-        MadeFolders made;
-        if (mode.make_folders && !make_folders_for(target.path, made))
+        // Written in the folder the resolution held, through the folders
+        // made below it; a write that fails leaves none of those.
+        FoldersEntered entered;
+        if (!enter_folders(target, mode.make_folders, entered))
             failure = "Failed to create directories for: " + target.path + ": " + std::strerror(errno);
-        else if (!write_whole_file(target.path, bytes))
+        else if (!write_whole_file_in(entered.innermost(target), target.name, bytes))
             failure = "Failed to write file: " + target.path + ": " + std::strerror(errno);
-        if (failure.empty())
-            keep_made_folders(made);
-        else
-            remove_made_folders(made);
+        leave_folders(entered, !failure.empty());
     } else if (target.descriptor >= 0) {
         // The process's own descriptor stays open: the run may write to it again.
         if (!write_open_stream(target.descriptor, bytes, true, mode))
@@ -327,7 +329,7 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
         int fd = held_stream(target.path, mode.repeated);
         const bool held = fd >= 0;
         std::string not_opened;
-        if (!held) fd = open_stream(target.path, not_opened);
+        if (!held) fd = open_stream(target, not_opened);
         if (fd < 0)
             failure = "Failed to write: " + not_opened;
         else if (!write_open_stream(fd, bytes, held && mode.repeated, mode))
@@ -351,12 +353,13 @@ static std::string undelivered_name(const std::string& name, int number) {
 // exists nowhere yet: made with O_EXCL, so no file is ever replaced. The
 // line `named` makes of the path is armed as a stop notice (its slot in
 // `notice`) the moment the copy is whole. The path, or empty with errno set.
-static std::string write_new_numbered_file(const std::string& folder, const std::string& name, mode_t mode,
+static std::string write_new_numbered_file(int in, const std::string& folder, const std::string& name, mode_t mode,
                                            std::string_view bytes, const KeptCopyLine& named, int& notice) {
     for (int number = 1; number <= 1000; ++number) {
-        const std::string path = path_join(folder, undelivered_name(name, number));
+        const std::string numbered = undelivered_name(name, number);
+        const std::string path = path_join(folder, numbered);
         int slot = -1;
-        const int fd = make_unfinished_file(path, O_WRONLY, mode, slot);
+        const int fd = make_unfinished_file_in(in, numbered, O_WRONLY, mode, slot);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return {};
         const std::string line = named ? named(path) : std::string();
@@ -379,7 +382,7 @@ static std::string write_new_numbered_file(const std::string& folder, const std:
                 if (!line.empty()) notice = arm_stop_notice(line);
                 file_stage_reached(FileStage::whole);
             } else {
-                unlink(path.c_str());
+                unlinkat(in, numbered.c_str(), 0);
             }
             forget_unfinished_file(slot);
         }
@@ -393,28 +396,38 @@ static std::string write_new_numbered_file(const std::string& folder, const std:
 
 std::string keep_undelivered_output(const OutputTarget& target, std::string_view bytes, const std::string& stream_name,
                                     std::string* why, const KeptCopyLine& named) {
+    // Beside the output only where its folder is there, in the folder its
+    // resolution held: a folder made for it went again when the write failed.
+    FoldersEntered beside;
+    const bool beside_output =
+        target.kind != OutputKind::stream && target.folder && enter_folders(target, false, beside);
+    const int output_folder = beside_output ? beside.innermost(target) : -1;
     // No more open than the file it stands in for.
     struct stat replaced;
-    const mode_t mode = target.kind == OutputKind::file && stat(target.path.c_str(), &replaced) == 0 &&
+    const mode_t mode = output_folder >= 0 && fstatat(output_folder, target.name.c_str(), &replaced, 0) == 0 &&
                                 S_ISREG(replaced.st_mode)
                             ? (replaced.st_mode & 0666)
                             : 0666;
     const std::string own_name = target.kind == OutputKind::stream ? stream_name : file_name_of(target.path);
-    std::vector<std::string> folders;
-    // Beside the output only where its folder is there: a folder made for
-    // it went again when the write failed.
-    if (target.kind != OutputKind::stream && directory_exists(folder_of(target.path)))
-        folders.push_back(folder_of(target.path));
-    if (const std::string app_data = app_data_dir_utf8(); !app_data.empty()) folders.push_back(app_data);
-    std::string failures;
-    for (const std::string& folder : folders) {
+    struct Folder {
+        int fd;
+        std::string words;
+    };
+    std::vector<Folder> folders;
+    if (output_folder >= 0) folders.push_back({output_folder, folder_words(target)});
+    // The application-data folder is the user's own, found as the system finds it.
+    const std::string app_data = app_data_dir_utf8();
+    const int app_data_folder = app_data.empty() ? -1 : open_folder(app_data);
+    if (app_data_folder >= 0) folders.push_back({app_data_folder, app_data});
+    std::string failures, kept;
+    for (const Folder& folder : folders) {
         int notice = -1;
-        std::string kept = write_new_numbered_file(folder, own_name, mode, bytes, named, notice);
+        kept = write_new_numbered_file(folder.fd, folder.words, own_name, mode, bytes, named, notice);
         // A name that fits only without its number.
         if (kept.empty() && errno == ENAMETOOLONG)
-            kept = write_new_numbered_file(folder, stream_name, mode, bytes, named, notice);
+            kept = write_new_numbered_file(folder.fd, folder.words, stream_name, mode, bytes, named, notice);
         if (kept.empty()) {
-            failures += (failures.empty() ? "" : "; ") + folder + ": " + std::strerror(errno);
+            failures += (failures.empty() ? "" : "; ") + folder.words + ": " + std::strerror(errno);
             continue;
         }
         log_line("Kept the output that could not be delivered to " + target.path + " in " + kept);
@@ -422,8 +435,10 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
             say_stop_notice(notice);
         else if (named)
             std::fputs(named(kept).c_str(), stderr);  // a line too long for a notice's slot
-        return kept;
+        break;
     }
-    if (why) *why = failures.empty() ? "no folder to keep it in" : failures;
-    return {};
+    if (app_data_folder >= 0) close(app_data_folder);
+    leave_folders(beside, false);
+    if (kept.empty() && why) *why = failures.empty() ? "no folder to keep it in" : failures;
+    return kept;
 }

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -78,15 +81,30 @@ std::string parent_by_words(const std::string& folder) {
     return slash == std::string::npos ? "" : slash == 0 ? "/" : folder.substr(0, slash);
 }
 
-std::string real_path_of(const std::string& path) {
-    const std::unique_ptr<char, decltype(&free)> real(realpath(path.c_str(), nullptr), &free);
-    return real ? std::string(real.get()) : std::string();
-}
+// A descriptor that closes itself.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd >= 0) close(fd);
+            fd = std::exchange(other.fd, -1);
+        }
+        return *this;
+    }
+    ~Descriptor() {
+        if (fd >= 0) close(fd);
+    }
+    int release() { return std::exchange(fd, -1); }
+};
 
-// The text of the link at `path`, or empty when it cannot be read.
-std::string link_text(const std::string& path) {
+// The text of the link `at` (an O_PATH descriptor of the link itself, or a
+// folder with `name`), or empty when it cannot be read.
+std::string link_text(int at, const char* name) {
     std::string text(4096, '\0');
-    const ssize_t n = readlink(path.c_str(), text.data(), text.size());
+    const ssize_t n = readlinkat(at, name, text.data(), text.size());
     if (n <= 0 || size_t(n) >= text.size()) return {};
     text.resize(size_t(n));
     return text;
@@ -114,55 +132,85 @@ std::string user_named(uid_t uid) {
     return who;
 }
 
-// A link in a folder that every user may write to and whose sticky bit
-// keeps each file to its owner (/tmp) may have been put there by another
-// user, pointing at any file of whoever runs the game. The system follows
-// such a link only for its owner or the folder's owner (fs.protected_symlinks);
-// the resolution reads links itself, so it keeps that rule itself, whatever
-// the machine's setting. Why `link`, standing in `folder`, is not followed,
-// or empty when it may be.
-std::string planted_link_problem(const std::string& folder, const struct stat& link) {
-    const std::string where = folder.empty() ? "." : folder;
+// A link or FIFO in a folder that every user may write to and whose sticky
+// bit keeps each file to its owner (/tmp) may have been put there by another
+// user: a link pointing at any file of whoever runs the game, a FIFO that
+// hands that user whatever is written into it. The system keeps such a link
+// from being followed, and such a FIFO from being opened to create, unless it
+// is its user's or the folder owner's (fs.protected_symlinks and
+// fs.protected_fifos), and then only at the end of a path. The resolution
+// reads links and opens FIFOs itself, so it keeps that rule itself, on the
+// way too and whatever the machine's setting. Why `node` (a link or FIFO,
+// "what"), standing in `folder` (held, `words` for a message), is not
+// followed or written, or empty when it may be.
+std::string planted_problem(int folder, const std::string& words, const struct stat& node, const char* what,
+                            const char* done_to) {
     struct stat st;
-    if (stat(where.c_str(), &st) != 0) return "its folder cannot be examined: " + std::string(std::strerror(errno));
+    if (fstat(folder, &st) != 0) return "its folder cannot be examined: " + std::string(std::strerror(errno));
     const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    if (!shared || link.st_uid == geteuid() || link.st_uid == st.st_uid) return {};
-    const std::string real = real_path_of(where);
-    return "a link of " + user_named(link.st_uid) + " in \"" + (real.empty() ? where : real) +
-           "\", a sticky folder every user may write to, where only a link of your own or of the folder's owner is "
-           "followed: write elsewhere, or remove the link";
+    if (!shared || node.st_uid == geteuid() || node.st_uid == st.st_uid) return {};
+    const std::string real = held_folder_path(folder);
+    return std::string("a ") + what + " of " + user_named(node.st_uid) + " in \"" +
+           (real.empty() ? (words.empty() ? "." : words) : real) + "\", a sticky folder every user may write to, where only a " +
+           what + " of your own or of the folder's owner is " + done_to + ": write elsewhere, or remove the " + what;
+}
+
+// True when `folder` lies in the kernel's /proc, whose links ("pipe:[12]",
+// "/home/x (deleted)") name what the kernel holds, not paths to read.
+bool in_proc(int folder) {
+    struct statfs fs;
+    return fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
 struct Resolution {
     OutputTarget& target;
     int links = 0;
+    Descriptor here;   // the folder reached, held
+    std::string done;  // its path, in words: folders that exist, no links among them
 
     OutputTarget& refuse(std::string problem) {
         target.kind = OutputKind::refused;
         target.problem = std::move(problem);
+        target.folder.reset();
         return target;
     }
     OutputTarget& unreachable(const std::string& at, const std::string& reason) {
         target.kind = OutputKind::unreachable;
         target.problem = at + ": " + reason;
+        target.folder.reset();
+        return target;
+    }
+    // Starts again from the root, for a path or link text that names it.
+    bool from_root() {
+        here = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        done = "/";
+        return here.fd >= 0;
+    }
+    // The target is `name` in the folder held.
+    OutputTarget& in_held_folder(OutputKind kind, const std::string& at, const std::string& name) {
+        target.kind = kind;
+        target.path = at;
+        target.name = name;
+        target.folder = std::make_shared<const HeldFolder>(here.release());
         return target;
     }
 
-    // What stands at `at` (`st`, links followed) as the end of the path.
-    OutputTarget& ends_at(const std::string& at, const struct stat& st, bool through_link) {
-        if (S_ISREG(st.st_mode)) {
-            target.kind = OutputKind::file;
-            // Replaced where it is, so that the link stays.
-            target.path = through_link ? real_path_of(at) : at;
-            if (target.path.empty()) return unreachable(at, std::strerror(errno));
-            return target;
-        }
+    // What stands at `name` in the folder held (`st`, links followed) as the
+    // end of the path `at`.
+    OutputTarget& ends_at(const std::string& at, const std::string& name, const struct stat& st, bool kernel_link) {
+        if (S_ISREG(st.st_mode)) return in_held_folder(OutputKind::file, at, name);
         if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
-            target.kind = OutputKind::stream;
-            target.path = at;
-            return target;
+            if (S_ISFIFO(st.st_mode) && !kernel_link) {
+                if (const std::string planted = planted_problem(here.fd, done, st, "FIFO", "written"); !planted.empty())
+                    return unreachable(at, planted);
+            }
+            target.through_kernel_link = kernel_link;
+            return in_held_folder(OutputKind::stream, at, name);
         }
-        return refuse(S_ISDIR(st.st_mode) ? "is a folder" : S_ISSOCK(st.st_mode) ? "is a socket" : "is no file");
+        refuse(S_ISDIR(st.st_mode) ? "is a folder" : S_ISSOCK(st.st_mode) ? "is a socket" : "is no file");
+        // Never written, but the folder it stands in is where a copy of what
+        // could not be delivered is kept.
+        return in_held_folder(OutputKind::refused, at, name);
     }
 
     OutputTarget& resolve(const std::string& path) {
@@ -172,8 +220,9 @@ struct Resolution {
         // its text's parts in its own place, as the system reads on.
         std::vector<std::string> parts;
         push_parts(parts, path);
-        std::string done = path.starts_with('/') ? "/" : "";  // folders that exist, no links among them
-        std::vector<std::string> missing;                      // then the folders to make, and the name
+        if (path.starts_with('/') ? !from_root() : (here = Descriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC))).fd < 0)
+            return unreachable(path.starts_with('/') ? "/" : ".", std::strerror(errno));
+        std::vector<std::string> missing;  // the folders to make, and the name
         while (!parts.empty()) {
             const std::string part = std::move(parts.back());
             parts.pop_back();
@@ -184,10 +233,10 @@ struct Resolution {
                     continue;
                 }
                 // The system looks ".." up in the folder itself, so it must
-                // be one the run may search.
-                const std::string folder = done.empty() ? "." : done;
-                if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0)
-                    return unreachable(folder, std::strerror(errno));
+                // be one the run may search: opening it asks the system.
+                Descriptor up(openat(here.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (up.fd < 0) return unreachable(done.empty() ? "." : done, std::strerror(errno));
+                here = std::move(up);
                 done = parent_by_words(done);
                 continue;
             }
@@ -204,79 +253,108 @@ struct Resolution {
                     return target;
                 }
             }
+            // The part itself, a link not followed: what is judged next is
+            // what is held.
+            Descriptor node(openat(here.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             struct stat link, st;
-            if (lstat(at.c_str(), &link) != 0) {
+            if (node.fd < 0) {
                 if (errno != ENOENT) return unreachable(at, std::strerror(errno));
                 missing.push_back(part);
                 continue;
             }
+            if (fstat(node.fd, &link) != 0) return unreachable(at, std::strerror(errno));
             if (!S_ISLNK(link.st_mode)) {
-                if (last) return ends_at(at, link, false);
+                if (last) return ends_at(at, part, link, false);
                 if (!S_ISDIR(link.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
+                here = std::move(node);
                 done = at;
                 continue;
             }
             if (++links > most_links) return refuse("is a loop of symbolic links");
-            if (const std::string planted = planted_link_problem(done, link); !planted.empty())
+            if (const std::string planted = planted_problem(here.fd, done, link, "link", "followed"); !planted.empty())
                 return unreachable(at, planted);
-            const bool leads_somewhere = stat(at.c_str(), &st) == 0;
+            const bool leads_somewhere = fstatat(here.fd, part.c_str(), &st, 0) == 0;
             if (!leads_somewhere && errno == ELOOP) return refuse("is a loop of symbolic links");
             // Where the system will not follow the link (EACCES, a name too
             // long), its answer stands; only a link to nothing yet is read
             // for the file it names.
             if (!leads_somewhere && errno != ENOENT) return unreachable(at, std::strerror(errno));
-            // The kernel's own links under /proc ("pipe:[12]") are no paths:
-            // what they lead to is what the system finds.
-            const bool kernel_link = at.starts_with("/proc/");
-            if (last && !kernel_link) {
-                // The link's text is read as the path was, so a link to a
-                // file not made yet names that file, detours tidied alike.
-                const std::string text = link_text(at);
-                if (text.empty()) return unreachable(at, std::strerror(errno));
-                return resolve(text.starts_with('/') ? text : path_join(done, text));
-            }
-            if (last) return leads_somewhere ? ends_at(at, st, true) : unreachable(at, std::strerror(errno));
-            // A link on the way: the folder it leads to must be there, as
-            // the system would find it. One that leads nowhere is no missing
-            // folder, which the write could make.
-            if (!leads_somewhere) return unreachable(at, "a link to \"" + link_text(at) + "\", which does not exist");
-            if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
-            if (kernel_link) {
-                done = real_path_of(at);
-                if (done.empty()) return unreachable(at, std::strerror(errno));
+            const std::string text = link_text(node.fd, "");
+            if (in_proc(here.fd)) {
+                // The kernel's own link: what it leads to is what the system
+                // finds, entered by following it, never by its text.
+                if (!leads_somewhere) return unreachable(at, std::strerror(errno));
+                if (last && S_ISREG(st.st_mode) && text.starts_with('/')) {
+                    // A file: replaced where it is, found by the path the kernel gives.
+                    if (!from_root()) return unreachable("/", std::strerror(errno));
+                    push_parts(parts, text);
+                    continue;
+                }
+                if (last) return ends_at(at, part, st, true);
+                if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
+                here = Descriptor(openat(here.fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (here.fd < 0) return unreachable(at, std::strerror(errno));
+                done = held_folder_path(here.fd);
+                if (done.empty()) done = at;
                 continue;
             }
-            // Read on through the link's text, so that each link of a chain
-            // is judged as this one was, and ".." after it is its target's
-            // parent.
-            const std::string text = link_text(at);
             if (text.empty()) return unreachable(at, std::strerror(errno));
-            if (text.starts_with('/')) done = "/";
+            if (last) {
+                // The link's text is read as the path was, so a link to a
+                // file not made yet names that file, detours tidied alike.
+                if (names_a_folder_by_its_form(text))
+                    return refuse("names a folder (a file's name cannot end in \"/\", \".\" or \"..\")");
+            } else {
+                // A link on the way: the folder it leads to must be there, as
+                // the system would find it. One that leads nowhere is no
+                // missing folder, which the write could make.
+                if (!leads_somewhere) return unreachable(at, "a link to \"" + text + "\", which does not exist");
+                if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
+            }
+            // Read on through the link's text from the folder it stands in,
+            // so that each link of a chain is judged as this one was, and
+            // ".." after it is its target's parent.
+            if (text.starts_with('/') && !from_root()) return unreachable("/", std::strerror(errno));
             push_parts(parts, text);
         }
         // Nothing stands there yet: a file to make, with the folders missing
         // on the way.
-        target.kind = OutputKind::file;
-        target.path = done;
-        for (const std::string& part : missing) target.path = path_join(target.path, part);
-        return target;
+        if (missing.empty()) return refuse("names a folder (a file's name cannot end in \"/\", \".\" or \"..\")");
+        std::string where = done;
+        for (const std::string& part : missing) where = path_join(where, part);
+        const std::string name = missing.back();
+        missing.pop_back();
+        target.folders_to_make = std::move(missing);
+        return in_held_folder(OutputKind::file, where, name);
     }
 };
 
 // What a target is on the disk: its device and inode, when it is there.
 bool identity_of(const OutputTarget& target, struct stat& st) {
     if (target.descriptor >= 0) return fstat(target.descriptor, &st) == 0;
-    return stat(target.path.c_str(), &st) == 0;
+    if (!target.folder) return false;
+    int folder = target.folder->fd;
+    Descriptor entered;
+    for (const std::string& part : target.folders_to_make) {
+        entered = Descriptor(openat(folder, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (entered.fd < 0) return false;
+        folder = entered.fd;
+    }
+    return fstatat(folder, target.name.c_str(), &st, 0) == 0;
 }
 
 }  // namespace
+
+HeldFolder::~HeldFolder() {
+    if (fd >= 0) close(fd);
+}
 
 OutputTarget output_target(const std::string& path) {
     OutputTarget target;
     target.named = path;
     target.path = path;
     if (path.empty()) return target;
-    Resolution resolution{target};
+    Resolution resolution{target, 0, Descriptor(), ""};
     // The file layer makes no folder whose name is not UTF-8: every mode
     // refuses such a path at once, by name, rather than fail on it later.
     if (!is_valid_utf8(path)) return resolution.refuse("is not valid UTF-8, which every path the game writes must be");
@@ -292,14 +370,11 @@ bool same_output_file(const OutputTarget& a, const OutputTarget& b) {
     const bool a_there = identity_of(a, sa), b_there = identity_of(b, sb);
     if (a_there && b_there) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     if (a_there || b_there) return false;
-    // Neither is there yet: where each would be made. The parts that exist
-    // hold no links, so their words say where they lead.
-    const auto where = [](const std::string& path) {
-        std::error_code error;
-        const std::filesystem::path full = std::filesystem::absolute(path, error);
-        return (error ? std::filesystem::path(path) : full).lexically_normal();
-    };
-    return where(a.path) == where(b.path);
+    // Neither is there yet: where each would be made, below the folder held.
+    struct stat fa, fb;
+    if (!a.folder || !b.folder || fstat(a.folder->fd, &fa) != 0 || fstat(b.folder->fd, &fb) != 0) return false;
+    return fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino && a.folders_to_make == b.folders_to_make &&
+           a.name == b.name;
 }
 
 bool names_standard_output(const OutputTarget& target) {

@@ -40,9 +40,15 @@ sigset_t stop_signal_set() {
 // slots with the signals held, so it never reads a path half copied.
 // The folders made for such files and the lines owed to the standard error
 // (a kept copy's name) are kept the same way.
+// A file or folder is marked by the folder it stands in, held open by its
+// writer for as long as the mark lasts, and its name there: the handler
+// removes what the writer made, whatever has become of the path that led to
+// the folder since.
 struct MarkedPath {
     std::atomic<int> state{0};
-    char path[PATH_MAX];  // a notice's line, for a notice
+    int folder = AT_FDCWD;
+    long order = 0;       // made folders: later ones lie within earlier ones
+    char path[PATH_MAX];  // the name in the folder; a notice's line, for a notice
 };
 enum : int { slot_free, slot_filling, slot_named };
 MarkedPath unfinished_files[8];
@@ -50,12 +56,16 @@ MarkedPath made_folders[16];
 MarkedPath stop_notices[4];
 static_assert(std::atomic<int>::is_always_lock_free);
 
+std::atomic<long> marks_made{0};
+
 template <size_t count>
-int mark(MarkedPath (&slots)[count], const std::string& text) {
+int mark(MarkedPath (&slots)[count], const std::string& text, int folder = AT_FDCWD) {
     if (text.size() >= PATH_MAX) return -1;
     for (int slot = 0; slot < int(count); ++slot) {
         int free = slot_free;
         if (!slots[slot].state.compare_exchange_strong(free, slot_filling)) continue;
+        slots[slot].folder = folder;
+        slots[slot].order = ++marks_made;
         std::memcpy(slots[slot].path, text.c_str(), text.size() + 1);
         slots[slot].state.store(slot_named);
         return slot;
@@ -111,24 +121,22 @@ void offer_to_standard_error(const char* text) {
 }
 
 // What a second signal does before it ends the process. Async-signal-safe:
-// unlink, rmdir, strlen and what offer_to_standard_error calls are.
+// unlinkat and what offer_to_standard_error calls are.
 void finish_for_a_second_signal() {
     for (MarkedPath& file : unfinished_files)
-        if (file.state.load() == slot_named) unlink(file.path);
-    // Deepest first: a folder made inside another made one goes before it.
-    // One that holds anything stays (rmdir refuses it).
+        if (file.state.load() == slot_named) unlinkat(file.folder, file.path, 0);
+    // Deepest first: a folder is made after the one it lies in, so the last
+    // made goes first. One that holds anything stays (rmdir refuses it).
     bool removed[std::size(made_folders)] = {};
     for (;;) {
         int deepest = -1;
-        size_t deepest_length = 0;
         for (int i = 0; i < int(std::size(made_folders)); ++i) {
             if (removed[i] || made_folders[i].state.load() != slot_named) continue;
-            const size_t length = strlen(made_folders[i].path);
-            if (deepest < 0 || length > deepest_length) deepest = i, deepest_length = length;
+            if (deepest < 0 || made_folders[i].order > made_folders[deepest].order) deepest = i;
         }
         if (deepest < 0) break;
         removed[deepest] = true;
-        rmdir(made_folders[deepest].path);
+        unlinkat(made_folders[deepest].folder, made_folders[deepest].path, AT_REMOVEDIR);
     }
     for (MarkedPath& notice : stop_notices)
         if (notice.state.load() == slot_named) offer_to_standard_error(notice.path);
@@ -192,11 +200,11 @@ StopSignalsHeld::StopSignalsHeld() {
 
 StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
 
-int note_unfinished_file(const std::string& path) { return mark(unfinished_files, path); }
+int note_unfinished_file(int folder, const std::string& name) { return mark(unfinished_files, name, folder); }
 
 void forget_unfinished_file(int slot) { unmark(unfinished_files, slot); }
 
-int note_made_folder(const std::string& path) { return mark(made_folders, path); }
+int note_made_folder(int parent, const std::string& name) { return mark(made_folders, name, parent); }
 
 void forget_made_folder(int slot) { unmark(made_folders, slot); }
 

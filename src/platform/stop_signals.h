@@ -2,6 +2,7 @@
 // removes (unfinished files, the empty folders made for them) or says (a kept
 // copy's name) before it ends the process.
 #pragma once
+#include <fcntl.h>
 #include <signal.h>
 
 #include <csignal>
@@ -49,21 +50,25 @@ std::thread start_thread(Arguments&&... arguments) {
     return std::thread(std::forward<Arguments>(arguments)...);
 }
 
-// Marks `path`, a file this process has just made, as unfinished: a second
-// stop signal removes it. Call it with the stop signals held, from the making
-// of the file on. The slot for forget_unfinished_file, or -1 when every slot
-// is taken (the file is then left to the next run's sweep).
-int note_unfinished_file(const std::string& path);
+// Marks `name` in `folder` (a descriptor, or AT_FDCWD), a file this process
+// has just made, as unfinished: a second stop signal removes it, from that
+// folder whatever its path leads to by then, so the folder must stay open
+// until the mark is forgotten. Call it with the stop signals held, from the
+// making of the file on. The slot for forget_unfinished_file, or -1 when
+// every slot is taken (the file is then left to the next run's sweep).
+int note_unfinished_file(int folder, const std::string& name);
+inline int note_unfinished_file(const std::string& path) { return note_unfinished_file(AT_FDCWD, path); }
 // The file is where it belongs, whole, or gone: a second signal leaves it.
 void forget_unfinished_file(int slot);
 
-// Marks `path`, a folder this process has just made for a file it writes, as
-// made by it: a second stop signal removes it again while it is empty
-// (deepest first, after the unfinished files that may be in it). A folder
+// Marks `name` in `parent` (a descriptor held open until the mark is
+// forgotten), a folder this process has just made for a file it writes, as
+// made by it: a second stop signal removes it again while it is empty (the
+// last made first, after the unfinished files that may be in it). A folder
 // that was there before is never marked. Call it with the stop signals held,
 // from the making of the folder on. The slot for forget_made_folder, or -1
 // when every slot is taken (the folder then stays).
-int note_made_folder(const std::string& path);
+int note_made_folder(int parent, const std::string& name);
 // The folder holds what was written, or is gone: a second signal leaves it.
 void forget_made_folder(int slot);
 

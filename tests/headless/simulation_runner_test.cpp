@@ -5,8 +5,8 @@
 #include <grp.h>
 #include <rapidjson/document.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -27,6 +27,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1494,52 +1495,77 @@ TEST_F(SimulationRunner, AnOutputNeverFollowsALinkAnotherUserPlantedInASharedFol
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the planted links and a folder another owner (lchown)";
     const uid_t other = 65534;
     const fs::path victim = folder / "victim", shared = folder / "shared", theirs = folder / "shared-of-another";
+    // Not shared so: writable by all without the sticky bit, or sticky but
+    // writable only by a group (a team's folder). The system follows another
+    // user's link in either, and so does the run.
+    const fs::path open = folder / "open", team = folder / "team";
     fs::create_directories(victim / "folder");
     ASSERT_TRUE(write_whole_file((victim / "dotfile").string(), "mine"));
-    for (const fs::path& sticky : {shared, theirs}) {
-        fs::create_directory(sticky);
-        ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    for (const auto& [made, mode] : {std::pair{shared, 01777}, {theirs, 01777}, {open, 0777}, {team, 01775}}) {
+        fs::create_directory(made);
+        ASSERT_EQ(chmod(made.c_str(), mode_t(mode)), 0);
     }
     ASSERT_EQ(chown(theirs.c_str(), other, other), 0);
     const auto link = [](const fs::path& to, const fs::path& at, uid_t owner) {
         fs::create_symlink(to, at);
         ASSERT_EQ(lchown(at.c_str(), owner, owner), 0);
     };
+    const auto fifo = [](const fs::path& at, uid_t owner) {
+        ASSERT_EQ(mkfifo(at.c_str(), 0666), 0);
+        ASSERT_EQ(chown(at.c_str(), owner, owner), 0);
+    };
     link(victim / "dotfile", shared / "report.json", other);
     link(victim / "folder", shared / "dl", other);
     link(victim / "own.json", shared / "own.json", 0);
     link(victim / "theirs.json", theirs / "theirs.json", other);
+    link(victim / "open.json", open / "theirs.json", other);
+    link(victim / "team.json", team / "theirs.json", other);
     link(shared / "report.json", folder / "mine.json", 0);  // the user's own link to the planted one
+    fifo(shared / "fifo.json", other);                      // another user reads all that is written into it
+    fifo(shared / "own-fifo.json", 0);
+    fifo(theirs / "fifo.json", other);                      // the folder's owner's
     ASSERT_TRUE(write_whole_file(at("fixtures.json"), "[" + crowded_fixture(1) + "]"));
 
     const struct {
         std::string path;
         std::string says;    // empty: followed and written
-        fs::path written{};  // where, when followed
+        fs::path written{};  // where, when followed; a FIFO is read as the run writes it
     } spellings[] = {
         {at("shared/report.json"), "shared/report.json: a link of user 65534"},
         {at("mine.json"), "shared/report.json: a link of user 65534"},
         {at("shared/dl/new.json"), "shared/dl: a link of user 65534"},
         {at("shared/../shared/./dl/../report.json"), "shared/dl: a link of user 65534"},
+        {at("shared/fifo.json"), "shared/fifo.json: a FIFO of user 65534"},
         {at("shared/own.json"), "", victim / "own.json"},
         {at("shared-of-another/theirs.json"), "", victim / "theirs.json"},
+        {at("open/theirs.json"), "", victim / "open.json"},
+        {at("team/theirs.json"), "", victim / "team.json"},
+        {at("shared/own-fifo.json"), "", shared / "own-fifo.json"},
+        {at("shared-of-another/fifo.json"), "", theirs / "fifo.json"},
     };
     for (const RunOutput& output : every_output()) {
         for (const auto& spelling : spellings) {
             SCOPED_TRACE(output.option + spelling.path + " after " + output.options[0]);
             std::vector<std::string> options = output.options;
             options.push_back(output.option + spelling.path);
+            const bool to_fifo = fs::is_fifo(spelling.written);
+            std::optional<FifoReader> reader;
+            if (to_fifo) reader.emplace(spelling.written.string());
             const Outcome r = run(options, "planted", stops_at_once);
+            const std::string received = reader ? reader->finish() : "";
             EXPECT_EQ(read_text(victim / "dotfile"), "mine");
             EXPECT_FALSE(fs::exists(victim / "folder" / "new.json"));
             if (spelling.says.empty()) {
                 EXPECT_EQ(r.code, 0) << r.err;
-                const std::string written = read_text(spelling.written);
+                // A stream takes each progress line as it comes: the first is whole.
+                const std::string written = !to_fifo ? read_text(spelling.written)
+                                            : output.option == "--progress=" ? received.substr(0, received.find('\n'))
+                                                                             : received;
                 EXPECT_FALSE(written.empty());
                 if (output.json()) {
                     EXPECT_TRUE(parse(written).IsObject()) << written.substr(0, 200);
                 }
-                fs::remove(spelling.written);
+                if (!to_fifo) fs::remove(spelling.written);
                 continue;
             }
             EXPECT_EQ(r.code, output.unwritable) << r.err;
@@ -1547,6 +1573,28 @@ TEST_F(SimulationRunner, AnOutputNeverFollowsALinkAnotherUserPlantedInASharedFol
             EXPECT_NE(r.err.find("in \"" + shared.string() + "\""), std::string::npos) << r.err;
             EXPECT_EQ(std::distance(fs::directory_iterator(victim), fs::directory_iterator()), 2);
         }
+    }
+
+    // What the resolution alone finds stops the run before the other output
+    // is tried: its folder and temporary are never made, not even for a moment.
+    fs::create_directory(folder / "quiet");
+    const std::vector<std::string> both_outputs[] = {
+        {"--duration_seconds=1", "--output=" + at("quiet/new/r.json"), "--progress=" + at("shared/report.json")},
+        {"--duration_seconds=1", "--output=" + at("quiet/new/r.json"), "--progress=" + at("shared/fifo.json")},
+        {"--headless_report", "--output=" + at("quiet/new/page.html"), "--json_output=" + at("shared/report.json")},
+    };
+    for (const auto& options : both_outputs) {
+        SCOPED_TRACE(options.back());
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, (folder / "quiet").c_str(), IN_CREATE | IN_DELETE), 0);
+        const Outcome r = run(options, "planted", stops_at_once);
+        char events[4096];
+        const ssize_t seen = read(watch, events, sizeof events);
+        close(watch);
+        EXPECT_EQ(r.code, options[0] == "--headless_report" ? 4 : 3) << r.err;
+        EXPECT_NE(r.err.find("of user 65534"), std::string::npos) << r.err;
+        EXPECT_LT(seen, 0) << "something was made in the other output's folder";
     }
 }
 

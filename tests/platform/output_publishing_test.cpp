@@ -1,5 +1,6 @@
 // Where an output lands and what a second stop signal leaves of it: a path
-// with a detour through a missing folder, and the folders made for outputs.
+// with a detour through a missing folder, a folder on the way swapped for a
+// link after the resolution, and the folders made for outputs.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +30,10 @@ struct OutputFolder : testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
     std::string at(const std::string& name) const { return (root / name).string(); }
+    static std::string read_text_of(const fs::path& path) {
+        std::string text;
+        return read_whole_file(path.string(), text) ? text : "(unreadable)";
+    }
     // Every path under the root, relative to it, sorted.
     std::vector<std::string> tree() const {
         std::vector<std::string> names;
@@ -84,6 +89,96 @@ TEST_F(OutputFolder, ADetourIsTakenAsItsTidiedPath) {
         EXPECT_FALSE(fs::exists(root / "d" / "missing"));
         for (const char* name : {"x", "real.json", "inner"}) fs::remove(root / "d" / name);
     }
+}
+
+// An output is written where its resolution found it: a folder on the way
+// that is swapped for a link afterwards (another user's, in a shared folder)
+// is never written through, whether the swap comes between the start check
+// and the publishing or while the file is being written. What cannot be
+// reached so fails, and nothing is made in the link's target.
+TEST_F(OutputFolder, AFolderSwappedForALinkAfterTheResolutionIsNeverWrittenThrough) {
+    static fs::path shared, victim;
+    shared = root / "shared";
+    victim = root / "victim";
+    // Puts a link to the victim at `name` in shared, moving a folder there aside.
+    static std::string swapped;
+    static const auto swap = [] {
+        if (fs::exists(fs::symlink_status(shared / swapped))) fs::rename(shared / swapped, shared / (swapped + ".moved"));
+        fs::create_directory_symlink(victim, shared / swapped);
+    };
+    const struct {
+        const char* what;
+        const char* folder;        // in shared, swapped for a link
+        bool there_before;         // else missing until the publishing makes it
+        bool at_stage;             // else swapped between the check and the publishing
+        FileStage stage;
+        bool published;            // into the folder that was moved aside
+    } cases[] = {
+        {"a missing folder planted as a link after the check", "new", false, false, FileStage::made, false},
+        {"an existing folder replaced by a link after the check", "old", true, false, FileStage::made, true},
+        {"the folder made for it replaced by a link at once", "new", false, true, FileStage::folder_made, false},
+        {"the folder replaced by a link while the temporary is written", "old", true, true, FileStage::made, true},
+        {"the folder replaced by a link just before the rename", "old", true, true, FileStage::whole, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(victim);
+        fs::create_directories(shared);
+        if (c.there_before) fs::create_directory(shared / c.folder);
+        swapped = c.folder;
+        const OutputTarget target = output_target((shared / c.folder / "r.json").string());
+        std::string why;
+        ASSERT_EQ(check_output(target, why), OutputCheck::ok) << why;
+        static FileStage swap_at;
+        static bool armed;
+        swap_at = c.stage;
+        armed = c.at_stage;
+        if (c.at_stage) {
+            set_file_stage_hook([](FileStage stage) {
+                if (!armed || stage != swap_at) return;
+                armed = false;
+                swap();
+            });
+        } else {
+            swap();
+        }
+        const bool published = publish_output(target, "new", &why);
+        set_file_stage_hook(nullptr);
+        EXPECT_EQ(published, c.published) << why;
+        EXPECT_TRUE(fs::is_empty(victim));
+        if (c.published) {
+            EXPECT_EQ(read_text_of(shared / (std::string(c.folder) + ".moved") / "r.json"), "new");
+        } else {
+            // Nor is the copy kept of what could not be delivered.
+            const std::string kept = keep_undelivered_output(target, "new", "r.json", &why);
+            EXPECT_FALSE(kept.empty()) << why;
+            EXPECT_TRUE(fs::is_empty(victim));
+            fs::remove(kept);
+        }
+        fs::remove_all(victim);
+        fs::remove_all(shared);
+    }
+}
+
+// A path through the kernel's own link to the working folder reaches that
+// folder, not a path read off the link's text: in a working folder deleted
+// meanwhile nothing can be made, and no folder named after its text
+// ("gone (deleted)") is made beside it.
+TEST_F(OutputFolder, AKernelLinkIsFollowedNotReadAsText) {
+    const int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(back, 0);
+    fs::create_directory(root / "gone");
+    ASSERT_EQ(chdir((root / "gone").c_str()), 0);
+    fs::remove(root / "gone");
+    const OutputTarget target = output_target("/proc/self/cwd/x.json");
+    std::string why;
+    const OutputCheck checked = check_output(target, why);
+    const bool published = publish_output(target, "new", &why);
+    ASSERT_EQ(fchdir(back), 0);
+    close(back);
+    EXPECT_EQ(checked, OutputCheck::unwritable);
+    EXPECT_FALSE(published);
+    EXPECT_EQ(tree(), std::vector<std::string>{});
 }
 
 // A folder the run made for an output (to try it at start, or to publish

@@ -1,9 +1,12 @@
 // What an output path resolves to, and when two name one file.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 
 #include "platform/files.h"
 #include "platform/output_publishing.h"
@@ -26,6 +29,35 @@ struct OutputTargetTest : testing::Test {
         fs::remove_all(root);
     }
 };
+
+// What user 65534 makes of `path`, resolved in a child process: its kind,
+// path and problem.
+OutputTarget resolved_by_another_user(const std::string& path) {
+    int ends[2];
+    if (pipe(ends) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+        const OutputTarget target = output_target(path);
+        const std::string said = std::to_string(int(target.kind)) + "\n" + target.path + "\n" + target.problem;
+        _exit(write(ends[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    OutputTarget target;
+    target.named = path;
+    const size_t first = said.find('\n'), second = said.find('\n', first + 1);
+    if (second == std::string::npos) return target;
+    target.kind = OutputKind(std::stoi(said.substr(0, first)));
+    target.path = said.substr(first + 1, second - first - 1);
+    target.problem = said.substr(second + 1);
+    return target;
+}
 
 bool same(const std::string& a, const std::string& b) { return same_output_file(output_target(a), output_target(b)); }
 
@@ -89,6 +121,8 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
     for (int i = 0; i <= 40; ++i)
         fs::create_symlink(i < 40 ? "deep-chain-" + std::to_string(i + 1) : "f.json", root / ("deep-chain-" + std::to_string(i)));
     ASSERT_TRUE(write_whole_file((root / "f.json").string(), "a file"));
+    fs::create_directory(root / "locked");  // root's alone: another user may not search it
+    ASSERT_EQ(chmod((root / "locked").c_str(), 0700), 0);
     fs::create_directory(root / "back\\");
     ASSERT_TRUE(write_whole_file((root / "back\\r.json").string(), "beside"));
     fs::current_path(root);
@@ -97,6 +131,7 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
         OutputKind kind;
         std::string lands;  // the target's path, for a file or stream; a part of the problem otherwise
         int descriptor = -1;
+        bool as_another_user = false;  // resolved by user 65534, in a child (needs root)
     } cases[] = {
         {"m/../pak_link", OutputKind::file, "game.pak"},
         {"m1/../m2/../pak_link", OutputKind::file, "game.pak"},
@@ -128,10 +163,16 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
         {"/dev/fd/02", OutputKind::file, "/proc/" + std::to_string(getpid()) + "/fd/02"},  // no such name
         {"/proc/self/fd/2", OutputKind::stream, "/proc/" + std::to_string(getpid()) + "/fd/2", 2},
         {"new\xff.json", OutputKind::refused, "not valid UTF-8"},
+        // ".." is looked up in the folder itself, which that user may not search.
+        {"locked/../r.json", OutputKind::unreachable, "locked: Permission denied", -1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const OutputTarget target = output_target(c.path);
+        if (c.as_another_user && geteuid() != 0) {
+            std::cout << "skipped " << c.path << ": needs root, to resolve it as another user\n";
+            continue;
+        }
+        const OutputTarget target = c.as_another_user ? resolved_by_another_user(c.path) : output_target(c.path);
         EXPECT_EQ(target.kind, c.kind);
         EXPECT_EQ(target.named, c.path);
         if (c.kind == OutputKind::file || c.kind == OutputKind::stream)
