@@ -71,6 +71,8 @@ bool names_a_folder_by_its_form(const std::string& path) {
     return last.empty() || last == "." || last == "..";
 }
 
+constexpr const char* names_a_folder = "names a folder (a file's name cannot end in \"/\", \".\" or \"..\")";
+
 // The folder above `folder`, a path of folders that exist and are no links:
 // by its words, which then say what the system would find.
 std::string parent_by_words(const std::string& folder) {
@@ -215,7 +217,7 @@ struct Resolution {
 
     OutputTarget& resolve(const std::string& path) {
         if (names_a_folder_by_its_form(path))
-            return refuse("names a folder (a file's name cannot end in \"/\", \".\" or \"..\")");
+            return refuse(names_a_folder);
         // The parts still to read, the next one last: a link on the way puts
         // its text's parts in its own place, as the system reads on.
         std::vector<std::string> parts;
@@ -303,7 +305,7 @@ struct Resolution {
                 // The link's text is read as the path was, so a link to a
                 // file not made yet names that file, detours tidied alike.
                 if (names_a_folder_by_its_form(text))
-                    return refuse("names a folder (a file's name cannot end in \"/\", \".\" or \"..\")");
+                    return refuse(names_a_folder);
             } else {
                 // A link on the way: the folder it leads to must be there, as
                 // the system would find it. One that leads nowhere is no
@@ -319,7 +321,7 @@ struct Resolution {
         }
         // Nothing stands there yet: a file to make, with the folders missing
         // on the way.
-        if (missing.empty()) return refuse("names a folder (a file's name cannot end in \"/\", \".\" or \"..\")");
+        if (missing.empty()) return refuse(names_a_folder);
         std::string where = done;
         for (const std::string& part : missing) where = path_join(where, part);
         const std::string name = missing.back();
