@@ -79,7 +79,7 @@ TEST(HudVendorBar, EachVendorOpensItsViewAndMarksItSeen) {
 // where a press would: switched to the prestige view or the portal with the
 // button still down, it waits, and fires again back in a vendor's view.
 TEST(HudVendorBar, AHeldSecondShotFiresOnlyInTheVendorsViews) {
-    ASSERT_TRUE(start_battle(1));
+    ASSERT_TRUE(start_new_battle(1, {854, 480}));  // the game's own first window
     open_every_vendor();
     uint32_t chieftain_kind = 0;
     while (game_content.unit_definitions[chieftain_kind].kind != unit_kind_chieftain) ++chieftain_kind;
@@ -91,6 +91,8 @@ TEST(HudVendorBar, AHeldSecondShotFiresOnlyInTheVendorsViews) {
     move_to(0, 60);  // the battlefield
     press(SDL_BUTTON_RIGHT);
     EXPECT_LT(clock, 0.1f) << "fired at the press";
+    run_frames(6);
+    screenshot("vendor-held");
     struct Step {
         SDL_Keycode key;
         int32_t view;
@@ -103,7 +105,8 @@ TEST(HudVendorBar, AHeldSecondShotFiresOnlyInTheVendorsViews) {
         clock = 100;
         run_frames(2);
         EXPECT_EQ(clock < 1, step.fires) << "view " << step.view << ": " << clock;
-        if (step.view == hud_view_prestige) screenshot("prestige-held");
+        run_frames(6);
+        screenshot("held-in-view-" + std::to_string(step.view));
     }
     release(SDL_BUTTON_RIGHT);
     clock = 100;
