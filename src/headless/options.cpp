@@ -227,11 +227,13 @@ std::string headless_command_line_problem(HeadlessMode mode) {
         const KnownOption* option = nullptr;
         for (const KnownOption& candidate : known_options)
             if (candidate.name == name) option = &candidate;
-        // A value option given bare is known, whatever the mode: the mode
-        // itself may be the one that bare option failed to choose
-        // ("--battle_suite" alone leaves the simulation).
-        if (option && option->kind != ValueKind::none && equals == std::string::npos)
-            return (read_by(*option, mode) ? prefix : std::string()) + std::string(name) + " needs a value: " +
+        // A value option of the mode given bare needs its value. So does a
+        // bare "--battle_suite": without its file it leaves the simulation
+        // chosen, which would call it unknown.
+        const bool suite_left_bare = name == "--battle_suite" && mode == HeadlessMode::simulation;
+        if (option && option->kind != ValueKind::none && equals == std::string::npos &&
+            (read_by(*option, mode) || suite_left_bare))
+            return (suite_left_bare ? std::string() : prefix) + std::string(name) + " needs a value: " +
                    std::string(name) + "=" + std::string(option->value_shown) +
                    (option->kind == ValueKind::path ? "" : " (" + std::string(expected_value(option->kind)) + ")");
         if (!option || !read_by(*option, mode))

@@ -486,6 +486,7 @@ TEST_F(SimulationRunner, OptionsThatDoNotReadStopTheRunAtOnce) {
          "headless simulation: --duration_seconds needs a value: --duration_seconds=S (a decimal number)\n"},
         {{"--battle_suite", out}, "--battle_suite needs a value: --battle_suite=FILE\n"},
         {{"--battle_suite=" + at("f.json"), "--output"}, "battle suite: --output needs a value: --output=PATH\n"},
+        {{"--headless_report", "--seed", out}, "headless analysis report: unknown option --seed (its options: "},
         {{"--headless_report", "--json_output", out},
          "headless analysis report: --json_output needs a value: --json_output=PATH\n"},
         // The list names every option the mode takes, its flags among them.
