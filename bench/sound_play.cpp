@@ -1,7 +1,7 @@
 // Audio costs on the main thread.
 // - BM_LoadSoundBank: start-up's load of the 214 generated sounds from the
 //   archive (read and probe each file). It sits before the first frame, whose
-//   target is 1.0 s from process start.
+//   target is 300 ms from process start (bench_start_up).
 // - BM_BusyBattleAudioUpdate: one presentation update of a busy battle: 200
 //   play requests over 20 short sounds (most refused by the limits), the
 //   audio step, and the matching 1/60 s of mixing. Well under a frame.

@@ -108,9 +108,13 @@ Unit* acting_chieftain() {
     return nullptr;
 }
 
+// The held second shot fires only where its press would take: in a vendor's
+// view with nothing over it. The button stays held through a switch to the
+// portal or the prestige view and fires again on the way back, as the held
+// fireball does.
 bool ability_fires(int32_t ability) {
     const GameState& g = game_state;
-    return g.secondary_shot_held != 0 &&
+    return g.secondary_shot_held != 0 && is_vendor_view(g.ui.hud_view) && g.ui.overlay_stack.empty() &&
            g.chieftain_ability_clock >= game_content.chieftain_abilities[size_t(ability)].cooldown;
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include <rapidjson/document.h>
 #include <rapidjson/pointer.h>
@@ -37,8 +38,9 @@ namespace {
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// The refusals' first lines, word for word as scripts may look for them;
-// the line after each says what is wrong.
+// Two refusals' lines, word for word as scripts may look for them. Each
+// follows the line that says exactly what is wrong (the member, the missing
+// option), so that the first line a reader meets is the one to act on.
 constexpr const char* structure_message = "Invalid fixture structure (upgrade count must be %u)\n";
 constexpr const char* needs_fixtures_message = "battle suite requires a nonempty JSON array and --output\n";
 
@@ -75,6 +77,18 @@ std::string describe(const rapidjson::Value& v) {
     if (v.IsString()) return "the text " + quoted_for_message({v.GetString(), v.GetStringLength()});
     if (v.IsArray()) return "an array of " + std::to_string(v.Size()) + " entries";
     return "an object";
+}
+
+// Where a file given by a relative path was looked for: the folder it names
+// from the working folder, since the path as typed ("../tests/...") only
+// means something from there. An absolute path names its folder itself.
+std::string looked_in(const std::string& path) {
+    const std::filesystem::path file(path);
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    if (file.is_absolute() || error) return {};
+    return " (looked for in " + printable_text((working / file).lexically_normal().parent_path().string()) +
+           ", from the working folder " + printable_text(working.string()) + ")";
 }
 
 bool is_u32(const rapidjson::Value& v) { return v.IsUint(); }
@@ -323,21 +337,21 @@ int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fix
     rapidjson::Document document;
     const rapidjson::ParseResult parsed = parse_json(document, text);
     if (!parsed || !document.IsArray() || document.Empty()) {
-        std::fputs(needs_fixtures_message, stderr);
         const std::string name(source);
         if (!parsed)
             std::fprintf(stderr, "battle suite: %s is not valid JSON: %s\n", name.c_str(), json_parse_problem(parsed).c_str());
         else
             std::fprintf(stderr, "battle suite: %s holds %s, not a nonempty array of fixtures\n", name.c_str(),
                          describe(document).c_str());
+        std::fputs(needs_fixtures_message, stderr);
         return 2;
     }
     for (rapidjson::SizeType entry = 0; entry < document.Size(); ++entry) {
         const rapidjson::Value& f = document[entry];
         const FixturePlace place{source, text, entry};
         if (const std::string problem = fixture_structure_problem(f, place); !problem.empty()) {
-            std::fprintf(stderr, structure_message, unsigned(upgrade_definition_count));
             std::fprintf(stderr, "battle suite: %s: %s\n", place.where(f).c_str(), problem.c_str());
+            std::fprintf(stderr, structure_message, unsigned(upgrade_definition_count));
             return 2;
         }
         SuiteFixture fixture;
@@ -484,16 +498,17 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
             std::fprintf(stderr, "battle suite: the fixture file %s is larger than %llu MiB, the most a fixture file may be\n",
                          shown_path.c_str(), static_cast<unsigned long long>(suite_max_file_bytes >> 20));
         else
-            std::fprintf(stderr, "battle suite: cannot read the fixture file %s: %s\n", shown_path.c_str(),
-                         read_failure_reason(path, error).c_str());
+            std::fprintf(stderr, "battle suite: cannot read the fixture file %s: %s%s\n", shown_path.c_str(),
+                         read_failure_reason(path, error).c_str(), error == ENOENT ? looked_in(path).c_str() : "");
         return 2;
     }
     if (text.empty()) {
-        std::fputs(needs_fixtures_message, stderr);
         std::fprintf(stderr, "battle suite: the fixture file %s is empty\n", shown_path.c_str());
+        std::fputs(needs_fixtures_message, stderr);
         return 2;
     }
     if (output.empty()) {
+        std::fputs("battle suite: --output is missing: --output=PATH names the file the results go to\n", stderr);
         std::fputs(needs_fixtures_message, stderr);
         return 2;
     }

@@ -92,6 +92,7 @@ enum class ValueKind { none, number, integer, seed, boolean, path };
 struct KnownOption {
     std::string_view name;
     ValueKind kind;
+    std::string_view value_shown;  // its value in a message's example, as the reference writes it
     bool simulation, battle_suite, report;  // the modes that read it
     std::string_view same_as = {};          // another spelling of this option
 };
@@ -99,23 +100,23 @@ struct KnownOption {
 // Every option of the headless modes, with the flags that choose a mode and
 // the two that the shared start-up reads.
 constexpr KnownOption known_options[] = {
-    {"--headless_sim", ValueKind::none, true, true, true},
-    {"-headless_sim", ValueKind::none, true, true, true, "--headless_sim"},
+    {"--headless_sim", ValueKind::none, "", true, true, true},
+    {"-headless_sim", ValueKind::none, "", true, true, true, "--headless_sim"},
     // An analysis request wins over a simulation's.
-    {"--headless_report", ValueKind::none, false, false, true},
-    {"-enable_logging", ValueKind::none, true, true, true},
-    {"-hidewip", ValueKind::none, true, true, true},
-    {"--battle_suite", ValueKind::path, false, true, false},
-    {"--hours_per_run", ValueKind::number, true, false, false},
-    {"--duration_seconds", ValueKind::number, true, false, false},
-    {"--max_level", ValueKind::integer, true, false, false},
-    {"--run_index", ValueKind::integer, true, false, false},
-    {"--seed", ValueKind::seed, true, false, false},
-    {"--auto_prestige", ValueKind::boolean, true, false, false},
-    {"--dt", ValueKind::number, true, false, false},
-    {"--progress", ValueKind::path, true, false, false},
-    {"--output", ValueKind::path, true, true, true},
-    {"--json_output", ValueKind::path, false, false, true},
+    {"--headless_report", ValueKind::none, "", false, false, true},
+    {"-enable_logging", ValueKind::none, "", true, true, true},
+    {"-hidewip", ValueKind::none, "", true, true, true},
+    {"--battle_suite", ValueKind::path, "FILE", false, true, false},
+    {"--hours_per_run", ValueKind::number, "H", true, false, false},
+    {"--duration_seconds", ValueKind::number, "S", true, false, false},
+    {"--max_level", ValueKind::integer, "N", true, false, false},
+    {"--run_index", ValueKind::integer, "N", true, false, false},
+    {"--seed", ValueKind::seed, "N", true, false, false},
+    {"--auto_prestige", ValueKind::boolean, "1", true, false, false},
+    {"--dt", ValueKind::number, "S", true, false, false},
+    {"--progress", ValueKind::path, "PATH", true, false, false},
+    {"--output", ValueKind::path, "PATH", true, true, true},
+    {"--json_output", ValueKind::path, "PATH", false, false, true},
 };
 
 bool read_by(const KnownOption& option, HeadlessMode mode) {
@@ -185,10 +186,11 @@ std::string_view mode_flag_meant(const std::string& argument) {
     return words == "headless_sim" ? "--headless_sim" : words == "headless_report" ? "--headless_report" : "";
 }
 
+// Every option `mode` takes, flags and both spellings included.
 std::string options_of(HeadlessMode mode) {
     std::string list;
     for (const KnownOption& option : known_options) {
-        if (!read_by(option, mode) || option.kind == ValueKind::none) continue;
+        if (!read_by(option, mode)) continue;
         list += list.empty() ? "" : ", ";
         list += option.name;
     }
@@ -225,6 +227,15 @@ std::string headless_command_line_problem(HeadlessMode mode) {
         const KnownOption* option = nullptr;
         for (const KnownOption& candidate : known_options)
             if (candidate.name == name) option = &candidate;
+        // A value option of the mode given bare needs its value. So does a
+        // bare "--battle_suite": without its file it leaves the simulation
+        // chosen, which would call it unknown.
+        const bool suite_left_bare = name == "--battle_suite" && mode == HeadlessMode::simulation;
+        if (option && option->kind != ValueKind::none && equals == std::string::npos &&
+            (read_by(*option, mode) || suite_left_bare))
+            return (suite_left_bare ? std::string() : prefix) + std::string(name) + " needs a value: " +
+                   std::string(name) + "=" + std::string(option->value_shown) +
+                   (option->kind == ValueKind::path ? "" : " (" + std::string(expected_value(option->kind)) + ")");
         if (!option || !read_by(*option, mode))
             return prefix + "unknown option " + printable_text(argument) + " (its options: " + options_of(mode) + ")";
         const std::string_view own = option->same_as.empty() ? option->name : option->same_as;

@@ -1,6 +1,7 @@
 #include "platform/asset_pak.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,41 +35,59 @@ static uint64_t load_u64(const unsigned char* p) { return uint64_t(load_u32(p)) 
 
 static bool read_exact(std::FILE* f, void* dst, size_t n) { return n == 0 || std::fread(dst, 1, n, f) == n; }
 
+static std::string byte_count(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 // The smallest list entry: three fixed fields and a one-byte name.
 constexpr uint64_t min_entry_bytes = 8 + 8 + 4 + 1;
 
-bool open_asset_pak(const std::string& path) {
+bool open_asset_pak(const std::string& path, std::string* why) {
+    // Each refusal says why, for whoever must tell a damaged archive from a
+    // missing one.
+    const auto refuse = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    const auto cut_short = [&refuse] { return refuse("it ends before its file list does (cut short)"); };
     // A FIFO or device of that name is refused without waiting on it.
     int fd = open_regular_file(path);
-    if (fd < 0) return false;
+    if (fd < 0) return refuse(errno == EINVAL ? "it is not a regular file" : std::strerror(errno));
     std::unique_ptr<std::FILE, FileCloser> stream(fdopen(fd, "rb"));
     if (!stream) {
+        const int error = errno;
         close(fd);
-        return false;
+        return refuse(std::strerror(error));
     }
     std::FILE* f = stream.get();
     std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
 
-    if (fseeko(f, 0, SEEK_END) != 0) return false;
+    if (fseeko(f, 0, SEEK_END) != 0) return refuse(std::strerror(errno));
     off_t end = ftello(f);
-    if (end < 0 || fseeko(f, 0, SEEK_SET) != 0) return false;
+    if (end < 0 || fseeko(f, 0, SEEK_SET) != 0) return refuse(std::strerror(errno));
     const uint64_t file_size = uint64_t(end);
-    if (file_size < pak_header_size) return false;
+    if (file_size < pak_header_size)
+        return refuse("it holds " + byte_count(file_size) + ", fewer than its " + std::to_string(pak_header_size) +
+                      "-byte header (cut short)");
 
     unsigned char header[16];
-    if (!read_exact(f, header, 16)) return false;
+    if (!read_exact(f, header, 16)) return refuse("its header cannot be read");
     const uint32_t magic = load_u32(header);
-    if (magic != pak_magic || load_u32(header + 4) != pak_version) return false;
-    if (pak_header_size >= file_size) return false;
+    if (magic != pak_magic) return refuse("it does not begin as a game archive does");
+    if (load_u32(header + 4) != pak_version)
+        return refuse("it is of version " + std::to_string(load_u32(header + 4)) + ", not " +
+                      std::to_string(pak_version));
+    if (pak_header_size >= file_size) return refuse("it holds a header and nothing more (cut short)");
 
     unsigned char list_head[8];
-    if (!read_exact(f, list_head, 8)) return false;
-    if (load_u32(list_head) != pak_list_tag) return false;
+    if (!read_exact(f, list_head, 8)) return cut_short();
+    if (load_u32(list_head) != pak_list_tag) return refuse("its file list does not follow its header");
     const uint32_t count = load_u32(list_head + 4);
-    if (count > pak_max_entries) return false;
+    if (count > pak_max_entries)
+        return refuse("its file list claims " + std::to_string(count) + " files, more than " +
+                      std::to_string(pak_max_entries));
+    if (count == 0) return refuse("its file list is empty");
     // A count the file cannot hold is refused before anything is allocated.
     const uint64_t list_start = pak_header_size + 8;
-    if (file_size < list_start || uint64_t(count) * min_entry_bytes > file_size - list_start) return false;
+    if (file_size < list_start || uint64_t(count) * min_entry_bytes > file_size - list_start) return cut_short();
 
     std::vector<PakEntry> entries;
     entries.reserve(count);
@@ -76,31 +95,40 @@ bool open_asset_pak(const std::string& path) {
     uint64_t data_end = 0;  // largest offset + size
     for (uint32_t i = 0; i < count; ++i) {
         unsigned char fixed[20];
-        if (!read_exact(f, fixed, 20)) return false;
+        if (!read_exact(f, fixed, 20)) return cut_short();
         position += 20;
         PakEntry e;
         e.size = load_u64(fixed);
         e.offset = load_u64(fixed + 8);
         const uint32_t name_length = load_u32(fixed + 16);
-        if (name_length < 1 || name_length > pak_max_name_length) return false;
-        if (e.offset > file_size - pak_header_size || e.size > file_size) return false;
-        if (name_length > file_size - position) return false;  // never allocate past the file
+        if (name_length < 1 || name_length > pak_max_name_length)
+            return refuse("file " + std::to_string(i + 1) + " of its list has a name of " +
+                          std::to_string(name_length) + " bytes");
+        if (e.offset > file_size - pak_header_size || e.size > file_size)
+            return refuse("file " + std::to_string(i + 1) + " of its list lies past its end, as in a file cut "
+                          "short");
+        if (name_length > file_size - position) return cut_short();  // never allocate past the file
         e.name.resize(name_length);
-        if (!read_exact(f, e.name.data(), name_length)) return false;
+        if (!read_exact(f, e.name.data(), name_length)) return cut_short();
         position += name_length;
-        if (std::memchr(e.name.data(), 0, name_length) != nullptr) return false;
+        if (std::memchr(e.name.data(), 0, name_length) != nullptr)
+            return refuse("file " + std::to_string(i + 1) + " of its list has a NUL in its name");
         data_end = std::max(data_end, e.offset + e.size);
         entries.push_back(std::move(e));
     }
-    if (position > file_size) return false;
+    if (position > file_size) return cut_short();
     const uint64_t list_end = position - pak_header_size;
     const uint64_t data_size = file_size - pak_header_size;
     // The last byte of entry data must be the last byte of the file.
-    if (data_end != data_size) return false;
+    if (data_end > data_size)
+        return refuse("its files' data runs " + byte_count(data_end - data_size) + " past its end (cut short)");
+    if (data_end < data_size)
+        return refuse(byte_count(data_size - data_end) + (data_size - data_end == 1 ? " follows" : " follow") +
+                      " its files' data");
 
     for (const PakEntry& e : entries) {
         if (e.offset < list_end || e.offset > data_size || e.size > data_size || e.offset + e.size > data_size)
-            return false;
+            return refuse("the data of its file \"" + printable_text(e.name) + "\" overlaps its file list");
     }
 
     // Index the names straight into the shared index (one hash per name) and
@@ -129,7 +157,7 @@ bool open_asset_pak(const std::string& path) {
     }
     if (duplicate) {
         std::erase_if(asset_pak_index, [number](const auto& kv) { return kv.second.pak_number == number; });
-        return false;
+        return refuse("its file list names a file twice");
     }
 
     AssetPak pak;
@@ -146,14 +174,24 @@ bool open_asset_pak(const std::string& path) {
 
 void open_asset_archive() {
     asset_source_mode = asset_source_archive;
-    if (open_asset_pak(asset_archive_path)) return;
+    std::string why;
+    if (open_asset_pak(asset_archive_path, &why)) return;
     // The player's text names no file: whoever started the game from another
-    // folder (the checkout, say) learns here which file was looked for.
+    // folder (the checkout, say) learns here which file was looked for, and
+    // whoever has a damaged one that it is there and how to make it again.
     std::error_code error;
     std::string tried = std::filesystem::absolute(asset_archive_path, error).string();
     if (error) tried = asset_archive_path;
-    const std::string line = "No readable game archive at " + tried + ": the game looks for " + asset_archive_path +
-                             " in the working folder, so start it from the folder that holds it (build/ after a build)";
+    // Damaged: the file opens, and what it holds is wrong.
+    const int fd = open_regular_file(asset_archive_path);
+    const bool missing = fd < 0 && errno == ENOENT;
+    if (fd >= 0) close(fd);
+    const std::string line =
+        fd >= 0 ? "The game archive at " + tried + " is damaged: " + why +
+                      "; delete it, and ./run.sh in the checkout makes it again"
+                : "No readable game archive at " + tried + (missing ? "" : " (" + why + ")") +
+                      ": the game looks for " + asset_archive_path +
+                      " in the working folder, so start it from the folder that holds it (build/ after a build)";
     std::fprintf(stderr, "%s\n", printable_text(line).c_str());
     log_line(line);
     fatal_error(0, "Error 8001 Loading asset pak.");

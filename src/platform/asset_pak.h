@@ -71,13 +71,16 @@ extern std::vector<AssetPak> asset_paks;
 extern std::unordered_map<std::string, PakIndexEntry, PakNameHash, std::equal_to<>> asset_pak_index;
 
 // Validates the whole archive before adding it; false leaves asset_paks and
-// asset_pak_index untouched.
-bool open_asset_pak(const std::string& path);
+// asset_pak_index untouched, and puts in `why` (when given) the reason, as a
+// clause: the system's error, or what in the file is wrong.
+bool open_asset_pak(const std::string& path, std::string* why = nullptr);
 // The game's archive, in the working folder.
 inline constexpr const char* asset_archive_path = "gamedata.pak";
 // Opens asset_archive_path with mode 0; a failure is fatal ("Error 8001
 // Loading asset pak."), after a line on standard error and in the log that
-// names the file it tried.
+// names the file it tried: a damaged one with the reason and how to make it
+// again (the build leaves a damaged archive as it is, so it is deleted
+// first), else where the archive was looked for.
 void open_asset_archive();
 // Closes every archive and empties the index (shutdown and tests).
 void close_asset_paks();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <string>
+#include <vector>
 
 #include "unit_behaviour_fixture.h"
 #include "abilities/damage_links.h"
@@ -123,6 +124,38 @@ TEST_F(ChieftainAbilities, RepeatedStrikesOnOneEnemyGrowByHalfItsDamage) {
     // Within the cooldown nothing more happens.
     tick(0.5);
     EXPECT_EQ(enemy.gruk_strike_count, 3);
+}
+
+// The held second shot fires only where its press would take: a vendor's
+// view with nothing over it. Held through the portal or the prestige view it
+// waits, and fires again back in a vendor's view.
+TEST_F(ChieftainAbilities, TheHeldSecondShotFiresOnlyInAVendorsViewWithNothingOverIt) {
+    chieftain_at(0);
+    Unit& enemy = enemy_at(100);
+    const struct {
+        const char* what;
+        int32_t view;
+        std::vector<OverlayId> overlays;
+        bool fires;
+    } cases[] = {
+        {"the first vendor's view", hud_view_first_vendor, {}, true},
+        {"the last vendor's view", hud_view_last_vendor, {}, true},
+        {"the prestige view", hud_view_prestige, {}, false},
+        {"the portal", hud_view_cards, {}, false},
+        {"the trials window over a vendor's view", hud_view_first_vendor, {OVERLAY_TRIALS}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ready(gruk);
+        game_state.ui.hud_view = c.view;
+        game_state.ui.overlay_stack = c.overlays;
+        const double before = enemy.health;
+        tick(0);
+        EXPECT_EQ(enemy.health < before, c.fires);
+        EXPECT_EQ(clock() == 0, c.fires);
+    }
+    game_state.ui.overlay_stack.clear();
+    game_state.ui.hud_view = hud_view_first_vendor;
 }
 
 TEST_F(ChieftainAbilities, OnlyTheFirstChieftainActs) {

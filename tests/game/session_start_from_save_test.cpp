@@ -48,7 +48,7 @@ TEST_F(SlotSessions, AContinuedGameComesBackAndADamagedSlotStopsWithS78) {
     const size_t cards = game_state.warband.size();
     save_current_game();
     start_normal_session(0, false);
-    EXPECT_GE(game_state.gold, 777);  // offline gold may add to it
+    EXPECT_EQ(game_state.gold, 777);  // the held clock: no minute turned, no offline gold
     EXPECT_EQ(game_state.max_level, 12);
     EXPECT_EQ(game_state.warband.size(), cards);
 

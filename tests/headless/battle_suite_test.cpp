@@ -118,12 +118,16 @@ std::vector<SuiteFixture> shipped_fixtures() {
 }  // namespace
 
 TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
-    // The first line as scripts know it; the second names the text, the
-    // fixture, the member and what it takes.
-    const std::string structure =
-        "Invalid fixture structure (upgrade count must be 201)\nbattle suite: the fixture text, fixture ";
+    // The first line names the text, the fixture, the member and what it
+    // takes; the second is the line as scripts know it.
+    const auto structure = [](const std::string& what) {
+        return "battle suite: the fixture text, fixture " + what +
+               "Invalid fixture structure (upgrade count must be 201)\n";
+    };
     const std::string ally = "battle suite: the fixture text, fixture 1 (id \"f\"), \"allies\" index 0: ";
-    const std::string needs = "battle suite requires a nonempty JSON array and --output\nbattle suite: the fixture text ";
+    const auto needs = [](const std::string& what) {
+        return "battle suite: the fixture text " + what + "battle suite requires a nonempty JSON array and --output\n";
+    };
     const struct {
         std::string text;
         int code;
@@ -132,26 +136,26 @@ TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
         {"[" + fixture_text() + "]", 0, ""},
         {"[" + fixture_text("\"seconds\":600,") + "]", 0, ""},
         {"[" + fixture_text("\"seconds\":0,") + "]", 2,
-         structure + "1 (id \"f\"): \"seconds\" takes a number of seconds above 0 and at most 600, not 0\n"},
+         structure("1 (id \"f\"): \"seconds\" takes a number of seconds above 0 and at most 600, not 0\n")},
         {"[" + fixture_text("\"seconds\":600.5,") + "]", 2,
-         structure + "1 (id \"f\"): \"seconds\" takes a number of seconds above 0 and at most 600, not 600.5\n"},
+         structure("1 (id \"f\"): \"seconds\" takes a number of seconds above 0 and at most 600, not 600.5\n")},
         {"[" + fixture_text("\"level\":0,") + "]", 2,
-         structure + "1 (id \"f\"): \"level\" takes a whole number from 1 to 2147483647, not 0\n"},
+         structure("1 (id \"f\"): \"level\" takes a whole number from 1 to 2147483647, not 0\n")},
         {"[" + fixture_text("\"seed\":-1,") + "]", 2,
-         structure + "1 (id \"f\"): \"seed\" takes a whole number from 0 to 4294967295, not -1\n"},
+         structure("1 (id \"f\"): \"seed\" takes a whole number from 0 to 4294967295, not -1\n")},
         {"[" + fixture_text("\"seed\":1.5,") + "]", 2,
-         structure + "1 (id \"f\"): \"seed\" takes a whole number from 0 to 4294967295, not 1.5\n"},
+         structure("1 (id \"f\"): \"seed\" takes a whole number from 0 to 4294967295, not 1.5\n")},
         {"[" + fixture_text("\"seed\":\"11\",") + "]", 2,
-         structure + "1 (id \"f\"): \"seed\" takes a whole number from 0 to 4294967295, not the text \"11\"\n"},
+         structure("1 (id \"f\"): \"seed\" takes a whole number from 0 to 4294967295, not the text \"11\"\n")},
         {"[" + fixture_text("\"allies\":[],") + "]", 2,
-         structure + "1 (id \"f\"): \"allies\" takes a nonempty array of allies, not an array of 0 entries\n"},
+         structure("1 (id \"f\"): \"allies\" takes a nonempty array of allies, not an array of 0 entries\n")},
         {"[" + fixture_text("\"upgrade_levels\":{},") + "]", 2,
-         structure + "1 (id \"f\"): \"upgrade_levels\" takes an array of one level for each of the 201 upgrades, "
-                     "not an object\n"},
-        {"[{\"id\":7}]", 2, structure + "1: \"id\" takes a text without NUL characters, not 7\n"},
-        {"[{\"id\":\"f\"}]", 2, structure + "1 (id \"f\"): \"seed\" is missing; it takes a whole number from 0 to "
-                                              "4294967295\n"},
-        {"[" + fixture_text() + ",3]", 2, structure + "2: must be an object, not 3\n"},
+         structure("1 (id \"f\"): \"upgrade_levels\" takes an array of one level for each of the 201 upgrades, "
+                     "not an object\n")},
+        {"[{\"id\":7}]", 2, structure("1: \"id\" takes a text without NUL characters, not 7\n")},
+        {"[{\"id\":\"f\"}]", 2, structure("1 (id \"f\"): \"seed\" is missing; it takes a whole number from 0 to "
+                                              "4294967295\n")},
+        {"[" + fixture_text() + ",3]", 2, structure("2: must be an object, not 3\n")},
         // Row 123 is capped at 5; row 2 has no cap.
         {"[" + with_level(123, "6") + "]", 2,
          "Invalid upgrade rank: fixture f index 123 cap 5\nbattle suite: the fixture text, fixture 1 (id \"f\"): "
@@ -178,12 +182,13 @@ TEST_F(BattleSuite, FixturesAreCheckedWholeBeforeAnyFight) {
         {"[" + fixture_text("\"unit_overrides\":[{\"subtype\":\"nobody\",\"attribute\":1,\"value\":1}],") + "]", 2,
          "Invalid unit override in the fixture text, fixture 1 (id \"f\"), \"unit_overrides\" index 0: needs a unit "
          "\"subtype\", an \"attribute\" below 121 and a finite \"value\"\n"},
-        {"[]", 2, needs + "holds an array of 0 entries, not a nonempty array of fixtures\n"},
-        {"{}", 2, needs + "holds an object, not a nonempty array of fixtures\n"},
-        {"", 2, needs + "is not valid JSON: The document is empty. (offset 0)\n"},
+        {"[]", 2, needs("holds an array of 0 entries, not a nonempty array of fixtures\n")},
+        {"{}", 2, needs("holds an object, not a nonempty array of fixtures\n")},
+        {"", 2, needs("is not valid JSON: The document is empty. (offset 0)\n")},
         // Text that is not UTF-8 never reaches the results.
-        {"[{\"id\":\"\xc3\"}]", 2, needs + "is not valid JSON: not valid UTF-8 (offset 8)\n"},
-        {"[{\"id\":\"\\udc00\"}]", 2, needs + "is not valid JSON: The surrogate pair in string is invalid. (offset 15)\n"},
+        {"[{\"id\":\"\xc3\"}]", 2, needs("is not valid JSON: not valid UTF-8 (offset 8)\n")},
+        {"[{\"id\":\"\\udc00\"}]", 2,
+         needs("is not valid JSON: The surrogate pair in string is invalid. (offset 15)\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 120));
@@ -208,10 +213,16 @@ TEST_F(BattleSuite, RefusedRunsWriteNoResults) {
         {(folder / "missing.json").string(), results,
          "battle suite: cannot read the fixture file " + (folder / "missing.json").string() +
              ": No such file or directory\n"},
-        {good, "", needs},
-        {bad, results,  // the first was fine
-         "Invalid fixture structure (upgrade count must be 201)\nbattle suite: the fixture file " + bad +
-             ", fixture 2 (id \"f\"): \"level\" takes a whole number from 1 to 2147483647, not 0\n"},
+        // A relative path as typed means something only from the working folder.
+        {"no-such-folder/missing.json", results,
+         "battle suite: cannot read the fixture file no-such-folder/missing.json: No such file or directory (looked "
+         "for in " + (fs::current_path() / "no-such-folder").string() + ", from the working folder " +
+             fs::current_path().string() + ")\n"},
+        {good, "", "battle suite: --output is missing: --output=PATH names the file the results go to\n" + needs},
+        {bad, results,  // the first was fine; the first line names the member
+         "battle suite: the fixture file " + bad +
+             ", fixture 2 (id \"f\"): \"level\" takes a whole number from 1 to 2147483647, not 0\n"
+             "Invalid fixture structure (upgrade count must be 201)\n"},
         // Results written over the fixtures would lose them.
         {good, good,
          "battle suite output must not be the fixture file: --output=" + good + " names the fixture file " + good + "\n"},

@@ -479,7 +479,28 @@ TEST_F(SimulationRunner, OptionsThatDoNotReadStopTheRunAtOnce) {
         {{"--max_level=12x", out}, "--max_level expects a whole decimal number"},
         {{"--duration_seconds=60", "--run_index=1.5", out}, "--run_index expects a whole decimal number"},
         {{"--duration_seconds=60", "--dt=fast", out}, "--dt expects a decimal number"},
-        {{"--duration_seconds=60", "--auto_prestige", out}, "--auto_prestige expects 1, true, yes, on"},
+        // A value option given bare is known, in whichever mode: it needs its value.
+        {{"--duration_seconds=60", "--auto_prestige", out},
+         "headless simulation: --auto_prestige needs a value: --auto_prestige=1 (1, true, yes, on, 0, false, no or "
+         "off)\n"},
+        {{"--duration_seconds", out},
+         "headless simulation: --duration_seconds needs a value: --duration_seconds=S (a decimal number)\n"},
+        {{"--battle_suite", out}, "--battle_suite needs a value: --battle_suite=FILE\n"},
+        {{"--battle_suite=" + at("f.json"), "--output"}, "battle suite: --output needs a value: --output=PATH\n"},
+        {{"--headless_report", "--seed", out}, "headless analysis report: unknown option --seed (its options: "},
+        {{"--headless_report", "--json_output", out},
+         "headless analysis report: --json_output needs a value: --json_output=PATH\n"},
+        // The list names every option the mode takes, its flags among them.
+        {{"--duration_seconds=60", "--nap=1", out},
+         "headless simulation: unknown option --nap=1 (its options: --headless_sim, -headless_sim, -enable_logging, "
+         "-hidewip, --hours_per_run, --duration_seconds, --max_level, --run_index, --seed, --auto_prestige, --dt, "
+         "--progress, --output)\n"},
+        {{"--battle_suite=" + at("f.json"), "--seed=5", out},
+         "battle suite: unknown option --seed=5 (its options: --headless_sim, -headless_sim, -enable_logging, "
+         "-hidewip, --battle_suite, --output)\n"},
+        {{"--headless_report", "--seed=5", out},
+         "headless analysis report: unknown option --seed=5 (its options: --headless_sim, -headless_sim, "
+         "--headless_report, -enable_logging, -hidewip, --output, --json_output)\n"},
         {{"--duration_seconds=60", "--auto_prestige=maybe", out}, "--auto_prestige expects 1, true, yes, on"},
         {{"--duration_seconds=60", "--progress=", out}, "--progress expects a path"},
         {{"--duration_seconds=60", "--output="}, "--output expects a path"},
@@ -487,8 +508,6 @@ TEST_F(SimulationRunner, OptionsThatDoNotReadStopTheRunAtOnce) {
         {{"--duration_seconds=60", "-skip_menu", out}, "unknown option -skip_menu"},
         {{"--duration_seconds=60", "--json_output=" + at("d.json"), out}, "unknown option --json_output="},
         {{"--battle_suite=", out}, "battle suite: --battle_suite expects a path"},
-        {{"--battle_suite=" + at("f.json"), "--seed=5", out}, "battle suite: unknown option --seed=5"},
-        {{"--headless_report", "--seed=5", out}, "headless analysis report: unknown option --seed=5"},
         {{"--headless_report", "--json_output=", out}, "--json_output expects a path"},
     };
     for (const auto& c : cases) {

@@ -133,82 +133,94 @@ TEST_F(AssetPakTest, OpensWellFormedArchiveAndReadsEntries) {
 
 TEST_F(AssetPakTest, RefusesEveryMalformedArchiveAndLeavesIndexUntouched) {
     const std::string good = raw_pak(good_entries(), good_data, 2);
+    // Each refusal gives its reason, which the message about a damaged
+    // gamedata.pak passes on.
     struct Case {
         const char* what;
         std::string bytes;
+        std::string why;
     };
+    const std::string cut_short = "it ends before its file list does (cut short)";
     std::vector<Case> cases;
-    cases.push_back({"empty file", ""});
-    cases.push_back({"header only", good.substr(0, 16)});
-    cases.push_back({"cut inside the list", good.substr(0, 30)});
+    cases.push_back({"empty file", "", "it holds 0 bytes, fewer than its 16-byte header (cut short)"});
+    cases.push_back({"header only", good.substr(0, 16), "it holds a header and nothing more (cut short)"});
+    cases.push_back({"cut inside the list", good.substr(0, 30), cut_short});
     {
         std::string s = good;
         s[0] = 'X';
-        cases.push_back({"bad magic", s});
+        cases.push_back({"bad magic", s, "it does not begin as a game archive does"});
     }
     {
         std::string s = good;
         set_u32(s, 4, 2);
-        cases.push_back({"version 2", s});
+        cases.push_back({"version 2", s, "it is of version 2, not 1"});
     }
     {
         std::string s = good;
         s[16] = 'G';
-        cases.push_back({"tag not FLST", s});
+        cases.push_back({"tag not FLST", s, "its file list does not follow its header"});
     }
-    cases.push_back({"1,000,001 entries", raw_pak(good_entries(), good_data, 1000001)});
-    cases.push_back({"count the file cannot hold", raw_pak(good_entries(), good_data, 1000000)});
-    cases.push_back({"count above the entries given", raw_pak(good_entries(), good_data, 3)});
+    cases.push_back({"1,000,001 entries", raw_pak(good_entries(), good_data, 1000001),
+                     "its file list claims 1000001 files, more than 1000000"});
+    cases.push_back({"count the file cannot hold", raw_pak(good_entries(), good_data, 1000000), cut_short});
+    cases.push_back({"count above the entries given", raw_pak(good_entries(), good_data, 3), cut_short});
     {
         auto e = good_entries();
         e[0].name_length = 0;
         e[0].name = "";
         e[0].offset = 50;
         e[1].offset = 53;
-        cases.push_back({"name length 0", raw_pak(e, good_data, 2)});
+        cases.push_back({"name length 0", raw_pak(e, good_data, 2), "file 1 of its list has a name of 0 bytes"});
     }
     {
         auto e = good_entries();
         e[0].name_length = 65536;
-        cases.push_back({"name length 65,536", raw_pak(e, good_data, 2)});
+        cases.push_back({"name length 65,536", raw_pak(e, good_data, 2),
+                         "file 1 of its list has a name of 65536 bytes"});
     }
     {
         auto e = good_entries();
         e[1].name = std::string("b\0", 2);
-        cases.push_back({"zero byte in a name", raw_pak(e, good_data, 2)});
+        cases.push_back({"zero byte in a name", raw_pak(e, good_data, 2), "file 2 of its list has a NUL in its name"});
     }
     {
         auto e = good_entries();
         e[1].name_length = 60000;  // longer than what is left of the file
-        cases.push_back({"name running past the end", raw_pak(e, good_data, 2)});
+        cases.push_back({"name running past the end", raw_pak(e, good_data, 2), cut_short});
     }
-    cases.push_back({"spare trailing byte", raw_pak(good_entries(), good_data + "!", 2)});
-    cases.push_back({"data short of the end", raw_pak(good_entries(), good_data.substr(0, 4), 2)});
+    cases.push_back({"spare trailing byte", raw_pak(good_entries(), good_data + "!", 2),
+                     "1 byte follows its files' data"});
+    cases.push_back({"data short of the end", raw_pak(good_entries(), good_data.substr(0, 4), 2),
+                     "its files' data runs 1 byte past its end (cut short)"});
     {
         auto e = good_entries();
         e[0].offset = 40;  // inside the list
         e[0].size = 3;
-        cases.push_back({"data inside the list", raw_pak(e, good_data, 2)});
+        cases.push_back({"data inside the list", raw_pak(e, good_data, 2),
+                         "the data of its file \"a\" overlaps its file list"});
     }
     {
         auto e = good_entries();
         e[0].offset = ~0ull - 10;
-        cases.push_back({"offset past the file", raw_pak(e, good_data, 2)});
+        cases.push_back({"offset past the file", raw_pak(e, good_data, 2),
+                         "file 1 of its list lies past its end, as in a file cut short"});
     }
     {
         auto e = good_entries();
         e[1].size = ~0ull;
-        cases.push_back({"size past the file", raw_pak(e, good_data, 2)});
+        cases.push_back({"size past the file", raw_pak(e, good_data, 2),
+                         "file 2 of its list lies past its end, as in a file cut short"});
     }
     {
         std::vector<RawEntry> e = {{3, 50, "a", 1}, {2, 53, "a", 1}};
-        cases.push_back({"duplicate names", raw_pak(e, good_data, 2)});
+        cases.push_back({"duplicate names", raw_pak(e, good_data, 2), "its file list names a file twice"});
     }
     {
         std::vector<RawEntry> e = {{1, 79, "new", 3}, {2, 80, "keep", 4}, {2, 80, "keep", 4}};
-        cases.push_back({"duplicate of a name an earlier archive holds", raw_pak(e, "xyz", 3)});
+        cases.push_back({"duplicate of a name an earlier archive holds", raw_pak(e, "xyz", 3),
+                         "its file list names a file twice"});
     }
-    cases.push_back({"no entries", raw_pak({}, "", 0)});
+    cases.push_back({"no entries", raw_pak({}, "", 0), "its file list is empty"});
 
     // One valid archive first: a refused one must not touch what is there.
     std::vector<RawEntry> first = {{1, 32, "keep", 4}};
@@ -217,15 +229,19 @@ TEST_F(AssetPakTest, RefusesEveryMalformedArchiveAndLeavesIndexUntouched) {
         std::string path = dir.write("bad.pak", c.bytes);
         largest_allocation = 0;
         watch_allocations = true;
-        bool opened = open_asset_pak(path);
+        std::string why;
+        bool opened = open_asset_pak(path, &why);
         watch_allocations = false;
         EXPECT_FALSE(opened) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
         EXPECT_LE(largest_allocation.load(), 4096u) << c.what;
         EXPECT_EQ(asset_paks.size(), 1u) << c.what;
         ASSERT_EQ(asset_pak_index.size(), 1u) << c.what;
         EXPECT_EQ(asset_pak_index.begin()->first, "keep") << c.what;
     }
-    EXPECT_FALSE(open_asset_pak((dir.path / "does-not-exist.pak").string()));
+    std::string why;
+    EXPECT_FALSE(open_asset_pak((dir.path / "does-not-exist.pak").string(), &why));
+    EXPECT_EQ(why, "No such file or directory");
 }
 
 TEST_F(AssetPakTest, DataMayBeUnorderedGappedAndOverlapping) {
@@ -402,24 +418,48 @@ TEST(MergeFileLists, AppendsOnlyNewNamesInOrder) {
 }
 
 // The player's text is the game's own; standard error and the log say which
-// file was looked for, and where, for whoever started the game elsewhere.
-TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatalAndNamesTheFileItTried) {
-    std::string shown;
-    set_message_sink([&](const std::string&, const std::string& text) { shown = text; });
-    set_fatal_exit_hook(throw_fatal_error_stop);
-    reset_log_for_tests();  // the log opens afresh in this process's application-data folder
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(open_asset_archive(), FatalErrorStop);  // no gamedata.pak in this folder
-    const std::string printed = testing::internal::GetCapturedStderr();
-    set_fatal_exit_hook(nullptr);
-    set_message_sink(nullptr);
-    EXPECT_NE(shown.find("Error 8001 Loading asset pak."), std::string::npos);
-    const std::string says = "No readable game archive at " + (fs::current_path() / "gamedata.pak").string() +
-                             ": the game looks for gamedata.pak in the working folder";
-    EXPECT_NE(printed.find(says), std::string::npos) << printed;
-    std::string log;
-    ASSERT_TRUE(read_whole_file(path_join(app_data_dir_path(), "log.txt"), log));
-    EXPECT_NE(log.find(says), std::string::npos) << log;
+// file was looked for, and where, for whoever started the game elsewhere; of
+// a file that is there but damaged, that it is damaged, why, and how to make
+// it again.
+TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatalAndSaysWhyOfTheFileItTried) {
+    const std::string tried = (fs::current_path() / "gamedata.pak").string();
+    const std::string cut = raw_pak(good_entries(), good_data, 2);
+    const struct {
+        const char* what;
+        const char* bytes;  // null: no such file; "/": a folder of that name; "-": the archive less its last byte
+        std::string says;
+    } cases[] = {
+        {"missing", nullptr,
+         "No readable game archive at " + tried + ": the game looks for gamedata.pak in the working folder"},
+        {"a folder", "/",
+         "No readable game archive at " + tried +
+             " (it is not a regular file): the game looks for gamedata.pak in the working folder"},
+        {"cut short", "", "The game archive at " + tried + " is damaged: it holds 0 bytes, fewer than its 16-byte "
+                          "header (cut short); delete it, and ./run.sh in the checkout makes it again\n"},
+        {"cut in its data", "-", "The game archive at " + tried + " is damaged: its files' data runs 1 byte past its "
+                                 "end (cut short); delete it, and ./run.sh in the checkout makes it again\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(tried);
+        if (c.bytes && *c.bytes == '/') fs::create_directory(tried);
+        else if (c.bytes) dir.write("gamedata.pak", *c.bytes ? cut.substr(0, cut.size() - 1) : "");
+        std::string shown;
+        set_message_sink([&](const std::string&, const std::string& text) { shown = text; });
+        set_fatal_exit_hook(throw_fatal_error_stop);
+        reset_log_for_tests();  // the log opens afresh in this process's application-data folder
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(open_asset_archive(), FatalErrorStop);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        set_fatal_exit_hook(nullptr);
+        set_message_sink(nullptr);
+        EXPECT_NE(shown.find("Error 8001 Loading asset pak."), std::string::npos) << shown;  // as it always was
+        EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+        std::string log;
+        ASSERT_TRUE(read_whole_file(path_join(app_data_dir_path(), "log.txt"), log));
+        const std::string logged = c.says.back() == '\n' ? c.says.substr(0, c.says.size() - 1) : c.says;
+        EXPECT_NE(log.find(logged), std::string::npos) << log;
+    }
 }
 
 TEST_F(AssetPakTest, GeneratedArchiveIsDeterministicAndHoldsEveryLanguageFile) {

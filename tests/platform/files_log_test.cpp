@@ -32,6 +32,7 @@
 #include "platform/stop_signals.h"
 #include "platform/store.h"
 #include "second_signal_child.h"
+#include "wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -526,8 +527,17 @@ TEST(StopSignals, ASecondSignalNeverChangesTheFlagsOfTheStandardErrorItWasGiven)
             raise(SIGINT);
             _exit(23);
         }
+        // A handler that blocks in its write (on the full pipe) would hold
+        // the child for ever: it gets a few seconds, then is killed.
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const bool ended = wait_until([&] { return waitpid(child, &status, WNOHANG) == child; }, 10);
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            close(writer);
+            close(reader);
+            FAIL() << "the child was still running after 10 s: its handler blocked";
+        }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)
             << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "exit " + std::to_string(WEXITSTATUS(status)));
         // The description the child was given is still open here.

@@ -5,10 +5,31 @@
 #include "game/session_flow.h"
 #include "platform/app.h"
 #include "platform/files.h"
+#include "progression/game_save.h"
 #include "state/game_state.h"
+
+namespace {
+
+int64_t held_clock() { return held_session_seconds; }
+int64_t (*released_clock)() = nullptr;
+
+}  // namespace
+
+void hold_session_clock() {
+    if (session_clock_seconds == held_clock) return;
+    released_clock = session_clock_seconds;
+    session_clock_seconds = held_clock;
+}
+
+void release_session_clock() {
+    if (released_clock == nullptr) return;
+    session_clock_seconds = released_clock;
+    released_clock = nullptr;
+}
 
 void begin_headless_sessions() {
     headless_mode = true;
+    hold_session_clock();
     init_content_tables();
 }
 
@@ -22,4 +43,5 @@ void end_headless_sessions() {
     destroy_physics_worlds();
     game_mode = GameMode::title;
     headless_mode = false;
+    release_session_clock();
 }

@@ -13,6 +13,7 @@
 
 #include "game/game_window.h"
 #include "game/session_flow.h"
+#include "headless_session.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/frame_driver.h"
@@ -216,9 +217,11 @@ bool start_ui_driver(const UiDriverOptions& options) {
     // sample units of tooltips and card faces, the visual effects, and the
     // seed of a new game, from which its card draws come. So is the clock
     // that numbers save revisions, whose file names the save-slot screen
-    // shows (a folder's next revision still numbers above its newest).
+    // shows (a folder's next revision still numbers above its newest), and
+    // the session clock a save is stamped with and offline gold counts from.
     game_rng_state = 12345;
     set_wall_clock_ms_for_tests(int64_t(1'700'000'000'000));
+    hold_session_clock();
     presentation_rng_state = 1;
     effects_random_state = 999;
     new_game_seed = [] { return 4242u; };
@@ -257,12 +260,6 @@ void continue_game_on_slot(int32_t slot) { start_normal_session(slot, false); }
 void start_mission_on_slot(int32_t slot, const MissionParameters& mission, uint32_t seed) {
     start_session(slot, {.new_game = true, .mission = mission, .seed = seed});
 }
-
-SessionClockHeld::SessionClockHeld() : clock(session_clock_seconds) {
-    session_clock_seconds = [] { return int64_t(1'700'000'000); };
-}
-
-SessionClockHeld::~SessionClockHeld() { session_clock_seconds = clock; }
 
 namespace {
 

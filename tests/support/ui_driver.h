@@ -108,16 +108,3 @@ std::string ui_appdata_dir();
 // process with QM_UI_SHOT_TAG = `tag`, and returns its exit code (-1 when it
 // could not be started or did not end normally).
 int run_test_in_child(const std::string& filter, const std::string& tag);
-
-// Holds the session clock still for its lifetime. A save carries the second
-// it was written in, and entering the normal game pays offline gold for every
-// minute boundary passed since its save: a test that compares two saves, or
-// saves and comes back (slowly, under the sanitizers), would now and then see
-// the clock move. At a held time nothing changes and nothing is due.
-struct SessionClockHeld {
-    int64_t (*const clock)();
-    SessionClockHeld();
-    ~SessionClockHeld();
-    SessionClockHeld(const SessionClockHeld&) = delete;
-    SessionClockHeld& operator=(const SessionClockHeld&) = delete;
-};

@@ -185,9 +185,9 @@ std::string warband_note() {
 // Run 1: a new game up to its first purchases, the settings, and the quit.
 TEST(MainRoad, Run1NewGameToQuit) {
     if (!on_the_road()) GTEST_SKIP() << "a run of MainRoad.TwoRunsShareOneSaveFolder";
-    // Both runs hold the session clock at one time: coming back to a slot the
-    // first run saved pays no offline gold for the time between them.
-    const SessionClockHeld clock_held;
+    // The driver holds the session clock at one time in both runs: coming
+    // back to a slot the first run saved pays no offline gold for the time
+    // between them.
     ASSERT_TRUE(start_ui_driver({960, 540, road_folder().string()}));
     screenshot("01-title");
     play_new_game(0);
@@ -287,9 +287,9 @@ TEST(MainRoad, Run1NewGameToQuit) {
 // carried through a dark rebirth.
 TEST(MainRoad, Run2ContinueAndRebirth) {
     if (!on_the_road()) GTEST_SKIP() << "a run of MainRoad.TwoRunsShareOneSaveFolder";
-    // Both runs hold the session clock at one time: coming back to a slot the
-    // first run saved pays no offline gold for the time between them.
-    const SessionClockHeld clock_held;
+    // The driver holds the session clock at one time in both runs: coming
+    // back to a slot the first run saved pays no offline gold for the time
+    // between them.
     ASSERT_TRUE(start_ui_driver({960, 540, road_folder().string()}));
     const std::map<std::string, std::string> note = read_note(run_1_note());
     ASSERT_FALSE(note.empty()) << "run 1 left no note";

@@ -10,6 +10,7 @@
 
 #include "battle/presentation/battlefield_view.h"
 #include "battle/units/targeting.h"
+#include "battle/units/units.h"
 #include "content/attributes.h"
 #include "content/game_content.h"
 #include "platform/settings.h"
@@ -71,6 +72,46 @@ TEST(HudVendorBar, EachVendorOpensItsViewAndMarksItSeen) {
     screenshot("cards-view");
     click(portal.x, portal.y);
     EXPECT_EQ(game_state.ui.hud_view, hud_view_of_vendor(vendor_blacksmith));
+}
+
+// The right button held over the battlefield fires the chieftain's ability
+// (here the strike, ready again after 1 s) whenever it is ready, but only
+// where a press would: switched to the prestige view or the portal with the
+// button still down, it waits, and fires again back in a vendor's view.
+TEST(HudVendorBar, AHeldSecondShotFiresOnlyInTheVendorsViews) {
+    ASSERT_TRUE(start_new_battle(1, {854, 480}));  // the game's own first window
+    open_every_vendor();
+    uint32_t chieftain_kind = 0;
+    while (game_content.unit_definitions[chieftain_kind].kind != unit_kind_chieftain) ++chieftain_kind;
+    const BattlefieldOrigin origin = battlefield_origin(false);
+    spawn_battle_unit(chieftain_kind, float(origin.x - 200), float(origin.y), 0, 1).entering = false;
+    game_state.chieftain.ability = 0;  // the strike
+    float& clock = game_state.chieftain_ability_clock;
+    clock = 100;
+    move_to(0, 60);  // the battlefield
+    press(SDL_BUTTON_RIGHT);
+    EXPECT_LT(clock, 0.1f) << "fired at the press";
+    run_frames(6);
+    screenshot("vendor-held");
+    struct Step {
+        SDL_Keycode key;
+        int32_t view;
+        bool fires;
+    };
+    for (const Step step : {Step{SDLK_7, hud_view_prestige, false}, Step{SDLK_1, hud_view_cards, false},
+                            Step{SDLK_3, hud_view_of_vendor(1), true}}) {
+        key(step.key);
+        ASSERT_EQ(game_state.ui.hud_view, step.view);
+        clock = 100;
+        run_frames(2);
+        EXPECT_EQ(clock < 1, step.fires) << "view " << step.view << ": " << clock;
+        run_frames(6);
+        screenshot("held-in-view-" + std::to_string(step.view));
+    }
+    release(SDL_BUTTON_RIGHT);
+    clock = 100;
+    run_frames(2);
+    EXPECT_GT(clock, 100) << "released: no more strikes";
 }
 
 TEST(HudVendorBar, LockedVendorsLeaveTheirSlotsEmptyAndThePortalInPlace) {

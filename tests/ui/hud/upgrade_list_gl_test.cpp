@@ -259,15 +259,12 @@ TEST(UpgradeList, HoveringARowShowsItsPreviewAndChangesNeitherTheGeneratorNorThe
     game_state.gold = gold_price(e.row) * 3;
     move_to(e.at.x, e.at.y);
     const uint32_t presentation = presentation_rng_state;
-    {
-        // The save stream carries the wall-clock second it was built in; held
-        // still, so that a second passing between the two builds is no change.
-        const SessionClockHeld clock_held;
-        hover_check = HoverCheck{};
-        ui_test_screen = recheck_hovered_list;
-        run_frames(120);
-        ui_test_screen = nullptr;
-    }
+    // The save stream carries the second it was built in: the driver holds
+    // the session clock, so a second passing between two builds is no change.
+    hover_check = HoverCheck{};
+    ui_test_screen = recheck_hovered_list;
+    run_frames(120);
+    ui_test_screen = nullptr;
     EXPECT_EQ(hover_check.frames, 120);
     EXPECT_EQ(hover_check.changed, 0);
     EXPECT_NE(presentation_rng_state, presentation) << "the preview ran";

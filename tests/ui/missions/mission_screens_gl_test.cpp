@@ -306,7 +306,6 @@ double difference(const std::vector<double>& a, const std::vector<double>& b) {
 
 TEST(MissionRewards, EachRewardIsTakenInTurnAndCarriedIntoTheNormalGame) {
     ASSERT_TRUE(start_ui_driver());
-    const SessionClockHeld clock_held;
     const uint32_t seed = seed_where_enshrining(true);
     win_mission(seed, 1000, 5);
     ASSERT_EQ(game_state.ui.overlay_stack, (std::vector<OverlayId>{OVERLAY_MISSION_REWARDS}));
@@ -353,7 +352,6 @@ TEST(MissionRewards, EachRewardIsTakenInTurnAndCarriedIntoTheNormalGame) {
 
 TEST(MissionRewards, SkippingGrantsNothingAndAVanishedPreviewCardGrantsNoCard) {
     ASSERT_TRUE(start_ui_driver());
-    const SessionClockHeld clock_held;
     const uint32_t seed = seed_where_enshrining(false);
     win_mission(seed, 1000, 5);
     click(0, -35);  // no enshrining for this seed

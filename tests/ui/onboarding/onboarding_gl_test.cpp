@@ -654,7 +654,6 @@ Vec2 from_camp(float x, float y) { return {x - 480, y - 270}; }
 // the warning but not the tip (one from before the tip could show) continues
 // with the tip earned.
 TEST(TipsPlayed, TheWarbandPowerTipFollowsThePowerCapWarningAndASaveAndAContinue) {
-    const SessionClockHeld clock;
     ASSERT_TRUE(start_cards_view_with_only_tip("warband-power"));
     const int32_t row = tip_row("warband-power");
     // The starting unit takes the whole cap; a second one waits beside the strip.
