@@ -57,10 +57,11 @@ int check_output_paths(const SimulationOptions& options) {
         const char* what;
         const OutputTarget* target;
         bool by_default;
+        const char* written_as;  // in the line that it cannot be written
     } outputs[] = {{"--output", report_by_default ? "default report" : "output", &options.report_target,
-                    report_by_default},
-                   {"--progress", "progress file", &options.progress_target, false}};
-    for (const auto& [option, what, target, by_default] : outputs) {
+                    report_by_default, "report"},
+                   {"--progress", "progress file", &options.progress_target, false, "progress file"}};
+    for (const auto& [option, what, target, by_default, written_as] : outputs) {
         const std::string shown = by_default ? std::string("the ") + what + " " + printable_text(target->named)
                                              : output_option_shown(option, *target);
         if (const std::string refused = output_replacing_the_game(shown, *target); !refused.empty()) {
@@ -73,7 +74,7 @@ int check_output_paths(const SimulationOptions& options) {
         std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
         return 2;
     }
-    for (const auto& [option, what, target, by_default] : outputs) {
+    for (const auto& [option, what, target, by_default, written_as] : outputs) {
         if (target->kind == OutputKind::refused) {
             std::fprintf(stderr, "headless simulation: the %s %s %s\n", what, printable_text(target->named).c_str(),
                          printable_text(target->problem).c_str());
@@ -87,12 +88,6 @@ int check_output_paths(const SimulationOptions& options) {
                      "XDG_DATA_HOME and HOME are all unset; give --output)\n");
         return 3;
     }
-    const struct {
-        const char* what;
-        const std::string& path;
-        const OutputTarget& target;
-    } written[] = {{"report", options.output, options.report_target},
-                   {"progress file", options.progress, options.progress_target}};
     const auto cannot_write = [](const char* what, const std::string& path, const std::string& why) {
         std::fprintf(stderr, "headless simulation: cannot write the %s %s (%s)\n", what, printable_text(path).c_str(),
                      printable_text(why).c_str());
@@ -101,11 +96,13 @@ int check_output_paths(const SimulationOptions& options) {
     // What the resolution alone found (another user's link or FIFO, a link
     // to nothing, a file on the way) stops the run before any output is
     // tried, so that nothing is made for the other one.
-    for (const auto& [what, path, target] : written)
-        if (target.kind == OutputKind::unreachable) return cannot_write(what, path, target.problem);
+    for (const auto& output : outputs)
+        if (output.target->kind == OutputKind::unreachable)
+            return cannot_write(output.written_as, output.target->named, output.target->problem);
     std::string why;
-    for (const auto& [what, path, target] : written)
-        if (!path.empty() && check_output(target, why) != OutputCheck::ok) return cannot_write(what, path, why);
+    for (const auto& output : outputs)
+        if (!output.target->named.empty() && check_output(*output.target, why) != OutputCheck::ok)
+            return cannot_write(output.written_as, output.target->named, why);
     return 0;
 }
 

@@ -483,7 +483,6 @@ bool write_whole_file_in(int folder, const std::string& name, const void* data, 
 
 bool write_whole_file(const std::string& path, const void* data, uint64_t size) {
     if (path.empty() || (size != 0 && !data)) return false;
-    if (open_is_faulted(folder_of(path))) return false;
     const int folder = open_folder(folder_of(path));
     if (folder < 0) return false;
     const bool ok = write_whole_file_in(folder, file_name_of(path), data, size);

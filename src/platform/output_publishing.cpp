@@ -200,9 +200,6 @@ static bool can_make_temporary(int folder, const std::string& name) {
     return true;
 }
 
-// The path of the folder that holds `target`'s file, in words.
-static std::string folder_words(const OutputTarget& target) { return folder_of(target.path); }
-
 // Why no file can be made at `target`, found by doing it in the folder its
 // resolution held: the folders below it that are missing are made, the
 // temporary that write_whole_file_in makes for it is created, and all of
@@ -217,7 +214,7 @@ static std::string file_creation_problem(const OutputTarget& target) {
     if (!enter_folders(target, true, entered)) {
         const int error = errno;
         leave_folders(entered, true);
-        return folder_words(target) + ": " + std::strerror(error);
+        return folder_of(target.path) + ": " + std::strerror(error);
     }
     const int folder = entered.innermost(target);
     std::string problem;
@@ -414,7 +411,7 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
         std::string words;
     };
     std::vector<Folder> folders;
-    if (output_folder >= 0) folders.push_back({output_folder, folder_words(target)});
+    if (output_folder >= 0) folders.push_back({output_folder, folder_of(target.path)});
     // The application-data folder is the user's own, found as the system finds it.
     const std::string app_data = app_data_dir_utf8();
     const int app_data_folder = app_data.empty() ? -1 : open_folder(app_data);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <linux/magic.h>
-#include <stdlib.h>
 #include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,9 +208,9 @@ struct Resolution {
             target.through_kernel_link = kernel_link;
             return in_held_folder(OutputKind::stream, at, name);
         }
-        refuse(S_ISDIR(st.st_mode) ? "is a folder" : S_ISSOCK(st.st_mode) ? "is a socket" : "is no file");
         // Never written, but the folder it stands in is where a copy of what
         // could not be delivered is kept.
+        target.problem = S_ISDIR(st.st_mode) ? "is a folder" : S_ISSOCK(st.st_mode) ? "is a socket" : "is no file";
         return in_held_folder(OutputKind::refused, at, name);
     }
 
