@@ -353,13 +353,16 @@ void remove_stale_own_temporaries(const std::string& path) {
 
 int open_folder(const std::string& path) { return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
-std::string held_folder_path(int folder) {
+std::string link_text_at(int folder, const char* name) {
     std::string text(PATH_MAX, '\0');
-    const std::string link = "/proc/self/fd/" + std::to_string(folder);
-    const ssize_t n = readlink(link.c_str(), text.data(), text.size());
+    const ssize_t n = readlinkat(folder, name, text.data(), text.size());
     if (n <= 0 || size_t(n) >= text.size()) return {};
     text.resize(size_t(n));
     return text;
+}
+
+std::string held_folder_path(int folder) {
+    return link_text_at(AT_FDCWD, ("/proc/self/fd/" + std::to_string(folder)).c_str());
 }
 
 // True, with errno set, when a test has made making a file in `folder` fail.

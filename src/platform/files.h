@@ -78,6 +78,10 @@ inline bool write_whole_file_in(int folder, const std::string& name, std::string
 int open_folder(const std::string& path);
 // Where a folder held open is now, as the system names it; empty without /proc.
 std::string held_folder_path(int folder);
+// The text of the link `name` in `folder` (a descriptor or AT_FDCWD; with an
+// empty name, `folder` is an O_PATH descriptor of the link itself), or empty
+// when it cannot be read.
+std::string link_text_at(int folder, const char* name);
 
 // Removes the temporaries of `path` that a process killed between writing
 // and renaming left behind; one a live write holds is kept. A temporary's

@@ -148,14 +148,20 @@ struct FoldersEntered {
     int innermost(const OutputTarget& target) const { return held.empty() ? folder_of_target(target) : held.back(); }
 };
 
+// What entering a target's folders does with one that is missing, and what
+// leaving them does with the folders that were made.
+enum class MissingFolder { made, fails };
+enum class MadeFolders { removed, kept };
+
 // Enters the folders `target` still needs below the one its resolution
-// held, one by one, making those missing when `make` (else a missing one
-// fails with ENOENT). Each is entered without following a link: a link or a
+// held, one by one, making those missing (else a missing one fails with
+// ENOENT). Each is entered without following a link: a link or a
 // file put at its name since the resolution is not entered (ENOTDIR or
 // ELOOP). A folder made is marked with the stop signals held from its
 // making on, so that a second signal finds it. False with errno set when a
 // folder cannot be had; what was made stays in `entered`.
-static bool enter_folders(const OutputTarget& target, bool make, FoldersEntered& entered) {
+static bool enter_folders(const OutputTarget& target, MissingFolder missing, FoldersEntered& entered) {
+    const bool make = missing == MissingFolder::made;
     for (const std::string& name : target.folders_to_make) {
         const int parent = entered.innermost(target);
         StopSignalsHeld held;
@@ -176,11 +182,11 @@ static bool enter_folders(const OutputTarget& target, bool make, FoldersEntered&
     return true;
 }
 
-// Closes what was entered; with `remove`, the folders made for a write that
-// failed go first, those still empty, deepest first.
-static void leave_folders(FoldersEntered& entered, bool remove) {
+// Closes what was entered; the folders made for a write that failed are
+// removed first, those still empty, deepest first.
+static void leave_folders(FoldersEntered& entered, MadeFolders made) {
     for (size_t i = entered.made.size(); i-- > 0;) {
-        if (remove) unlinkat(entered.made[i].parent, entered.made[i].name.c_str(), AT_REMOVEDIR);
+        if (made == MadeFolders::removed) unlinkat(entered.made[i].parent, entered.made[i].name.c_str(), AT_REMOVEDIR);
         forget_made_folder(entered.made[i].mark);
     }
     for (const int fd : entered.held) close(fd);
@@ -211,9 +217,9 @@ static std::string file_creation_problem(const OutputTarget& target) {
     // write in whatever its mode says, a name the folder maker refuses) only
     // making the file can.
     FoldersEntered entered;
-    if (!enter_folders(target, true, entered)) {
+    if (!enter_folders(target, MissingFolder::made, entered)) {
         const int error = errno;
-        leave_folders(entered, true);
+        leave_folders(entered, MadeFolders::removed);
         return folder_of(target.path) + ": " + std::strerror(error);
     }
     const int folder = entered.innermost(target);
@@ -229,7 +235,7 @@ static std::string file_creation_problem(const OutputTarget& target) {
             problem = target.path + ": " + std::strerror(EPERM) +
                       " (a file of another owner in a folder with the sticky bit, which only its owner may replace)";
     }
-    leave_folders(entered, true);
+    leave_folders(entered, MadeFolders::removed);
     return problem;
 }
 
@@ -312,11 +318,11 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
         // Written in the folder the resolution held, through the folders
         // made below it; a write that fails leaves none of those.
         FoldersEntered entered;
-        if (!enter_folders(target, mode.make_folders, entered))
+        if (!enter_folders(target, mode.make_folders ? MissingFolder::made : MissingFolder::fails, entered))
             failure = "Failed to create directories for: " + target.path + ": " + std::strerror(errno);
         else if (!write_whole_file_in(entered.innermost(target), target.name, bytes))
             failure = "Failed to write file: " + target.path + ": " + std::strerror(errno);
-        leave_folders(entered, !failure.empty());
+        leave_folders(entered, failure.empty() ? MadeFolders::kept : MadeFolders::removed);
     } else if (target.descriptor >= 0) {
         // The process's own descriptor stays open: the run may write to it again.
         if (!write_open_stream(target.descriptor, bytes, true, mode))
@@ -397,7 +403,7 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     // resolution held: a folder made for it went again when the write failed.
     FoldersEntered beside;
     const bool beside_output =
-        target.kind != OutputKind::stream && target.folder && enter_folders(target, false, beside);
+        target.kind != OutputKind::stream && target.folder && enter_folders(target, MissingFolder::fails, beside);
     const int output_folder = beside_output ? beside.innermost(target) : -1;
     // No more open than the file it stands in for.
     struct stat replaced;
@@ -435,7 +441,7 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
         break;
     }
     if (app_data_folder >= 0) close(app_data_folder);
-    leave_folders(beside, false);
+    leave_folders(beside, MadeFolders::kept);
     if (kept.empty() && why) *why = failures.empty() ? "no folder to keep it in" : failures;
     return kept;
 }

@@ -101,16 +101,6 @@ struct Descriptor {
     int release() { return std::exchange(fd, -1); }
 };
 
-// The text of the link `at` (an O_PATH descriptor of the link itself, or a
-// folder with `name`), or empty when it cannot be read.
-std::string link_text(int at, const char* name) {
-    std::string text(4096, '\0');
-    const ssize_t n = readlinkat(at, name, text.data(), text.size());
-    if (n <= 0 || size_t(n) >= text.size()) return {};
-    text.resize(size_t(n));
-    return text;
-}
-
 // Puts the parts of `path` on top of `parts`, its first part last, leaving
 // out empty ones and ".".
 void push_parts(std::vector<std::string>& parts, std::string_view path) {
@@ -280,7 +270,7 @@ struct Resolution {
             // long), its answer stands; only a link to nothing yet is read
             // for the file it names.
             if (!leads_somewhere && errno != ENOENT) return unreachable(at, std::strerror(errno));
-            const std::string text = link_text(node.fd, "");
+            const std::string text = link_text_at(node.fd, "");
             if (in_proc(here.fd)) {
                 // The kernel's own link: what it leads to is what the system
                 // finds, entered by following it, never by its text.
