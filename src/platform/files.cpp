@@ -19,6 +19,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/stop_signals.h"
 #include "platform/strings.h"
@@ -415,6 +416,16 @@ int make_unfinished_file_in(int folder, const std::string& name, int access, mod
     return fd;
 }
 
+std::optional<KeptRights> rights_to_keep(int folder, const std::string& name) {
+    // Not followed: a link's target may be anyone's. Another user's file
+    // (planted in /tmp, say) would hand its mode to a file of root's: a
+    // set-id bit, or write access for that user.
+    struct stat st;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+        return std::nullopt;
+    return KeptRights{mode_t(st.st_mode & 0777), st.st_gid};
+}
+
 bool write_all_to_file(int fd, const void* data, uint64_t size) {
     const int64_t fault = take_write_fault();
     const uint64_t limit = fault >= 0 ? std::min<uint64_t>(size, uint64_t(fault)) : size;
@@ -441,8 +452,7 @@ bool write_whole_file_in(int folder, const std::string& name, const void* data, 
     // Only a regular file is ever replaced: a FIFO, device or folder of that
     // name is the player's, not ours.
     struct stat target;
-    const bool replacing = fstatat(folder, name.c_str(), &target, 0) == 0;
-    if (replacing && !S_ISREG(target.st_mode)) {
+    if (fstatat(folder, name.c_str(), &target, 0) == 0 && !S_ISREG(target.st_mode)) {
         errno = S_ISDIR(target.st_mode) ? EISDIR : EEXIST;
         return false;
     }
@@ -450,16 +460,16 @@ bool write_whole_file_in(int folder, const std::string& name, const void* data, 
     std::string tmp;
     int slot = -1;
     // A new file's permissions are the umask's (and a default ACL's); one
-    // that replaces a file starts private and takes the old one's.
-    int fd = make_temporary_in(folder, name, replacing ? 0600 : 0666, tmp, slot);
+    // that replaces a file of the user's own starts private and takes its.
+    const std::optional<KeptRights> kept = rights_to_keep(folder, name);
+    int fd = make_temporary_in(folder, name, kept ? 0600 : 0666, tmp, slot);
     if (fd < 0) return false;
-    if (replacing) {
-        // The group first: changing it may clear set-id bits that the mode
-        // then puts back.
-        if (fchown(fd, uid_t(-1), target.st_gid) != 0) {
+    if (kept) {
+        // The group first: changing it may clear bits that the mode then sets.
+        if (fchown(fd, uid_t(-1), kept->group) != 0) {
             // A group the process may not give: the new file keeps its own.
         }
-        fchmod(fd, target.st_mode & 07777);
+        fchmod(fd, kept->mode);
     }
     bool ok = write_all_to_file(fd, data, size) && fsync(fd) == 0;
     if (ok) file_stage_reached(FileStage::whole);

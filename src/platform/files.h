@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,8 +55,9 @@ std::string read_failure_reason(const std::string& path, int error);
 // Writes to a temporary file in the same folder, fsyncs it and renames it over
 // the target, so a failure leaves the old content and no partial file. A
 // target that exists but is not a regular file is never replaced (false).
-// A replaced file keeps its permissions (and its group where the process may
-// set it), as an editor keeps them; a new file takes the process's umask.
+// A replaced file of the user's own keeps its permissions (and its group
+// where the process may set it), as an editor keeps them (rights_to_keep);
+// any other is replaced as a new file is made, with the process's umask.
 // Each write has a temporary of its own name, so two processes writing one
 // path never meet in it: whichever renames last wins, and both succeed.
 // On failure errno tells why.
@@ -124,6 +126,16 @@ bool erase_file(const std::string& path);
 // Regular files only (no folders), sorted by name bytes. False for a missing
 // folder or a path naming a file.
 bool list_directory(const std::string& path, std::vector<DirEntry>& out);
+
+// What a file written at `name` in `folder` takes over from the one there:
+// its permission bits (never a set-id or sticky bit) and group. Only from a
+// regular file of the effective user's, the name not followed: nothing
+// when another user's file, a link or nothing stands there.
+struct KeptRights {
+    mode_t mode;
+    gid_t group;
+};
+std::optional<KeptRights> rights_to_keep(int folder, const std::string& name);
 
 // The most one write() moves on Linux, whatever it is asked.
 inline constexpr uint64_t largest_single_write = 0x7FFFF000;

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -144,8 +146,13 @@ struct FoldersEntered {
         int mark;
     };
     std::vector<Made> made;
+    // Why a folder that stood there was not entered (another user's, made
+    // during the run); empty when the failure is errno's.
+    std::string refusal;
     // The deepest folder reached: where the file is written.
     int innermost(const OutputTarget& target) const { return held.empty() ? folder_of_target(target) : held.back(); }
+    // The system's reason for the failure, or the refusal.
+    std::string failure(int error) const { return refusal.empty() ? std::strerror(error) : refusal; }
 };
 
 // What entering a target's folders does with one that is missing, and what
@@ -153,31 +160,53 @@ struct FoldersEntered {
 enum class MissingFolder { made, fails };
 enum class MadeFolders { removed, kept };
 
+// The words of the `depth`-th folder to make below the held one (0: the outermost).
+static std::string folder_to_make_words(const OutputTarget& target, size_t depth) {
+    std::string words = target.path;
+    for (size_t up = target.folders_to_make.size() - depth; up > 0; --up) words = folder_of(words);
+    return words;
+}
+
 // Enters the folders `target` still needs below the one its resolution
 // held, one by one, making those missing (else a missing one fails with
 // ENOENT). Each is entered without following a link: a link or a
 // file put at its name since the resolution is not entered (ENOTDIR or
-// ELOOP). A folder made is marked with the stop signals held from its
-// making on, so that a second signal finds it. False with errno set when a
+// ELOOP). The resolution found each missing, so one that stands there now
+// was made by someone during the run: in a shared sticky folder (/tmp) only
+// the user's own or the folder owner's is entered, as for a link there. A
+// folder made is marked with the stop signals held from its making on, so
+// that a second signal finds it. False with errno or `refusal` set when a
 // folder cannot be had; what was made stays in `entered`.
 static bool enter_folders(const OutputTarget& target, MissingFolder missing, FoldersEntered& entered) {
     const bool make = missing == MissingFolder::made;
-    for (const std::string& name : target.folders_to_make) {
+    for (size_t depth = 0; depth < target.folders_to_make.size(); ++depth) {
+        const std::string& name = target.folders_to_make[depth];
         const int parent = entered.innermost(target);
         StopSignalsHeld held;
+        bool made_now = false;
         if (make && mkdirat(parent, name.c_str(), 0755) == 0) {
             entered.made.push_back({parent, name, note_made_folder(parent, name)});
             file_stage_reached(FileStage::folder_made);
+            made_now = true;
         } else if (make && errno != EEXIST) {
             return false;
         }
-        // Made now, or by another process meanwhile: a folder, never a link.
+        // A folder, never a link.
         const int fd = openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ELOOP) errno = ENOTDIR;  // a link stands on the way
             return false;
         }
         entered.held.push_back(fd);
+        struct stat st;
+        if (!made_now && fstat(fd, &st) == 0) {
+            const std::string words = folder_to_make_words(target, depth);
+            entered.refusal = planted_problem(parent, folder_of(words), st, "folder", "entered");
+            if (!entered.refusal.empty()) {
+                entered.refusal = words + ": " + entered.refusal;
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -218,9 +247,10 @@ static std::string file_creation_problem(const OutputTarget& target) {
     // making the file can.
     FoldersEntered entered;
     if (!enter_folders(target, MissingFolder::made, entered)) {
-        const int error = errno;
+        const bool refused = !entered.refusal.empty();
+        const std::string failure = entered.failure(errno);
         leave_folders(entered, MadeFolders::removed);
-        return folder_of(target.path) + ": " + std::strerror(error);
+        return refused ? failure : folder_of(target.path) + ": " + failure;
     }
     const int folder = entered.innermost(target);
     std::string problem;
@@ -319,7 +349,7 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
         // made below it; a write that fails leaves none of those.
         FoldersEntered entered;
         if (!enter_folders(target, mode.make_folders ? MissingFolder::made : MissingFolder::fails, entered))
-            failure = "Failed to create directories for: " + target.path + ": " + std::strerror(errno);
+            failure = "Failed to create directories for: " + target.path + ": " + entered.failure(errno);
         else if (!write_whole_file_in(entered.innermost(target), target.name, bytes))
             failure = "Failed to write file: " + target.path + ": " + std::strerror(errno);
         leave_folders(entered, failure.empty() ? MadeFolders::kept : MadeFolders::removed);
@@ -352,20 +382,37 @@ static std::string undelivered_name(const std::string& name, int number) {
     return std::string(stem) + ".undelivered-" + std::to_string(number) + std::string(extension);
 }
 
+// Words that lead to `folder`, held since the resolution found it at
+// `words`: those words, unless the folder was moved during the run (its
+// path may now lead through another user's link to anything); then where
+// the system says it is now, and that it moved.
+struct FolderNow {
+    std::string words;
+    std::string moved;  // the note that says so, or empty
+};
+static FolderNow folder_now(int folder, const std::string& words) {
+    const std::string now = held_folder_path(folder);
+    std::error_code error;
+    std::string given = std::filesystem::absolute(words, error).lexically_normal().string();
+    if (given.size() > 1 && given.ends_with('/')) given.pop_back();  // "." ends so
+    if (now.empty() || error || now == given) return {words, ""};
+    return {now, " (its folder was at \"" + given + "\" when the run started, and was moved during the run)"};
+}
+
 // Writes `bytes` whole, synced, to the first "<folder>/<name numbered>" that
 // exists nowhere yet: made with O_EXCL, so no file is ever replaced. The
 // line `named` makes of the path is armed as a stop notice (its slot in
 // `notice`) the moment the copy is whole. The path, or empty with errno set.
-static std::string write_new_numbered_file(int in, const std::string& folder, const std::string& name, mode_t mode,
+static std::string write_new_numbered_file(int in, const FolderNow& folder, const std::string& name, mode_t mode,
                                            std::string_view bytes, const KeptCopyLine& named, int& notice) {
     for (int number = 1; number <= 1000; ++number) {
         const std::string numbered = undelivered_name(name, number);
-        const std::string path = path_join(folder, numbered);
+        const std::string path = path_join(folder.words, numbered);
         int slot = -1;
         const int fd = make_unfinished_file_in(in, numbered, O_WRONLY, mode, slot);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return {};
-        const std::string line = named ? named(path) : std::string();
+        const std::string line = named ? named(path + folder.moved) : std::string();
         bool ok = write_all_to_file(fd, bytes.data(), bytes.size());
         int error = errno;
         {
@@ -405,39 +452,38 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     const bool beside_output =
         target.kind != OutputKind::stream && target.folder && enter_folders(target, MissingFolder::fails, beside);
     const int output_folder = beside_output ? beside.innermost(target) : -1;
-    // No more open than the file it stands in for.
-    struct stat replaced;
-    const mode_t mode = output_folder >= 0 && fstatat(output_folder, target.name.c_str(), &replaced, 0) == 0 &&
-                                S_ISREG(replaced.st_mode)
-                            ? (replaced.st_mode & 0666)
-                            : 0666;
+    // No more open than the file it stands in for, where that is the user's
+    // own; else as a new file is made.
+    const std::optional<KeptRights> rights =
+        output_folder >= 0 ? rights_to_keep(output_folder, target.name) : std::nullopt;
+    const mode_t mode = rights ? (rights->mode & 0666) : 0666;
     const std::string own_name = target.kind == OutputKind::stream ? stream_name : file_name_of(target.path);
     struct Folder {
         int fd;
-        std::string words;
+        FolderNow at;
     };
     std::vector<Folder> folders;
-    if (output_folder >= 0) folders.push_back({output_folder, folder_of(target.path)});
+    if (output_folder >= 0) folders.push_back({output_folder, folder_now(output_folder, folder_of(target.path))});
     // The application-data folder is the user's own, found as the system finds it.
     const std::string app_data = app_data_dir_utf8();
     const int app_data_folder = app_data.empty() ? -1 : open_folder(app_data);
-    if (app_data_folder >= 0) folders.push_back({app_data_folder, app_data});
+    if (app_data_folder >= 0) folders.push_back({app_data_folder, {app_data, ""}});
     std::string failures, kept;
     for (const Folder& folder : folders) {
         int notice = -1;
-        kept = write_new_numbered_file(folder.fd, folder.words, own_name, mode, bytes, named, notice);
+        kept = write_new_numbered_file(folder.fd, folder.at, own_name, mode, bytes, named, notice);
         // A name that fits only without its number.
         if (kept.empty() && errno == ENAMETOOLONG)
-            kept = write_new_numbered_file(folder.fd, folder.words, stream_name, mode, bytes, named, notice);
+            kept = write_new_numbered_file(folder.fd, folder.at, stream_name, mode, bytes, named, notice);
         if (kept.empty()) {
-            failures += (failures.empty() ? "" : "; ") + folder.words + ": " + std::strerror(errno);
+            failures += (failures.empty() ? "" : "; ") + folder.at.words + ": " + std::strerror(errno);
             continue;
         }
-        log_line("Kept the output that could not be delivered to " + target.path + " in " + kept);
+        log_line("Kept the output that could not be delivered to " + target.path + " in " + kept + folder.at.moved);
         if (notice >= 0)
             say_stop_notice(notice);
         else if (named)
-            std::fputs(named(kept).c_str(), stderr);  // a line too long for a notice's slot
+            std::fputs(named(kept + folder.at.moved).c_str(), stderr);  // a line too long for a notice's slot
         break;
     }
     if (app_data_folder >= 0) close(app_data_folder);

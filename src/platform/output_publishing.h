@@ -57,7 +57,8 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
 inline bool publish_output(const std::string& path, std::string_view bytes, std::string* why, PublishMode mode = {}) {
     return publish_output(output_target(path), bytes, why, mode);
 }
-// The line on the standard error that names a kept copy, given its path.
+// The line on the standard error that names a kept copy, given its path (and,
+// when its folder was moved during the run, a note that says so).
 using KeptCopyLine = std::function<std::string(const std::string& kept)>;
 // Where a whole output that could not be published is kept instead, so that
 // the work of a run is not lost: written under a new name that exists

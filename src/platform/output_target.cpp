@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -123,29 +124,6 @@ std::string user_named(uid_t uid) {
     return who;
 }
 
-// A link or FIFO in a folder that every user may write to and whose sticky
-// bit keeps each file to its owner (/tmp) may have been put there by another
-// user: a link pointing at any file of whoever runs the game, a FIFO that
-// hands that user whatever is written into it. The system keeps such a link
-// from being followed, and such a FIFO from being opened to create, unless it
-// is its user's or the folder owner's (fs.protected_symlinks and
-// fs.protected_fifos), and then only at the end of a path. The resolution
-// reads links and opens FIFOs itself, so it keeps that rule itself, on the
-// way too and whatever the machine's setting. Why `node` (a link or FIFO,
-// "what"), standing in `folder` (held, `words` for a message), is not
-// followed or written, or empty when it may be.
-std::string planted_problem(int folder, const std::string& words, const struct stat& node, const char* what,
-                            const char* done_to) {
-    struct stat st;
-    if (fstat(folder, &st) != 0) return "its folder cannot be examined: " + std::string(std::strerror(errno));
-    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    if (!shared || node.st_uid == geteuid() || node.st_uid == st.st_uid) return {};
-    const std::string real = held_folder_path(folder);
-    return std::string("a ") + what + " of " + user_named(node.st_uid) + " in \"" +
-           (real.empty() ? (words.empty() ? "." : words) : real) + "\", a sticky folder every user may write to, where only a " +
-           what + " of your own or of the folder's owner is " + done_to + ": write elsewhere, or remove the " + what;
-}
-
 // True when `folder` lies in the kernel's /proc, whose links ("pipe:[12]",
 // "/home/x (deleted)") name what the kernel holds, not paths to read.
 bool in_proc(int folder) {
@@ -158,6 +136,21 @@ struct Resolution {
     int links = 0;
     Descriptor here;   // the folder reached, held
     std::string done;  // its path, in words: folders that exist, no links among them
+    // A file the kernel's own link names (/proc/<id>/fd/3), read on by the
+    // path the kernel gives for it: what that path leads to must be that
+    // file. A deleted file's path ("/x/gone.json (deleted)") leads nowhere,
+    // and one renamed over since leads to another.
+    struct KernelFile {
+        std::string link, text;
+        dev_t device;
+        ino_t inode;
+    };
+    std::optional<KernelFile> kernel_file;
+
+    OutputTarget& kernel_file_gone() {
+        return unreachable(kernel_file->link, "the file this link of the kernel's names is no longer at \"" +
+                                                  kernel_file->text + "\", the path it gives (deleted or moved)");
+    }
 
     OutputTarget& refuse(std::string problem) {
         target.kind = OutputKind::refused;
@@ -189,6 +182,8 @@ struct Resolution {
     // What stands at `name` in the folder held (`st`, links followed) as the
     // end of the path `at`.
     OutputTarget& ends_at(const std::string& at, const std::string& name, const struct stat& st, bool kernel_link) {
+        if (kernel_file && (st.st_dev != kernel_file->device || st.st_ino != kernel_file->inode))
+            return kernel_file_gone();
         if (S_ISREG(st.st_mode)) return in_held_folder(OutputKind::file, at, name);
         if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
             if (S_ISFIFO(st.st_mode) && !kernel_link) {
@@ -265,19 +260,22 @@ struct Resolution {
             if (const std::string planted = planted_problem(here.fd, done, link, "link", "followed"); !planted.empty())
                 return unreachable(at, planted);
             const bool leads_somewhere = fstatat(here.fd, part.c_str(), &st, 0) == 0;
-            if (!leads_somewhere && errno == ELOOP) return refuse("is a loop of symbolic links");
+            const int follow_error = leads_somewhere ? 0 : errno;
+            if (follow_error == ELOOP) return refuse("is a loop of symbolic links");
             // Where the system will not follow the link (EACCES, a name too
             // long), its answer stands; only a link to nothing yet is read
             // for the file it names.
-            if (!leads_somewhere && errno != ENOENT) return unreachable(at, std::strerror(errno));
+            if (!leads_somewhere && follow_error != ENOENT) return unreachable(at, std::strerror(follow_error));
             const std::string text = link_text_at(node.fd, "");
             if (in_proc(here.fd)) {
                 // The kernel's own link: what it leads to is what the system
                 // finds, entered by following it, never by its text.
-                if (!leads_somewhere) return unreachable(at, std::strerror(errno));
+                if (!leads_somewhere) return unreachable(at, std::strerror(follow_error));
                 if (last && S_ISREG(st.st_mode) && text.starts_with('/')) {
-                    // A file: replaced where it is, found by the path the kernel gives.
+                    // A file: replaced where it is, found by the path the
+                    // kernel gives, but only if that path still leads to it.
                     if (!from_root()) return unreachable("/", std::strerror(errno));
+                    kernel_file = KernelFile{at, text, st.st_dev, st.st_ino};
                     push_parts(parts, text);
                     continue;
                 }
@@ -310,6 +308,7 @@ struct Resolution {
         }
         // Nothing stands there yet: a file to make, with the folders missing
         // on the way.
+        if (kernel_file) return kernel_file_gone();
         if (missing.empty()) return refuse(names_a_folder);
         std::string where = done;
         for (const std::string& part : missing) where = path_join(where, part);
@@ -336,6 +335,23 @@ bool identity_of(const OutputTarget& target, struct stat& st) {
 
 }  // namespace
 
+// The system keeps another user's link in a shared sticky folder from being
+// followed, and such a FIFO from being opened to create, only at the end of
+// a path and only where fs.protected_symlinks and fs.protected_fifos say so.
+// The resolution reads links and opens FIFOs itself, so it keeps that rule
+// itself, on the way too and whatever the machine's setting.
+std::string planted_problem(int folder, const std::string& words, const struct stat& node, const char* what,
+                            const char* done_to) {
+    struct stat st;
+    if (fstat(folder, &st) != 0) return "its folder cannot be examined: " + std::string(std::strerror(errno));
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    if (!shared || node.st_uid == geteuid() || node.st_uid == st.st_uid) return {};
+    const std::string real = held_folder_path(folder);
+    return std::string("a ") + what + " of " + user_named(node.st_uid) + " in \"" +
+           (real.empty() ? (words.empty() ? "." : words) : real) + "\", a sticky folder every user may write to, where only a " +
+           what + " of your own or of the folder's owner is " + done_to + ": write elsewhere, or remove the " + what;
+}
+
 HeldFolder::~HeldFolder() {
     if (fd >= 0) close(fd);
 }
@@ -345,7 +361,7 @@ OutputTarget output_target(const std::string& path) {
     target.named = path;
     target.path = path;
     if (path.empty()) return target;
-    Resolution resolution{target, 0, Descriptor(), ""};
+    Resolution resolution{target, 0, Descriptor(), "", std::nullopt};
     // The file layer makes no folder whose name is not UTF-8: every mode
     // refuses such a path at once, by name, rather than fail on it later.
     if (!is_valid_utf8(path)) return resolution.refuse("is not valid UTF-8, which every path the game writes must be");

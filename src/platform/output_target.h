@@ -28,6 +28,8 @@
 // to and whose sticky bit keeps each file to its owner (/tmp) is never
 // followed or written: the target is unreachable.
 #pragma once
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +81,17 @@ inline int folder_of_target(const OutputTarget& target) { return target.folder ?
 // dangling link and the file it would make). A refused or unreachable
 // target, or none, names no file.
 bool same_output_file(const OutputTarget& a, const OutputTarget& b);
+
+// A link, FIFO or folder in a folder that every user may write to and whose
+// sticky bit keeps each file to its owner (/tmp) may have been put there by
+// another user: a link pointing at any file of whoever runs the game, a FIFO
+// or folder that hands that user what is written into it. Why `node` (`what`
+// it is: "link", "FIFO", "folder"), standing in `folder` (held; `words` names
+// it where the system cannot), is not `done_to` ("followed", "written"), or
+// empty when it is the effective user's, the folder owner's, or the folder
+// is no such shared one.
+std::string planted_problem(int folder, const std::string& words, const struct stat& node, const char* what,
+                            const char* done_to);
 
 // True when `target` is a stream that is the process's standard output
 // ("/dev/stdout", or "/dev/fd/3" given 3>&1): whatever else the run would

@@ -1537,6 +1537,7 @@ TEST_F(SimulationRunner, AnOutputNeverFollowsALinkAnotherUserPlantedInASharedFol
     link(victim / "folder", shared / "dl", other);
     link(victim / "own.json", shared / "own.json", 0);
     link(victim / "theirs.json", theirs / "theirs.json", other);
+    link(victim / "mine-there.json", theirs / "mine.json", 0);  // the user's own, in another's sticky folder
     link(victim / "open.json", open / "theirs.json", other);
     link(victim / "team.json", team / "theirs.json", other);
     link(shared / "report.json", folder / "mine.json", 0);  // the user's own link to the planted one
@@ -1557,6 +1558,7 @@ TEST_F(SimulationRunner, AnOutputNeverFollowsALinkAnotherUserPlantedInASharedFol
         {at("shared/fifo.json"), "shared/fifo.json: a FIFO of user 65534"},
         {at("shared/own.json"), "", victim / "own.json"},
         {at("shared-of-another/theirs.json"), "", victim / "theirs.json"},
+        {at("shared-of-another/mine.json"), "", victim / "mine-there.json"},
         {at("open/theirs.json"), "", victim / "open.json"},
         {at("team/theirs.json"), "", victim / "team.json"},
         {at("shared/own-fifo.json"), "", shared / "own-fifo.json"},

@@ -8,7 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -38,13 +42,152 @@ struct OutputFolder : testing::Test {
     std::vector<std::string> tree() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(root))
-            names.push_back(fs::relative(entry.path(), root).string());
+            names.push_back(entry.path().lexically_relative(root).string());
         std::sort(names.begin(), names.end());
         return names;
     }
 };
 
+// The user another user's files and folders are made as.
+constexpr uid_t other_user = 65534;
+
+// Runs `act` as user 65534 in a child process (needs root); true when it
+// succeeded there.
+bool as_other_user(const std::function<bool()>& act) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(other_user) != 0 || setuid(other_user) != 0) _exit(2);
+        _exit(act() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file of `mode` with some text at `path`, as the calling user.
+bool make_file(const fs::path& path, mode_t mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return false;
+    const bool ok = write(fd, "old", 3) == 3 && fchmod(fd, mode) == 0;
+    return close(fd) == 0 && ok;
+}
+
+// Sets the process's umask for as long as it lives.
+struct UmaskSet {
+    mode_t previous;
+    explicit UmaskSet(mode_t mask) : previous(umask(mask)) {}
+    ~UmaskSet() { umask(previous); }
+};
+
 }  // namespace
+
+// A file written over one that stands at the output's name takes its mode
+// and group only from a regular file of the user's own, and never a set-id
+// bit: another user's file planted in a shared folder (before the run or
+// during it, named directly or through a link) is replaced as a new file is
+// made, so root's report never comes out set-user-id, nor in that user's
+// group, nor writable by them. The copy kept of an output that could not be
+// delivered follows the same rule. A folder another user made on the way
+// during the run is never entered; one that was there at start, or the
+// user's own made meanwhile, is.
+TEST_F(OutputFolder, AnOutputTakesNoRightsFromAnotherUsersFileAndEntersNoFolderTheyMadeDuringTheRun) {
+    const UmaskSet mask(022);
+    const fs::path shared = root / "shared";
+    static const auto other_file = [](const fs::path& path, mode_t mode) {
+        return [=] { ASSERT_TRUE(as_other_user([&] { return make_file(path, mode); })); };
+    };
+    static const auto other_folder = [](const fs::path& path) {
+        return [=] { ASSERT_TRUE(as_other_user([&] { return mkdir(path.c_str(), 0777) == 0 && chmod(path.c_str(), 0777) == 0; })); };
+    };
+    static const auto own_file = [](const fs::path& path, mode_t mode, gid_t group) {
+        return [=] {
+            ASSERT_TRUE(make_file(path, 0600));
+            ASSERT_EQ(chown(path.c_str(), uid_t(-1), group), 0);
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);  // after the group, which clears set-id bits
+        };
+    };
+    const gid_t own_group = getegid(), other_group = geteuid() == 0 ? 4242 : getegid();
+    constexpr unsigned new_file = 0644;  // 0666 less the umask
+    const struct {
+        const char* what;
+        bool needs_root;
+        std::string output;                 // under the root
+        std::function<void()> before, during;  // during: between the start check and the publishing
+        bool fails_write;                   // the write fails, and a copy is kept
+        std::string lands;                  // where the file or kept copy is; empty: not published
+        unsigned mode;
+        gid_t group;
+    } cases[] = {
+        {"another user's 06777 file", true, "shared/r.json", other_file(shared / "r.json", 06777), {}, false,
+         "shared/r.json", new_file, own_group},
+        {"another user's 0666 file", true, "shared/r.json", other_file(shared / "r.json", 0666), {}, false,
+         "shared/r.json", new_file, own_group},
+        {"another user's 06777 file planted during the run", true, "shared/r.json", {},
+         other_file(shared / "r.json", 06777), false, "shared/r.json", new_file, own_group},
+        {"another user's 0666 file planted during the run", true, "shared/r.json", {},
+         other_file(shared / "r.json", 0666), false, "shared/r.json", new_file, own_group},
+        {"another user's 06777 file through the user's own link", true, "mine.json",
+         [&] {
+             other_file(shared / "theirs.json", 06777)();
+             fs::create_symlink(shared / "theirs.json", root / "mine.json");
+         },
+         {}, false, "shared/theirs.json", new_file, own_group},
+        {"another user's 0600 file, the write failing: the copy as a new file", true, "shared/r.json",
+         other_file(shared / "r.json", 0600), {}, true, "shared/r.undelivered-1.json", new_file, own_group},
+        {"the user's own 0600 file keeps its mode and group", false, "shared/r.json",
+         own_file(shared / "r.json", 0600, other_group), {}, false, "shared/r.json", 0600, other_group},
+        {"the user's own 04755 file loses its set-user-id bit", false, "shared/r.json",
+         own_file(shared / "r.json", 04755, own_group), {}, false, "shared/r.json", 0755, own_group},
+        {"the user's own 0600 file, the write failing: the copy as private", false, "shared/r.json",
+         own_file(shared / "r.json", 0600, own_group), {}, true, "shared/r.undelivered-1.json", 0600, own_group},
+        {"a folder of another user's made during the run", true, "shared/new/r.json", {},
+         other_folder(shared / "new"), false, "", 0, 0},
+        {"a folder of the user's own made during the run", false, "shared/new/r.json", {},
+         [&] { fs::create_directory(shared / "new"); }, false, "shared/new/r.json", new_file, own_group},
+        {"a folder of another user's there at start", true, "shared/new/r.json", other_folder(shared / "new"), {},
+         false, "shared/new/r.json", new_file, own_group},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_root && geteuid() != 0) {
+            std::cout << "skipped \"" << c.what << "\": needs root, to act as another user\n";
+            continue;
+        }
+        fs::create_directory(shared);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        if (c.before) c.before();
+        const OutputTarget target = output_target(at(c.output));
+        std::string why;
+        ASSERT_EQ(check_output(target, why), OutputCheck::ok) << why;
+        if (c.during) c.during();
+        if (c.fails_write) set_write_fault_after_bytes(0, 1);
+        const bool published = publish_output(target, "new", &why);
+        set_write_fault_after_bytes(-1);
+        EXPECT_EQ(published, !c.lands.empty() && !c.fails_write) << why;
+        std::string kept;
+        if (!published) kept = keep_undelivered_output(target, "new", "r.json", &why);
+        if (c.lands.empty()) {
+            // Never written into, nor the copy kept there: it went to the
+            // application-data folder, and the message names the folder and whose it is.
+            EXPECT_TRUE(fs::is_empty(shared / "new"));
+            EXPECT_NE(why.find((shared / "new").string() + ": a folder of user 65534"), std::string::npos) << why;
+            EXPECT_FALSE(kept.empty());
+            EXPECT_NE(kept.find(app_data_dir_path()), std::string::npos) << kept;
+        } else {
+            if (c.fails_write) {
+                EXPECT_EQ(kept, at(c.lands));
+            }
+            struct stat st {};
+            ASSERT_EQ(stat(at(c.lands).c_str(), &st), 0);
+            EXPECT_EQ(read_text_of(at(c.lands)), "new");
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(st.st_uid, geteuid());
+            EXPECT_EQ(st.st_gid, c.group);
+        }
+        if (!kept.empty()) fs::remove(kept);
+        fs::remove_all(shared);
+        fs::remove(root / "mine.json");
+    }
+}
 
 // "d/missing/../x" is written as "d/x" with no "missing" made, and whatever
 // stands at "d/x" is taken as if "d/x" had been given: a link followed to
@@ -94,70 +237,148 @@ TEST_F(OutputFolder, ADetourIsTakenAsItsTidiedPath) {
 // An output is written where its resolution found it: a folder on the way
 // that is swapped for a link afterwards (another user's, in a shared folder)
 // is never written through, whether the swap comes between the start check
-// and the publishing or while the file is being written. What cannot be
-// reached so fails, and nothing is made in the link's target.
+// and the publishing or while the file is being written; nor is a FIFO
+// swapped for a link to another FIFO. What cannot be reached so fails, and
+// nothing is made in the link's target. A copy kept of what failed lands in
+// the folder that was held, wherever it was moved, and its line says where
+// that is now.
 TEST_F(OutputFolder, AFolderSwappedForALinkAfterTheResolutionIsNeverWrittenThrough) {
     static fs::path shared, victim;
     shared = root / "shared";
     victim = root / "victim";
-    // Puts a link to the victim at `name` in shared, moving a folder there aside.
+    // Puts a link to the victim at `name` in shared, moving what stands there aside.
     static std::string swapped;
+    static fs::path link_to;
     static const auto swap = [] {
         if (fs::exists(fs::symlink_status(shared / swapped))) fs::rename(shared / swapped, shared / (swapped + ".moved"));
-        fs::create_directory_symlink(victim, shared / swapped);
+        fs::create_symlink(link_to, shared / swapped);
     };
+    enum When { before_check, after_check, at_stage };
     const struct {
         const char* what;
-        const char* folder;        // in shared, swapped for a link
-        bool there_before;         // else missing until the publishing makes it
-        bool at_stage;             // else swapped between the check and the publishing
+        const char* output;    // in shared
+        const char* swapped;   // its first part, swapped for a link
+        bool there_before;     // else missing until the publishing makes it
+        When when;
         FileStage stage;
-        bool published;            // into the folder that was moved aside
+        bool published;        // into the folder that was moved aside
+        bool fails_write = false;  // the write fails, and a copy is kept beside it
+        bool fifo = false;     // the output is a FIFO, the link leads to the victim's FIFO
     } cases[] = {
-        {"a missing folder planted as a link after the check", "new", false, false, FileStage::made, false},
-        {"an existing folder replaced by a link after the check", "old", true, false, FileStage::made, true},
-        {"the folder made for it replaced by a link at once", "new", false, true, FileStage::folder_made, false},
-        {"the folder replaced by a link while the temporary is written", "old", true, true, FileStage::made, true},
-        {"the folder replaced by a link just before the rename", "old", true, true, FileStage::whole, true},
+        {"a missing folder planted as a link after the check", "new/r.json", "new", false, after_check, FileStage::made,
+         false},
+        {"an existing folder replaced by a link after the check", "old/r.json", "old", true, after_check,
+         FileStage::made, true},
+        {"the folder made for it replaced by a link at once", "new/r.json", "new", false, at_stage,
+         FileStage::folder_made, false},
+        {"the folder replaced by a link while the temporary is written", "old/r.json", "old", true, at_stage,
+         FileStage::made, true},
+        {"the folder replaced by a link just before the rename", "old/r.json", "old", true, at_stage, FileStage::whole,
+         true},
+        {"an existing folder replaced by a link, then the write fails", "old/r.json", "old", true, after_check,
+         FileStage::made, false, true},
+        {"a FIFO replaced by a link to another FIFO with a reader", "out.fifo", "out.fifo", true, before_check,
+         FileStage::made, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::create_directories(victim);
         fs::create_directories(shared);
-        if (c.there_before) fs::create_directory(shared / c.folder);
-        swapped = c.folder;
-        const OutputTarget target = output_target((shared / c.folder / "r.json").string());
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo((shared / c.swapped).c_str(), 0644), 0);
+            ASSERT_EQ(mkfifo((root / "victim.fifo").c_str(), 0644), 0);
+        } else if (c.there_before) {
+            fs::create_directory(shared / c.swapped);
+        }
+        swapped = c.swapped;
+        link_to = c.fifo ? root / "victim.fifo" : victim;
+        // The victim FIFO's reader, which would take whatever reached it.
+        const int reader = c.fifo ? open((root / "victim.fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        const OutputTarget target = output_target((shared / c.output).string());
+        if (c.when == before_check) swap();
         std::string why;
         ASSERT_EQ(check_output(target, why), OutputCheck::ok) << why;
         static FileStage swap_at;
         static bool armed;
         swap_at = c.stage;
-        armed = c.at_stage;
-        if (c.at_stage) {
+        armed = c.when == at_stage;
+        if (armed) {
             set_file_stage_hook([](FileStage stage) {
                 if (!armed || stage != swap_at) return;
                 armed = false;
                 swap();
             });
-        } else {
+        } else if (c.when == after_check) {
             swap();
         }
+        if (c.fails_write) set_write_fault_after_bytes(0, 1);
         const bool published = publish_output(target, "new", &why);
+        set_write_fault_after_bytes(-1);
         set_file_stage_hook(nullptr);
         EXPECT_EQ(published, c.published) << why;
         EXPECT_TRUE(fs::is_empty(victim));
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "the victim's FIFO received the output";
+            EXPECT_NE(why.find(std::strerror(ELOOP)), std::string::npos) << why;
+            close(reader);
+        }
+        const fs::path moved = shared / (std::string(c.swapped) + ".moved");
         if (c.published) {
-            EXPECT_EQ(read_text_of(shared / (std::string(c.folder) + ".moved") / "r.json"), "new");
+            EXPECT_EQ(read_text_of(moved / "r.json"), "new");
         } else {
-            // Nor is the copy kept of what could not be delivered.
-            const std::string kept = keep_undelivered_output(target, "new", "r.json", &why);
+            // Nor is the copy kept of what could not be delivered; one
+            // kept beside the output is in the folder held, which moved.
+            std::string line;
+            const std::string kept = keep_undelivered_output(target, "new", "r.json", &why,
+                                                             [&](const std::string& at) { line = at; return std::string(); });
             EXPECT_FALSE(kept.empty()) << why;
             EXPECT_TRUE(fs::is_empty(victim));
+            if (c.fails_write) {
+                EXPECT_EQ(kept, (moved / "r.undelivered-1.json").string());
+                EXPECT_NE(line.find(kept + " (its folder was at \"" + (shared / c.swapped).string() + "\""),
+                          std::string::npos)
+                    << line;
+            }
             fs::remove(kept);
         }
         fs::remove_all(victim);
         fs::remove_all(shared);
+        fs::remove(root / "victim.fifo");
     }
+}
+
+// Another user moves their folder on the output's way aside during the run,
+// puts a link to an empty folder of theirs in its place, and a folder at the
+// output's name in the one moved: the copy kept in the moved folder is named
+// by a path that leads to it, never through their link.
+TEST_F(OutputFolder, AKeptCopyIsNamedWhereItIsAfterItsFolderWasMoved) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user";
+    const fs::path shared = root / "shared", theirs = shared / "theirs";
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_TRUE(as_other_user([&] {
+        return mkdir(theirs.c_str(), 0755) == 0 && mkdir((theirs / "sub").c_str(), 0777) == 0 &&
+               chmod((theirs / "sub").c_str(), 0777) == 0;
+    }));
+    const OutputTarget target = output_target((theirs / "sub/r.json").string());
+    std::string why;
+    ASSERT_EQ(check_output(target, why), OutputCheck::ok) << why;
+    ASSERT_TRUE(as_other_user([&] {
+        const fs::path old = shared / "theirs.old", empty = shared / "empty";
+        return rename(theirs.c_str(), old.c_str()) == 0 && mkdir(empty.c_str(), 0755) == 0 &&
+               symlink(empty.c_str(), theirs.c_str()) == 0 && mkdir((old / "sub/r.json").c_str(), 0755) == 0;
+    }));
+    EXPECT_FALSE(publish_output(target, "new", &why));
+    std::string line;
+    const std::string kept =
+        keep_undelivered_output(target, "new", "r.json", &why, [&](const std::string& at) { line = at; return std::string(); });
+    const std::string where = (shared / "theirs.old/sub/r.undelivered-1.json").string();
+    EXPECT_EQ(kept, where);
+    EXPECT_EQ(read_text_of(where), "new");
+    EXPECT_EQ(line, where + " (its folder was at \"" + (theirs / "sub").string() +
+                        "\" when the run started, and was moved during the run)");
+    EXPECT_TRUE(fs::is_empty(shared / "empty"));
 }
 
 // A path through the kernel's own link to the working folder reaches that
@@ -195,6 +416,7 @@ TEST_F(OutputFolder, ASecondStopSignalRemovesTheEmptyFoldersTheRunMade) {
         bool there_before;
         const char* theirs;
         std::vector<std::string> left;
+        bool moved = false;
     } cases[] = {
         {"check: the temporary made", false, FileStage::made, 0, false, nullptr, {}},
         {"check: the first folder made", false, FileStage::folder_made, 0, false, nullptr, {}},
@@ -203,15 +425,27 @@ TEST_F(OutputFolder, ASecondStopSignalRemovesTheEmptyFoldersTheRunMade) {
         {"publish: the second folder made", true, FileStage::folder_made, 1, false, nullptr, {}},
         {"publish: an outer folder there before", true, FileStage::made, 0, true, nullptr, {"o"}},
         {"publish: a file of another's in it", true, FileStage::folder_made, 1, false, "o/theirs", {"o", "o/theirs"}},
+        // The output's folder moved aside and a link put in its place: what
+        // is removed is the run's own, in the folder moved, never through the link.
+        {"publish: the folder moved, the temporary whole", true, FileStage::whole, 0, true, nullptr,
+         {"o", "o.moved", "victim", "victim/x"}, true},
+        {"publish: the folder moved, a folder just made", true, FileStage::folder_made, 0, true, nullptr,
+         {"o", "o.moved", "victim", "victim/x"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.there_before) fs::create_directory(root / "o");
-        // Another process puts a file into the run's new folder just then.
-        static std::string theirs;
+        // Another process puts a file into the run's new folder just then,
+        // or moves the output's folder aside for a link to a folder of its own.
+        static std::string theirs, moved;
         theirs = c.theirs ? at(c.theirs) : "";
+        moved = c.moved ? at("o") : "";
+        if (c.moved) fs::create_directories(root / "victim" / "x");
         const SecondSignalAt signalled = {.stage = c.stage, .after = c.after, .just_before = [] {
             if (!theirs.empty()) close(open(theirs.c_str(), O_WRONLY | O_CREAT, 0644));
+            if (!moved.empty() && (rename(moved.c_str(), (moved + ".moved").c_str()) != 0 ||
+                                   symlink("victim", moved.c_str()) != 0))
+                _exit(4);
         }};
         const int status = status_of_child_signalled_at(signalled, [&] {
             std::string why;
@@ -222,7 +456,7 @@ TEST_F(OutputFolder, ASecondStopSignalRemovesTheEmptyFoldersTheRunMade) {
         });
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
         EXPECT_EQ(tree(), c.left);
-        fs::remove_all(root / "o");
+        for (const char* made : {"o", "o.moved", "victim"}) fs::remove_all(root / made);
     }
 }
 

@@ -1,5 +1,6 @@
 // What an output path resolves to, and when two name one file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -125,6 +126,34 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
     ASSERT_EQ(chmod((root / "locked").c_str(), 0700), 0);
     fs::create_directory(root / "back\\");
     ASSERT_TRUE(write_whole_file((root / "back\\r.json").string(), "beside"));
+    // Another process holds a file deleted since on its descriptor 3, and
+    // one still there on 4: the kernel's link to the deleted one gives a
+    // path ("gone.json (deleted)") that leads to no such file.
+    const int gone = open((root / "gone.json").c_str(), O_WRONLY | O_CREAT, 0644);
+    const int kept = open((root / "kept.json").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_TRUE(gone >= 0 && kept >= 0);
+    int holding[2], ready[2];
+    ASSERT_EQ(pipe(holding), 0);
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        dup2(gone, 3);
+        dup2(kept, 4);
+        close(holding[1]);
+        char byte = 0;
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(holding[0], &byte, 1);  // until the test ends
+        _exit(0);
+    }
+    close(holding[0]);
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(gone);
+    close(kept);
+    fs::remove(root / "gone.json");
+    const std::string held_by_another = "/proc/" + std::to_string(holder) + "/fd/";
     fs::current_path(root);
     const struct {
         std::string path;
@@ -163,6 +192,8 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
         {"/dev/fd/02", OutputKind::file, "/proc/" + std::to_string(getpid()) + "/fd/02"},  // no such name
         {"/proc/self/fd/2", OutputKind::stream, "/proc/" + std::to_string(getpid()) + "/fd/2", 2},
         {"new\xff.json", OutputKind::refused, "not valid UTF-8"},
+        {held_by_another + "3", OutputKind::unreachable, held_by_another + "3: the file this link of the kernel's names"},
+        {held_by_another + "4", OutputKind::file, root.string() + "/kept.json"},
         // ".." is looked up in the folder itself, which that user may not search.
         {"locked/../r.json", OutputKind::unreachable, "locked: Permission denied", -1, true},
     };
@@ -181,6 +212,9 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
             EXPECT_NE(target.problem.find(c.lands), std::string::npos) << target.problem;
         EXPECT_EQ(target.descriptor, c.descriptor);
     }
+    close(holding[1]);
+    waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(fs::exists(root / "gone.json (deleted)"));
     // Nothing was made on the way, and the check of a link's target makes
     // only what the file needs.
     std::string why;
