@@ -89,7 +89,7 @@ void append_fan(SpriteBatch& batch, const SpriteVertex* poly, int n) {
 // its vertex count is returned, under 3 when nothing is left. A triangle
 // gains at most one vertex per edge; the bound of 16 only guards the arrays.
 constexpr int max_polygon = 16;
-int clip_polygon(SpriteVertex (&buffers)[2][max_polygon], int n, const Rect& clip, int& from) {
+int clip_polygon(SpriteVertex (&buffers)[2][max_polygon], int n, Rect clip, int& from) {
     for (int edge = 0; edge < 4; ++edge) {
         const SpriteVertex* in = buffers[from];
         float d[max_polygon];
