@@ -172,13 +172,29 @@ bool open_asset_pak(const std::string& path, std::string* why) {
     return true;
 }
 
+// What stands at `path` when it is there but no regular file: "a folder",
+// "a FIFO" or "a special file"; null otherwise. A status opens nothing, so a
+// FIFO never makes it wait.
+static const char* not_a_regular_file(const char* path) {
+    std::error_code error;
+    switch (std::filesystem::status(path, error).type()) {
+        case std::filesystem::file_type::directory: return "a folder";
+        case std::filesystem::file_type::fifo: return "a FIFO";
+        case std::filesystem::file_type::block:
+        case std::filesystem::file_type::character:
+        case std::filesystem::file_type::socket: return "a special file";
+        default: return nullptr;
+    }
+}
+
 void open_asset_archive() {
     asset_source_mode = asset_source_archive;
     std::string why;
     if (open_asset_pak(asset_archive_path, &why)) return;
     // The player's text names no file: whoever started the game from another
     // folder (the checkout, say) learns here which file was looked for, and
-    // whoever has a damaged one that it is there and how to make it again.
+    // whoever has a damaged one, or a folder or FIFO of its name, what is
+    // wrong there and how to make it again.
     std::error_code error;
     std::string tried = std::filesystem::absolute(asset_archive_path, error).string();
     if (error) tried = asset_archive_path;
@@ -186,12 +202,18 @@ void open_asset_archive() {
     const int fd = open_regular_file(asset_archive_path);
     const bool missing = fd < 0 && errno == ENOENT;
     if (fd >= 0) close(fd);
-    const std::string line =
-        fd >= 0 ? "The game archive at " + tried + " is damaged: " + why +
-                      "; delete it, and ./run.sh in the checkout makes it again"
-                : "No readable game archive at " + tried + (missing ? "" : " (" + why + ")") +
-                      ": the game looks for " + asset_archive_path +
-                      " in the working folder, so start it from the folder that holds it (build/ after a build)";
+    const char* other = fd < 0 && !missing ? not_a_regular_file(asset_archive_path) : nullptr;
+    std::string line;
+    if (fd >= 0)
+        line = "The game archive at " + tried + " is damaged: " + why +
+               "; delete it, and ./run.sh in the checkout makes it again";
+    else if (other)
+        line = "The game archive at " + tried + " is " + other +
+               ", not a regular file; remove it, and ./run.sh in the checkout makes it again";
+    else
+        line = "No readable game archive at " + tried + (missing ? "" : " (" + why + ")") + ": the game looks for " +
+               asset_archive_path +
+               " in the working folder, so start it from the folder that holds it (build/ after a build)";
     std::fprintf(stderr, "%s\n", printable_text(line).c_str());
     log_line(line);
     fatal_error(0, "Error 8001 Loading asset pak.");

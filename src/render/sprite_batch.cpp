@@ -84,6 +84,42 @@ void append_fan(SpriteBatch& batch, const SpriteVertex* poly, int n) {
     }
 }
 
+// Sutherland-Hodgman against the four edges of `clip`: the polygon of n
+// vertices in buffers[from] ends in buffers[from] again (from may flip), and
+// its vertex count is returned, under 3 when nothing is left. A triangle
+// gains at most one vertex per edge; the bound of 16 only guards the arrays.
+constexpr int max_polygon = 16;
+int clip_polygon(SpriteVertex (&buffers)[2][max_polygon], int n, Rect clip, int& from) {
+    for (int edge = 0; edge < 4; ++edge) {
+        const SpriteVertex* in = buffers[from];
+        float d[max_polygon];
+        int inside = 0;
+        for (int i = 0; i < n; ++i) {
+            d[i] = edge_distance(edge, in[i], clip);
+            inside += d[i] >= 0.0f;
+        }
+        if (inside == 0) return 0;
+        // Wholly inside this edge: the polygon passes through unchanged.
+        if (inside == n) continue;
+        SpriteVertex* out = buffers[from ^ 1];
+        int m = 0;
+        int prev = n - 1;
+        for (int i = 0; i < n; ++i) {
+            bool prev_in = d[prev] >= 0.0f, cur_in = d[i] >= 0.0f;
+            if (prev_in != cur_in && m < max_polygon) {
+                float diff = d[prev] - d[i];
+                float t = diff == 0.0f ? 0.0f : d[prev] / diff;
+                out[m++] = lerp_vertex(in[prev], in[i], t);
+            }
+            if (cur_in && m < max_polygon) out[m++] = in[i];
+            prev = i;
+        }
+        n = m;
+        from ^= 1;
+    }
+    return n;
+}
+
 // Corner signs of a quad, in the order (+1, -1), (-1, -1), (+1, +1), (-1, +1);
 // its six vertices take corners 0, 1, 2, 2, 1, 3.
 constexpr float corner_x[4] = {1, -1, 1, -1};
@@ -412,45 +448,13 @@ void emit_quad_unclosed(const Vec3& centre, const Vec2& half_extents, const Colo
 void emit_triangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c) {
     SpriteBatch* batch = current_batch;
     if (!batch || !(clip_rect.w > 0.0f) || !(clip_rect.h > 0.0f)) return;
-    // Sutherland-Hodgman against the four edges; a triangle gains at most one
-    // vertex per edge, the bound of 16 only guards the arrays.
-    constexpr int max_polygon = 16;
     SpriteVertex buffers[2][max_polygon];
     buffers[0][0] = a;
     buffers[0][1] = b;
     buffers[0][2] = c;
-    int n = 3;
     int from = 0;
-    const Rect clip = clip_rect;
-    for (int edge = 0; edge < 4; ++edge) {
-        const SpriteVertex* in = buffers[from];
-        float d[max_polygon];
-        int inside = 0;
-        for (int i = 0; i < n; ++i) {
-            d[i] = edge_distance(edge, in[i], clip);
-            inside += d[i] >= 0.0f;
-        }
-        if (inside == 0) return;
-        // Wholly inside this edge: the polygon passes through unchanged.
-        if (inside == n) continue;
-        SpriteVertex* out = buffers[from ^ 1];
-        int m = 0;
-        int prev = n - 1;
-        for (int i = 0; i < n; ++i) {
-            bool prev_in = d[prev] >= 0.0f, cur_in = d[i] >= 0.0f;
-            if (prev_in != cur_in && m < max_polygon) {
-                float diff = d[prev] - d[i];
-                float t = diff == 0.0f ? 0.0f : d[prev] / diff;
-                out[m++] = lerp_vertex(in[prev], in[i], t);
-            }
-            if (cur_in && m < max_polygon) out[m++] = in[i];
-            prev = i;
-        }
-        n = m;
-        from ^= 1;
-    }
-    if (n < 3) return;
-    append_fan(*batch, buffers[from], n);
+    const int n = clip_polygon(buffers, 3, clip_rect, from);
+    if (n >= 3) append_fan(*batch, buffers[from], n);
 }
 
 void emit_partial_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float fraction) {
@@ -504,10 +508,32 @@ void emit_partial_quad(Vec3 centre, Vec2 half, Colour colour, UvRect uv, float f
         vertex_at(triangles[count++], first);
         vertex_at(triangles[count++], outline[i + 1]);
     }
-    uint64_t start = batch->vertex_count;
-    if (!reserve_batch_vertices(*batch, start + uint64_t(count))) return;
-    std::memcpy(batch->vertices + start, triangles, sizeof(SpriteVertex) * size_t(count));
-    close_draw_command();
+    // The sweep lies on its own quad whatever the draw state: it is clipped
+    // and transformed as emit_quad does an unrotated quad, the clip first.
+    const bool clipping = !clip_stack.empty();
+    const bool transformed = !transform_stack.empty();
+    const uint64_t start = batch->vertex_count;
+    if (!clipping) {
+        if (!reserve_batch_vertices(*batch, start + uint64_t(count))) return;
+        SpriteVertex* out = batch->vertices + start;
+        std::memcpy(out, triangles, sizeof(SpriteVertex) * size_t(count));
+        if (transformed)
+            for (int i = 0; i < count; ++i) apply_transform(out[i].position[0], out[i].position[1], out[i].position[2]);
+    } else if (clip_rect.w > 0.0f && clip_rect.h > 0.0f) {
+        for (int t = 0; t < count; t += 3) {
+            SpriteVertex buffers[2][max_polygon];
+            std::copy(triangles + t, triangles + t + 3, buffers[0]);
+            int from = 0;
+            const int n = clip_polygon(buffers, 3, clip_rect, from);
+            if (n < 3) continue;
+            SpriteVertex* polygon = buffers[from];
+            if (transformed)
+                for (int i = 0; i < n; ++i)
+                    apply_transform(polygon[i].position[0], polygon[i].position[1], polygon[i].position[2]);
+            append_fan(*batch, polygon, n);
+        }
+    }
+    if (batch->vertex_count != start) close_command(*batch);
 }
 
 void draw_line(Vec3 a, Vec3 b, float thickness, Colour colour) {

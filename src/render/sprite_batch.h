@@ -160,7 +160,8 @@ void emit_quad_unclosed(const Vec3& centre, const Vec2& half_extents, const Colo
 void emit_triangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c);
 // The quad with the clockwise sector from twelve o'clock to fraction x 360
 // degrees left out (cooldown sweeps). Nothing for fraction >= 1, the whole
-// quad for fraction <= 0. No rotation, transform or clipping applies.
+// quad for fraction <= 0. Unrotated; clipped and transformed as emit_quad
+// does an unrotated quad, so the sweep always covers the quad's own area.
 void emit_partial_quad(Vec3 centre, Vec2 half_extents, Colour colour, UvRect uv, float fraction);
 void draw_line(Vec3 a, Vec3 b, float thickness, Colour colour);
 void draw_dashed_line(Vec3 a, Vec3 b, float thickness, Colour colour, float dash, float gap);

@@ -1,6 +1,7 @@
 #include "platform/asset_pak.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -419,30 +420,38 @@ TEST(MergeFileLists, AppendsOnlyNewNamesInOrder) {
 
 // The player's text is the game's own; standard error and the log say which
 // file was looked for, and where, for whoever started the game elsewhere; of
-// a file that is there but damaged, that it is damaged, why, and how to make
+// a file that is there but damaged, or something else of its name (a folder,
+// a FIFO, which must not make the start wait), what is wrong and how to make
 // it again.
 TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatalAndSaysWhyOfTheFileItTried) {
     const std::string tried = (fs::current_path() / "gamedata.pak").string();
     const std::string cut = raw_pak(good_entries(), good_data, 2);
     const struct {
         const char* what;
-        const char* bytes;  // null: no such file; "/": a folder of that name; "-": the archive less its last byte
+        // null: no such file; "/": a folder of that name; "|": a FIFO; "-": the archive less its last byte
+        const char* bytes;
         std::string says;
     } cases[] = {
         {"missing", nullptr,
-         "No readable game archive at " + tried + ": the game looks for gamedata.pak in the working folder"},
+         "No readable game archive at " + tried + ": the game looks for gamedata.pak in the working folder, so start "
+                                                  "it from the folder that holds it (build/ after a build)\n"},
         {"a folder", "/",
-         "No readable game archive at " + tried +
-             " (it is not a regular file): the game looks for gamedata.pak in the working folder"},
+         "The game archive at " + tried + " is a folder, not a regular file; remove it, and ./run.sh in the checkout "
+                                          "makes it again\n"},
+        {"a FIFO", "|",
+         "The game archive at " + tried + " is a FIFO, not a regular file; remove it, and ./run.sh in the checkout "
+                                          "makes it again\n"},
         {"cut short", "", "The game archive at " + tried + " is damaged: it holds 0 bytes, fewer than its 16-byte "
                           "header (cut short); delete it, and ./run.sh in the checkout makes it again\n"},
         {"cut in its data", "-", "The game archive at " + tried + " is damaged: its files' data runs 1 byte past its "
                                  "end (cut short); delete it, and ./run.sh in the checkout makes it again\n"},
     };
+    alarm(60);  // a start that waits on the FIFO ends the test here
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(tried);
         if (c.bytes && *c.bytes == '/') fs::create_directory(tried);
+        else if (c.bytes && *c.bytes == '|') ASSERT_EQ(mkfifo(tried.c_str(), 0644), 0);
         else if (c.bytes) dir.write("gamedata.pak", *c.bytes ? cut.substr(0, cut.size() - 1) : "");
         std::string shown;
         set_message_sink([&](const std::string&, const std::string& text) { shown = text; });
@@ -460,6 +469,7 @@ TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatalAndSaysWhyOfTheFileItTried) {
         const std::string logged = c.says.back() == '\n' ? c.says.substr(0, c.says.size() - 1) : c.says;
         EXPECT_NE(log.find(logged), std::string::npos) << log;
     }
+    alarm(0);
 }
 
 TEST_F(AssetPakTest, GeneratedArchiveIsDeterministicAndHoldsEveryLanguageFile) {

@@ -394,6 +394,106 @@ TEST_F(SpriteBatchTest, PartialQuadLeavesTheSweptSectorEmpty) {
     EXPECT_NEAR(vertex(1).position[0], 10 * std::tan(0.1 * 2 * M_PI), 1e-4);
 }
 
+// The summed area of the batch's triangles from vertex `first` on.
+double triangles_area(const SpriteBatch& b, uint64_t first = 0) {
+    double area = 0;
+    for (uint64_t t = first; t + 3 <= b.vertex_count; t += 3) {
+        const float* p = b.vertices[t].position;
+        const float* q = b.vertices[t + 1].position;
+        const float* r = b.vertices[t + 2].position;
+        area += std::fabs(double(q[0] - p[0]) * (r[1] - p[1]) - double(r[0] - p[0]) * (q[1] - p[1])) / 2;
+    }
+    return area;
+}
+
+// A price sweep drawn under a pan and zoom (the prestige tree's) must cover
+// the node's own quad as the whole quad under the same transform does, not
+// the quad's place before the transform; clipped first, as the whole quad is.
+TEST_F(SpriteBatchTest, PartialQuadUnderATransformCoversTheWholeQuadsAreaThere) {
+    const Vec3 centre{5, -7, 1};
+    const Vec2 half{10, 6};
+    const UvRect uv{0.25f, 0.5f, 0.25f, 0.125f};
+    auto whole_bounds = [&] {
+        clear_sprite_batch(batch);
+        emit_quad(centre, half, red, uv, 0.0f);
+        return bounds_of(batch, 0, batch.vertex_count);
+    };
+    push_transform(scaling(2, 3));
+    push_transform(translation(40, -181));  // the tree's default pan, after its zoom
+    const Bounds whole = whole_bounds();
+    ASSERT_EQ(whole.min_x, 30);
+    ASSERT_EQ(whole.max_y, -181 + 3 * -1);
+    const double whole_area = double(whole.max_x - whole.min_x) * (whole.max_y - whole.min_y);
+
+    struct Case {
+        float fraction;
+        double share;  // of the whole quad's area left uncovered by the sweep
+    };
+    // At a quarter the sweep leaves a piece of every side: the bounds are the whole quad's.
+    for (const Case c : {Case{0.25f, 0.75}, Case{0.5f, 0.5}, Case{0.75f, 0.25}, Case{0.875f, 0.125}}) {
+        SCOPED_TRACE(c.fraction);
+        clear_sprite_batch(batch);
+        emit_partial_quad(centre, half, red, uv, c.fraction);
+        ASSERT_GT(batch.vertex_count, 0u);
+        EXPECT_NEAR(triangles_area(batch), c.share * whole_area, 1e-3);
+        const Bounds b = bounds_of(batch, 0, batch.vertex_count);
+        EXPECT_GE(b.min_x, whole.min_x);
+        EXPECT_LE(b.max_x, whole.max_x);
+        EXPECT_GE(b.min_y, whole.min_y);
+        EXPECT_LE(b.max_y, whole.max_y);
+        if (c.fraction == 0.25f) {
+            EXPECT_EQ(b.min_x, whole.min_x);
+            EXPECT_EQ(b.max_x, whole.max_x);
+            EXPECT_EQ(b.min_y, whole.min_y);
+            EXPECT_EQ(b.max_y, whole.max_y);
+        }
+        EXPECT_EQ(vertex(0).position[2], 1);
+        ASSERT_EQ(batch.commands.size(), 1u);
+        EXPECT_EQ(batch.commands[0].vertex_count, batch.vertex_count);
+    }
+
+    // Any fraction: each vertex is the untransformed sweep's, transformed.
+    pop_transform();
+    pop_transform();
+    clear_sprite_batch(batch);
+    emit_partial_quad(centre, half, red, uv, 0.1f);
+    const std::vector<SpriteVertex> plain(batch.vertices, batch.vertices + batch.vertex_count);
+    push_transform(scaling(2, 3));
+    push_transform(translation(40, -181));
+    clear_sprite_batch(batch);
+    emit_partial_quad(centre, half, red, uv, 0.1f);
+    ASSERT_EQ(batch.vertex_count, plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(vertex(i).position[0], plain[i].position[0] * 2 + 40);
+        EXPECT_FLOAT_EQ(vertex(i).position[1], plain[i].position[1] * 3 - 181);
+        EXPECT_EQ(vertex(i).uv[0], plain[i].uv[0]);
+        EXPECT_EQ(vertex(i).uv[1], plain[i].uv[1]);
+    }
+
+    // A clip rectangle in the quad's own units keeps its top half; the sweep
+    // of half the clock leaves the left half, so the top-left quarter shows.
+    push_clip_rect({-100, -7, 200, 100});
+    const Bounds clipped = whole_bounds();
+    EXPECT_EQ(clipped.min_y, (whole.min_y + whole.max_y) / 2);
+    clear_sprite_batch(batch);
+    emit_partial_quad(centre, half, red, uv, 0.5f);
+    EXPECT_NEAR(triangles_area(batch), whole_area / 4, 1e-3);
+    const Bounds quarter = bounds_of(batch, 0, batch.vertex_count);
+    EXPECT_EQ(quarter.min_x, clipped.min_x);
+    EXPECT_FLOAT_EQ(quarter.max_x, (clipped.min_x + clipped.max_x) / 2);
+    EXPECT_FLOAT_EQ(quarter.min_y, clipped.min_y);
+    EXPECT_EQ(quarter.max_y, clipped.max_y);
+
+    // A clip that misses the quad leaves nothing, and no command.
+    pop_clip_rect();
+    push_clip_rect({200, 200, 10, 10});
+    clear_sprite_batch(batch);
+    emit_partial_quad(centre, half, red, uv, 0.3f);
+    EXPECT_EQ(batch.vertex_count, 0u);
+    EXPECT_TRUE(batch.commands.empty());
+}
+
 TEST_F(SpriteBatchTest, LinesAndDashes) {
     draw_line({0, 0, 2}, {0, 10, 2}, 2, red);
     ASSERT_EQ(batch.vertex_count, 6u);

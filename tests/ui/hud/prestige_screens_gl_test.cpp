@@ -2,6 +2,8 @@
 // through the real window over a new game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,12 +12,14 @@
 #include "content/vocabulary.h"
 #include "platform/localisation.h"
 #include "progression/prestige_blight.h"
+#include "progression/prestige_tree.h"
 #include "progression/upgrades.h"
 #include "state/game_state.h"
 #include "ui/hud/prestige_panel.h"
 #include "ui/hud/prestige_question.h"
 #include "ui/cards/card_view_panels.h"
 #include "ui/ui_root.h"
+#include "ui/widgets/widgets.h"
 #include "ui_driver.h"
 
 namespace {
@@ -239,6 +243,113 @@ TEST(PrestigeTree, AfterARebirthAndAChieftainPickNothingStraysOverTheTree) {
     EXPECT_EQ(pixels_differing_around(before, after, 417, 170), 0);
     run_frames(300);
     EXPECT_EQ(pixels_differing_around(before, capture_frame(), 417, 170), 0);
+}
+
+
+// A node's box in window pixels as the tree now shows it: its frame, zoomed,
+// and a pixel more each side for the edges' blending.
+struct NodeWindowBox {
+    int x0, y0, x1, y1;  // [x0, x1) x [y0, y1), rows from the top
+};
+NodeWindowBox node_window_box(const PrestigeTreeNode& node, float frame_half) {
+    const SessionUiState& ui = game_state.ui;
+    const float x = ui.prestige_view_pan[0] + ui.prestige_view_zoom * node.x;
+    const float y = ui.prestige_view_pan[1] + ui.prestige_view_zoom * node.y;
+    const float h = frame_half * ui.prestige_view_zoom;
+    return {virtual_to_window_x(x - h) - 1, virtual_to_window_y(y + h) - 1, virtual_to_window_x(x + h) + 2,
+            virtual_to_window_y(y - h) + 2};
+}
+
+bool colour_differs_at(const Screenshot& a, const Screenshot& b, int x, int y) {
+    const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 4;
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 24) return true;
+    return false;
+}
+
+// After a rebirth that brought 1 blight every node is short of its price and
+// shows its sweep, a half or less of its clock clear. Panned and zoomed, the
+// picture with that 1 blight may differ from the one with none (each node
+// wholly covered) only on the nodes themselves, by the clear share of each
+// clock: a sweep drawn anywhere but on its own node would show as a
+// difference off the nodes and leave its node uncovered.
+TEST(PrestigeTree, AfterARebirthWithOneBlightEverySweepCoversItsOwnNodePannedAndZoomed) {
+    ASSERT_TRUE(start_ui_driver({854, 480, {}}));
+    start_new_game_on_slot(0);
+    game_state.gold = 100;
+    game_state.max_level = 10;
+    game_state.run_gold = 0;
+    game_state.player_attributes[attribute_blight_gain_multiplier].value = 1;
+    game_state.player_attributes[attribute_accursed_elf].value = 1;
+    game_state.ui.hud_view = hud_view_prestige;
+    run_frames(2);
+    ASSERT_EQ(prestige_blight_gain(), 1);
+    click(panel_x, panel_y);
+    const Vec2 break_it = question_button(true);
+    click(break_it.x, break_it.y);
+    ASSERT_EQ(game_state.prestige_count, 1);
+    ASSERT_EQ(game_state.blight, 1);
+    run_frames(30);
+    const Vec3 middle = offer_card_position(1, 3, 0, 0, nullptr);
+    click(middle.x + 100, middle.y + 100);
+    ASSERT_TRUE(game_state.chieftain.present);
+    game_state.player_attributes[attribute_accursed_elf].value = 1;
+    run_frames(1);
+    key(SDLK_7);
+    ASSERT_EQ(game_state.ui.hud_view, hud_view_prestige);
+    run_frames(40);
+
+    // Zoomed in two notches and dragged down and left, away from the default pan.
+    move_to(100, 50);
+    wheel(2);
+    drag(100, 50, 40, -10, 6);
+    const SessionUiState& ui = game_state.ui;
+    ASSERT_GT(ui.prestige_view_zoom, 1.2f);
+    ASSERT_GT(std::abs(ui.prestige_view_pan[1] - -181), 40);
+    move_to(-470, 262);  // over the currency bar, which is left out below
+    const Screenshot swept = screenshot("one-blight-panned-and-zoomed");
+    game_state.blight = 0;
+    const Screenshot covered = screenshot("no-blight-panned-and-zoomed");
+    game_state.blight = 1;
+
+    const SpriteAnimation& frame = ui_sprite("upgrade-frame-normal");
+    const float frame_half = float(std::max(frame.width, frame.height)) / 2;
+    ASSERT_GT(frame_half, 20);
+    const auto& nodes = game_content.prestige_tree_nodes;
+    std::vector<uint8_t> on_a_node(size_t(swept.width) * size_t(swept.height), 0);
+    for (const PrestigeTreeNode& node : nodes) {
+        const NodeWindowBox b = node_window_box(node, frame_half);
+        for (int y = std::max(b.y0, 0); y < std::min(b.y1, swept.height); ++y)
+            for (int x = std::max(b.x0, 0); x < std::min(b.x1, swept.width); ++x) on_a_node[size_t(y * swept.width + x)] = 1;
+    }
+    // The currency bar's blight counter reads 1 and 0.
+    const int bar_bottom = virtual_to_window_y(240);
+    int off_the_nodes = 0;
+    for (int y = bar_bottom; y < swept.height; ++y)
+        for (int x = 0; x < swept.width; ++x)
+            if (!on_a_node[size_t(y * swept.width + x)] && colour_differs_at(swept, covered, x, y)) ++off_the_nodes;
+    EXPECT_EQ(off_the_nodes, 0);
+
+    // Each node wholly in the open middle of the view: its clock's clear
+    // share differs, the rest of it stays covered.
+    int checked = 0;
+    for (uint32_t i = 0; i < nodes.size(); ++i) {
+        const NodeWindowBox b = node_window_box(nodes[i], frame_half);
+        if (b.x0 < virtual_to_window_x(-440) || b.x1 > virtual_to_window_x(400) || b.y0 < bar_bottom ||
+            b.y1 > virtual_to_window_y(-130))
+            continue;
+        const double clear = 1 / prestige_node_cost(nodes[i]);
+        int differing = 0, all = 0;
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x, ++all) differing += colour_differs_at(swept, covered, x, y);
+        SCOPED_TRACE(testing::Message() << "node " << i << ", clear share " << clear);
+        EXPECT_LE(double(differing) / all, clear + 0.1);
+        if (clear >= 0.25) {
+            EXPECT_GE(double(differing) / all, clear / 3);
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
 }
 
 }  // namespace
