@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 static void BM_OpenAndLookUpTenThousandEntries(benchmark::State& state) {
     std::vector<PakFile> files;

@@ -24,7 +24,7 @@
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/frame_driver.h"
 
 namespace {

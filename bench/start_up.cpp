@@ -28,7 +28,7 @@
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/renderer.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 static bool ends_with(const std::string& s, const char* tail) {
     std::string t = tail;

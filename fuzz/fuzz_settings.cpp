@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,7 +15,7 @@
 #include "audio/sound_voice.h"
 #include "audio/vorbis_memory.h"
 #include "platform/log.h"
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
 
 namespace {
 

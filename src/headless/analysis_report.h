@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "headless/purchase_simulation.h"
-#include "platform/output_target.h"
+#include "platform/files/output_target.h"
 
 // The mode's command, run_headless_report, is declared in headless/headless.h.
 

@@ -10,8 +10,8 @@
 
 #include "platform/app.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
-#include "platform/output_target.h"
+#include "platform/files/files.h"
+#include "platform/files/output_target.h"
 #include "platform/strings.h"
 
 std::string get_option_string(const std::string& name, const std::string& fallback) {

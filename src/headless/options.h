@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_target.h"
+#include "platform/files/output_target.h"
 
 // The value of the first argument that begins with `name` + "=" (byte for
 // byte, case-sensitive), possibly empty; `fallback` when none does. A bare

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "autoplay/run_records.h"
-#include "platform/output_target.h"
+#include "platform/files/output_target.h"
 
 // Publishes the report at `output`: a checkpoint ("complete": false,
 // `running` added last) when a record is given, else the final report. No

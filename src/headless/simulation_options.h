@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/output_target.h"
+#include "platform/files/output_target.h"
 
 // The longest run a command line may ask for: 100,000 simulated hours, some
 // eleven years of game time and weeks of computing even at the simulation's

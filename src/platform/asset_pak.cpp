@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "platform/fatal_error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/log.h"
 #include "platform/strings.h"
 

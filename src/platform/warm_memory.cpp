@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/large_buffers.h"
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
 
 namespace {
 

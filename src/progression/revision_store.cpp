@@ -15,7 +15,7 @@
 #include <limits>
 
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/log.h"
 
 namespace {

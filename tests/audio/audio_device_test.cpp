@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/log.h"
 #include "audio_test_util.h"
 

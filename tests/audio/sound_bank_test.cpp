@@ -5,7 +5,7 @@
 #include <set>
 
 #include "audio_test_util.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

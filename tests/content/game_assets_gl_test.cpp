@@ -17,7 +17,7 @@
 #include "generated_archive.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "platform/x_threads.h"

@@ -24,7 +24,7 @@
 #include "content/tiled_map.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "render/fonts.h"
 #include "render/sprite_atlas.h"
 #include "render/sprite_batch.h"

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/log.h"
 
 // Runs `work` with the application-data folder (and so the log) in a

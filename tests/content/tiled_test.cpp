@@ -11,7 +11,7 @@
 #include "content/tiled_tileset.h"
 #include "logged_lines.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

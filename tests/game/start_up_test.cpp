@@ -9,7 +9,7 @@
 #include "content/game_content.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

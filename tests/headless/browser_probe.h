@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 inline bool chromium_present() { return std::system("command -v chromium > /dev/null 2>&1") == 0; }
 

@@ -17,7 +17,7 @@
 #include "headless/battle_suite.h"
 #include "headless/multi_run_page.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/json_parse.h"
 #include "platform/localisation.h"
 #include "platform/store.h"

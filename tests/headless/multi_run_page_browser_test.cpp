@@ -10,7 +10,7 @@
 #include "browser_probe.h"
 #include "headless/multi_run_page.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

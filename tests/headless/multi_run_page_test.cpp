@@ -15,7 +15,7 @@
 #include "headless/headless.h"
 #include "headless/multi_run_page.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/frame_driver.h"
 #include "progression/save_slots.h"
 

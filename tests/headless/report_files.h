@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 inline std::string read_text(const std::filesystem::path& path) {
     std::string text;

@@ -11,8 +11,8 @@
 #include "content/game_content.h"
 #include "headless/analysis_report.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
-#include "platform/output_target.h"
+#include "platform/files/files.h"
+#include "platform/files/output_target.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/strings.h"
 #include "report_files.h"
 

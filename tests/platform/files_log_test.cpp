@@ -25,12 +25,14 @@
 
 #include "caught_fatal_error.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/log.h"
-#include "platform/output_publishing.h"
+#include "platform/files/output_publishing.h"
 #include "platform/settings.h"
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
 #include "platform/store.h"
+#include "platform/files/app_data.h"
+#include "platform/files/file_faults.h"
 #include "second_signal_child.h"
 #include "wait_until.h"
 
@@ -364,7 +366,7 @@ TEST(StopSignals, AForkedChildTakesItsSignalsItself) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         install_stop_signals();
-        note_unfinished_file(parents);
+        note_unfinished_file(AT_FDCWD, parents);
         const pid_t first = fork();
         if (first == 0) {
             kill(getpid(), SIGTERM);  // taken before kill returns, on this only thread

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/app.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/localisation.h"
 #include "platform/log.h"
 #include "platform/settings.h"

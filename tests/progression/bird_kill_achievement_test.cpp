@@ -7,7 +7,7 @@
 
 #include "achievement_store.h"
 #include "abilities/chests.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/store.h"
 #include "progression/achievements.h"
 #include "state/game_state.h"

@@ -7,7 +7,7 @@
 
 #include "caught_fatal_error.h"
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "render/fonts.h"
 #include "render_fixture.h"
 

@@ -16,7 +16,7 @@
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/frame_driver.h"
 #include "platform/message_box.h"
 #include "platform/window.h"

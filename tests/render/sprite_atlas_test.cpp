@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/asset_pak.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "render/sprite_atlas.h"
 
 namespace {

@@ -4,7 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
+#include "platform/files/file_faults.h"
 
 namespace {
 SecondSignalAt signalled;  // the child's own copy

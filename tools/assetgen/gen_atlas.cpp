@@ -19,7 +19,7 @@
 #include "assetgen.h"
 #include "battle/presentation/battle_sprites.h"
 #include "content/game_content.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/strings.h"
 #include "render/sprite_atlas.h"
 #include "sprite_art.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "assetgen.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

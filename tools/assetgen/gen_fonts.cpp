@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "assetgen.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "assetgen.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/json_parse.h"
 
 bool gen_languages(AssetGenContext& ctx) {

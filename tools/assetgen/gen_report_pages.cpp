@@ -6,7 +6,7 @@
 #include <string>
 
 #include "assetgen.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 bool gen_report_pages(AssetGenContext& ctx) {
     for (const char* name : {"analysis_report.html", "multi_run_report.html"}) {

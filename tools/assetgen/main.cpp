@@ -8,7 +8,7 @@
 #include <string>
 
 #include "assetgen.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 using Generator = bool (*)(AssetGenContext&);
 

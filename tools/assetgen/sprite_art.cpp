@@ -7,7 +7,7 @@
 #include "art_canvas.h"
 #include "assetgen.h"
 #include "content/game_content.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <zlib.h>
 

@@ -9,10 +9,11 @@
 
 #include "save_folder_fixture.h"
 #include "content/game_content.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/files/app_data.h"
 #include "progression/progression_services.h"
 #include "state/game_state.h"
 #include "ui/onboarding/onboarding.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_target.h"
+#include "platform/files/output_target.h"
 
 enum class OutputCheck {
     ok,

@@ -2,7 +2,6 @@
 // removes (unfinished files, the empty folders made for them) or says (a kept
 // copy's name) before it ends the process.
 #pragma once
-#include <fcntl.h>
 #include <signal.h>
 
 #include <csignal>
@@ -22,8 +21,9 @@ extern volatile std::sig_atomic_t stop_signal;
 // them that are still empty (note_made_folder), so nothing half-written is
 // left beside the player's files, and after saying the lines the run owes
 // the standard error (arm_stop_notice), as far as it takes them at once: a
-// standard error whose reader stalled never keeps the process from ending. Each handler runs with both signals
-// blocked; one that lands on another thread is passed on to the main thread.
+// standard error whose reader stalled never keeps the process from ending.
+// Each handler runs with both signals blocked; one that lands on another
+// thread is passed on to the main thread.
 // A process forked from this one takes its signals itself, on whichever
 // thread they land, and removes nothing: the marks it inherited are its
 // parent's.
@@ -50,14 +50,13 @@ std::thread start_thread(Arguments&&... arguments) {
     return std::thread(std::forward<Arguments>(arguments)...);
 }
 
-// Marks `name` in `folder` (a descriptor, or AT_FDCWD), a file this process
-// has just made, as unfinished: a second stop signal removes it, from that
-// folder whatever its path leads to by then, so the folder must stay open
-// until the mark is forgotten. Call it with the stop signals held, from the
-// making of the file on. The slot for forget_unfinished_file, or -1 when
-// every slot is taken (the file is then left to the next run's sweep).
+// Marks `name` in `folder` (held open until the mark is forgotten), a file
+// this process has just made, as unfinished: a second stop signal removes it
+// from that folder, wherever its path leads by then. Call it with the stop
+// signals held, from the making of the file on (UnfinishedFile does). The
+// slot for forget_unfinished_file, or -1 when every slot is taken (the file
+// is then left to the next run's sweep).
 int note_unfinished_file(int folder, const std::string& name);
-inline int note_unfinished_file(const std::string& path) { return note_unfinished_file(AT_FDCWD, path); }
 // The file is where it belongs, whole, or gone: a second signal leaves it.
 void forget_unfinished_file(int slot);
 

@@ -1,4 +1,4 @@
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -32,41 +32,36 @@ sigset_t stop_signal_set() {
     return stops;
 }
 
-// The files being written now that are not yet where they belong (a
-// temporary before its rename, a kept copy before it is whole), for a second
-// stop signal, which ends the process at once: its handler removes them.
-// A slot's path is written before it is marked named and not touched again
-// until it is free; the handler runs on the main thread, which fills the
-// slots with the signals held, so it never reads a path half copied.
-// The folders made for such files and the lines owed to the standard error
-// (a kept copy's name) are kept the same way.
-// A file or folder is marked by the folder it stands in, held open by its
-// writer for as long as the mark lasts, and its name there: the handler
-// removes what the writer made, whatever has become of the path that led to
-// the folder since.
-struct MarkedPath {
+// What a second stop signal acts on: the files being written that are not
+// yet where they belong, the folders made for them, and the lines owed to
+// the standard error. A file or folder is marked by the folder it stands in
+// (held open by its writer while the mark lasts) and its name there, so the
+// handler removes what the writer made wherever the path now leads. The
+// main thread fills a slot with the signals held and marks it named last,
+// so the handler, which runs on that thread, never reads a half-copied text.
+struct Mark {
     std::atomic<int> state{0};
     int folder = AT_FDCWD;
-    long order = 0;       // made folders: later ones lie within earlier ones
-    char path[PATH_MAX];  // the name in the folder; a notice's line, for a notice
+    long order = 0;       // when it was made: made folders go last-made first
+    char text[PATH_MAX];  // the name in the folder, or a notice's line
 };
 enum : int { slot_free, slot_filling, slot_named };
-MarkedPath unfinished_files[8];
-MarkedPath made_folders[16];
-MarkedPath stop_notices[4];
+Mark unfinished_files[8];
+Mark made_folders[16];
+Mark stop_notices[4];
 static_assert(std::atomic<int>::is_always_lock_free);
 
 std::atomic<long> marks_made{0};
 
 template <size_t count>
-int mark(MarkedPath (&slots)[count], const std::string& text, int folder = AT_FDCWD) {
+int mark(Mark (&slots)[count], const std::string& text, int folder = AT_FDCWD) {
     if (text.size() >= PATH_MAX) return -1;
     for (int slot = 0; slot < int(count); ++slot) {
         int free = slot_free;
         if (!slots[slot].state.compare_exchange_strong(free, slot_filling)) continue;
         slots[slot].folder = folder;
         slots[slot].order = ++marks_made;
-        std::memcpy(slots[slot].path, text.c_str(), text.size() + 1);
+        std::memcpy(slots[slot].text, text.c_str(), text.size() + 1);
         slots[slot].state.store(slot_named);
         return slot;
     }
@@ -74,7 +69,7 @@ int mark(MarkedPath (&slots)[count], const std::string& text, int folder = AT_FD
 }
 
 template <size_t count>
-void unmark(MarkedPath (&slots)[count], int slot) {
+void unmark(Mark (&slots)[count], int slot) {
     if (slot >= 0 && slot < int(count)) slots[slot].state.store(slot_free);
 }
 
@@ -123,23 +118,23 @@ void offer_to_standard_error(const char* text) {
 // What a second signal does before it ends the process. Async-signal-safe:
 // unlinkat and what offer_to_standard_error calls are.
 void finish_for_a_second_signal() {
-    for (MarkedPath& file : unfinished_files)
-        if (file.state.load() == slot_named) unlinkat(file.folder, file.path, 0);
-    // Deepest first: a folder is made after the one it lies in, so the last
-    // made goes first. One that holds anything stays (rmdir refuses it).
+    for (Mark& file : unfinished_files)
+        if (file.state.load() == slot_named) unlinkat(file.folder, file.text, 0);
+    // The last made first: a folder is made after the one it lies in. One
+    // that holds anything stays (rmdir refuses it).
     bool removed[std::size(made_folders)] = {};
     for (;;) {
-        int deepest = -1;
+        int last_made = -1;
         for (int i = 0; i < int(std::size(made_folders)); ++i) {
             if (removed[i] || made_folders[i].state.load() != slot_named) continue;
-            if (deepest < 0 || made_folders[i].order > made_folders[deepest].order) deepest = i;
+            if (last_made < 0 || made_folders[i].order > made_folders[last_made].order) last_made = i;
         }
-        if (deepest < 0) break;
-        removed[deepest] = true;
-        unlinkat(made_folders[deepest].folder, made_folders[deepest].path, AT_REMOVEDIR);
+        if (last_made < 0) break;
+        removed[last_made] = true;
+        unlinkat(made_folders[last_made].folder, made_folders[last_made].text, AT_REMOVEDIR);
     }
-    for (MarkedPath& notice : stop_notices)
-        if (notice.state.load() == slot_named) offer_to_standard_error(notice.path);
+    for (Mark& notice : stop_notices)
+        if (notice.state.load() == slot_named) offer_to_standard_error(notice.text);
 }
 
 void on_stop_signal(int signal) {
@@ -215,7 +210,7 @@ void say_stop_notice(int slot) {
     // A write that a signal cut short is taken up again only while no stop
     // has come: after one, standard error may be a reader that stalled,
     // and the run must end all the same (the log names the copy too).
-    const char* text = stop_notices[slot].path;
+    const char* text = stop_notices[slot].text;
     for (size_t left = strlen(text); left > 0;) {
         const ssize_t n = write(STDERR_FILENO, text, left);
         if (n > 0) {

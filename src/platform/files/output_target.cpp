@@ -1,4 +1,4 @@
-#include "platform/output_target.h"
+#include "platform/files/output_target.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/descriptor.h"
+#include "platform/files/files.h"
 #include "platform/strings.h"
 
 namespace {
@@ -83,25 +84,6 @@ std::string parent_by_words(const std::string& folder) {
     return slash == std::string::npos ? "" : slash == 0 ? "/" : folder.substr(0, slash);
 }
 
-// A descriptor that closes itself.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            if (fd >= 0) close(fd);
-            fd = std::exchange(other.fd, -1);
-        }
-        return *this;
-    }
-    ~Descriptor() {
-        if (fd >= 0) close(fd);
-    }
-    int release() { return std::exchange(fd, -1); }
-};
-
 // Puts the parts of `path` on top of `parts`, its first part last, leaving
 // out empty ones and ".".
 void push_parts(std::vector<std::string>& parts, std::string_view path) {
@@ -131,191 +113,190 @@ bool in_proc(int folder) {
     return fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
 
+constexpr const char* loop_of_links = "is a loop of symbolic links";
+
+// Reads a path part by part as the system does, holding each folder it
+// reaches, until the path ends: the target is then filled in and `ended` set.
 struct Resolution {
     OutputTarget& target;
+    std::vector<std::string> parts;    // still to read, the next one last
+    std::vector<std::string> missing;  // from the first missing folder on: the folders to make, then the name
     int links = 0;
-    Descriptor here;   // the folder reached, held
-    std::string done;  // its path, in words: folders that exist, no links among them
+    Descriptor here;         // the folder reached
+    std::string here_words;  // its path: folders that exist, no links among them
     // A file the kernel's own link names (/proc/<id>/fd/3), read on by the
-    // path the kernel gives for it: what that path leads to must be that
-    // file. A deleted file's path ("/x/gone.json (deleted)") leads nowhere,
-    // and one renamed over since leads to another.
+    // path the kernel gives for it, which must still lead to that file: a
+    // deleted one's ("/x/gone.json (deleted)") leads nowhere.
     struct KernelFile {
         std::string link, text;
         dev_t device;
         ino_t inode;
     };
     std::optional<KernelFile> kernel_file;
+    bool ended = false;
 
-    OutputTarget& kernel_file_gone() {
-        return unreachable(kernel_file->link, "the file this link of the kernel's names is no longer at \"" +
-                                                  kernel_file->text + "\", the path it gives (deleted or moved)");
-    }
+    explicit Resolution(OutputTarget& output) : target(output) {}
 
-    OutputTarget& refuse(std::string problem) {
+    void refuse(std::string problem) {
         target.kind = OutputKind::refused;
         target.problem = std::move(problem);
         target.folder.reset();
-        return target;
+        ended = true;
     }
-    OutputTarget& unreachable(const std::string& at, const std::string& reason) {
+    void unreachable(const std::string& at, const std::string& reason) {
         target.kind = OutputKind::unreachable;
         target.problem = at + ": " + reason;
         target.folder.reset();
-        return target;
-    }
-    // Starts again from the root, for a path or link text that names it.
-    bool from_root() {
-        here = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        done = "/";
-        return here.fd >= 0;
+        ended = true;
     }
     // The target is `name` in the folder held.
-    OutputTarget& in_held_folder(OutputKind kind, const std::string& at, const std::string& name) {
+    void in_held_folder(OutputKind kind, const std::string& at, const std::string& name) {
         target.kind = kind;
         target.path = at;
         target.name = name;
-        target.folder = std::make_shared<const HeldFolder>(here.release());
-        return target;
+        target.folder = std::make_shared<const Descriptor>(here.release());
+        ended = true;
+    }
+    void own_descriptor(const std::string& at, int descriptor) {
+        target.kind = OutputKind::stream;
+        target.path = at;
+        target.descriptor = descriptor;
+        ended = true;
+    }
+    void kernel_file_gone() {
+        unreachable(kernel_file->link, "the file this link of the kernel's names is no longer at \"" +
+                                           kernel_file->text + "\", the path it gives (deleted or moved)");
+    }
+    bool from_root() {
+        here = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        here_words = "/";
+        return here.open();
     }
 
-    // What stands at `name` in the folder held (`st`, links followed) as the
-    // end of the path `at`.
-    OutputTarget& ends_at(const std::string& at, const std::string& name, const struct stat& st, bool kernel_link) {
+    void resolve(const std::string& path) {
+        if (names_a_folder_by_its_form(path)) return refuse(names_a_folder);
+        push_parts(parts, path);
+        const bool absolute = path.starts_with('/');
+        if (absolute ? !from_root() : !(here = Descriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC))).open())
+            return unreachable(absolute ? "/" : ".", std::strerror(errno));
+        while (!parts.empty() && !ended) {
+            const std::string part = std::move(parts.back());
+            parts.pop_back();
+            if (part == "..")
+                go_up();
+            else
+                read_part(part, parts.empty());
+        }
+        if (!ended) nothing_there_yet();
+    }
+
+    // ".." leaves a missing folder by its words; a folder that exists is
+    // left as the system leaves it, which must be allowed to search it.
+    void go_up() {
+        if (!missing.empty()) return missing.pop_back();
+        Descriptor up(openat(here.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!up.open()) return unreachable(here_words.empty() ? "." : here_words, std::strerror(errno));
+        here = std::move(up);
+        here_words = parent_by_words(here_words);
+    }
+
+    // The next part, looked at in the folder held without following it: what
+    // is judged is what is held.
+    void read_part(const std::string& part, bool last) {
+        if (!missing.empty()) return missing.push_back(part);
+        const std::string at = path_join(here_words, part);
+        if (const int descriptor = last ? own_descriptor_named(at) : -1; descriptor >= 0)
+            return own_descriptor(at, descriptor);
+        Descriptor node(openat(here.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st;
+        if (!node.open() && errno == ENOENT) return missing.push_back(part);
+        if (!node.open() || fstat(node.fd, &st) != 0) return unreachable(at, std::strerror(errno));
+        if (S_ISLNK(st.st_mode)) return follow_link(at, part, last, node, st);
+        if (last) return end_at(at, part, st, false);
+        if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
+        here = std::move(node);
+        here_words = at;
+    }
+
+    // A link is judged, then read on through its text from the folder it
+    // stands in, so that each link of a chain is judged alike and ".." after
+    // it is its target's parent.
+    void follow_link(const std::string& at, const std::string& part, bool last, const Descriptor& node,
+                     const struct stat& link) {
+        if (++links > most_links) return refuse(loop_of_links);
+        if (const std::string planted = planted_problem(here.fd, here_words, link, "link", "followed"); !planted.empty())
+            return unreachable(at, planted);
+        struct stat st;
+        const int follow_error = fstatat(here.fd, part.c_str(), &st, 0) == 0 ? 0 : errno;
+        if (follow_error == ELOOP) return refuse(loop_of_links);
+        // Where the system will not follow it (EACCES, a name too long), its
+        // answer stands; only a link to nothing yet is read for the file it names.
+        if (follow_error != 0 && follow_error != ENOENT) return unreachable(at, std::strerror(follow_error));
+        const std::string text = link_text_at(node.fd, "");
+        if (in_proc(here.fd)) return follow_kernel_link(at, part, last, text, follow_error, st);
+        if (text.empty()) return unreachable(at, std::strerror(errno));
+        // At the end, its text names the file as the path would; on the way,
+        // it must lead to a folder that is there, no missing one to make.
+        if (last && names_a_folder_by_its_form(text)) return refuse(names_a_folder);
+        if (!last && follow_error != 0) return unreachable(at, "a link to \"" + text + "\", which does not exist");
+        if (!last && !S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
+        read_on(text);
+    }
+
+    // The kernel's own link names what the kernel holds ("pipe:[12]"): it is
+    // followed to what the system finds, never read as a path, but for a
+    // file at the end, which is replaced where the path it gives leads.
+    void follow_kernel_link(const std::string& at, const std::string& part, bool last, const std::string& text,
+                            int follow_error, const struct stat& st) {
+        if (follow_error != 0) return unreachable(at, std::strerror(follow_error));
+        if (last && S_ISREG(st.st_mode) && text.starts_with('/')) {
+            kernel_file = KernelFile{at, text, st.st_dev, st.st_ino};
+            return read_on(text);
+        }
+        if (last) return end_at(at, part, st, true);
+        if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
+        here = Descriptor(openat(here.fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!here.open()) return unreachable(at, std::strerror(errno));
+        here_words = held_folder_path(here.fd);
+        if (here_words.empty()) here_words = at;
+    }
+
+    // A link's text is read on from the root when it starts there, else from
+    // the folder held.
+    void read_on(const std::string& text) {
+        if (text.starts_with('/') && !from_root()) return unreachable("/", std::strerror(errno));
+        push_parts(parts, text);
+    }
+
+    // What stands at `name` in the folder held (`st`, links followed) ends the path `at`.
+    void end_at(const std::string& at, const std::string& name, const struct stat& st, bool kernel_link) {
         if (kernel_file && (st.st_dev != kernel_file->device || st.st_ino != kernel_file->inode))
             return kernel_file_gone();
         if (S_ISREG(st.st_mode)) return in_held_folder(OutputKind::file, at, name);
         if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
-            if (S_ISFIFO(st.st_mode) && !kernel_link) {
-                if (const std::string planted = planted_problem(here.fd, done, st, "FIFO", "written"); !planted.empty())
-                    return unreachable(at, planted);
-            }
+            const std::string planted =
+                S_ISFIFO(st.st_mode) && !kernel_link ? planted_problem(here.fd, here_words, st, "FIFO", "written") : "";
+            if (!planted.empty()) return unreachable(at, planted);
             target.through_kernel_link = kernel_link;
             return in_held_folder(OutputKind::stream, at, name);
         }
         // Never written, but the folder it stands in is where a copy of what
         // could not be delivered is kept.
         target.problem = S_ISDIR(st.st_mode) ? "is a folder" : S_ISSOCK(st.st_mode) ? "is a socket" : "is no file";
-        return in_held_folder(OutputKind::refused, at, name);
+        in_held_folder(OutputKind::refused, at, name);
     }
 
-    OutputTarget& resolve(const std::string& path) {
-        if (names_a_folder_by_its_form(path))
-            return refuse(names_a_folder);
-        // The parts still to read, the next one last: a link on the way puts
-        // its text's parts in its own place, as the system reads on.
-        std::vector<std::string> parts;
-        push_parts(parts, path);
-        if (path.starts_with('/') ? !from_root() : (here = Descriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC))).fd < 0)
-            return unreachable(path.starts_with('/') ? "/" : ".", std::strerror(errno));
-        std::vector<std::string> missing;  // the folders to make, and the name
-        while (!parts.empty()) {
-            const std::string part = std::move(parts.back());
-            parts.pop_back();
-            const bool last = parts.empty();
-            if (part == "..") {
-                if (!missing.empty()) {
-                    missing.pop_back();
-                    continue;
-                }
-                // The system looks ".." up in the folder itself, so it must
-                // be one the run may search: opening it asks the system.
-                Descriptor up(openat(here.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-                if (up.fd < 0) return unreachable(done.empty() ? "." : done, std::strerror(errno));
-                here = std::move(up);
-                done = parent_by_words(done);
-                continue;
-            }
-            if (!missing.empty()) {
-                missing.push_back(part);
-                continue;
-            }
-            const std::string at = path_join(done, part);
-            if (last) {
-                if (const int descriptor = own_descriptor_named(at); descriptor >= 0) {
-                    target.kind = OutputKind::stream;
-                    target.path = at;
-                    target.descriptor = descriptor;
-                    return target;
-                }
-            }
-            // The part itself, a link not followed: what is judged next is
-            // what is held.
-            Descriptor node(openat(here.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-            struct stat link, st;
-            if (node.fd < 0) {
-                if (errno != ENOENT) return unreachable(at, std::strerror(errno));
-                missing.push_back(part);
-                continue;
-            }
-            if (fstat(node.fd, &link) != 0) return unreachable(at, std::strerror(errno));
-            if (!S_ISLNK(link.st_mode)) {
-                if (last) return ends_at(at, part, link, false);
-                if (!S_ISDIR(link.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
-                here = std::move(node);
-                done = at;
-                continue;
-            }
-            if (++links > most_links) return refuse("is a loop of symbolic links");
-            if (const std::string planted = planted_problem(here.fd, done, link, "link", "followed"); !planted.empty())
-                return unreachable(at, planted);
-            const bool leads_somewhere = fstatat(here.fd, part.c_str(), &st, 0) == 0;
-            const int follow_error = leads_somewhere ? 0 : errno;
-            if (follow_error == ELOOP) return refuse("is a loop of symbolic links");
-            // Where the system will not follow the link (EACCES, a name too
-            // long), its answer stands; only a link to nothing yet is read
-            // for the file it names.
-            if (!leads_somewhere && follow_error != ENOENT) return unreachable(at, std::strerror(follow_error));
-            const std::string text = link_text_at(node.fd, "");
-            if (in_proc(here.fd)) {
-                // The kernel's own link: what it leads to is what the system
-                // finds, entered by following it, never by its text.
-                if (!leads_somewhere) return unreachable(at, std::strerror(follow_error));
-                if (last && S_ISREG(st.st_mode) && text.starts_with('/')) {
-                    // A file: replaced where it is, found by the path the
-                    // kernel gives, but only if that path still leads to it.
-                    if (!from_root()) return unreachable("/", std::strerror(errno));
-                    kernel_file = KernelFile{at, text, st.st_dev, st.st_ino};
-                    push_parts(parts, text);
-                    continue;
-                }
-                if (last) return ends_at(at, part, st, true);
-                if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
-                here = Descriptor(openat(here.fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-                if (here.fd < 0) return unreachable(at, std::strerror(errno));
-                done = held_folder_path(here.fd);
-                if (done.empty()) done = at;
-                continue;
-            }
-            if (text.empty()) return unreachable(at, std::strerror(errno));
-            if (last) {
-                // The link's text is read as the path was, so a link to a
-                // file not made yet names that file, detours tidied alike.
-                if (names_a_folder_by_its_form(text))
-                    return refuse(names_a_folder);
-            } else {
-                // A link on the way: the folder it leads to must be there, as
-                // the system would find it. One that leads nowhere is no
-                // missing folder, which the write could make.
-                if (!leads_somewhere) return unreachable(at, "a link to \"" + text + "\", which does not exist");
-                if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
-            }
-            // Read on through the link's text from the folder it stands in,
-            // so that each link of a chain is judged as this one was, and
-            // ".." after it is its target's parent.
-            if (text.starts_with('/') && !from_root()) return unreachable("/", std::strerror(errno));
-            push_parts(parts, text);
-        }
-        // Nothing stands there yet: a file to make, with the folders missing
-        // on the way.
+    // Nothing stands at the end yet: a file to make, with the folders missing
+    // on the way.
+    void nothing_there_yet() {
         if (kernel_file) return kernel_file_gone();
         if (missing.empty()) return refuse(names_a_folder);
-        std::string where = done;
+        std::string where = here_words;
         for (const std::string& part : missing) where = path_join(where, part);
         const std::string name = missing.back();
         missing.pop_back();
         target.folders_to_make = std::move(missing);
-        return in_held_folder(OutputKind::file, where, name);
+        in_held_folder(OutputKind::file, where, name);
     }
 };
 
@@ -352,20 +333,19 @@ std::string planted_problem(int folder, const std::string& words, const struct s
            what + " of your own or of the folder's owner is " + done_to + ": write elsewhere, or remove the " + what;
 }
 
-HeldFolder::~HeldFolder() {
-    if (fd >= 0) close(fd);
-}
-
 OutputTarget output_target(const std::string& path) {
     OutputTarget target;
     target.named = path;
     target.path = path;
     if (path.empty()) return target;
-    Resolution resolution{target, 0, Descriptor(), "", std::nullopt};
+    Resolution resolution(target);
     // The file layer makes no folder whose name is not UTF-8: every mode
     // refuses such a path at once, by name, rather than fail on it later.
-    if (!is_valid_utf8(path)) return resolution.refuse("is not valid UTF-8, which every path the game writes must be");
-    return resolution.resolve(path);
+    if (!is_valid_utf8(path))
+        resolution.refuse("is not valid UTF-8, which every path the game writes must be");
+    else
+        resolution.resolve(path);
+    return target;
 }
 
 bool same_output_file(const OutputTarget& a, const OutputTarget& b) {

@@ -1,4 +1,4 @@
-#include "platform/output_publishing.h"
+#include "platform/files/output_publishing.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/log.h"
 #include "platform/process_descriptors.h"
-#include "platform/stop_signals.h"
+#include "platform/files/stop_signals.h"
 #include "platform/strings.h"
+#include "platform/files/app_data.h"
+#include "platform/files/file_faults.h"
+#include "platform/files/unfinished_file.h"
 
 // How long a write to a stream waits, once a stop signal has come, for a
 // reader that takes nothing: the stop must not hang on a reader that stalled.
@@ -99,16 +102,17 @@ static std::string failure_reason(int error) {
 // name since (but the kernel's own). -1 with `why` (the path and the
 // system's reason) on failure.
 static int open_stream(const OutputTarget& target, std::string& why) {
-    const int folder = folder_of_target(target);
+    const int folder = held_folder_fd(target);
     const int follow = target.through_kernel_link ? 0 : O_NOFOLLOW;
-    const int fd = openat(folder, target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow);
+    Descriptor opened(openat(folder, target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow));
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)))
-        return fd;
+    if (opened.open() && fstat(opened.fd, &st) == 0 &&
+        (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)))
+        return opened.release();
     // Only what output_target calls a stream, checked on the open file: a
     // regular file put there since would be written over in place.
-    const int error = fd >= 0 ? EEXIST : errno;
-    if (fd >= 0) close(fd);
+    const int error = opened.open() ? EEXIST : errno;
+    opened.reset();
     struct stat named;
     const bool fifo = fstatat(folder, target.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISFIFO(named.st_mode);
     why = target.path + ": " + std::strerror(error) + (error == ENXIO && fifo ? " (the FIFO has no reader)" : "");
@@ -134,106 +138,84 @@ static bool sticky_folder_forbids_replacing(int in, const std::string& name) {
     return (capabilities[0].effective & (1u << CAP_FOWNER)) == 0;
 }
 
-// The folders one publication (or its check) entered below the folder the
-// resolution held, each held open while it is written in; those it made are
-// marked for a second stop signal, which removes the ones still empty, until
-// they are forgotten.
-struct FoldersEntered {
-    std::vector<int> held;  // outermost first
+// The folders an output still needs below the one its resolution held,
+// entered one by one without following a link and held while it is
+// written in. Those it makes are marked for a second stop signal; unless
+// `keep` is called once the file is written, they are removed again, last
+// made first, when this goes.
+struct OutputFolders {
+    const OutputTarget& target;
+    std::vector<Descriptor> held;  // outermost first
     struct Made {
-        int parent;  // the folder it was made in: the held one, or one of `held`
+        int parent;  // the folder it was made in: the target's, or one of `held`
         std::string name;
         int mark;
     };
     std::vector<Made> made;
-    // Why a folder that stood there was not entered (another user's, made
-    // during the run); empty when the failure is errno's.
+    // Why a folder that stood there was not entered; empty when errno says why.
     std::string refusal;
+
+    explicit OutputFolders(const OutputTarget& output) : target(output) {}
+    OutputFolders(const OutputFolders&) = delete;
+    OutputFolders& operator=(const OutputFolders&) = delete;
+    ~OutputFolders() {
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+            unlinkat(folder->parent, folder->name.c_str(), AT_REMOVEDIR);
+            forget_made_folder(folder->mark);
+        }
+    }
     // The deepest folder reached: where the file is written.
-    int innermost(const OutputTarget& target) const { return held.empty() ? folder_of_target(target) : held.back(); }
-    // The system's reason for the failure, or the refusal.
+    int innermost() const { return held.empty() ? held_folder_fd(target) : held.back().fd; }
+    // The failure's reason: the refusal, or the system's.
     std::string failure(int error) const { return refusal.empty() ? std::strerror(error) : refusal; }
-};
+    // The file is written: the folders made for it stay.
+    void keep() {
+        for (const Made& folder : made) forget_made_folder(folder.mark);
+        made.clear();
+    }
 
-// What entering a target's folders does with one that is missing, and what
-// leaving them does with the folders that were made.
-enum class MissingFolder { made, fails };
-enum class MadeFolders { removed, kept };
-
-// The words of the `depth`-th folder to make below the held one (0: the outermost).
-static std::string folder_to_make_words(const OutputTarget& target, size_t depth) {
-    std::string words = target.path;
-    for (size_t up = target.folders_to_make.size() - depth; up > 0; --up) words = folder_of(words);
-    return words;
-}
-
-// Enters the folders `target` still needs below the one its resolution
-// held, one by one, making those missing (else a missing one fails with
-// ENOENT). Each is entered without following a link: a link or a
-// file put at its name since the resolution is not entered (ENOTDIR or
-// ELOOP). The resolution found each missing, so one that stands there now
-// was made by someone during the run: in a shared sticky folder (/tmp) only
-// the user's own or the folder owner's is entered, as for a link there. A
-// folder made is marked with the stop signals held from its making on, so
-// that a second signal finds it. False with errno or `refusal` set when a
-// folder cannot be had; what was made stays in `entered`.
-static bool enter_folders(const OutputTarget& target, MissingFolder missing, FoldersEntered& entered) {
-    const bool make = missing == MissingFolder::made;
-    for (size_t depth = 0; depth < target.folders_to_make.size(); ++depth) {
-        const std::string& name = target.folders_to_make[depth];
-        const int parent = entered.innermost(target);
-        StopSignalsHeld held;
-        bool made_now = false;
-        if (make && mkdirat(parent, name.c_str(), 0755) == 0) {
-            entered.made.push_back({parent, name, note_made_folder(parent, name)});
-            file_stage_reached(FileStage::folder_made);
-            made_now = true;
-        } else if (make && errno != EEXIST) {
-            return false;
-        }
-        // A folder, never a link.
-        const int fd = openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ELOOP) errno = ENOTDIR;  // a link stands on the way
-            return false;
-        }
-        entered.held.push_back(fd);
-        struct stat st;
-        if (!made_now && fstat(fd, &st) == 0) {
-            const std::string words = folder_to_make_words(target, depth);
-            entered.refusal = planted_problem(parent, folder_of(words), st, "folder", "entered");
-            if (!entered.refusal.empty()) {
-                entered.refusal = words + ": " + entered.refusal;
+    // Enters each folder, making those missing (`make`) or failing (ENOENT).
+    // The resolution found each missing, so one standing there now was made
+    // during the run: in a shared sticky folder (/tmp) only the user's own or
+    // the folder owner's is entered, as for a link there. False with errno
+    // or `refusal` set.
+    bool enter(bool make) {
+        for (size_t depth = 0; depth < target.folders_to_make.size(); ++depth) {
+            const std::string& name = target.folders_to_make[depth];
+            const int parent = innermost();
+            StopSignalsHeld signals_wait;  // a folder made is marked before a second signal looks
+            const bool made_now = make && mkdirat(parent, name.c_str(), 0755) == 0;
+            if (made_now) {
+                made.push_back({parent, name, note_made_folder(parent, name)});
+                file_stage_reached(FileStage::folder_made);
+            } else if (make && errno != EEXIST) {
                 return false;
             }
+            held.emplace_back(openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!held.back().open()) {
+                if (errno == ELOOP) errno = ENOTDIR;  // a link stands on the way
+                return false;
+            }
+            struct stat st;
+            if (!made_now && fstat(held.back().fd, &st) == 0) {
+                const std::string words = folder_to_make_words(depth);
+                refusal = planted_problem(parent, folder_of(words), st, "folder", "entered");
+                if (!refusal.empty()) {
+                    refusal = words + ": " + refusal;
+                    return false;
+                }
+            }
         }
+        return true;
     }
-    return true;
-}
 
-// Closes what was entered; the folders made for a write that failed are
-// removed first, those still empty, deepest first.
-static void leave_folders(FoldersEntered& entered, MadeFolders made) {
-    for (size_t i = entered.made.size(); i-- > 0;) {
-        if (made == MadeFolders::removed) unlinkat(entered.made[i].parent, entered.made[i].name.c_str(), AT_REMOVEDIR);
-        forget_made_folder(entered.made[i].mark);
+    // The words of the `depth`-th folder to make (0: the outermost).
+    std::string folder_to_make_words(size_t depth) const {
+        std::string words = target.path;
+        for (size_t up = target.folders_to_make.size() - depth; up > 0; --up) words = folder_of(words);
+        return words;
     }
-    for (const int fd : entered.held) close(fd);
-    entered = {};
-}
-
-// Whether write_whole_file_in can make its temporary in `folder` for `name`:
-// made and removed again. False with errno set when it cannot.
-static bool can_make_temporary(int folder, const std::string& name) {
-    std::string temporary;
-    int slot = -1;
-    const int fd = make_temporary_in(folder, name, 0600, temporary, slot);
-    if (fd < 0) return false;
-    unlinkat(folder, temporary.c_str(), 0);
-    forget_unfinished_file(slot);
-    close(fd);
-    return true;
-}
+};
 
 // Why no file can be made at `target`, found by doing it in the folder its
 // resolution held: the folders below it that are missing are made, the
@@ -245,28 +227,18 @@ static std::string file_creation_problem(const OutputTarget& target) {
     // What looking at the folders cannot tell (a folder the system refuses to
     // write in whatever its mode says, a name the folder maker refuses) only
     // making the file can.
-    FoldersEntered entered;
-    if (!enter_folders(target, MissingFolder::made, entered)) {
-        const bool refused = !entered.refusal.empty();
-        const std::string failure = entered.failure(errno);
-        leave_folders(entered, MadeFolders::removed);
-        return refused ? failure : folder_of(target.path) + ": " + failure;
-    }
-    const int folder = entered.innermost(target);
-    std::string problem;
-    if (!can_make_temporary(folder, target.name)) {
-        problem = target.path + ": " + std::strerror(errno);
-    } else {
-        // The temporary may take its short form where the name itself is too long.
-        const long longest = fpathconf(folder, _PC_NAME_MAX);
-        if (longest > 0 && target.name.size() > size_t(longest))
-            problem = target.path + ": " + std::strerror(ENAMETOOLONG);
-        else if (sticky_folder_forbids_replacing(folder, target.name))
-            problem = target.path + ": " + std::strerror(EPERM) +
-                      " (a file of another owner in a folder with the sticky bit, which only its owner may replace)";
-    }
-    leave_folders(entered, MadeFolders::removed);
-    return problem;
+    OutputFolders folders(target);
+    if (!folders.enter(true))
+        return folders.refusal.empty() ? folder_of(target.path) + ": " + std::strerror(errno) : folders.refusal;
+    const int folder = folders.innermost();
+    if (!make_temporary_in(folder, target.name, 0600).made()) return target.path + ": " + std::strerror(errno);
+    // The temporary may take its short form where the name itself is too long.
+    const long longest = fpathconf(folder, _PC_NAME_MAX);
+    if (longest > 0 && target.name.size() > size_t(longest)) return target.path + ": " + std::strerror(ENAMETOOLONG);
+    if (sticky_folder_forbids_replacing(folder, target.name))
+        return target.path + ": " + std::strerror(EPERM) +
+               " (a file of another owner in a folder with the sticky bit, which only its owner may replace)";
+    return {};
 }
 
 // The FIFOs and devices check_output opened, by path, until publish_output
@@ -281,7 +253,7 @@ static bool hold_stream(const OutputTarget& target, std::string& why) {
     std::lock_guard lock(held_streams_mutex);
     struct stat st;
     const int follow = target.through_kernel_link ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (fstatat(folder_of_target(target), target.name.c_str(), &st, follow) != 0 || held_streams.count(target.path) ||
+    if (fstatat(held_folder_fd(target), target.name.c_str(), &st, follow) != 0 || held_streams.count(target.path) ||
         !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         return true;
     const int fd = open_stream(target, why);
@@ -347,12 +319,13 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
     } else if (target.kind == OutputKind::file) {
         // Written in the folder the resolution held, through the folders
         // made below it; a write that fails leaves none of those.
-        FoldersEntered entered;
-        if (!enter_folders(target, mode.make_folders ? MissingFolder::made : MissingFolder::fails, entered))
-            failure = "Failed to create directories for: " + target.path + ": " + entered.failure(errno);
-        else if (!write_whole_file_in(entered.innermost(target), target.name, bytes))
+        OutputFolders folders(target);
+        if (!folders.enter(mode.make_folders))
+            failure = "Failed to create directories for: " + target.path + ": " + folders.failure(errno);
+        else if (!write_whole_file_in(folders.innermost(), target.name, bytes))
             failure = "Failed to write file: " + target.path + ": " + std::strerror(errno);
-        leave_folders(entered, failure.empty() ? MadeFolders::kept : MadeFolders::removed);
+        else
+            folders.keep();
     } else if (target.descriptor >= 0) {
         // The process's own descriptor stays open: the run may write to it again.
         if (!write_open_stream(target.descriptor, bytes, true, mode))
@@ -407,38 +380,20 @@ static std::string write_new_numbered_file(int in, const FolderNow& folder, cons
                                            std::string_view bytes, const KeptCopyLine& named, int& notice) {
     for (int number = 1; number <= 1000; ++number) {
         const std::string numbered = undelivered_name(name, number);
+        UnfinishedFile copy = make_unfinished_file_in(in, numbered, O_WRONLY, mode);
+        if (!copy.made() && errno == EEXIST) continue;
+        if (!copy.made()) return {};
         const std::string path = path_join(folder.words, numbered);
-        int slot = -1;
-        const int fd = make_unfinished_file_in(in, numbered, O_WRONLY, mode, slot);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return {};
         const std::string line = named ? named(path + folder.moved) : std::string();
-        bool ok = write_all_to_file(fd, bytes.data(), bytes.size());
-        int error = errno;
-        {
-            // Once synced the copy is whole, and a second signal must find
-            // it unmarked and its line armed: the signals wait from the sync
-            // to the unmarking.
-            StopSignalsHeld held;
-            if (ok && fsync(fd) != 0) {
-                ok = false;
-                error = errno;
-            }
-            if (close(fd) != 0 && ok) {
-                ok = false;
-                error = errno;
-            }
-            if (ok) {
-                if (!line.empty()) notice = arm_stop_notice(line);
-                file_stage_reached(FileStage::whole);
-            } else {
-                unlinkat(in, numbered.c_str(), 0);
-            }
-            forget_unfinished_file(slot);
-        }
-        if (ok) return path;
-        errno = error;
-        return {};
+        if (!write_all_to_file(copy.file.fd, bytes.data(), bytes.size())) return {};
+        // Once synced the copy is whole, and a second signal must find it
+        // unmarked and its line armed: the signals wait from the sync on.
+        StopSignalsHeld signals_wait;
+        if (fsync(copy.file.fd) != 0 || !copy.file.close()) return {};
+        if (!line.empty()) notice = arm_stop_notice(line);
+        file_stage_reached(FileStage::whole);
+        copy.keep();
+        return path;
     }
     errno = EEXIST;
     return {};
@@ -448,10 +403,9 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
                                     std::string* why, const KeptCopyLine& named) {
     // Beside the output only where its folder is there, in the folder its
     // resolution held: a folder made for it went again when the write failed.
-    FoldersEntered beside;
-    const bool beside_output =
-        target.kind != OutputKind::stream && target.folder && enter_folders(target, MissingFolder::fails, beside);
-    const int output_folder = beside_output ? beside.innermost(target) : -1;
+    OutputFolders beside(target);
+    const bool beside_output = target.kind != OutputKind::stream && target.folder && beside.enter(false);
+    const int output_folder = beside_output ? beside.innermost() : -1;
     // No more open than the file it stands in for, where that is the user's
     // own; else as a new file is made.
     const std::optional<KeptRights> rights =
@@ -466,8 +420,8 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     if (output_folder >= 0) folders.push_back({output_folder, folder_now(output_folder, folder_of(target.path))});
     // The application-data folder is the user's own, found as the system finds it.
     const std::string app_data = app_data_dir_utf8();
-    const int app_data_folder = app_data.empty() ? -1 : open_folder(app_data);
-    if (app_data_folder >= 0) folders.push_back({app_data_folder, {app_data, ""}});
+    const Descriptor app_data_folder(app_data.empty() ? -1 : open_folder(app_data));
+    if (app_data_folder.open()) folders.push_back({app_data_folder.fd, {app_data, ""}});
     std::string failures, kept;
     for (const Folder& folder : folders) {
         int notice = -1;
@@ -486,8 +440,6 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
             std::fputs(named(kept + folder.at.moved).c_str(), stderr);  // a line too long for a notice's slot
         break;
     }
-    if (app_data_folder >= 0) close(app_data_folder);
-    leave_folders(beside, MadeFolders::kept);
     if (kept.empty() && why) *why = failures.empty() ? "no folder to keep it in" : failures;
     return kept;
 }

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/files.h"
-#include "platform/output_publishing.h"
+#include "platform/files/files.h"
+#include "platform/files/output_publishing.h"
 
 namespace {
 

@@ -1,0 +1,278 @@
+#include "platform/files/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "platform/files/descriptor.h"
+#include "platform/files/file_faults.h"
+#include "platform/files/unfinished_file.h"
+#include "platform/strings.h"
+
+std::string path_join(std::string_view a, std::string_view b) {
+    if (a.empty()) return std::string(b);
+    if (b.empty()) return std::string(a);
+    std::string out(a);
+    // On Linux a backslash is a character of a name like any other: the
+    // folder dir\ holds dir\/r.json, and dir\r.json is another file beside it.
+    if (out.back() != '/') out += '/';
+    out.append(b);
+    return out;
+}
+
+std::string normalise_dir(std::string_view path) {
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+void ignore_file_size_limit_signal() { signal(SIGXFSZ, SIG_IGN); }
+
+bool directory_exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool ensure_directory(const std::string& path) {
+    if (path.empty() || !is_valid_utf8(path)) {
+        errno = path.empty() ? ENOENT : EILSEQ;
+        return false;
+    }
+    std::string p = normalise_dir(path);
+    if (directory_exists(p)) return true;
+    for (size_t i = 1; i <= p.size(); ++i) {
+        if (i != p.size() && p[i] != '/') continue;
+        std::string prefix = p.substr(0, i);
+        if (directory_exists(prefix)) continue;
+        if (mkdir(prefix.c_str(), 0755) != 0) {
+            if (errno != EEXIST) return false;
+            if (directory_exists(prefix)) continue;
+            errno = ENOTDIR;  // a file stands where the folder should be
+            return false;
+        }
+    }
+    return directory_exists(p);
+}
+
+int open_regular_file(const std::string& path) {
+    if (path.empty() || open_is_faulted(path)) return -1;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool read_whole_file(const std::string& path, std::string& out) {
+    return read_whole_file(path, out, std::numeric_limits<uint64_t>::max());
+}
+
+bool read_whole_file(const std::string& path, std::string& out, uint64_t max_size) {
+    out.clear();
+    int fd = open_regular_file(path);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && uint64_t(st.st_size) > max_size) {
+        close(fd);
+        errno = EFBIG;
+        return false;
+    }
+    if (ok && st.st_size > 0) {
+        out.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < out.size()) {
+            ssize_t n = read(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // Shorter than its size: it changed under us. Say so rather
+                // than leave an older call's errno as the reason.
+                if (n == 0) errno = read_changed_errno;
+                ok = false;
+                break;
+            }
+            done += size_t(n);
+        }
+    }
+    close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
+std::string read_failure_reason(const std::string& path, int error) {
+    struct stat st;
+    if (error == EINVAL && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return S_ISDIR(st.st_mode)    ? "is a folder"
+               : S_ISFIFO(st.st_mode) ? "is a FIFO"
+               : S_ISSOCK(st.st_mode) ? "is a socket"
+                                      : "is a device";
+    }
+    if (error == read_changed_errno) return "it changed while being read (it ended before the size it had when opened)";
+    return std::strerror(error);
+}
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string file_name_of(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::pair<std::string_view, std::string_view> stem_and_extension(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {name, {}};
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
+int open_folder(const std::string& path) { return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+
+std::string link_text_at(int folder, const char* name) {
+    std::string text(PATH_MAX, '\0');
+    const ssize_t n = readlinkat(folder, name, text.data(), text.size());
+    if (n <= 0 || size_t(n) >= text.size()) return {};
+    text.resize(size_t(n));
+    return text;
+}
+
+std::string held_folder_path(int folder) {
+    return link_text_at(AT_FDCWD, ("/proc/self/fd/" + std::to_string(folder)).c_str());
+}
+
+std::optional<KeptRights> rights_to_keep(int folder, const std::string& name) {
+    // Not followed: a link's target may be anyone's. Another user's file
+    // (planted in /tmp, say) would hand its mode to a file of root's: a
+    // set-id bit, or write access for that user.
+    struct stat st;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+        return std::nullopt;
+    return KeptRights{mode_t(st.st_mode & 0777), st.st_gid};
+}
+
+bool write_all_to_file(int fd, const void* data, uint64_t size) {
+    const int64_t fault = take_write_fault();
+    const uint64_t limit = fault >= 0 ? std::min<uint64_t>(size, uint64_t(fault)) : size;
+    const char* bytes = static_cast<const char*>(data);
+    uint64_t done = 0;
+    while (done < limit) {
+        const ssize_t n = write(fd, bytes + done, size_t(std::min(limit - done, largest_single_write)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += uint64_t(n);
+    }
+    if (fault >= 0) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+bool write_whole_file_in(int folder, const std::string& name, const void* data, uint64_t size) {
+    if (name.empty() || (size != 0 && !data)) {
+        errno = EINVAL;
+        return false;
+    }
+    // Only a regular file is ever replaced: a FIFO, device or folder of that
+    // name is the player's, not ours.
+    struct stat target;
+    if (fstatat(folder, name.c_str(), &target, 0) == 0 && !S_ISREG(target.st_mode)) {
+        errno = S_ISDIR(target.st_mode) ? EISDIR : EEXIST;
+        return false;
+    }
+    remove_stale_temporaries_in(folder, name);
+    // It starts private when it takes a file's permissions, else as any new file.
+    const std::optional<KeptRights> kept = rights_to_keep(folder, name);
+    UnfinishedFile temporary = make_temporary_in(folder, name, kept ? 0600 : 0666);
+    if (!temporary.made()) return false;
+    const int fd = temporary.file.fd;
+    if (kept) {
+        // The group first: changing it may clear bits that the mode then sets.
+        if (fchown(fd, uid_t(-1), kept->group) != 0) {
+            // A group the process may not give: the new file keeps its own.
+        }
+        fchmod(fd, kept->mode);
+    }
+    if (!write_all_to_file(fd, data, size) || fsync(fd) != 0) return false;
+    file_stage_reached(FileStage::whole);
+    if (renameat(folder, temporary.name.c_str(), folder, name.c_str()) != 0) return false;
+    temporary.keep();
+    // Make the rename itself durable.
+    const Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing.open()) fsync(listing.fd);
+    return true;
+}
+
+bool write_whole_file(const std::string& path, const void* data, uint64_t size) {
+    if (path.empty() || (size != 0 && !data)) return false;
+    const Descriptor folder(open_folder(folder_of(path)));
+    return folder.open() && write_whole_file_in(folder.fd, file_name_of(path), data, size);
+}
+
+bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+
+bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
+    out.clear();
+    if (path.empty()) return false;
+    std::string folder = normalise_dir(path);
+    if (!directory_exists(folder) || open_is_faulted(folder)) return false;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    // Only readdir's own failure fails the listing. An entry whose stat fails
+    // (renamed or deleted since readdir saw it, a dangling link) is simply not
+    // a file here; its errno must not be taken for the end of a broken read,
+    // so errno is cleared before every readdir.
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        dirent* entry = readdir(dir);
+        if (!entry) {
+            ok = errno == 0;
+            break;
+        }
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::string full = path_join(folder, name);
+        struct stat st;
+        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        uint64_t ticks = uint64_t(st.st_mtim.tv_sec) * 10000000ull + uint64_t(st.st_mtim.tv_nsec) / 100 +
+                         116444736000000000ull;
+        out.push_back({full, name, ticks});
+    }
+    const int error = errno;
+    closedir(dir);
+    if (!ok) {
+        out.clear();
+        errno = error;
+        return false;
+    }
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return true;
+}

@@ -1,0 +1,108 @@
+// Reading, writing and listing files by path, and the path words the rest of
+// the program uses. Paths are UTF-8 and use "/". Nothing here throws;
+// failure is a false or empty result with errno set. The application-data
+// folder, the unfinished-file marks and the output code sit beside it here.
+#pragma once
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct DirEntry {
+    std::string path;          // folder + "/" + name
+    std::string name;
+    uint64_t last_write_time;  // 100 ns ticks since 1601-01-01 UTC
+};
+
+std::string path_join(std::string_view a, std::string_view b);
+// The folder part of a path, in words ("." for a bare name, "/" for a name under it).
+std::string folder_of(const std::string& path);
+// The last part of a path: "r.json" of "out/r.json" (empty after a "/").
+std::string file_name_of(const std::string& path);
+// A file name's stem and extension, as views into `name`: the extension runs
+// from the last '.' to the end, unless that '.' is the first character
+// (".hidden" is all stem): "r.json" is "r" and ".json", "a.b.c" is "a.b" and
+// ".c", "noext" has none.
+std::pair<std::string_view, std::string_view> stem_and_extension(std::string_view name);
+// A folder's path with backslashes as slashes and no trailing separator ("/" stays).
+std::string normalise_dir(std::string_view path);
+
+// True when the whole path exists as a folder afterwards.
+bool ensure_directory(const std::string& path);
+bool directory_exists(const std::string& path);
+bool file_exists(const std::string& path);
+bool erase_file(const std::string& path);
+// Regular files only (no folders), sorted by name bytes. False for a missing
+// folder or a path naming a file.
+bool list_directory(const std::string& path, std::vector<DirEntry>& out);
+
+// Opens a file for reading without waiting (a FIFO would block the open) and
+// only when it is a regular file; -1 otherwise. The caller closes it.
+int open_regular_file(const std::string& path);
+// Regular files only: anything else is unreadable.
+bool read_whole_file(const std::string& path, std::string& out);
+// As above, but a file larger than max_size is refused before any of it is
+// read (false, errno EFBIG).
+bool read_whole_file(const std::string& path, std::string& out, uint64_t max_size);
+// The errno read_whole_file leaves when a file ends before the size it had
+// when it was opened: it changed while being read. No read of a regular file
+// fails with this one itself.
+inline constexpr int read_changed_errno = ENODATA;
+// Why read_whole_file failed on `path` with `error` (the errno it left), in
+// words: what stands there when it is no regular file ("is a folder", "is a
+// FIFO", "is a device"), that it changed while being read, else the system's
+// reason ("No such file or directory").
+std::string read_failure_reason(const std::string& path, int error);
+
+// Writes a temporary in the same folder, syncs it and renames it over the
+// target, so a failure leaves the old content and no partial file; leftover
+// temporaries of the name go first. A target that is there but is no
+// regular file is never replaced. A replaced file of the user's own keeps
+// its permissions and group, as an editor keeps them (rights_to_keep); any
+// other file is replaced as a new one is made, with the umask. Two processes
+// writing one path each have a temporary of their own: the last rename wins.
+bool write_whole_file(const std::string& path, const void* data, uint64_t size);
+inline bool write_whole_file(const std::string& path, std::string_view bytes) {
+    return write_whole_file(path, bytes.data(), bytes.size());
+}
+// The same as `name` in `folder`, held open (open_folder, or O_PATH): it all
+// happens in that folder, wherever its path leads by then. write_whole_file
+// opens the path's folder and calls this.
+bool write_whole_file_in(int folder, const std::string& name, const void* data, uint64_t size);
+inline bool write_whole_file_in(int folder, const std::string& name, std::string_view bytes) {
+    return write_whole_file_in(folder, name, bytes.data(), bytes.size());
+}
+// What a file written at `name` in `folder` takes over from the one there:
+// its permission bits (never a set-id or sticky bit) and group. Only from a
+// regular file of the effective user's, the name not followed: nothing
+// when another user's file, a link or nothing stands there.
+struct KeptRights {
+    mode_t mode;
+    gid_t group;
+};
+std::optional<KeptRights> rights_to_keep(int folder, const std::string& name);
+// The most one write() moves on Linux, whatever it is asked.
+inline constexpr uint64_t largest_single_write = 0x7FFFF000;
+// Writes all bytes to an open file, looping over short writes. It obeys the
+// tests' write fault (file_faults.h), so every writer of player files can be faulted.
+bool write_all_to_file(int fd, const void* data, uint64_t size);
+
+// A folder opened to act in (O_PATH, following links as the system does);
+// -1 with errno set. The caller closes it.
+int open_folder(const std::string& path);
+// Where a folder held open is now, as the system names it; empty without /proc.
+std::string held_folder_path(int folder);
+// The text of the link `name` in `folder` (a descriptor or AT_FDCWD; with an
+// empty name, `folder` is an O_PATH descriptor of the link itself), or empty
+// when it cannot be read.
+std::string link_text_at(int folder, const char* name);
+
+// A file-size limit (ulimit -f) would end the process with SIGXFSZ in the
+// middle of a save; ignored, the write fails with EFBIG and is reported like
+// any other failed write. Called once at start.
+void ignore_file_size_limit_signal();

@@ -1,0 +1,75 @@
+// What an output path names, worked out once at start, so that every
+// judgement of it and its publishing act on one answer. The path is read part
+// by part as the system reads it, each folder opened from the one before, and
+// the deepest folder that exists is held: what was judged is what is written
+// in, whatever is put on the path later. From the first missing folder on,
+// the rest is tidied by its words ("d/gone/../r.json" is "d/r.json").
+//
+// The kinds of output:
+// - file: a regular file or nothing yet, replaced whole (write_whole_file_in);
+// - stream: a device or FIFO, written in place; or one of the process's own
+//   descriptors ("/dev/stdout", "/proc/self/fd/N"), written through it, so a
+//   ">>" redirection is appended to;
+// - refused: not UTF-8, a folder, a socket, a loop of links;
+// - unreachable: a file or a link to nothing on the way, a folder the system
+//   will not search, another user's link or FIFO in a shared sticky folder.
+#pragma once
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/descriptor.h"
+
+enum class OutputKind { file, stream, refused, unreachable };
+
+struct OutputTarget {
+    OutputKind kind = OutputKind::file;
+    // The path as it was given, for messages.
+    std::string named;
+    // Where the resolution found it, in words (links followed, missing
+    // folders' detours tidied), for messages: the writing acts on `folder`.
+    // Empty when no output was given.
+    std::string path;
+    // Refused: why, as said of the path ("is a folder"). Unreachable: the
+    // part of the path at fault and the reason.
+    std::string problem;
+    int descriptor = -1;  // a stream that is one of this process's descriptors
+    // A file, or a stream that is no descriptor of the process's: the
+    // deepest folder of its path that exists, held from the resolution on;
+    // the folders still to make below it, outermost first; and its name in
+    // the last of them.
+    std::shared_ptr<const Descriptor> folder;
+    std::vector<std::string> folders_to_make;
+    std::string name;
+    // A stream the kernel's own link names (/proc/<id>/fd/1): opened by
+    // following that link, which is no path another user could plant.
+    bool through_kernel_link = false;
+};
+OutputTarget output_target(const std::string& path);
+// The held folder's descriptor, or -1.
+inline int held_folder_fd(const OutputTarget& target) { return target.folder ? target.folder->fd : -1; }
+
+// True when both name one file: the same device and inode when both exist
+// (a link and its target, two spellings, a hard link), else the same
+// folder held and the same names below it (a new file named two ways, a
+// dangling link and the file it would make). A refused or unreachable
+// target, or none, names no file.
+bool same_output_file(const OutputTarget& a, const OutputTarget& b);
+
+// A link, FIFO or folder in a folder that every user may write to and whose
+// sticky bit keeps each file to its owner (/tmp) may have been put there by
+// another user: a link pointing at any file of whoever runs the game, a FIFO
+// or folder that hands that user what is written into it. Why `node` (`what`
+// it is: "link", "FIFO", "folder"), standing in `folder` (held; `words` names
+// it where the system cannot), is not `done_to` ("followed", "written"), or
+// empty when it is the effective user's, the folder owner's, or the folder
+// is no such shared one.
+std::string planted_problem(int folder, const std::string& words, const struct stat& node, const char* what,
+                            const char* done_to);
+
+// True when `target` is a stream that is the process's standard output
+// ("/dev/stdout", or "/dev/fd/3" given 3>&1): whatever else the run would
+// print there would follow the output on the same stream.
+bool names_standard_output(const OutputTarget& target);
