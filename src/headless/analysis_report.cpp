@@ -477,29 +477,12 @@ int run_headless_report(const volatile int* stop) {
         }
     }
     // The simulations take a while: a path that cannot take its file is
-    // found before them. Both are judged first, so that a refused one leaves
-    // nothing made for the other.
-    std::string why;
-    const auto failed_with = [&](const OutputTarget& target, int code) {
-        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(target.named).c_str(),
-                     printable_text(why).c_str());
-        return code;
-    };
-    for (const OutputTarget* target : {&page, &data}) {
-        if (target->kind != OutputKind::refused) continue;
-        why = target->problem;
-        return failed_with(*target, 2);
+    // found before them, and a refused run makes nothing (check_outputs).
+    if (const OutputsChecked checked = check_outputs({&page, &data}); checked.failed) {
+        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(checked.failed->named).c_str(),
+                     printable_text(checked.why).c_str());
+        return checked.check == OutputCheck::refused ? 2 : 4;
     }
-    // What the resolution alone found (another user's link or FIFO, a link
-    // to nothing, a file on the way) stops the run before either output is
-    // tried, so that nothing is made for the other one.
-    for (const OutputTarget* target : {&page, &data}) {
-        if (target->kind != OutputKind::unreachable) continue;
-        why = target->problem;
-        return failed_with(*target, 4);
-    }
-    for (const OutputTarget* target : {&page, &data})
-        if (!target->named.empty() && check_output(*target, why) != OutputCheck::ok) return failed_with(*target, 4);
     if (headless_start_up) headless_start_up();
     AnalysisReportOutcome outcome;
     const bool written = write_analysis_report(page, data, &outcome, stop);

@@ -46,26 +46,29 @@ bool read_count(const char* name, int32_t& out, const char* what) {
 }
 
 // A run may last hours: every reason its report could not be written that
-// can be known now is found before the first step. Every output is judged by
-// what its path resolved to first, so that a refused one leaves nothing
-// made; only then are the outputs tried.
+// can be known now is found before the first step, and a refused run makes
+// nothing (check_outputs).
 int check_output_paths(const SimulationOptions& options) {
     // Without --output the report goes to the application-data folder: the
     // messages name that default, not an option the caller never gave.
     const bool report_by_default = get_option_string("--output", "").empty();
+    OutputTarget report = options.report_target;
+    if (options.output.empty()) {
+        report.kind = OutputKind::unreachable;
+        report.problem = "no application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset; give --output";
+    }
     const struct {
         const char* option;
-        const char* what;
         const OutputTarget* target;
-        bool by_default;
-        const char* written_as;  // in the line that it cannot be written
-    } outputs[] = {{"--output", report_by_default ? "default report" : "output", &options.report_target,
-                    report_by_default, "report"},
-                   {"--progress", "progress file", &options.progress_target, false, "progress file"}};
-    for (const auto& [option, what, target, by_default, written_as] : outputs) {
-        const std::string shown = by_default ? std::string("the ") + what + " " + printable_text(target->named)
-                                             : output_option_shown(option, *target);
-        if (const std::string refused = output_replacing_the_game(shown, *target); !refused.empty()) {
+        const char* noun;      // in the line that it cannot be written
+        const char* given_as;  // in the line that it is refused
+    } outputs[] = {{"--output", &report, "report", report_by_default ? "default report" : "output"},
+                   {"--progress", &options.progress_target, "progress file", "progress file"}};
+    for (const auto& output : outputs) {
+        const std::string shown = &output == &outputs[0] && report_by_default
+                                      ? std::string("the default report ") + printable_text(output.target->named)
+                                      : output_option_shown(output.option, *output.target);
+        if (const std::string refused = output_replacing_the_game(shown, *output.target); !refused.empty()) {
             std::fprintf(stderr, "%s%s\n", prefix, refused.c_str());
             return 2;
         }
@@ -75,36 +78,17 @@ int check_output_paths(const SimulationOptions& options) {
         std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
         return 2;
     }
-    for (const auto& [option, what, target, by_default, written_as] : outputs) {
-        if (target->kind == OutputKind::refused) {
-            std::fprintf(stderr, "headless simulation: the %s %s %s\n", what, printable_text(target->named).c_str(),
-                         printable_text(target->problem).c_str());
-            return 2;
-        }
+    const OutputsChecked checked = check_outputs({outputs[0].target, outputs[1].target});
+    if (!checked.failed) return 0;
+    const auto& output = checked.failed == outputs[0].target ? outputs[0] : outputs[1];
+    const std::string named = printable_text(output.target->named), why = printable_text(checked.why);
+    if (checked.check == OutputCheck::refused) {
+        std::fprintf(stderr, "headless simulation: the %s %s %s\n", output.given_as, named.c_str(), why.c_str());
+        return 2;
     }
-    // Without --output the report goes to the application-data folder.
-    if (options.output.empty()) {
-        std::fprintf(stderr,
-                     "headless simulation: cannot write the report (no application-data folder: APPDATA, "
-                     "XDG_DATA_HOME and HOME are all unset; give --output)\n");
-        return 3;
-    }
-    const auto cannot_write = [](const char* what, const std::string& path, const std::string& why) {
-        std::fprintf(stderr, "headless simulation: cannot write the %s %s (%s)\n", what, printable_text(path).c_str(),
-                     printable_text(why).c_str());
-        return 3;
-    };
-    // What the resolution alone found (another user's link or FIFO, a link
-    // to nothing, a file on the way) stops the run before any output is
-    // tried, so that nothing is made for the other one.
-    for (const auto& output : outputs)
-        if (output.target->kind == OutputKind::unreachable)
-            return cannot_write(output.written_as, output.target->named, output.target->problem);
-    std::string why;
-    for (const auto& output : outputs)
-        if (!output.target->named.empty() && check_output(*output.target, why) != OutputCheck::ok)
-            return cannot_write(output.written_as, output.target->named, why);
-    return 0;
+    std::fprintf(stderr, "headless simulation: cannot write the %s%s%s (%s)\n", output.noun, named.empty() ? "" : " ",
+                 named.c_str(), why.c_str());
+    return 3;
 }
 
 // After the line that a run needs a stop condition: the options given that

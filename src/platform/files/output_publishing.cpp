@@ -301,6 +301,21 @@ OutputCheck check_output(const OutputTarget& target, std::string& why) {
     return why.empty() ? OutputCheck::ok : OutputCheck::unwritable;
 }
 
+OutputsChecked check_outputs(std::initializer_list<const OutputTarget*> targets) {
+    for (const OutputKind judged : {OutputKind::refused, OutputKind::unreachable})
+        for (const OutputTarget* target : targets)
+            if (target->kind == judged)
+                return {target, judged == OutputKind::refused ? OutputCheck::refused : OutputCheck::unwritable,
+                        target->problem};
+    for (const OutputTarget* target : targets) {
+        std::string why;
+        if (const OutputCheck check = target->named.empty() ? OutputCheck::ok : check_output(*target, why);
+            check != OutputCheck::ok)
+            return {target, check, why};
+    }
+    return {};
+}
+
 // Writes to an open stream and, unless `keep`, closes it.
 static bool write_open_stream(int fd, std::string_view bytes, bool keep, const PublishMode& mode) {
     const bool written = write_through(fd, bytes, mode);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cerrno>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,16 @@ enum class OutputCheck {
 // end kept for publish_output, so the end of a run never waits for a reader
 // that is not there.
 OutputCheck check_output(const OutputTarget& target, std::string& why);
+// The first of a run's outputs that cannot be written, judged in the order
+// that leaves nothing made for a run that stops: every refusal first, then
+// what the resolution alone found unreachable (another user's link, a link
+// to nothing), and only then each output given, tried by check_output.
+struct OutputsChecked {
+    const OutputTarget* failed = nullptr;  // null: every output can be written
+    OutputCheck check = OutputCheck::ok;
+    std::string why;
+};
+OutputsChecked check_outputs(std::initializer_list<const OutputTarget*> targets);
 
 struct PublishMode {
     // A file's missing folders are made first (and removed again when the
