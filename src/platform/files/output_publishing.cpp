@@ -33,13 +33,10 @@ static constexpr int64_t stopping_patience_ns = 1'000'000'000;
 // How often a write waiting on a stream's reader looks at the stop flag.
 static constexpr int stop_check_ms = 100;
 
-// Writes to a stream without ever sitting in a write the reader does not
-// take: a descriptor of our own is non-blocking, and one the process was
-// given (which others may share, so its flags stay as they are) is written
-// only what poll says fits, a pipe's atomic size at a time. Waiting happens
-// in poll, which a signal interrupts and which wakes often enough to see the
-// stop flag. What the write does while its reader takes nothing is the
-// mode's: a gauge line skipped, a stop given up on after stopping_patience_ns.
+// Writes to a stream without ever sitting in a write its reader does not
+// take, so the stop flag is always seen: waiting happens in poll. A
+// descriptor the process was given may be shared, so its flags stay as they
+// are and it is written a pipe's atomic size at a time, once poll says so.
 static bool write_stream(int fd, const char* data, uint64_t size, const PublishMode& mode) {
     const int flags = fcntl(fd, F_GETFL);
     const bool nonblocking = flags >= 0 && (flags & O_NONBLOCK) != 0;
@@ -95,12 +92,10 @@ static std::string failure_reason(int error) {
     return std::strerror(error);
 }
 
-// Opens a device or FIFO for writing without waiting: a FIFO with no reader
-// fails (ENXIO) rather than hold the run until one comes. The descriptor
-// stays non-blocking: write_stream waits in poll, where the stop is seen.
-// Opened in the folder the resolution held, never through a link put at its
-// name since (but the kernel's own). -1 with `why` (the path and the
-// system's reason) on failure.
+// Opens a device or FIFO for writing in the folder the resolution held,
+// never through a link put at its name since (but the kernel's own), and
+// without waiting: a FIFO with no reader fails (ENXIO) rather than hold the
+// run. -1 with `why` (the path and the system's reason) on failure.
 static int open_stream(const OutputTarget& target, std::string& why) {
     const int folder = held_folder_fd(target);
     const int follow = target.through_kernel_link ? 0 : O_NOFOLLOW;
@@ -217,16 +212,11 @@ struct OutputFolders {
     }
 };
 
-// Why no file can be made at `target`, found by doing it in the folder its
-// resolution held: the folders below it that are missing are made, the
-// temporary that write_whole_file_in makes for it is created, and all of
-// them are removed again; then what the rename at the end needs: a name the
-// folder takes, and leave to replace a file there. The failing path and the
-// system's reason; empty when the file can be made.
+// Why no file can be made at `target` (the path and the reason), found by
+// doing it: only making the folders and the temporary tells what the system
+// will refuse. Then what the rename will need: a name the folder takes, and
+// leave to replace a file there. Empty when the file can be made.
 static std::string file_creation_problem(const OutputTarget& target) {
-    // What looking at the folders cannot tell (a folder the system refuses to
-    // write in whatever its mode says, a name the folder maker refuses) only
-    // making the file can.
     OutputFolders folders(target);
     if (!folders.enter(true))
         return folders.refusal.empty() ? folder_of(target.path) + ": " + std::strerror(errno) : folders.refusal;

@@ -13,23 +13,14 @@
 
 enum class OutputCheck {
     ok,
-    refused,     // the target is refused (output_target says why): a mistyped option
-    // The target is unreachable, no file can be made there, or the folder's
-    // sticky bit forbids replacing the one there; a FIFO has no reader, a
-    // device cannot be opened for writing, a descriptor is not open for
-    // writing (or was closed when the process started).
-    unwritable,
+    refused,     // output_target refused it: a mistyped option
+    unwritable,  // it cannot be written: the system's reason, or no reader for a FIFO
 };
-// The start-up check of an output, before a run that may take hours: what
-// publishing will need is tried now; `why` says what is wrong, with the path
-// and the system's reason. A run judges every output's target for a refusal
-// before it checks any, so that a refused run has made nothing. A file is
-// checked by making (and removing) the folders it needs and the temporary
-// its writer makes, and by what its rename will need (a name the folder
-// takes, leave to replace a file there). A FIFO or device is opened for
-// writing without waiting (a FIFO with no reader is unwritable) and the open
-// end kept for publish_output, so the end of a run never waits for a reader
-// that is not there.
+// The check of an output at start, before a run that may take hours: what
+// publishing will need is tried, so `why` (the path and the reason) comes
+// now rather than at the end. A file's folders and temporary are made and
+// removed again; a FIFO or device is opened without waiting and kept open
+// for publish_output, so the end of a run never waits for a missing reader.
 OutputCheck check_output(const OutputTarget& target, std::string& why);
 // The first of a run's outputs that cannot be written, judged in the order
 // that leaves nothing made for a run that stops: every refusal first, then
@@ -46,17 +37,12 @@ struct PublishMode {
     // A file's missing folders are made first (and removed again when the
     // write fails).
     bool make_folders = true;
-    // One of many writes a watcher follows (a progress line), a gauge: a
-    // line a stream's reader cannot take at once is skipped (the write still
-    // succeeds), and a FIFO with no reader misses it; a stream check_output
-    // opened stays open for the next one. Otherwise the write is the whole
-    // output, waited for while its reader takes it, and the stream is closed
-    // after it. A gauge line partly taken is finished as a whole output is.
+    // A gauge (a progress line): a line a stream's reader cannot take at
+    // once is skipped, and the stream stays open for the next. Otherwise the
+    // whole output is waited for while the reader takes it.
     bool repeated = false;
-    // The stop flag (a signal's number once one has come): from then on a
-    // write to a stream gives up once its reader has taken nothing for a
-    // second (errno reader_stalled_errno), so a stop never waits on a reader
-    // that stalled. Null: such a write waits as long as the reader does.
+    // The stop flag: once set, a stream write gives up when its reader has
+    // taken nothing for a second (reader_stalled_errno), so a stop never hangs.
     const volatile int* stop = nullptr;
 };
 // The errno of a write given up on after a stop because its reader took
@@ -71,16 +57,12 @@ inline bool publish_output(const std::string& path, std::string_view bytes, std:
 // The line on the standard error that names a kept copy, given its path (and,
 // when its folder was moved during the run, a note that says so).
 using KeptCopyLine = std::function<std::string(const std::string& kept)>;
-// Where a whole output that could not be published is kept instead, so that
-// the work of a run is not lost: written under a new name that exists
-// nowhere yet ("r.json" as "r.undelivered-1.json", the first number free;
-// made with O_EXCL, so no file is ever replaced), beside the output when it
-// is no stream and its folder is there and takes it, else in the
-// application-data folder, a stream's output (and a name too long to
-// number) under `stream_name`. The path written, or empty when no folder
-// took it (`why` says why). The line `named` makes is said on the standard
-// error once the copy is whole, and is armed as a stop notice from that
-// moment: a second stop signal that ends the process first says it itself,
-// so a copy that stays is always named.
+// Keeps a whole output that could not be published, so a run's work is not
+// lost: under a new name ("r.json" as "r.undelivered-1.json", never over a
+// file), beside the output where its folder takes it, else in the
+// application-data folder (a stream's under `stream_name`). The path, or
+// empty with `why`. The line `named` makes is said once the copy is whole,
+// and armed from then on for a second stop signal to say if it ends the run
+// first, so a copy that stays is always named.
 std::string keep_undelivered_output(const OutputTarget& target, std::string_view bytes, const std::string& stream_name,
                                     std::string* why, const KeptCopyLine& named = {});

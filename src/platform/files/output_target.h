@@ -58,14 +58,11 @@ inline int held_folder_fd(const OutputTarget& target) { return target.folder ? t
 // target, or none, names no file.
 bool same_output_file(const OutputTarget& a, const OutputTarget& b);
 
-// A link, FIFO or folder in a folder that every user may write to and whose
-// sticky bit keeps each file to its owner (/tmp) may have been put there by
-// another user: a link pointing at any file of whoever runs the game, a FIFO
-// or folder that hands that user what is written into it. Why `node` (`what`
-// it is: "link", "FIFO", "folder"), standing in `folder` (held; `words` names
-// it where the system cannot), is not `done_to` ("followed", "written"), or
-// empty when it is the effective user's, the folder owner's, or the folder
-// is no such shared one.
+// In a sticky folder every user may write to (/tmp), another user may have
+// planted a link to any file of ours, or a FIFO or folder that hands them
+// what is written. Why `node` (a "link", "FIFO" or "folder") in `folder`
+// (`words` names it where the system cannot) is not `done_to`; empty when it
+// is the effective user's or the folder owner's, or the folder is no such one.
 std::string planted_problem(int folder, const std::string& words, const struct stat& node, const char* what,
                             const char* done_to);
 

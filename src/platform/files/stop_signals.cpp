@@ -73,14 +73,10 @@ void unmark(Mark (&slots)[count], int slot) {
     if (slot >= 0 && slot < int(count)) slots[slot].state.store(slot_free);
 }
 
-// Writes `text` to the standard error as far as it takes it at once, never
-// waiting: the second signal's handler runs with both stop signals held, and
-// a write that waited on a reader that stalled would hold the process for
-// good. A cut line is better than a process that cannot be stopped. The
-// flags of the description the process was given are never changed: it may
-// be shared with a shell's terminal or the pipe of the program that started
-// the run, whose other writers would get EAGAIN meanwhile.
-// Async-signal-safe: fstat, send, open, poll, write and close are.
+// Writes `text` to the standard error as far as it takes it at once: a
+// write that waited on a stalled reader would keep the process from ending,
+// and a cut line is better. The description's flags are never changed, as
+// others (a shell's terminal) may share it. Async-signal-safe.
 void offer_to_standard_error(const char* text) {
     const size_t length = strlen(text);
     struct stat st;

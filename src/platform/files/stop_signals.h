@@ -14,19 +14,12 @@
 // mode exits as a shell reports a process the signal ended (128 + it).
 extern volatile std::sig_atomic_t stop_signal;
 
-// Sets the handlers, which run on the thread that calls this (the main
-// thread): the first signal sets stop_signal; a second ends the process at
-// once, by that signal, after removing the files it is writing that are not
-// yet where they belong (note_unfinished_file) and the folders it made for
-// them that are still empty (note_made_folder), so nothing half-written is
-// left beside the player's files, and after saying the lines the run owes
-// the standard error (arm_stop_notice), as far as it takes them at once: a
-// standard error whose reader stalled never keeps the process from ending.
-// Each handler runs with both signals blocked; one that lands on another
-// thread is passed on to the main thread.
-// A process forked from this one takes its signals itself, on whichever
-// thread they land, and removes nothing: the marks it inherited are its
-// parent's.
+// Sets the handlers, run on the calling (main) thread: the first signal sets
+// stop_signal; a second ends the process at once, by that signal, after
+// removing what is marked unfinished and the empty folders made for it, so
+// nothing half-written stays, and after offering the armed lines to the
+// standard error without waiting on it. A forked process takes its own
+// signals and removes nothing: the marks it inherited are its parent's.
 void install_stop_signals();
 
 // Keeps the stop signals from this thread while it lives: a file made and
