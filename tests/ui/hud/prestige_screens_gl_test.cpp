@@ -176,19 +176,21 @@ TEST(UnlockNotice, UnderThePauseMenuItWaitsAndCannotBeDismissed) {
 
 // --- After a rebirth --------------------------------------------------------------------------
 
+// True when the window pixel (x, y) differs between the two pictures by
+// more than a rounding's worth in any channel.
+bool colour_differs_at(const Screenshot& a, const Screenshot& b, int x, int y) {
+    const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 4;
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 24) return true;
+    return false;
+}
+
 // Window pixels of a square of side 61 centred on (cx, cy): where a stray
 // picture would show over the tree.
 int pixels_differing_around(const Screenshot& a, const Screenshot& b, int cx, int cy) {
     int differing = 0;
     for (int py = cy - 30; py <= cy + 30; ++py)
-        for (int px = cx - 30; px <= cx + 30; ++px) {
-            const size_t i = (size_t(py) * size_t(a.width) + size_t(px)) * 4;
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 24) {
-                    ++differing;
-                    break;
-                }
-        }
+        for (int px = cx - 30; px <= cx + 30; ++px) differing += colour_differs_at(a, b, px, py);
     return differing;
 }
 
@@ -258,13 +260,6 @@ NodeWindowBox node_window_box(const PrestigeTreeNode& node, float frame_half) {
     const float h = frame_half * ui.prestige_view_zoom;
     return {virtual_to_window_x(x - h) - 1, virtual_to_window_y(y + h) - 1, virtual_to_window_x(x + h) + 2,
             virtual_to_window_y(y - h) + 2};
-}
-
-bool colour_differs_at(const Screenshot& a, const Screenshot& b, int x, int y) {
-    const size_t i = (size_t(y) * size_t(a.width) + size_t(x)) * 4;
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 24) return true;
-    return false;
 }
 
 // After a rebirth that brought 1 blight every node is short of its price and
