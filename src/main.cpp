@@ -13,12 +13,12 @@
 #include "platform/clock.h"
 #include "platform/crash_reporting.h"
 #include "platform/files/files.h"
+#include "platform/files/stop_signals.h"
 #include "platform/huge_page_malloc.h"
 #include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
 #include "platform/process_descriptors.h"
-#include "platform/files/stop_signals.h"
 #include "platform/store.h"
 #include "platform/virtual_coords.h"
 

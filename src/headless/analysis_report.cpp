@@ -14,12 +14,12 @@
 #include "headless/options.h"
 #include "headless/page_template.h"
 #include "platform/asset_pak.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
+#include "platform/files/output_publishing.h"
 #include "platform/json_parse.h"
 #include "platform/log.h"
-#include "platform/files/output_publishing.h"
 #include "platform/strings.h"
-#include "platform/files/app_data.h"
 
 void (*analysis_report_before_publishing)() = nullptr;
 

@@ -12,10 +12,10 @@
 #include <rapidjson/writer.h>
 
 #include "battle/presentation/battlefield_view.h"
+#include "battle/presentation/dps_meter_data.h"
 #include "battle/units/attribute_sources.h"
 #include "battle/units/unit_movement.h"
 #include "battle/units/units.h"
-#include "battle/presentation/dps_meter_data.h"
 #include "content/game_content.h"
 #include "game/game_update.h"
 #include "game/level_flow.h"
@@ -24,10 +24,10 @@
 #include "headless/options.h"
 #include "platform/app.h"
 #include "platform/files/files.h"
+#include "platform/files/output_publishing.h"
 #include "platform/frame_driver.h"
 #include "platform/json_parse.h"
 #include "platform/log.h"
-#include "platform/files/output_publishing.h"
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/strings.h"

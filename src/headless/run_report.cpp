@@ -13,10 +13,10 @@
 #include "battle/presentation/battlefield_view.h"
 #include "content/game_content.h"
 #include "headless/headless.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/files/output_publishing.h"
 #include "platform/strings.h"
-#include "platform/files/app_data.h"
 #include "state/game_state.h"
 #include "ui/hud/upgrade_tooltip.h"
 

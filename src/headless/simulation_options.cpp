@@ -5,10 +5,10 @@
 
 #include "headless/headless.h"
 #include "headless/options.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/files/output_publishing.h"
 #include "platform/strings.h"
-#include "platform/files/app_data.h"
 
 namespace {
 

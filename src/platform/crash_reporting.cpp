@@ -12,9 +12,9 @@
 #include <cstring>
 
 #include "platform/app.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/log.h"
-#include "platform/files/app_data.h"
 
 namespace {
 

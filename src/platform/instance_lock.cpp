@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/log.h"
-#include "platform/files/app_data.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/strings.h"
-#include "platform/files/app_data.h"
 
 static std::mutex log_mutex;
 static int log_fd = -1;

@@ -11,12 +11,12 @@
 #include <sys/stat.h>
 
 #include "platform/app.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
+#include "platform/files/unfinished_file.h"
 #include "platform/frame_driver.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/files/app_data.h"
-#include "platform/files/unfinished_file.h"
 
 SettingsOptions settings_options;
 int32_t window_mode = screen_windowed;

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
+#include "platform/files/unfinished_file.h"
 #include "platform/json_parse.h"
 #include "platform/localisation.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
-#include "platform/files/app_data.h"
-#include "platform/files/unfinished_file.h"
 
 std::string steam_locale = "en-US";
 bool stats_ready = false;

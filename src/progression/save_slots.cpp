@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "platform/fatal_error.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "platform/store.h"
-#include "platform/files/app_data.h"
 #include "progression/game_save.h"
 #include "progression/progression_services.h"
 #include "progression/revision_store.h"

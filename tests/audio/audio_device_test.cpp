@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio_test_util.h"
 #include "platform/clock.h"
 #include "platform/files/files.h"
 #include "platform/log.h"
-#include "audio_test_util.h"
 
 namespace {
 

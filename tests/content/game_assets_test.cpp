@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "content/game_content.h"
+#include "content/tiled_map.h"
 #include "generated_archive.h"
 #include "logged_lines.h"
-#include "content/tiled_map.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/files/files.h"

@@ -15,9 +15,9 @@
 #include "headless/headless.h"
 #include "platform/app.h"
 #include "platform/asset_pak.h"
+#include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "platform/files/output_target.h"
-#include "platform/files/file_faults.h"
 #include "report_files.h"
 
 namespace {

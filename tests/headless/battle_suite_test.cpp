@@ -21,10 +21,10 @@
 #include "headless/headless.h"
 #include "headless_game.h"
 #include "platform/app.h"
+#include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "platform/frame_driver.h"
 #include "platform/settings.h"
-#include "platform/files/file_faults.h"
 #include "report_files.h"
 
 namespace {

@@ -8,9 +8,8 @@
 #include <filesystem>
 #include <map>
 
-#include "child_peak_memory.h"
-#include "reproducible_battle.h"
 #include "battle/units/unit_movement.h"
+#include "child_peak_memory.h"
 #include "game/game_update.h"
 #include "headless/headless.h"
 #include "headless/multi_run_page.h"
@@ -18,6 +17,7 @@
 #include "platform/files/files.h"
 #include "platform/frame_driver.h"
 #include "progression/save_slots.h"
+#include "reproducible_battle.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/fatal_error.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/log.h"
 #include "platform/message_box.h"
-#include "platform/files/app_data.h"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 

@@ -11,11 +11,11 @@
 #include <functional>
 #include <fstream>
 
+#include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "platform/frame_driver.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/files/file_faults.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "achievement_store.h"
 #include "abilities/chests.h"
+#include "achievement_store.h"
 #include "platform/files/files.h"
 #include "platform/store.h"
 #include "progression/achievements.h"

@@ -20,9 +20,9 @@
 #include <sys/resource.h>
 
 #include "platform/clock.h"
+#include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "platform/log.h"
-#include "platform/files/file_faults.h"
 #include "unreadable_path.h"
 
 namespace fs = std::filesystem;

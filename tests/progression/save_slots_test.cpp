@@ -10,10 +10,10 @@
 #include <functional>
 
 #include "caught_fatal_error.h"
+#include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "platform/frame_driver.h"
 #include "platform/store.h"
-#include "platform/files/file_faults.h"
 #include "progression/game_save.h"
 #include "progression/revision_store.h"
 #include "save_folder_fixture.h"

@@ -4,8 +4,8 @@
 #include "content/game_content.h"
 #include "game/session_flow.h"
 #include "platform/app.h"
-#include "platform/files/files.h"
 #include "platform/files/file_faults.h"
+#include "platform/files/files.h"
 #include "progression/game_save.h"
 #include "state/game_state.h"
 

@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/files/stop_signals.h"
 #include "platform/files/file_faults.h"
+#include "platform/files/stop_signals.h"
 
 namespace {
 SecondSignalAt signalled;  // the child's own copy

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/files/files.h"
 #include "platform/files/file_faults.h"
+#include "platform/files/files.h"
 
 struct SecondSignalAt {
     FileStage stage = FileStage::made;

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/files/files.h"
 #include "platform/files/file_faults.h"
+#include "platform/files/files.h"
 
 // Makes opening `path` (a file to read, a folder to list) fail with `error`.
 inline void make_unreadable(const std::filesystem::path& path, int error) {

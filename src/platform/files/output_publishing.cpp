@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/files/files.h"
-#include "platform/log.h"
-#include "platform/process_descriptors.h"
-#include "platform/files/stop_signals.h"
-#include "platform/strings.h"
 #include "platform/files/app_data.h"
 #include "platform/files/file_faults.h"
+#include "platform/files/files.h"
+#include "platform/files/stop_signals.h"
 #include "platform/files/unfinished_file.h"
+#include "platform/log.h"
+#include "platform/process_descriptors.h"
+#include "platform/strings.h"
 
 // How long a write to a stream waits, once a stop signal has come, for a
 // reader that takes nothing: the stop must not hang on a reader that stalled.
@@ -306,13 +306,11 @@ OutputsChecked check_outputs(std::initializer_list<const OutputTarget*> targets)
     return {};
 }
 
-// Writes to an open stream and, unless `keep`, closes it.
+// Writes to an open stream and, unless `keep`, closes it: a failed close
+// fails a write that had succeeded.
 static bool write_open_stream(int fd, std::string_view bytes, bool keep, const PublishMode& mode) {
-    const bool written = write_through(fd, bytes, mode);
-    const int error = errno;
-    if (!keep && close(fd) != 0 && written) return false;
-    errno = error;
-    return written;
+    Descriptor owned(keep ? -1 : fd);
+    return write_through(fd, bytes, mode) && owned.close();
 }
 
 bool publish_output(const OutputTarget& target, std::string_view bytes, std::string* why, PublishMode mode) {

@@ -22,18 +22,6 @@ UnfinishedFile::UnfinishedFile(UnfinishedFile&& other) noexcept
     other.name.clear();
 }
 
-UnfinishedFile& UnfinishedFile::operator=(UnfinishedFile&& other) noexcept {
-    if (this != &other) {
-        undo();
-        folder = other.folder;
-        name = std::move(other.name);
-        other.name.clear();
-        file = std::move(other.file);
-        mark = std::exchange(other.mark, -1);
-    }
-    return *this;
-}
-
 void UnfinishedFile::keep() {
     forget_unfinished_file(mark);
     mark = -1;

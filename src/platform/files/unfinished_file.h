@@ -19,7 +19,7 @@ struct UnfinishedFile {
 
     UnfinishedFile() = default;
     UnfinishedFile(UnfinishedFile&& other) noexcept;
-    UnfinishedFile& operator=(UnfinishedFile&& other) noexcept;
+    UnfinishedFile& operator=(UnfinishedFile&&) = delete;
     ~UnfinishedFile() { undo(); }
     bool made() const { return !name.empty(); }
     // It is where it belongs (renamed over its target, or whole): it stays.

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/files.h"
-#include "platform/files/output_publishing.h"
 #include "platform/files/app_data.h"
 #include "platform/files/file_faults.h"
+#include "platform/files/files.h"
+#include "platform/files/output_publishing.h"
 #include "second_signal_child.h"
 
 namespace fs = std::filesystem;

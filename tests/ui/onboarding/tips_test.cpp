@@ -7,14 +7,14 @@
 #include <limits>
 #include <sstream>
 
-#include "save_folder_fixture.h"
 #include "content/game_content.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "platform/settings.h"
-#include "platform/files/app_data.h"
 #include "progression/progression_services.h"
+#include "save_folder_fixture.h"
 #include "state/game_state.h"
 #include "ui/onboarding/onboarding.h"
 
