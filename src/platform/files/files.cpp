@@ -1,6 +1,8 @@
 #include "platform/files/files.h"
 
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/files/app_data.h"
 #include "platform/files/descriptor.h"
 #include "platform/files/file_faults.h"
 #include "platform/files/unfinished_file.h"
@@ -48,12 +51,12 @@ void ignore_file_size_limit_signal() { signal(SIGXFSZ, SIG_IGN); }
 
 bool directory_exists(const std::string& path) {
     struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && stat(reachable_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool file_exists(const std::string& path) {
     struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && stat(reachable_path(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool ensure_directory(const std::string& path) {
@@ -61,7 +64,11 @@ bool ensure_directory(const std::string& path) {
         errno = path.empty() ? ENOENT : EILSEQ;
         return false;
     }
-    std::string p = normalise_dir(path);
+    std::string p = reachable_path(normalise_dir(path));
+    if (p.empty()) {
+        errno = EACCES;  // in an application-data folder that is not used
+        return false;
+    }
     if (directory_exists(p)) return true;
     for (size_t i = 1; i <= p.size(); ++i) {
         if (i != p.size() && p[i] != '/') continue;
@@ -80,7 +87,7 @@ bool ensure_directory(const std::string& path) {
 int open_regular_file(const std::string& path) {
     if (path.empty() || open_is_faulted(path)) return -1;
     // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(reachable_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -129,7 +136,7 @@ bool read_whole_file(const std::string& path, std::string& out, uint64_t max_siz
 
 std::string read_failure_reason(const std::string& path, int error) {
     struct stat st;
-    if (error == EINVAL && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (error == EINVAL && stat(reachable_path(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         return S_ISDIR(st.st_mode)    ? "is a folder"
                : S_ISFIFO(st.st_mode) ? "is a FIFO"
                : S_ISSOCK(st.st_mode) ? "is a socket"
@@ -153,7 +160,38 @@ std::pair<std::string_view, std::string_view> stem_and_extension(std::string_vie
     return {name.substr(0, dot), name.substr(dot)};
 }
 
-int open_folder(const std::string& path) { return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
+int open_folder(const std::string& path) {
+    return open(reachable_path(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+void push_path_parts(std::vector<std::string>& parts, std::string_view path) {
+    const size_t below = parts.size();
+    for (size_t start = 0; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        start = end + 1;
+    }
+    std::reverse(parts.begin() + std::ptrdiff_t(below), parts.end());
+}
+
+std::string user_named(uid_t uid) {
+    std::string who = "user " + std::to_string(uid);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char names[1024];
+    if (getpwuid_r(uid, &entry, names, sizeof names, &found) == 0 && found) who += std::string(" (") + found->pw_name + ")";
+    return who;
+}
+
+std::string group_named(gid_t gid) {
+    std::string group = "group " + std::to_string(gid);
+    struct group entry {};
+    struct group* found = nullptr;
+    char names[4096];
+    if (getgrgid_r(gid, &entry, names, sizeof names, &found) == 0 && found) group += std::string(" (") + found->gr_name + ")";
+    return group;
+}
 
 std::string link_text_at(int folder, const char* name) {
     std::string text(PATH_MAX, '\0');
@@ -236,14 +274,16 @@ bool write_whole_file(const std::string& path, const void* data, uint64_t size) 
     return folder.open() && write_whole_file_in(folder.fd, file_name_of(path), data, size);
 }
 
-bool erase_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0; }
+bool erase_file(const std::string& path) { return !path.empty() && unlink(reachable_path(path).c_str()) == 0; }
 
 bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
     out.clear();
     if (path.empty()) return false;
     std::string folder = normalise_dir(path);
     if (!directory_exists(folder) || open_is_faulted(folder)) return false;
-    DIR* dir = opendir(folder.c_str());
+    // Listed where the system reaches it; each entry named by the path given.
+    const std::string reach = reachable_path(folder);
+    DIR* dir = opendir(reach.c_str());
     if (!dir) return false;
     // Only readdir's own failure fails the listing. An entry whose stat fails
     // (renamed or deleted since readdir saw it, a dangling link) is simply not
@@ -261,7 +301,7 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
         if (name == "." || name == "..") continue;
         std::string full = path_join(folder, name);
         struct stat st;
-        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (stat(path_join(reach, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         uint64_t ticks = uint64_t(st.st_mtim.tv_sec) * 10000000ull + uint64_t(st.st_mtim.tv_nsec) / 100 +
                          116444736000000000ull;
         out.push_back({full, name, ticks});

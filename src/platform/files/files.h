@@ -1,5 +1,7 @@
 // Reading, writing and listing files by path, and the path words the rest of
-// the program uses. Paths are UTF-8 and use "/". Nothing here throws;
+// the program uses. Paths are UTF-8 and use "/". A path in the
+// application-data folder is reached through the folder held at its check
+// (reachable_path, app_data.h). Nothing here throws;
 // failure is a false or empty result with errno set. The application-data
 // folder, the unfinished-file marks and the output code sit beside it here.
 #pragma once
@@ -97,6 +99,14 @@ bool write_all_to_file(int fd, const void* data, uint64_t size);
 int open_folder(const std::string& path);
 // Where a folder held open is now, as the system names it; empty without /proc.
 std::string held_folder_path(int folder);
+// Puts the parts of `path` on top of `parts`, its first part last (a stack
+// to read it by), leaving out empty ones and ".".
+void push_path_parts(std::vector<std::string>& parts, std::string_view path);
+// "user 65534 (nobody)", "group 4242 (staff)": the number, and the name where
+// the system knows one.
+std::string user_named(uid_t uid);
+std::string group_named(gid_t gid);
+
 // The text of the link `name` in `folder` (a descriptor or AT_FDCWD; with an
 // empty name, `folder` is an O_PATH descriptor of the link itself), or empty
 // when it cannot be read.

@@ -421,10 +421,10 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     };
     std::vector<Folder> folders;
     if (output_folder >= 0) folders.push_back({output_folder, folder_now(output_folder, folder_of(target.path))});
-    // The application-data folder is the user's own, found as the system finds it.
-    const std::string app_data = app_data_dir_utf8();
-    const Descriptor app_data_folder(app_data.empty() ? -1 : open_folder(app_data));
-    if (app_data_folder.open()) folders.push_back({app_data_folder.fd, {app_data, ""}});
+    // The application-data folder, as it was checked and held.
+    std::string app_data_problem;
+    const std::shared_ptr<const Descriptor> app_data = app_data_folder(&app_data_problem);
+    if (app_data) folders.push_back({app_data->fd, {app_data_dir_path(), ""}});
     std::string failures, kept;
     for (const Folder& folder : folders) {
         int notice = -1;
@@ -443,6 +443,7 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
             std::fputs(named(kept + folder.at.moved).c_str(), stderr);  // a line too long for a notice's slot
         break;
     }
+    if (kept.empty() && !app_data_problem.empty()) failures += (failures.empty() ? "" : "; ") + app_data_problem;
     if (kept.empty() && why) *why = failures.empty() ? "no folder to keep it in" : failures;
     return kept;
 }

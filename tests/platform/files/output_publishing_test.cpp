@@ -20,6 +20,7 @@
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "platform/files/output_publishing.h"
+#include "other_user.h"
 #include "second_signal_child.h"
 
 namespace fs = std::filesystem;
@@ -49,21 +50,6 @@ struct OutputFolder : testing::Test {
         return names;
     }
 };
-
-// The user another user's files and folders are made as.
-constexpr uid_t other_user = 65534;
-
-// Runs `act` as user 65534 in a child process (needs root); true when it
-// succeeded there.
-bool as_other_user(const std::function<bool()>& act) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(other_user) != 0 || setuid(other_user) != 0) _exit(2);
-        _exit(act() ? 0 : 1);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A file of `mode` with some text at `path`, as the calling user.
 bool make_file(const fs::path& path, mode_t mode) {
