@@ -76,18 +76,24 @@ void check_cloud_save_access() {
     auto fail = [&](const char* code, const std::string& folder, const std::string& why) {
         fatal_error(0, std::string("Error ") + code + words + folder + ": " + why);
     };
+    // A folder another user could steer the saves through: its reason and
+    // remedy are the box's whole message, with no advice that contradicts them.
+    auto refuse = [](const char* code, std::string problem) {
+        if (problem.ends_with('.')) problem.pop_back();
+        fatal_error(0, std::string("Error ") + code, problem);
+    };
     std::string base = app_data_dir_utf8();
     if (base.empty()) {
         const int error = errno;
         const std::string tried = app_data_dir_path();
         if (tried.empty()) fatal_error(0, "Error CW01" + words + "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset");
-        // A folder another user could steer the saves through: the reason
-        // and what to do, in place of the system's word.
-        fail("CW01", tried, error == EPERM ? app_data_dir_problem() : std::strerror(error));
+        if (error == EPERM) refuse("CW01", app_data_dir_problem());
+        fail("CW01", tried, std::strerror(error));
     }
     std::string problem;
     std::string folder = app_data_subfolder("CloudSave", &problem);
-    if (folder.empty()) fail("CW02", path_join(base, "CloudSave"), errno == EPERM ? problem : std::strerror(errno));
+    if (folder.empty() && errno == EPERM) refuse("CW02", problem);
+    if (folder.empty()) fail("CW02", path_join(base, "CloudSave"), std::strerror(errno));
     std::string probe = path_join(folder, "temp-write-check.txt");
     static const char text[] = "cloudsave write check";
     if (!write_whole_file(probe, text, 21)) fail("CW03", folder, std::strerror(errno));

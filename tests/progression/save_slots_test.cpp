@@ -317,7 +317,7 @@ TEST_F(SaveSlots, CloudSaveCheckLeavesNoProbeAndReportsItsCodesWithTheReason) {
          },
          restore_variables, "Error CW01" + testing_access + "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset"},
         // A folder another user could write in: the box says whose, and
-        // what to do.
+        // what to do, and nothing that contradicts it.
         {"a folder writable by every user",
          [&] {
              fs::create_directories(root + "/open/Quillmarsh");
@@ -325,14 +325,14 @@ TEST_F(SaveSlots, CloudSaveCheckLeavesNoProbeAndReportsItsCodesWithTheReason) {
              setenv("APPDATA", (root + "/open").c_str(), 1);
          },
          restore_variables,
-         "Error CW01" + testing_access + root + "/open/Quillmarsh: The application-data folder " + root +
+         "shutting down. The application-data folder " + root +
              "/open/Quillmarsh (from APPDATA) is not used: every user may write to it (its mode is 0777); give "
-             "APPDATA a folder of your own that only you can write to."},
+             "APPDATA a folder of your own that only you can write to. Error code: Error CW01"},
         {"the saves folder writable by every user", [&] { fs::permissions(cloud, fs::perms::all); },
          [&] { fs::permissions(cloud, fs::perms::others_write | fs::perms::group_write, fs::perm_options::remove); },
-         "Error CW02" + words + "The folder " + cloud +
+         "shutting down. The folder " + cloud +
              " is not used: every user may write to it (its mode is 0777); give APPDATA a folder of your own that only "
-             "you can write to."},
+             "you can write to. Error code: Error CW02"},
         {"folder under a file",
          [&] {
              std::ofstream(root + "/file") << "x";
