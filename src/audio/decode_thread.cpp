@@ -14,8 +14,8 @@
 #include "audio/sound_table.h"
 #include "audio/sound_voice.h"
 #include "audio/vorbis_memory.h"
-#include "platform/files/stop_signals.h"
 #include "platform/log.h"
+#include "platform/program_threads.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "audio/vorbis_memory.h"
 #include "platform/asset_pak.h"
-#include "platform/files/stop_signals.h"
 #include "platform/message_box.h"
+#include "platform/program_threads.h"
 
 SoundSlot sound_slots[sound_slot_count];
 std::map<std::string, int32_t> sound_ids_by_path;

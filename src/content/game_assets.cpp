@@ -14,7 +14,7 @@
 #include "platform/app.h"
 #include "platform/asset_pak.h"
 #include "platform/fatal_error.h"
-#include "platform/files/stop_signals.h"
+#include "platform/program_threads.h"
 #include "render/fonts.h"
 #include "render/sprite_batch.h"
 #include "render/texture_store.h"

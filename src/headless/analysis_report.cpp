@@ -14,7 +14,6 @@
 #include "headless/options.h"
 #include "headless/page_template.h"
 #include "platform/asset_pak.h"
-#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/files/output_publishing.h"
 #include "platform/json_parse.h"
@@ -173,7 +172,7 @@ void append_json_escaped(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void write_enemy_config(std::string& out) {
+void append_enemy_config(std::string& out) {
     const AttributeValues& base = game_content.unit_definitions[enemy_definition_index].base_values;
     out += "{\"base_level\":300,\"damage_exponent\":";
     append_number(out, 1.25);
@@ -188,14 +187,14 @@ void write_enemy_config(std::string& out) {
     out += '}';
 }
 
-void write_player_series(std::string& out, const AnalysisReport& report, int32_t kind) {
+void append_player_series(std::string& out, const AnalysisReport& report, int32_t kind) {
     const std::function<bool(const AttributeModifier&)> benefits = [kind](const AttributeModifier& m) {
         return modifier_applies_to_player(m) && m.attribute == kind;
     };
     append_series(out, report, [kind](const PurchasePoint& p) { return p.player_values[size_t(kind)]; }, &benefits);
 }
 
-void write_unit_series(std::string& out, const AnalysisReport& report, int32_t kind, uint32_t unit_index,
+void append_unit_series(std::string& out, const AnalysisReport& report, int32_t kind, uint32_t unit_index,
                        bool normalized) {
     const std::function<bool(const AttributeModifier&)> benefits = [kind, unit_index](const AttributeModifier& m) {
         return m.attribute == kind && modifier_reaches_unit(m, unit_index);
@@ -205,7 +204,7 @@ void write_unit_series(std::string& out, const AnalysisReport& report, int32_t k
         [=](const PurchasePoint& p) { return unit_values_of(p, unit_index, normalized)[size_t(kind)]; }, &benefits);
 }
 
-void write_attribute_entry(std::string& out, const AnalysisReport& report, int32_t kind) {
+void append_attribute_entry(std::string& out, const AnalysisReport& report, int32_t kind) {
     out += "{\"attribute_type\":";
     append_integer(out, kind);
     out += ",\"label\":";
@@ -216,7 +215,7 @@ void write_attribute_entry(std::string& out, const AnalysisReport& report, int32
     bool first = true;
     if (player_kind_changes(report, kind)) {
         out += "{\"label\":\"Player\",\"data\":";
-        write_player_series(out, report, kind);
+        append_player_series(out, report, kind);
         out += '}';
         first = false;
     }
@@ -227,15 +226,15 @@ void write_attribute_entry(std::string& out, const AnalysisReport& report, int32
         out += "{\"label\":";
         append_json_escaped(out, analysis_unit_name(u));
         out += ",\"data\":";
-        write_unit_series(out, report, kind, u, false);
+        append_unit_series(out, report, kind, u, false);
         out += ",\"normalized_data\":";
-        write_unit_series(out, report, kind, u, true);
+        append_unit_series(out, report, kind, u, true);
         out += '}';
     }
     out += "]}";
 }
 
-void write_metric_series(std::string& out, const AnalysisReport& report, AnalysisMetric metric, uint32_t unit_index,
+void append_metric_series(std::string& out, const AnalysisReport& report, AnalysisMetric metric, uint32_t unit_index,
                          bool normalized) {
     const MetricRow& row = metric_rows[metric];
     const std::function<bool(const AttributeModifier&)> benefits = [&row, unit_index](const AttributeModifier& m) {
@@ -248,7 +247,7 @@ void write_metric_series(std::string& out, const AnalysisReport& report, Analysi
         &benefits);
 }
 
-void write_metric_entry(std::string& out, const AnalysisReport& report, AnalysisMetric metric) {
+void append_metric_entry(std::string& out, const AnalysisReport& report, AnalysisMetric metric) {
     const MetricRow& row = metric_rows[metric];
     out += "{\"id\":\"";
     out += row.id;
@@ -260,21 +259,21 @@ void write_metric_entry(std::string& out, const AnalysisReport& report, Analysis
         out += "{\"label\":";
         append_json_escaped(out, analysis_unit_name(u));
         out += ",\"data\":";
-        write_metric_series(out, report, metric, u, false);
+        append_metric_series(out, report, metric, u, false);
         out += ",\"normalized_data\":";
-        write_metric_series(out, report, metric, u, true);
+        append_metric_series(out, report, metric, u, true);
         out += '}';
     }
     out += "]}";
 }
 
-void write_unit_metric_series(std::string& out, const AnalysisReport& report, UnitMetric metric,
+void append_unit_metric_series(std::string& out, const AnalysisReport& report, UnitMetric metric,
                               uint32_t unit_index) {
     const UnitMetricRow& row = unit_metric_rows[metric];
     append_series(out, report, [&](const PurchasePoint& p) { return row.value(p.unit_values[unit_index]); }, nullptr);
 }
 
-void write_unit_metric_data(std::string& out, const AnalysisReport& report) {
+void append_unit_metric_data(std::string& out, const AnalysisReport& report) {
     append_broken_array(out, 3, [&](size_t m) {
         const UnitMetricRow& row = unit_metric_rows[m];
         out += "{\"id\":\"";
@@ -287,14 +286,14 @@ void write_unit_metric_data(std::string& out, const AnalysisReport& report) {
             out += "{\"label\":";
             append_json_escaped(out, analysis_unit_name(u));
             out += ",\"data\":";
-            write_unit_metric_series(out, report, UnitMetric(m), u);
+            append_unit_metric_series(out, report, UnitMetric(m), u);
             out += '}';
         }
         out += "]}";
     });
 }
 
-void write_strategy_data(std::string& out, const AnalysisReport& report) {
+void append_strategy_data(std::string& out, const AnalysisReport& report) {
     append_broken_array(out, report.strategy_results.size(), [&](size_t s) {
         const StrategyResult& result = report.strategy_results[s];
         out += "{\"label\":";
@@ -337,15 +336,15 @@ std::string write_report_json(const AnalysisReport& report) {
         if (kind_changes(report, kind)) changing_kinds.push_back(kind);
     const size_t metric_count = report.purchase_points.empty() ? 0 : 3;
     append_broken_array(out, metric_count + changing_kinds.size(), [&](size_t i) {
-        if (i < metric_count) write_metric_entry(out, report, AnalysisMetric(i));
-        else write_attribute_entry(out, report, changing_kinds[i - metric_count]);
+        if (i < metric_count) append_metric_entry(out, report, AnalysisMetric(i));
+        else append_attribute_entry(out, report, changing_kinds[i - metric_count]);
     });
     out += ",\"unit_metric_data\":";
-    write_unit_metric_data(out, report);
+    append_unit_metric_data(out, report);
     out += ",\"strategy_data\":";
-    write_strategy_data(out, report);
+    append_strategy_data(out, report);
     out += ",\"enemy_config\":";
-    write_enemy_config(out);
+    append_enemy_config(out);
     out += '}';
     return out;
 }
@@ -370,21 +369,12 @@ bool write_report_html(const AnalysisReport& report, const std::string& json_tex
     return fill_page_slots(page, page_template, slots);
 }
 
-bool write_analysis_report(const OutputTarget& page_given, const OutputTarget& data, AnalysisReportOutcome* outcome,
+bool write_analysis_report(const OutputTarget& page_target, const OutputTarget& data, AnalysisReportOutcome* outcome,
                            const volatile int* stop) {
     AnalysisReportOutcome ignored;
     AnalysisReportOutcome& result = outcome ? *outcome : ignored;
     result = AnalysisReportOutcome{};
     std::string& reason = result.not_written;
-    OutputTarget page_target = page_given;
-    if (page_target.named.empty()) {
-        const std::string folder = app_data_dir_utf8();
-        if (folder.empty()) {
-            reason = "no application-data folder";
-            return false;
-        }
-        page_target = output_target(path_join(folder, "report.html"));
-    }
     // One file under two names ("r.html" and "./r.html", or a link) would be
     // written twice, the page over the data: refuse before simulating.
     if (same_output_file(page_target, data)) {

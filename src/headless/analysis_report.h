@@ -32,8 +32,7 @@ struct AnalysisReportOutcome {
 // Simulates and publishes the JSON file (when `data` has a path) and the
 // page, each on its own: one that fails is kept under a new name
 // (keep_undelivered_output) and named in `outcome`, and the other is still
-// published. A page without a path means "report.html" in the
-// application-data folder. Two paths naming one file fail before anything is
+// published. Two paths naming one file fail before anything is
 // simulated. Each file is written whole; a failed write keeps the old file
 // and leaves no folder it made. Once `*stop` is non-zero (a stop signal)
 // nothing more is simulated, and nothing is written unless publishing has

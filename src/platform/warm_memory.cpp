@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/files/stop_signals.h"
 #include "platform/large_buffers.h"
+#include "platform/program_threads.h"
 
 namespace {
 

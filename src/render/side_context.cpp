@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/files/stop_signals.h"
+#include "platform/program_threads.h"
 #include "platform/window.h"
 #include "platform/x_threads.h"
 

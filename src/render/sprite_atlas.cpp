@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/asset_pak.h"
-#include "platform/files/stop_signals.h"
+#include "platform/program_threads.h"
 #include "platform/warm_memory.h"
 #include "render/png_decode.h"
 #include "render/side_context.h"

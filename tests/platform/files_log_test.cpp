@@ -32,6 +32,7 @@
 #include "platform/files/output_publishing.h"
 #include "platform/files/stop_signals.h"
 #include "platform/log.h"
+#include "platform/program_threads.h"
 #include "platform/files/output_target.h"
 #include "platform/settings.h"
 #include "platform/store.h"

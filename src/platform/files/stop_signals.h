@@ -6,8 +6,6 @@
 
 #include <csignal>
 #include <string>
-#include <thread>
-#include <utility>
 
 // The first stop signal's number, 0 until one comes. It ends the run the way
 // closing the window does (a headless run publishes its report first); a
@@ -33,15 +31,6 @@ struct StopSignalsHeld {
     StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
     sigset_t previous;
 };
-
-// Every thread of the program's own starts here: with the stop signals
-// blocked for all its life, so that their handler never runs on it (it would
-// read the unfinished files while the main thread fills one in).
-template <class... Arguments>
-std::thread start_thread(Arguments&&... arguments) {
-    StopSignalsHeld held;
-    return std::thread(std::forward<Arguments>(arguments)...);
-}
 
 // Marks `name` in `folder` (held open until the mark is forgotten), a file
 // this process has just made, as unfinished: a second stop signal removes it
