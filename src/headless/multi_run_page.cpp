@@ -544,7 +544,7 @@ bool build_multi_run_page(std::string& page, std::string_view name, const std::s
 }
 
 void write_multi_run_html_report(const std::string& name) {
-    const std::string folder = app_data_dir_utf8();
+    const std::string folder = make_app_data_dir();
     if (folder.empty()) return;
     const std::string data_path = path_join(folder, name + ".json");
     const std::string page_path = path_join(folder, name + ".html");

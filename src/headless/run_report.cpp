@@ -260,7 +260,7 @@ std::string simulation_report_json(const RunRecord* running) {
 bool write_simulation_report(const OutputTarget& given, const RunRecord* running, const volatile int* stop) {
     OutputTarget output = given;
     if (output.named.empty()) {
-        const std::string folder = app_data_dir_utf8();
+        const std::string folder = make_app_data_dir();
         if (folder.empty()) return false;
         output = output_target(path_join(folder, headless_run_config.name + ".json"));
     }

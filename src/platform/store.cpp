@@ -313,7 +313,7 @@ bool store_stats_unsaved() { return store.unsaved_changes; }
 void init_steam() {
     static bool exit_handler_registered = false;
     if (store.started) return;
-    std::string dir = app_data_dir_utf8();
+    std::string dir = make_app_data_dir();
     if (!dir.empty()) {
         store.started = true;
         store.stats_path = path_join(dir, stats_file_name);

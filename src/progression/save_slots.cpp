@@ -82,7 +82,7 @@ void check_cloud_save_access() {
         if (problem.ends_with('.')) problem.pop_back();
         fatal_error(0, std::string("Error ") + code, problem);
     };
-    std::string base = app_data_dir_utf8();
+    std::string base = make_app_data_dir();
     if (base.empty()) {
         const int error = errno;
         const std::string tried = app_data_dir_path();

@@ -116,7 +116,7 @@ TEST(Files, PathParts) {
 }
 
 TEST_F(AppDataFolder, ApplicationDataFolderFallsBackToXdgThenHome) {
-    EXPECT_EQ(app_data_dir_utf8(), app());
+    EXPECT_EQ(make_app_data_dir(), app());
     EXPECT_EQ(cloud_save_dir(), app() + "/CloudSave");
     EXPECT_TRUE(fs::is_directory(app() + "/CloudSave"));
     unsetenv("APPDATA");

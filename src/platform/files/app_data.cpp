@@ -259,7 +259,7 @@ std::string app_data_dir_problem() {
     return check_locked(true, nullptr);
 }
 
-std::string app_data_dir_utf8() {
+std::string make_app_data_dir() {
     std::lock_guard lock(held_mutex);
     return check_locked(true, nullptr).empty() ? held.path : std::string();
 }

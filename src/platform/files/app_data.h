@@ -26,9 +26,9 @@ std::string app_data_dir_path();
 // the folder, whose it is or what is wrong, and what to do; empty when it
 // can be used (it is then made if missing, and held).
 std::string app_data_dir_problem();
-// As above, its path when it can be used (made and held); empty otherwise,
-// errno EPERM when it is there but not the user's alone.
-std::string app_data_dir_utf8();
+// Makes the folder when it is missing and holds it: its path when it can be
+// used; empty otherwise, errno EPERM when it is there but not the user's alone.
+std::string make_app_data_dir();
 // The folder itself, made if missing and held; null with `problem` (when
 // given) saying why it cannot be used.
 std::shared_ptr<const Descriptor> app_data_folder(std::string* problem = nullptr);
