@@ -463,45 +463,71 @@ TEST_F(OutputFolder, ASecondStopSignalRemovesTheEmptyFoldersTheRunMade) {
 }
 
 // The marks a second signal acts on are freed once done with: after more
-// publishes into new folders, and more kept copies, than there are marks,
-// a second signal still removes the last empty folder the run made and
-// still names the last kept copy, and says no line twice.
+// publishes into new folders, start checks (each makes and removes its
+// folders and temporary) and kept copies than there are marks, a second
+// signal still removes the last temporary and empty folder the run made,
+// leaves a folder the user made since under a name the run once made and
+// removed, still names the last kept copy, and says no line twice. A copy's
+// line too long for a notice's slot is said at once; the last one, which
+// the signal cuts short, is not.
 TEST_F(OutputFolder, ASecondSignalStillActsOnTheLastOfManyFoldersAndCopies) {
     constexpr int many = 24;
     const std::string err = at("child.err");
-    const auto line = [&](int number) {
-        return "kept in " + at("r.undelivered-" + std::to_string(number) + ".json") + "\n";
-    };
+    static std::string padding;
+    // A kept copy's line: relative to the working folder for the long ones,
+    // whose folder is "." and was never moved.
+    const auto line = [&](const std::string& kept) { return "kept in " + kept + padding + "\n"; };
+    enum Acts { publishes, checks, copies };
     const struct {
         const char* what;
-        bool copies;  // else publishes, each into a folder of its own
+        Acts acts;  // publishes and checks each go into folders of their own
         FileStage stage;
+        size_t padding = 0;
     } cases[] = {
-        {"publishes into new folders", false, FileStage::folder_made},
-        {"kept copies", true, FileStage::whole},
+        {"publishes into new folders", publishes, FileStage::folder_made},
+        {"checks in new folders", checks, FileStage::made},
+        {"kept copies", copies, FileStage::whole},
+        {"kept copies whose lines pass a notice's slot", copies, FileStage::whole, 4096},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        padding = std::string(c.padding, '.');
+        // A check's two folders are removed again, inner first; a publish's one stays.
+        const auto output = [&](int i) { return at("o-" + std::to_string(i) + (c.acts == checks ? "/x/r.json" : "/r.json")); };
         const int status = status_of_child_signalled_at({.stage = c.stage, .after = many - 1}, [&] {
+            if (c.padding > 0 && chdir(root.c_str()) != 0) return;
             for (int i = 0; i < many; ++i) {
-                if (c.copies)
-                    keep_undelivered_output(output_target(at("r.json")), "new", "r.json", nullptr,
-                                            [](const std::string& kept) { return "kept in " + kept + "\n"; });
-                else
-                    publish_output(at("o-" + std::to_string(i) + "/r.json"), "new", nullptr);
+                if (c.acts == copies) {
+                    keep_undelivered_output(output_target(c.padding > 0 ? "r.json" : at("r.json")), "new", "r.json",
+                                            nullptr, line);
+                } else if (c.acts == publishes) {
+                    publish_output(output(i), "new", nullptr);
+                } else {
+                    if (i == many - 1) fs::create_directory(root / "o-0");  // the user's own, made since
+                    std::string why;
+                    check_output(output_target(output(i)), why);
+                }
             }
         }, err);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
         std::string said;
         ASSERT_TRUE(read_whole_file(err, said));
-        if (c.copies) {
+        if (c.acts == copies) {
             std::string expected;
-            for (int number = 1; number <= many; ++number) expected += line(number);
+            const int named = c.padding > 0 ? many - 1 : many;
+            for (int number = 1; number <= named; ++number) {
+                const std::string name = "r.undelivered-" + std::to_string(number) + ".json";
+                expected += line(c.padding > 0 ? path_join(".", name) : at(name));
+            }
             EXPECT_EQ(said, expected);
         } else {
             EXPECT_EQ(said, "");
-            for (int i = 0; i < many - 1; ++i) EXPECT_TRUE(fs::exists(root / ("o-" + std::to_string(i)) / "r.json")) << i;
+            for (int i = 0; i < many - 1; ++i)
+                EXPECT_EQ(fs::exists(output(i)), c.acts == publishes) << i;
             EXPECT_FALSE(fs::exists(root / ("o-" + std::to_string(many - 1))));
+            if (c.acts == checks) {
+                EXPECT_EQ(tree(), (std::vector<std::string>{"child.err", "o-0"}));
+            }
         }
         for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
     }
