@@ -13,6 +13,7 @@
 #include <functional>
 #include <grp.h>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,39 @@ bool make_file(const fs::path& path, mode_t mode) {
     const bool ok = write(fd, "old", 3) == 3 && fchmod(fd, mode) == 0;
     return close(fd) == 0 && ok;
 }
+
+// Another process that holds a file open on its descriptor 3 while this
+// lives; its kernel link to it is "/proc/<id>/fd/3".
+struct DescriptorHolder {
+    pid_t pid = -1;
+    int release = -1;  // closed, it ends the holder
+    explicit DescriptorHolder(const fs::path& file) {
+        const int held = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        int ends[2], ready[2];
+        if (held < 0 || pipe(ends) != 0 || pipe(ready) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(held, 3);
+            close(ends[1]);
+            char byte = 0;
+            (void)!write(ready[1], &byte, 1);
+            (void)!read(ends[0], &byte, 1);
+            _exit(0);
+        }
+        close(held);
+        close(ends[0]);
+        close(ready[1]);
+        release = ends[1];
+        char byte;
+        (void)!read(ready[0], &byte, 1);
+        close(ready[0]);
+    }
+    ~DescriptorHolder() {
+        close(release);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+    std::string link() const { return "/proc/" + std::to_string(pid) + "/fd/3"; }
+};
 
 // Sets the process's umask for as long as it lives.
 struct UmaskSet {
@@ -529,6 +563,66 @@ TEST_F(OutputFolder, ASecondSignalStillActsOnTheLastOfManyFoldersAndCopies) {
                 EXPECT_EQ(tree(), (std::vector<std::string>{"child.err", "o-0"}));
             }
         }
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+    }
+}
+
+// What stood at the output's end at start and is put aside during the run is
+// not written, nor what took its place, and the message says what happened:
+// a file another process's descriptor held, named by the kernel's link
+// ("/proc/<id>/fd/3"), moved or deleted, a link put at its name or not; a
+// FIFO replaced by a regular file. Left where it was, the file is replaced.
+TEST_F(OutputFolder, WhatStoodAtTheOutputIsWrittenOnlyWhileItIsStillThere) {
+    const fs::path output = root / "r.json", victim = root / "victim.json";
+    const auto moved = [](const fs::path& file) { fs::rename(file, file.string() + ".moved"); };
+    const auto linked = [](const fs::path& file) { fs::create_symlink("victim.json", file); };
+    const std::string gone = "(deleted or moved during the run)";
+    const struct {
+        const char* what;
+        bool fifo;
+        std::function<void(const fs::path&)> during;
+        std::string says;  // empty: published
+    } cases[] = {
+        {"the held file left where it was", false, [](const fs::path&) {}, ""},
+        {"the held file moved", false, moved, gone},
+        {"the held file moved, a link put at its name", false, [&](const fs::path& f) { moved(f), linked(f); }, gone},
+        {"the held file deleted, a link put at its name", false,
+         [&](const fs::path& f) { fs::remove(f), linked(f); }, gone},
+        {"a FIFO replaced by a regular file", true,
+         [](const fs::path& f) { fs::remove(f), make_file(f, 0644); },
+         output.string() + ": a regular file now stands where the resolution found a FIFO or device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(write_whole_file(victim.string(), "mine"));
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(output.c_str(), 0644), 0);
+        else
+            ASSERT_TRUE(make_file(output, 0644));
+        const int reader = c.fifo ? open(output.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        std::optional<DescriptorHolder> holder;
+        if (!c.fifo) holder.emplace(output);
+        const OutputTarget target = output_target(c.fifo ? output.string() : holder->link());
+        std::string why;
+        ASSERT_EQ(check_output(target, why), OutputCheck::ok) << why;
+        // A run's report at a checkpoint takes the FIFO's end the check held:
+        // the next is opened afresh.
+        if (c.fifo) {
+            ASSERT_TRUE(publish_output(target, "checkpoint", &why)) << why;
+        }
+        c.during(output);
+        EXPECT_EQ(publish_output(target, "new", &why), c.says.empty()) << why;
+        if (c.says.empty()) {
+            EXPECT_EQ(read_text_of(output), "new");
+        } else {
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+            EXPECT_NE(read_text_of(output), "new");
+            if (fs::exists(output.string() + ".moved")) {
+                EXPECT_EQ(read_text_of(output.string() + ".moved"), "old");
+            }
+        }
+        EXPECT_EQ(read_text_of(victim), "mine");
+        if (reader >= 0) close(reader);
         for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
     }
 }
