@@ -626,3 +626,20 @@ TEST_F(OutputFolder, WhatStoodAtTheOutputIsWrittenOnlyWhileItIsStillThere) {
         for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
     }
 }
+
+// A temporary that cannot be locked (ENOLCK, where a network file system's
+// lock service is down) could not be told from a leftover: it is removed at
+// once, with the folders made for it, and the check and the write fail with
+// the lock's reason.
+TEST_F(OutputFolder, ATemporaryThatCannotBeLockedIsRemovedAndTheWriteSaysWhy) {
+    set_lock_fault_for_tests(ENOLCK);
+    std::string checked_why, why;
+    const OutputCheck checked = check_output(output_target(at("new/r.json")), checked_why);
+    const bool published = publish_output(at("r.json"), "new", &why);
+    set_lock_fault_for_tests(0);
+    EXPECT_EQ(checked, OutputCheck::unwritable);
+    EXPECT_EQ(checked_why, at("new/r.json") + ": " + std::strerror(ENOLCK));
+    EXPECT_FALSE(published);
+    EXPECT_NE(why.find(at("r.json") + ": " + std::strerror(ENOLCK)), std::string::npos) << why;
+    EXPECT_EQ(tree(), std::vector<std::string>{});
+}
