@@ -116,10 +116,11 @@ bool in_proc(int folder) {
 constexpr const char* loop_of_links = "is a loop of symbolic links";
 
 // Why a file the kernel's link names cannot be written at `text`, the path
-// the link gave, `when` it was found gone.
-std::string kernel_file_gone_from(const std::string& text, const std::string& when = "") {
+// the link gives (or, found gone when published, gave at start).
+std::string kernel_file_gone_from(const std::string& text, bool during_run = false) {
     return "the file this link of the kernel's names is no longer at \"" + text +
-           "\", the path it gives (deleted or moved" + when + ")";
+           (during_run ? "\", the path it gave at start (deleted or moved during the run)"
+                       : "\", the path it gives (deleted or moved)");
 }
 
 // Reads a path part by part as the system does, holding each folder it
@@ -361,7 +362,7 @@ std::string kernel_file_problem(const OutputTarget& target) {
     if (fstatat(held_folder_fd(target), target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         st.st_dev == target.kernel_file->device && st.st_ino == target.kernel_file->inode)
         return {};
-    return target.kernel_file->link + ": " + kernel_file_gone_from(target.path, " during the run");
+    return target.kernel_file->link + ": " + kernel_file_gone_from(target.path, true);
 }
 
 bool same_output_file(const OutputTarget& a, const OutputTarget& b) {
