@@ -571,7 +571,9 @@ TEST_F(OutputFolder, ASecondSignalStillActsOnTheLastOfManyFoldersAndCopies) {
 // not written, nor what took its place, and the message says what happened:
 // a file another process's descriptor held, named by the kernel's link
 // ("/proc/<id>/fd/3"), moved or deleted, a link put at its name or not; a
-// FIFO replaced by a regular file. Left where it was, the file is replaced.
+// FIFO replaced by a regular file. Left where it was, the file is replaced,
+// and the FIFO written and closed after each whole output: its reader is
+// left at its end.
 TEST_F(OutputFolder, WhatStoodAtTheOutputIsWrittenOnlyWhileItIsStillThere) {
     const fs::path output = root / "r.json", victim = root / "victim.json";
     const auto moved = [](const fs::path& file) { fs::rename(file, file.string() + ".moved"); };
@@ -588,6 +590,7 @@ TEST_F(OutputFolder, WhatStoodAtTheOutputIsWrittenOnlyWhileItIsStillThere) {
         {"the held file moved, a link put at its name", false, [&](const fs::path& f) { moved(f), linked(f); }, gone},
         {"the held file deleted, a link put at its name", false,
          [&](const fs::path& f) { fs::remove(f), linked(f); }, gone},
+        {"a FIFO left where it was", true, [](const fs::path&) {}, ""},
         {"a FIFO replaced by a regular file", true,
          [](const fs::path& f) { fs::remove(f), make_file(f, 0644); },
          output.string() + ": a regular file now stands where the resolution found a FIFO or device"},
@@ -612,7 +615,12 @@ TEST_F(OutputFolder, WhatStoodAtTheOutputIsWrittenOnlyWhileItIsStillThere) {
         }
         c.during(output);
         EXPECT_EQ(publish_output(target, "new", &why), c.says.empty()) << why;
-        if (c.says.empty()) {
+        if (c.says.empty() && c.fifo) {
+            char buffer[64];
+            const ssize_t got = read(reader, buffer, sizeof buffer);
+            EXPECT_EQ(std::string(buffer, size_t(std::max<ssize_t>(got, 0))), "checkpointnew");
+            EXPECT_EQ(read(reader, buffer, sizeof buffer), 0) << "a writer's end is still open";
+        } else if (c.says.empty()) {
             EXPECT_EQ(read_text_of(output), "new");
         } else {
             EXPECT_NE(why.find(c.says), std::string::npos) << why;
