@@ -34,8 +34,9 @@ struct OutputTargetTest : testing::Test {
 };
 
 // What a child process makes of the path `prepare` gives, once that has set
-// the child up: its kind, path and problem. The resolution runs in a
-// grandchild, so that a descriptor the child holds is another process's.
+// the child up: its kind, path and problem (no path: the set-up failed). The
+// resolution runs in a grandchild, so that a descriptor the child holds is
+// another process's.
 OutputTarget resolved_in_child(const std::string& named, std::string (*prepare)(const std::string& named)) {
     int ends[2];
     if (pipe(ends) != 0) return {};
@@ -275,6 +276,12 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
                                     : c.by == ResolvedBy::under_a_tmpfs
                                         ? resolved_in_child(c.path, deleted_under_a_tmpfs)
                                         : output_target(c.path);
+        // Some machines let no one mount; an older kernel numbers a tmpfs's
+        // inodes across all of them.
+        if (c.by == ResolvedBy::under_a_tmpfs && target.path.empty()) {
+            std::cout << "skipped " << c.path << ": no tmpfs with the deleted file's inode number could be mounted\n";
+            continue;
+        }
         EXPECT_EQ(target.kind, c.kind);
         EXPECT_EQ(target.named, c.path);
         if (c.kind == OutputKind::file || c.kind == OutputKind::stream)
