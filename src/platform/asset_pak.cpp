@@ -191,10 +191,10 @@ void open_asset_archive() {
     asset_source_mode = asset_source_archive;
     std::string why;
     if (open_asset_pak(asset_archive_path, &why)) return;
-    // The player's text names no file: whoever started the game from another
-    // folder (the checkout, say) learns here which file was looked for, and
-    // whoever has a damaged one, or a folder or FIFO of its name, what is
-    // wrong there and how to make it again.
+    // Whoever started the game from another folder (the checkout, say) learns
+    // which file was looked for, and whoever has a damaged one, or a folder or
+    // FIFO of its name, what is wrong there and how to make it again: in the
+    // box, on standard error and in the log.
     std::error_code error;
     std::string tried = std::filesystem::absolute(asset_archive_path, error).string();
     if (error) tried = asset_archive_path;
@@ -214,9 +214,8 @@ void open_asset_archive() {
         line = "No readable game archive at " + tried + (missing ? "" : " (" + why + ")") + ": the game looks for " +
                asset_archive_path +
                " in the working folder, so start it from the folder that holds it (build/ after a build)";
-    std::fprintf(stderr, "%s\n", printable_text(line).c_str());
     log_line(line);
-    fatal_error(0, "Error 8001 Loading asset pak.");
+    fatal_error(0, "Error 8001 Loading asset pak.", printable_text(line));
 }
 
 void close_asset_paks() {

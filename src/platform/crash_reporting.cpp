@@ -194,12 +194,17 @@ bool init_crash_reporting() {
     if (setup.guard) return setup.result;
     setup.guard = true;
 
-    std::string app_dir = app_data_dir_path();
-    if (app_dir.empty()) return false;
-    std::string dir = path_join(app_dir, "CrashDumps");
-    std::string reports = path_join(dir, "reports");
-    std::string metrics = path_join(dir, "metrics");
-    if (!ensure_directory(reports) || !ensure_directory(metrics)) return false;
+    // Each folder to the same rules as the application-data folder itself.
+    std::string problem;
+    std::string dir, reports, metrics;
+    if ((dir = app_data_subfolder("CrashDumps", &problem)).empty() ||
+        (reports = app_data_subfolder("CrashDumps/reports", &problem)).empty() ||
+        (metrics = app_data_subfolder("CrashDumps/metrics", &problem)).empty()) {
+        // Silent as any folder that cannot be made, but for one the game
+        // will not use, whose reason the player needs.
+        if (errno == EPERM) log_line("No crash reports: " + problem);
+        return false;
+    }
     setup.dir = dir;
 
     // Failures to write the two texts are ignored: the reports still work.
@@ -223,7 +228,7 @@ bool init_crash_reporting() {
 
     // The report folder stays open so the handler can write into it without
     // building paths after a crash.
-    setup.reports_fd = open(reports.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    setup.reports_fd = open(reachable_path(reports).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (setup.reports_fd < 0) {
         log_line("Failed to initialize Crashpad database: " + dir);
         return false;

@@ -14,13 +14,16 @@
 static std::mutex hook_mutex;
 static FatalExitHook exit_hook;
 
-std::string fatal_error_text(int32_t result, const std::string& code) {
+std::string fatal_error_text(int32_t result, const std::string& code, const std::string& known_cause) {
     std::string suffix;
     if (result < 0) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%x", uint32_t(result));
         suffix = std::string("-") + hex;
     }
+    if (!known_cause.empty())
+        return "Sorry! A fatal error has occurred and the game is shutting down. " + known_cause +
+               ". Error code: " + code + suffix;
     return "Sorry! A fatal error has occurred and the game is shutting down. Try in this order: "
            "Restarting the computer, reinstalling the game and updating drivers. If the issue persist, "
            "this error code may help the developer fix it: " +
@@ -44,9 +47,9 @@ static void let_stop_signals_end_the_process() {
     pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
-void fatal_error(int32_t result, const std::string& code) {
+void fatal_error(int32_t result, const std::string& code, const std::string& known_cause) {
     let_stop_signals_end_the_process();
-    std::string text = fatal_error_text(result, code);
+    std::string text = fatal_error_text(result, code, known_cause);
     if (result < 0) {
         char diag[64];
         std::snprintf(diag, sizeof diag, "\nError Code: 0x%x", uint32_t(result));

@@ -7,11 +7,13 @@
 #include <string>
 
 // Builds the player-facing text: the apology, then code, then "-" + hex of a
-// negative result.
-std::string fatal_error_text(int32_t result, const std::string& code);
+// negative result. With a known cause (what is wrong and what to do, in one
+// sentence) the cause stands in place of the generic advice, which would
+// contradict its remedy.
+std::string fatal_error_text(int32_t result, const std::string& code, const std::string& known_cause = {});
 
 // Shows the text through show_message_box and calls the exit hook.
-[[noreturn]] void fatal_error(int32_t result, const std::string& code);
+[[noreturn]] void fatal_error(int32_t result, const std::string& code, const std::string& known_cause = {});
 
 // The exit hook receives the exit code and the shown text. The default runs the
 // exit handlers and calls std::exit. Tests install one that throws FatalErrorStop

@@ -22,11 +22,12 @@ std::string held_path;
 }  // namespace
 
 std::string take_instance_lock() {
-    const std::string dir = app_data_dir_utf8();
-    if (dir.empty()) return {};
+    const std::shared_ptr<const Descriptor> folder = app_data_folder();
+    if (!folder) return {};
+    const std::string dir = app_data_dir_path();
     const std::string path = path_join(dir, "instance.lock");
     if (held_fd >= 0 && held_path == path) return {};
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = openat(folder->fd, "instance.lock", O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         log_line("Failed to open the instance lock: " + path + ": " + std::strerror(errno));
         return {};

@@ -42,22 +42,23 @@ static void trim_headless_log(int fd) {
 }
 
 static bool open_log_locked() {
-    std::string dir = app_data_dir_path();
-    if (dir.empty() || !ensure_directory(dir)) {
-        report_open_failure(app_data_dir_problem());
+    std::string problem;
+    const std::shared_ptr<const Descriptor> folder = app_data_folder(&problem);
+    if (!folder) {
+        report_open_failure(problem + " Nothing is logged.");
         return false;
     }
-    const std::string path = path_join(dir, headless_log ? "headless-log.txt" : "log.txt");
-    // Without waiting on a FIFO, and into a regular file only.
+    const char* name = headless_log ? "headless-log.txt" : "log.txt";
+    // In the folder held, without waiting on a FIFO, and into a regular file only.
     const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (headless_log ? O_APPEND : O_TRUNC);
-    int fd = open(path.c_str(), flags, 0644);
+    int fd = openat(folder->fd, name, flags, 0644);
     struct stat st;
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         fd = -1;
     }
     if (fd < 0) {
-        report_open_failure("Failed to open log file: " + path);
+        report_open_failure("Failed to open log file: " + path_join(app_data_dir_path(), name));
         return false;
     }
     if (headless_log) trim_headless_log(fd);

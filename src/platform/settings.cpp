@@ -184,7 +184,7 @@ void load_settings() {
         // too large) is the player's: only a missing file is created at exit.
         const bool too_large = errno == EFBIG;
         struct stat st;
-        settings_file_unreadable = lstat(path.c_str(), &st) == 0;
+        settings_file_unreadable = lstat(reachable_path(path).c_str(), &st) == 0;
         if (too_large) {
             log_line("Warning: The settings file is larger than " + std::to_string(max_settings_file_bytes) +
                      " bytes; it is not read and is left as it is, and the defaults are used: " + path);

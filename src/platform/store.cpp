@@ -218,7 +218,7 @@ static bool read_stats_file(std::string& why) {
     store.stats.clear();
     store.achievements.clear();
     struct stat st;
-    if (stat(store.stats_path.c_str(), &st) != 0) {
+    if (stat(reachable_path(store.stats_path).c_str(), &st) != 0) {
         why = std::strerror(errno);
         return errno == ENOENT;
     }

@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/log.h"
 
@@ -43,7 +44,7 @@ uint64_t revision_rank(uint64_t n) { return n == max_revision ? 0 : n + 1; }
 bool older(const RevisionEntry& a, const RevisionEntry& b) { return revision_rank(a.number) < revision_rank(b.number); }
 
 void sync_folder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(reachable_path(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
@@ -52,7 +53,7 @@ void sync_folder(const std::string& folder) {
 // Blocks until this process holds the folder's lock; -1 with errno set when
 // the lock file cannot be opened or locked. Closing the descriptor releases it.
 int lock_folder(const std::string& folder) {
-    int fd = open(path_join(folder, lock_file_name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = open(reachable_path(path_join(folder, lock_file_name)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return -1;
     while (flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
@@ -114,8 +115,16 @@ bool may_prune(const RevisionEntry& e, const RevisionKeepTest& keep) {
 // flushed to disk. False with errno set (the temporary gone) on failure.
 bool write_temporary(std::string_view file_bytes, const std::string& path, std::string& temp) {
     temp = path + std::string(temp_marker) + "XXXXXX";
-    int fd = mkstemp(temp.data());
+    // Made where the system reaches it; named by the path given, with the
+    // letters mkstemp chose.
+    std::string reached = reachable_path(temp);
+    if (reached.empty()) {
+        errno = EACCES;  // in an application-data folder that is not used
+        return false;
+    }
+    int fd = mkstemp(reached.data());
     if (fd < 0) return false;
+    temp.replace(temp.size() - 6, 6, reached.substr(reached.size() - 6));
     fchmod(fd, 0644);
     bool ok = write_all_to_file(fd, file_bytes.data(), file_bytes.size()) && fsync(fd) == 0;
     int error = errno;
@@ -124,7 +133,7 @@ bool write_temporary(std::string_view file_bytes, const std::string& path, std::
         error = errno;
     }
     if (!ok) {
-        unlink(temp.c_str());
+        unlink(reachable_path(temp).c_str());
         errno = error;
     }
     return ok;
@@ -135,13 +144,13 @@ bool write_temporary(std::string_view file_bytes, const std::string& path, std::
 enum class Publish { done, no_free_name, failed };
 Publish publish_revision(const std::string& temp, const std::string& path, uint64_t& n) {
     for (;;) {
-        std::string target = make_revision_path(path, n);
-        int rc = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        const std::string from = reachable_path(temp), to = reachable_path(make_revision_path(path, n));
+        int rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
         if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without the no-replace rename: link() never
             // replaces either.
-            rc = link(temp.c_str(), target.c_str());
-            if (rc == 0) unlink(temp.c_str());
+            rc = link(from.c_str(), to.c_str());
+            if (rc == 0) unlink(from.c_str());
         }
         if (rc == 0) return Publish::done;
         if (errno != EEXIST) return Publish::failed;
@@ -238,7 +247,7 @@ bool write_revision_in_folder(std::string_view file_bytes, const std::string& pa
         published = publish_revision(temp, path, n);
         if (published != Publish::done) {
             const int error = errno;
-            unlink(temp.c_str());
+            unlink(reachable_path(temp).c_str());
             errno = error;
         }
     }

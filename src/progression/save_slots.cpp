@@ -57,16 +57,13 @@ std::string save_file_name(uint64_t slot, SessionMode mode, const std::string& c
 }
 
 std::vector<std::string> save_folders(const std::string& custom_name) {
-    const std::string cloud = cloud_save_dir();
-    if (cloud.empty()) return {};
+    // Each to the application-data folder's own rules; one that another user
+    // could write to is left out, and the saves go to the other.
     std::vector<std::string> folders;
-    folders.push_back(custom_name.empty() ? cloud : path_join(cloud, "custom_save"));
-    // The local copies sit beside the cloud folder; a cloud folder without a
-    // parent has no sibling.
-    const size_t separator = cloud.find_last_of("/\\");
-    if (separator != std::string::npos && separator > 0) {
-        const std::string local = path_join(cloud.substr(0, separator), "LocalSaveCopies");
-        folders.push_back(custom_name.empty() ? local : path_join(local, "custom_save"));
+    for (const char* base : {"CloudSave", "LocalSaveCopies"}) {
+        const std::string folder = app_data_subfolder(custom_name.empty() ? base : path_join(base, "custom_save"),
+                                                      nullptr, false);
+        if (!folder.empty()) folders.push_back(folder);
     }
     return folders;
 }
@@ -84,10 +81,13 @@ void check_cloud_save_access() {
         const int error = errno;
         const std::string tried = app_data_dir_path();
         if (tried.empty()) fatal_error(0, "Error CW01" + words + "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset");
-        fail("CW01", tried, std::strerror(error));
+        // A folder another user could steer the saves through: the reason
+        // and what to do, in place of the system's word.
+        fail("CW01", tried, error == EPERM ? app_data_dir_problem() : std::strerror(error));
     }
-    std::string folder = path_join(base, "CloudSave");
-    if (!ensure_directory(folder)) fail("CW02", folder, std::strerror(errno));
+    std::string problem;
+    std::string folder = app_data_subfolder("CloudSave", &problem);
+    if (folder.empty()) fail("CW02", path_join(base, "CloudSave"), errno == EPERM ? problem : std::strerror(errno));
     std::string probe = path_join(folder, "temp-write-check.txt");
     static const char text[] = "cloudsave write check";
     if (!write_whole_file(probe, text, 21)) fail("CW03", folder, std::strerror(errno));

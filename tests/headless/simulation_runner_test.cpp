@@ -889,6 +889,37 @@ TEST_F(SimulationRunner, HeadlessRunsLeaveTheGamesLogAlone) {
     EXPECT_EQ(std::count(headless.begin(), headless.end(), '\0'), 0);
 }
 
+// An application-data folder another user owns is not used: a run with an
+// output of its own goes on without its log, writing nothing of root's
+// through the link planted at the log's name; one whose report would go
+// there stops as for a folder that cannot be made, and says whose it is.
+TEST_F(SimulationRunner, AnApplicationDataFolderOfAnotherUserIsNotUsed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the folder another owner";
+    const fs::path theirs = folder / "theirs", victim = folder / "victim";
+    fs::create_directories(theirs / "Quillmarsh");
+    const std::string secret(200, 's');
+    ASSERT_TRUE(write_whole_file(victim.string(), secret));
+    fs::create_symlink(victim, theirs / "Quillmarsh" / "headless-log.txt");
+    for (const fs::path& made : {theirs, theirs / "Quillmarsh", theirs / "Quillmarsh" / "headless-log.txt"})
+        ASSERT_EQ(lchown(made.c_str(), 65534, 65534), 0);
+    appdata_folder = theirs.string();
+    const std::string says = "The application-data folder " + (theirs / "Quillmarsh").string() +
+                             " (from APPDATA) is not used: it is a folder of user 65534 (nobody); give APPDATA a "
+                             "folder of your own that only you can write to.";
+    const Outcome own = run({"--duration_seconds=60", "--output=" + at("r.json")}, "own");
+    EXPECT_EQ(own.code, 0) << own.err;
+    EXPECT_TRUE(fs::exists(at("r.json")));
+    const Outcome default_report = run({"--duration_seconds=60"}, "default");
+    EXPECT_EQ(default_report.code, 3);
+    EXPECT_NE(default_report.err.find("cannot write the report " + (theirs / "Quillmarsh/headless-run-0.json").string() +
+                                      " (" + says + ")"),
+              std::string::npos)
+        << default_report.err;
+    EXPECT_EQ(read_text(victim), secret);
+    EXPECT_FALSE(fs::exists(theirs / "Quillmarsh" / "headless-run-0.json"));
+    appdata_folder.clear();
+}
+
 // Whatever can be known at the start about an output is found there, by
 // trying what publishing it will need: making the output's temporary file,
 // a name the folder takes, leave to replace the file there (a sticky folder

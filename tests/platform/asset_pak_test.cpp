@@ -419,11 +419,11 @@ TEST(MergeFileLists, AppendsOnlyNewNamesInOrder) {
     EXPECT_EQ(a, (std::vector<std::string>{"x", "y", "z", "w"}));
 }
 
-// The player's text is the game's own; standard error and the log say which
-// file was looked for, and where, for whoever started the game elsewhere; of
-// a file that is there but damaged, or something else of its name (a folder,
-// a FIFO, which must not make the start wait), what is wrong and how to make
-// it again.
+// The box (and standard error with it) and the log say which file was looked
+// for, and where, for whoever started the game elsewhere; of a file that is
+// there but damaged, or something else of its name (a folder, a FIFO, which
+// must not make the start wait), what is wrong and how to make it again. The
+// generic advice (restart the computer, reinstall) never follows that remedy.
 TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatalAndSaysWhyOfTheFileItTried) {
     const std::string tried = (fs::current_path() / "gamedata.pak").string();
     const std::string cut = raw_pak(good_entries(), good_data, 2);
@@ -435,17 +435,17 @@ TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatalAndSaysWhyOfTheFileItTried) {
     } cases[] = {
         {"missing", nullptr,
          "No readable game archive at " + tried + ": the game looks for gamedata.pak in the working folder, so start "
-                                                  "it from the folder that holds it (build/ after a build)\n"},
+                                                  "it from the folder that holds it (build/ after a build)"},
         {"a folder", "/",
          "The game archive at " + tried + " is a folder, not a regular file; remove it, and ./run.sh in the checkout "
-                                          "makes it again\n"},
+                                          "makes it again"},
         {"a FIFO", "|",
          "The game archive at " + tried + " is a FIFO, not a regular file; remove it, and ./run.sh in the checkout "
-                                          "makes it again\n"},
+                                          "makes it again"},
         {"cut short", "", "The game archive at " + tried + " is damaged: it holds 0 bytes, fewer than its 16-byte "
-                          "header (cut short); delete it, and ./run.sh in the checkout makes it again\n"},
+                          "header (cut short); delete it, and ./run.sh in the checkout makes it again"},
         {"cut in its data", "-", "The game archive at " + tried + " is damaged: its files' data runs 1 byte past its "
-                                 "end (cut short); delete it, and ./run.sh in the checkout makes it again\n"},
+                                 "end (cut short); delete it, and ./run.sh in the checkout makes it again"},
     };
     alarm(60);  // a start that waits on the FIFO ends the test here
     for (const auto& c : cases) {
@@ -458,17 +458,15 @@ TEST_F(AssetPakTest, OpenAssetArchiveFailureIsFatalAndSaysWhyOfTheFileItTried) {
         set_message_sink([&](const std::string&, const std::string& text) { shown = text; });
         set_fatal_exit_hook(throw_fatal_error_stop);
         reset_log_for_tests();  // the log opens afresh in this process's application-data folder
-        testing::internal::CaptureStderr();
         EXPECT_THROW(open_asset_archive(), FatalErrorStop);
-        const std::string printed = testing::internal::GetCapturedStderr();
         set_fatal_exit_hook(nullptr);
         set_message_sink(nullptr);
-        EXPECT_NE(shown.find("Error 8001 Loading asset pak."), std::string::npos) << shown;  // as it always was
-        EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+        // The cause and its remedy, then the code as it always was, and nothing else.
+        EXPECT_EQ(shown, "Sorry! A fatal error has occurred and the game is shutting down. " + c.says +
+                             ". Error code: Error 8001 Loading asset pak.");
         std::string log;
         ASSERT_TRUE(read_whole_file(path_join(app_data_dir_path(), "log.txt"), log));
-        const std::string logged = c.says.back() == '\n' ? c.says.substr(0, c.says.size() - 1) : c.says;
-        EXPECT_NE(log.find(logged), std::string::npos) << log;
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
     }
     alarm(0);
 }

@@ -389,7 +389,12 @@ TEST(Entry, MissingArchiveIsFatal) {
     int code = wait_for_exit(game.pid, 180.0);
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1);
-    EXPECT_NE(slurp(game.stderr_path).find("Error 8001 Loading asset pak."), std::string::npos);
+    const std::string printed = slurp(game.stderr_path);
+    EXPECT_NE(printed.find("Error 8001 Loading asset pak."), std::string::npos) << printed;
+    // The known cause and its remedy, and no generic advice after them.
+    EXPECT_NE(printed.find("No readable game archive at " + (empty / "gamedata.pak").string()), std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("Restarting the computer"), std::string::npos) << printed;
     fs::remove_all(appdata);
     fs::remove_all(empty);
 }

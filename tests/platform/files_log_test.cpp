@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "caught_fatal_error.h"
+#include "other_user.h"
 #include "platform/asset_pak.h"
 #include "platform/files/app_data.h"
 #include "platform/files/file_faults.h"
@@ -31,6 +32,7 @@
 #include "platform/files/output_publishing.h"
 #include "platform/files/stop_signals.h"
 #include "platform/log.h"
+#include "platform/files/output_target.h"
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "second_signal_child.h"
@@ -781,13 +783,13 @@ TEST_F(AppDataFolder, LogThatCannotOpenSaysWhyOnce) {
              unsetenv("XDG_DATA_HOME");
              unsetenv("HOME");
          },
-         "No application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset.\n"},
+         "No application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset. Nothing is logged.\n"},
         {"folder under a file",
          [&] {
              std::ofstream(root / "file") << "x";
              setenv("APPDATA", (root / "file").c_str(), 1);
          },
-         "No application-data folder: " + under_file + " (from APPDATA) cannot be created.\n"},
+         "No application-data folder: " + under_file + " (from APPDATA) cannot be created. Nothing is logged.\n"},
         {"log file is a FIFO",
          [&] {
              ASSERT_TRUE(ensure_directory(app()));
@@ -805,5 +807,137 @@ TEST_F(AppDataFolder, LogThatCannotOpenSaysWhyOnce) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
         setenv("HOME", home.c_str(), 1);
         setenv("APPDATA", root.c_str(), 1);
+    }
+}
+
+// The game writes in its folder only when that folder is the user's alone.
+// Another user's folder, one others may write to, or one reached through
+// another user's link is not used: the log, the settings and a kept copy go
+// nowhere, nothing of root's is touched through the links and second names
+// planted there, and the log says once why. The user's own link to a folder
+// of theirs, and a folder writable by the user's private group, are used.
+TEST_F(AppDataFolder, AFolderAnotherUserCouldSteerIsNotUsed) {
+    if (geteuid() != 0) GTEST_SKIP() << "acting as another user (65534) needs root";
+    // Root's files and folder that what 65534 plants leads to.
+    const fs::path secret = root / "secret", victim = secret / "victim", world = root / "world";
+    fs::create_directories(secret);
+    std::ofstream(victim) << "root's";
+    std::ofstream(world) << "root's";
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(world.c_str(), 0666), 0);
+    const auto folder_of_theirs = [](const fs::path& path) {
+        fs::create_directories(path);
+        return chown(path.c_str(), other_user, other_user) == 0;
+    };
+    // In `app`, where 65534 may write: a link to root's file at the logs',
+    // the settings' and a kept copy's names, and a second name of root's
+    // 0666 file at the store's.
+    const auto plant = [&](const fs::path& app) {
+        return as_other_user([&] {
+            fs::create_directories(app / "CloudSave");
+            for (const char* name : {"headless-log.txt", "log.txt", "CloudSave/Settings.txt", "headless.undelivered-1.json"})
+                if (symlink(victim.c_str(), (app / name).c_str()) != 0) return false;
+            return link(world.c_str(), (app / "store_stats.json").c_str()) == 0;
+        });
+    };
+    const std::string remedy = "; give APPDATA a folder of your own that only you can write to.";
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string app_data, says;  // says empty: the folder is used
+    } cases[] = {
+        {"another user's folder",
+         [&] {
+             ASSERT_TRUE(folder_of_theirs(root / "theirs"));
+             ASSERT_TRUE(as_other_user([&] { return mkdir((root / "theirs/Quillmarsh").c_str(), 0755) == 0; }));
+             ASSERT_TRUE(plant(root / "theirs/Quillmarsh"));
+         },
+         (root / "theirs").string(), "it is a folder of user 65534 (nobody)"},
+        {"another user's link to a folder of root's, in a shared folder",
+         [&] {
+             fs::create_directories(root / "shared");
+             ASSERT_EQ(chmod((root / "shared").c_str(), 01777), 0);
+             ASSERT_TRUE(as_other_user([&] { return symlink(secret.c_str(), (root / "shared/Quillmarsh").c_str()) == 0; }));
+         },
+         (root / "shared").string(), "it is a link of user 65534 (nobody), and no link of another user's is followed on its way"},
+        {"another user's link on the way",
+         [&] {
+             ASSERT_TRUE(folder_of_theirs(root / "theirs2"));
+             fs::create_directories(secret / "Quillmarsh");
+             ASSERT_TRUE(as_other_user([&] { return symlink(secret.c_str(), (root / "theirs2/way").c_str()) == 0; }));
+         },
+         (root / "theirs2/way").string(),
+         (root / "theirs2/way").string() + " on its way: it is a link of user 65534 (nobody), and no link of another user's is followed on its way"},
+        {"root's folder that every user may write to",
+         [&] {
+             fs::create_directories(root / "open/Quillmarsh");
+             ASSERT_EQ(chmod((root / "open/Quillmarsh").c_str(), 0777), 0);
+             ASSERT_TRUE(plant(root / "open/Quillmarsh"));
+         },
+         (root / "open").string(), "every user may write to it (its mode is 0777)"},
+        {"root's folder that a group with no such entry may write to",
+         [&] {
+             fs::create_directories(root / "group/Quillmarsh");
+             ASSERT_EQ(chown((root / "group/Quillmarsh").c_str(), 0, 4242), 0);
+             ASSERT_EQ(chmod((root / "group/Quillmarsh").c_str(), 0770), 0);
+         },
+         (root / "group").string(), "the members of group 4242 may write to it (its mode is 0770)"},
+        {"root's own link to a folder of root's", [&] { fs::create_directory_symlink(secret, root / "mine"); },
+         (root / "mine").string(), ""},
+        {"root's folder writable by root's private group",
+         [&] {
+             fs::create_directories(root / "private/Quillmarsh");
+             ASSERT_EQ(chmod((root / "private/Quillmarsh").c_str(), 0775), 0);
+         },
+         (root / "private").string(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        setenv("APPDATA", c.app_data.c_str(), 1);
+        reset_log_for_tests();
+        use_headless_log();
+        testing::internal::CaptureStderr();
+        log_line("a line");
+        log_line("another");
+        save_settings_at_exit();
+        std::string why;
+        const std::string kept = keep_undelivered_output(output_target("/dev/null"), "report", "headless.json", &why);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string app = c.app_data + "/Quillmarsh";
+        if (c.says.empty()) {
+            EXPECT_EQ(said, "");
+            EXPECT_NE(slurp(app + "/headless-log.txt").find("another"), std::string::npos);
+            EXPECT_EQ(kept, app + "/headless.undelivered-1.json");
+        } else {
+            const std::string sentence = "The application-data folder " + app + " (from APPDATA) is not used: " + c.says + remedy;
+            EXPECT_EQ(said, sentence + " Nothing is logged.\n");
+            EXPECT_EQ(kept, "");
+            EXPECT_EQ(why, sentence);
+        }
+        EXPECT_EQ(slurp(victim), "root's");
+        EXPECT_EQ(slurp(world), "root's");
+        if (c.says.empty()) fs::remove_all(secret / "Quillmarsh");
+        EXPECT_EQ(files_in(secret), std::vector<std::string>{"victim"});
+    }
+    {
+        SCOPED_TRACE("root's folder in another user's, swapped for their link once in use");
+        ASSERT_TRUE(folder_of_theirs(root / "theirs3"));
+        fs::create_directories(root / "theirs3/Quillmarsh");
+        setenv("APPDATA", (root / "theirs3").c_str(), 1);
+        reset_log_for_tests();
+        use_headless_log();
+        log_line("before");
+        ASSERT_TRUE(as_other_user([&] {
+            return rename((root / "theirs3/Quillmarsh").c_str(), (root / "theirs3/moved").c_str()) == 0 &&
+                   symlink(secret.c_str(), (root / "theirs3/Quillmarsh").c_str()) == 0;
+        }));
+        log_line("after");
+        std::string why;
+        EXPECT_EQ(keep_undelivered_output(output_target("/dev/null"), "report", "headless.json", &why), "");
+        EXPECT_NE(why.find("it is a link of user 65534 (nobody)"), std::string::npos) << why;
+        EXPECT_EQ(files_in(secret), std::vector<std::string>{"victim"});
+        // The log opened before goes on in the folder it was opened in.
+        EXPECT_NE(slurp(root / "theirs3/moved/headless-log.txt").find("after"), std::string::npos);
     }
 }

@@ -323,8 +323,12 @@ TEST_F(SettingsTest, OversizedFileIsNotReadAndLeftAsItIs) {
 TEST_F(SettingsTest, UnreadableFileIsLeftUntouchedAtExit) {
     const std::string original = "volume_master 0.1\r\nbind_portal \"e\"\r\n";
     write_settings(original);
-    for (const fs::path& p : {root, root / "Quillmarsh", root / "Quillmarsh" / "CloudSave"})
-        fs::permissions(p, fs::perms::all);
+    // The game uses only a folder of the user's own: the child's folders,
+    // holding a file of root's that it may not read.
+    if (geteuid() == 0) {
+        for (const fs::path& p : {root / "Quillmarsh", root / "Quillmarsh" / "CloudSave"})
+            ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+    }
     ASSERT_EQ(chmod(path().c_str(), 0), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -343,7 +347,9 @@ TEST_F(SettingsTest, UnreadableFileIsLeftUntouchedAtExit) {
     chmod(path().c_str(), 0644);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(read_settings(), original);
+    // Read as it is: the folders are no longer root's, which the game would refuse.
+    std::ifstream in(path(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
 }
 
 }  // namespace

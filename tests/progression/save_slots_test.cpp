@@ -316,6 +316,23 @@ TEST_F(SaveSlots, CloudSaveCheckLeavesNoProbeAndReportsItsCodesWithTheReason) {
              unsetenv("HOME");
          },
          restore_variables, "Error CW01" + testing_access + "(unknown): APPDATA, XDG_DATA_HOME and HOME are all unset"},
+        // A folder another user could write in: the box says whose, and
+        // what to do.
+        {"a folder writable by every user",
+         [&] {
+             fs::create_directories(root + "/open/Quillmarsh");
+             fs::permissions(root + "/open/Quillmarsh", fs::perms::all);
+             setenv("APPDATA", (root + "/open").c_str(), 1);
+         },
+         restore_variables,
+         "Error CW01" + testing_access + root + "/open/Quillmarsh: The application-data folder " + root +
+             "/open/Quillmarsh (from APPDATA) is not used: every user may write to it (its mode is 0777); give "
+             "APPDATA a folder of your own that only you can write to."},
+        {"the saves folder writable by every user", [&] { fs::permissions(cloud, fs::perms::all); },
+         [&] { fs::permissions(cloud, fs::perms::others_write | fs::perms::group_write, fs::perm_options::remove); },
+         "Error CW02" + words + "The folder " + cloud +
+             " is not used: every user may write to it (its mode is 0777); give APPDATA a folder of your own that only "
+             "you can write to."},
         {"folder under a file",
          [&] {
              std::ofstream(root + "/file") << "x";

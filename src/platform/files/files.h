@@ -1,5 +1,7 @@
 // Reading, writing and listing files by path, and the path words the rest of
-// the program uses. Paths are UTF-8 and use "/". Nothing here throws;
+// the program uses. Paths are UTF-8 and use "/". A path in the
+// application-data folder is reached through the folder held at its check
+// (reachable_path, app_data.h). Nothing here throws;
 // failure is a false or empty result with errno set. The application-data
 // folder, the unfinished-file marks and the output code sit beside it here.
 #pragma once
@@ -63,29 +65,43 @@ std::string read_failure_reason(const std::string& path, int error);
 // target, so a failure leaves the old content and no partial file; leftover
 // temporaries of the name go first. A target that is there but is no
 // regular file is never replaced. A replaced file of the user's own keeps
-// its permissions and group, as an editor keeps them (rights_to_keep); any
-// other file is replaced as a new one is made, with the umask. Two processes
-// writing one path each have a temporary of their own: the last rename wins.
+// its rights, as an editor keeps them (rights_to_keep, give_rights), or the
+// write fails before the rename; any other file is replaced as a new one is
+// made (the umask, or the folder's default ACL). Two processes writing one
+// path each have a temporary of their own: the last rename wins.
 bool write_whole_file(const std::string& path, const void* data, uint64_t size);
 inline bool write_whole_file(const std::string& path, std::string_view bytes) {
     return write_whole_file(path, bytes.data(), bytes.size());
 }
 // The same as `name` in `folder`, held open (open_folder, or O_PATH): it all
 // happens in that folder, wherever its path leads by then. write_whole_file
-// opens the path's folder and calls this.
-bool write_whole_file_in(int folder, const std::string& name, const void* data, uint64_t size);
-inline bool write_whole_file_in(int folder, const std::string& name, std::string_view bytes) {
-    return write_whole_file_in(folder, name, bytes.data(), bytes.size());
+// opens the path's folder and calls this. On failure `rights_not_kept` (when
+// given) says whether it was the replaced file's rights that could not be
+// read or given, so a message can say so.
+bool write_whole_file_in(int folder, const std::string& name, const void* data, uint64_t size,
+                         bool* rights_not_kept = nullptr);
+inline bool write_whole_file_in(int folder, const std::string& name, std::string_view bytes,
+                                bool* rights_not_kept = nullptr) {
+    return write_whole_file_in(folder, name, bytes.data(), bytes.size(), rights_not_kept);
 }
 // What a file written at `name` in `folder` takes over from the one there:
-// its permission bits (never a set-id or sticky bit) and group. Only from a
-// regular file of the effective user's, the name not followed: nothing
-// when another user's file, a link or nothing stands there.
+// its permission bits (never a set-id or sticky bit), group and access ACL.
+// Only from a regular file of the effective user's with no other name, the
+// name not followed: nothing (`kept` empty) when another user's file, a
+// second name, a link or nothing stands there. False with errno set when
+// such a file's rights cannot be read.
 struct KeptRights {
     mode_t mode;
     gid_t group;
+    std::string acl;  // the "system.posix_acl_access" value as stored; empty: none
 };
-std::optional<KeptRights> rights_to_keep(int folder, const std::string& name);
+bool rights_to_keep(int folder, const std::string& name, std::optional<KeptRights>& kept);
+// Gives a file just made (private, by this process) `rights`, its mode bits
+// limited to `bits`: the group, then the ACL (or none, whatever the folder's
+// default ACL put there), then the mode. A group the process may not give
+// leaves the file's own, and then its group bits, and the ACL's owning-group
+// entry, give nothing. False with errno set when any of it fails.
+bool give_rights(int fd, const KeptRights& rights, mode_t bits);
 // The most one write() moves on Linux, whatever it is asked.
 inline constexpr uint64_t largest_single_write = 0x7FFFF000;
 // Writes all bytes to an open file, looping over short writes. It obeys the
@@ -97,6 +113,14 @@ bool write_all_to_file(int fd, const void* data, uint64_t size);
 int open_folder(const std::string& path);
 // Where a folder held open is now, as the system names it; empty without /proc.
 std::string held_folder_path(int folder);
+// Puts the parts of `path` on top of `parts`, its first part last (a stack
+// to read it by), leaving out empty ones and ".".
+void push_path_parts(std::vector<std::string>& parts, std::string_view path);
+// "user 65534 (nobody)", "group 4242 (staff)": the number, and the name where
+// the system knows one.
+std::string user_named(uid_t uid);
+std::string group_named(gid_t gid);
+
 // The text of the link `name` in `folder` (a descriptor or AT_FDCWD; with an
 // empty name, `folder` is an O_PATH descriptor of the link itself), or empty
 // when it cannot be read.

@@ -331,12 +331,15 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
         // Written in the folder the resolution held, through the folders
         // made below it; a write that fails leaves none of those.
         OutputFolders folders(target);
+        bool rights_not_kept = false;
         if (std::string moved = kernel_file_problem(target); !moved.empty())
             failure = "Failed to write: " + moved;
         else if (!folders.enter(mode.make_folders))
             failure = "Failed to create directories for: " + target.path + ": " + folders.problem;
-        else if (!write_whole_file_in(folders.innermost(), target.name, bytes))
-            failure = "Failed to write file: " + target.path + ": " + std::strerror(errno);
+        else if (!write_whole_file_in(folders.innermost(), target.name, bytes, &rights_not_kept))
+            failure = rights_not_kept ? "Failed to write file: preserving permissions for \"" + target.path +
+                                            "\": " + std::strerror(errno)
+                                      : "Failed to write file: " + target.path + ": " + std::strerror(errno);
         else
             folders.keep();
     } else if (target.descriptor >= 0) {
@@ -389,13 +392,16 @@ static FolderNow folder_now(int folder, const std::string& words) {
 // exists nowhere yet: made with O_EXCL, so no file is ever replaced. The
 // line `named` makes of the path is armed as a stop notice (its slot in
 // `notice`) the moment the copy is whole. The path, or empty with errno set.
-static std::string write_new_numbered_file(int in, const FolderNow& folder, const std::string& name, mode_t mode,
-                                           std::string_view bytes, const KeptCopyLine& named, int& notice) {
+static std::string write_new_numbered_file(int in, const FolderNow& folder, const std::string& name,
+                                           const std::optional<KeptRights>& rights, std::string_view bytes,
+                                           const KeptCopyLine& named, int& notice) {
     for (int number = 1; number <= 1000; ++number) {
         const std::string numbered = undelivered_name(name, number);
-        UnfinishedFile copy = make_unfinished_file_in(in, numbered, O_WRONLY, mode);
+        UnfinishedFile copy = make_unfinished_file_in(in, numbered, O_WRONLY, rights ? 0600 : 0666);
         if (!copy.made() && errno == EEXIST) continue;
         if (!copy.made()) return {};
+        // Never executable: it is a copy of a report.
+        if (rights && !give_rights(copy.file.fd, *rights, 0666)) return {};
         const std::string path = path_join(folder.words, numbered);
         const std::string line = named ? named(path + folder.moved) : std::string();
         if (!write_all_to_file(copy.file.fd, bytes.data(), bytes.size())) return {};
@@ -419,11 +425,11 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     OutputFolders beside(target);
     const bool beside_output = target.kind != OutputKind::stream && target.folder && beside.enter(false);
     const int output_folder = beside_output ? beside.innermost() : -1;
-    // No more open than the file it stands in for, where that is the user's
-    // own; else as a new file is made.
-    const std::optional<KeptRights> rights =
-        output_folder >= 0 ? rights_to_keep(output_folder, target.name) : std::nullopt;
-    const mode_t mode = rights ? (rights->mode & 0666) : 0666;
+    // The rights of the file it stands in for, where that is the user's own
+    // (private when they cannot be read); else as a new file is made.
+    std::optional<KeptRights> rights;
+    if (output_folder >= 0 && !rights_to_keep(output_folder, target.name, rights))
+        rights = KeptRights{0600, getegid(), {}};
     const std::string own_name = target.kind == OutputKind::stream ? stream_name : file_name_of(target.path);
     struct Folder {
         int fd;
@@ -431,17 +437,17 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     };
     std::vector<Folder> folders;
     if (output_folder >= 0) folders.push_back({output_folder, folder_now(output_folder, folder_of(target.path))});
-    // The application-data folder is the user's own, found as the system finds it.
-    const std::string app_data = app_data_dir_utf8();
-    const Descriptor app_data_folder(app_data.empty() ? -1 : open_folder(app_data));
-    if (app_data_folder.open()) folders.push_back({app_data_folder.fd, {app_data, ""}});
+    // The application-data folder, as it was checked and held.
+    std::string app_data_problem;
+    const std::shared_ptr<const Descriptor> app_data = app_data_folder(&app_data_problem);
+    if (app_data) folders.push_back({app_data->fd, {app_data_dir_path(), ""}});
     std::string failures, kept;
     for (const Folder& folder : folders) {
         int notice = -1;
-        kept = write_new_numbered_file(folder.fd, folder.at, own_name, mode, bytes, named, notice);
+        kept = write_new_numbered_file(folder.fd, folder.at, own_name, rights, bytes, named, notice);
         // A name that fits only without its number.
         if (kept.empty() && errno == ENAMETOOLONG)
-            kept = write_new_numbered_file(folder.fd, folder.at, stream_name, mode, bytes, named, notice);
+            kept = write_new_numbered_file(folder.fd, folder.at, stream_name, rights, bytes, named, notice);
         if (kept.empty()) {
             failures += (failures.empty() ? "" : "; ") + folder.at.words + ": " + std::strerror(errno);
             continue;
@@ -453,6 +459,7 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
             std::fputs(named(kept + folder.at.moved).c_str(), stderr);  // a line too long for a notice's slot
         break;
     }
+    if (kept.empty() && !app_data_problem.empty()) failures += (failures.empty() ? "" : "; ") + app_data_problem;
     if (kept.empty() && why) *why = failures.empty() ? "no folder to keep it in" : failures;
     return kept;
 }

@@ -1,7 +1,6 @@
 #include "platform/files/output_target.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/app_data.h"
 #include "platform/files/descriptor.h"
 #include "platform/files/files.h"
 #include "platform/strings.h"
@@ -82,28 +82,6 @@ std::string parent_by_words(const std::string& folder) {
     if (folder == ".." || folder.ends_with("/..")) return folder + "/..";
     const size_t slash = folder.rfind('/');
     return slash == std::string::npos ? "" : slash == 0 ? "/" : folder.substr(0, slash);
-}
-
-// Puts the parts of `path` on top of `parts`, its first part last, leaving
-// out empty ones and ".".
-void push_parts(std::vector<std::string>& parts, std::string_view path) {
-    const size_t below = parts.size();
-    for (size_t start = 0; start <= path.size();) {
-        const size_t end = std::min(path.find('/', start), path.size());
-        const std::string_view part = path.substr(start, end - start);
-        if (!part.empty() && part != ".") parts.emplace_back(part);
-        start = end + 1;
-    }
-    std::reverse(parts.begin() + std::ptrdiff_t(below), parts.end());
-}
-
-std::string user_named(uid_t uid) {
-    std::string who = "user " + std::to_string(uid);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char names[1024];
-    if (getpwuid_r(uid, &entry, names, sizeof names, &found) == 0 && found) who += std::string(" (") + found->pw_name + ")";
-    return who;
 }
 
 // True when `folder` lies in the kernel's /proc, whose links ("pipe:[12]",
@@ -178,12 +156,41 @@ struct Resolution {
         return here.open();
     }
 
+    // A path in the application-data folder is read on from the folder as
+    // it was checked, by the same rules as every other file of it.
+    bool from_app_data(const std::string& rest) {
+        AppDataStart start = app_data_start();
+        if (!start.problem.empty()) {
+            target.kind = OutputKind::unreachable;
+            target.problem = std::move(start.problem);
+            ended = true;
+            return false;
+        }
+        here = Descriptor(fcntl(start.folder->fd, F_DUPFD_CLOEXEC, 0));
+        here_words = start.words;
+        if (!here.open()) {
+            unreachable(here_words, std::strerror(errno));
+            return false;
+        }
+        missing = std::move(start.to_make);
+        push_path_parts(parts, rest);
+        return true;
+    }
+
     void resolve(const std::string& path) {
         if (names_a_folder_by_its_form(path)) return refuse(names_a_folder);
-        push_parts(parts, path);
+        if (const std::optional<std::string> rest = path_in_app_data(path)) {
+            if (from_app_data(*rest)) read_parts();
+            return;
+        }
+        push_path_parts(parts, path);
         const bool absolute = path.starts_with('/');
         if (absolute ? !from_root() : !(here = Descriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC))).open())
             return unreachable(absolute ? "/" : ".", std::strerror(errno));
+        read_parts();
+    }
+
+    void read_parts() {
         while (!parts.empty() && !ended) {
             const std::string part = std::move(parts.back());
             parts.pop_back();
@@ -270,7 +277,7 @@ struct Resolution {
     // the folder held.
     void read_on(const std::string& text) {
         if (text.starts_with('/') && !from_root()) return unreachable("/", std::strerror(errno));
-        push_parts(parts, text);
+        push_path_parts(parts, text);
     }
 
     // What stands at `name` in the folder held (`st`, links followed) ends the path `at`.

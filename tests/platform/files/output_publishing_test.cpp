@@ -3,11 +3,15 @@
 // link after the resolution, and the folders made for outputs.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -21,6 +25,7 @@
 #include "platform/files/file_faults.h"
 #include "platform/files/files.h"
 #include "platform/files/output_publishing.h"
+#include "other_user.h"
 #include "second_signal_child.h"
 
 namespace fs = std::filesystem;
@@ -50,21 +55,6 @@ struct OutputFolder : testing::Test {
         return names;
     }
 };
-
-// The user another user's files and folders are made as.
-constexpr uid_t other_user = 65534;
-
-// Runs `act` as user 65534 in a child process (needs root); true when it
-// succeeded there.
-bool as_other_user(const std::function<bool()>& act) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(other_user) != 0 || setuid(other_user) != 0) _exit(2);
-        _exit(act() ? 0 : 1);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A file of `mode` with some text at `path`, as the calling user.
 bool make_file(const fs::path& path, mode_t mode) {
@@ -107,6 +97,43 @@ struct DescriptorHolder {
     std::string link() const { return "/proc/" + std::to_string(pid) + "/fd/3"; }
 };
 
+// Acts as user 65534 in this process for as long as it lives (needs root,
+// which it takes back after): for what that user writes over a file of their own.
+struct ActingAsOtherUser {
+    const uid_t user = geteuid();
+    const gid_t group = getegid();
+    std::vector<gid_t> groups;
+    ActingAsOtherUser() : groups(size_t(std::max(getgroups(0, nullptr), 0))) {
+        groups.resize(size_t(std::max(getgroups(int(groups.size()), groups.data()), 0)));
+        EXPECT_TRUE(setgroups(0, nullptr) == 0 && setegid(other_user) == 0 && seteuid(other_user) == 0);
+    }
+    ~ActingAsOtherUser() {
+        EXPECT_TRUE(seteuid(user) == 0 && setegid(group) == 0 && setgroups(groups.size(), groups.data()) == 0);
+    }
+};
+
+// An ACL as the system stores it in "system.posix_acl_access" or
+// "system.posix_acl_default": its entries as {tag, perm, id}, sorted by tag
+// (1 the owner, 2 a user, 4 the owning group, 0x10 the mask, 0x20 others).
+struct AclEntry {
+    uint16_t tag, perm;
+    uint32_t id = uint32_t(-1);
+};
+std::string stored_acl(std::initializer_list<AclEntry> entries) {
+    std::string value = {2, 0, 0, 0};
+    for (const AclEntry& entry : entries)
+        for (const uint32_t field : {uint32_t(entry.tag | entry.perm << 16), entry.id})
+            for (int byte = 0; byte < 4; ++byte) value += char(field >> (8 * byte) & 0xFF);
+    return value;
+}
+// The access ACL of `path` as stored; empty when it has none.
+std::string access_acl_of(const fs::path& path) {
+    std::string value(4096, '\0');
+    const ssize_t size = getxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size());
+    value.resize(size_t(std::max<ssize_t>(size, 0)));
+    return value;
+}
+
 // Sets the process's umask for as long as it lives.
 struct UmaskSet {
     mode_t previous;
@@ -116,15 +143,18 @@ struct UmaskSet {
 
 }  // namespace
 
-// A file written over one that stands at the output's name takes its mode
-// and group only from a regular file of the user's own, and never a set-id
-// bit: another user's file planted in a shared folder (before the run or
-// during it, named directly or through a link) is replaced as a new file is
-// made, so root's report never comes out set-user-id, nor in that user's
-// group, nor writable by them. The copy kept of an output that could not be
-// delivered follows the same rule. A folder another user made on the way
-// during the run is never entered; one that was there at start, or the
-// user's own made meanwhile, is.
+// A file written over one that stands at the output's name takes its mode,
+// group and ACL only from a regular file of the user's own with no second
+// name, and never a set-id bit: another user's file planted in a shared
+// folder (before the run or during it, named directly or through a link),
+// their second name for a file of root's, or a link at the name is replaced
+// as a new file is made, so root's report never comes out set-user-id, nor in
+// that user's group, nor writable by them. The rights kept are exactly those
+// the file had: its ACL whole, none where it had none (whatever the folder's
+// default ACL), and no group bits for a group it could not keep. The copy
+// kept of an output that could not be delivered follows the same rule, never
+// executable. A folder another user made on the way during the run is never
+// entered; one that was there at start, or the user's own made meanwhile, is.
 TEST_F(OutputFolder, AnOutputTakesNoRightsFromAnotherUsersFileAndEntersNoFolderTheyMadeDuringTheRun) {
     const UmaskSet mask(022);
     const fs::path shared = root / "shared";
@@ -141,8 +171,32 @@ TEST_F(OutputFolder, AnOutputTakesNoRightsFromAnotherUsersFileAndEntersNoFolderT
             ASSERT_EQ(chmod(path.c_str(), mode), 0);  // after the group, which clears set-id bits
         };
     };
+    static const auto with_acl = [](const fs::path& path, const char* which, const std::string& acl) {
+        ASSERT_EQ(setxattr(path.c_str(), which, acl.data(), acl.size(), 0), 0) << path << ": " << std::strerror(errno);
+    };
     const gid_t own_group = getegid(), other_group = geteuid() == 0 ? 4242 : getegid();
+    constexpr gid_t folder_group = 4343;
+    // User 65534's file in group 4242, not one of theirs, in their folder
+    // "g", whose set-group-id bit gives its new files group 4343.
+    const auto in_group_not_theirs = [&](mode_t mode, std::string acl) {
+        return [=] {
+            const fs::path folder = shared / "g", file = folder / "r.json";
+            fs::create_directory(folder);
+            ASSERT_EQ(chown(folder.c_str(), other_user, folder_group), 0);
+            ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+            ASSERT_TRUE(make_file(file, 0600));
+            ASSERT_EQ(chown(file.c_str(), other_user, other_group), 0);
+            ASSERT_EQ(chmod(file.c_str(), mode), 0);
+            if (!acl.empty()) with_acl(file, "system.posix_acl_access", acl);
+        };
+    };
     constexpr unsigned new_file = 0644;  // 0666 less the umask
+    // user 65534 may read and write; the mask makes the group bits rw-.
+    const std::string granting = stored_acl({{1, 6}, {2, 6, other_user}, {4, 4}, {0x10, 6}, {0x20, 0}});
+    const std::string granting_user_1234 = stored_acl({{1, 6}, {2, 6, 1234}, {4, 4}, {0x10, 6}, {0x20, 0}});
+    const std::string granting_by_default = stored_acl({{1, 7}, {2, 7, other_user}, {4, 5}, {0x10, 7}, {0x20, 5}});
+    // What a file made with 0666 gets from it.
+    const std::string granted_by_default = stored_acl({{1, 6}, {2, 7, other_user}, {4, 5}, {0x10, 6}, {0x20, 4}});
     const struct {
         const char* what;
         bool needs_root;
@@ -152,6 +206,8 @@ TEST_F(OutputFolder, AnOutputTakesNoRightsFromAnotherUsersFileAndEntersNoFolderT
         std::string lands;                  // where the file or kept copy is; empty: not published
         unsigned mode;
         gid_t group;
+        std::string acl = {};               // its access ACL as stored; empty: none
+        bool by_other_user = false;         // user 65534 writes, the file theirs
     } cases[] = {
         {"another user's 06777 file", true, "shared/r.json", other_file(shared / "r.json", 06777), {}, false,
          "shared/r.json", new_file, own_group},
@@ -181,6 +237,46 @@ TEST_F(OutputFolder, AnOutputTakesNoRightsFromAnotherUsersFileAndEntersNoFolderT
          [&] { fs::create_directory(shared / "new"); }, false, "shared/new/r.json", new_file, own_group},
         {"a folder of another user's there at start", true, "shared/new/r.json", other_folder(shared / "new"), {},
          false, "shared/new/r.json", new_file, own_group},
+        {"the user's own 0640 file with an entry for user 65534 keeps its ACL whole", false, "shared/r.json",
+         [&] {
+             own_file(shared / "r.json", 0640, other_group)();
+             with_acl(shared / "r.json", "system.posix_acl_access", granting);
+         },
+         {}, false, "shared/r.json", 0660, other_group, granting},
+        {"the user's own 0664 file without an ACL gets none from the folder's default ACL", false, "shared/r.json",
+         [&] {
+             own_file(shared / "r.json", 0664, own_group)();
+             with_acl(shared, "system.posix_acl_default", granting_by_default);
+         },
+         {}, false, "shared/r.json", 0664, own_group},
+        {"a new file gets the folder's default ACL, as any new file", false, "shared/r.json",
+         [&] { with_acl(shared, "system.posix_acl_default", granting_by_default); }, {}, false, "shared/r.json", 0664,
+         own_group, granted_by_default},
+        {"another user's second name for the user's own 0666 file: as a new file", true, "shared/r.json",
+         [&] {
+             own_file(shared / "world", 0666, own_group)();
+             ASSERT_TRUE(as_other_user([&] { return link((shared / "world").c_str(), (shared / "r.json").c_str()) == 0; }));
+         },
+         {}, false, "shared/r.json", new_file, own_group},
+        {"the user's own 0660 file in a group not theirs, in a setgid folder of another: no group bits", true,
+         "shared/g/r.json", in_group_not_theirs(0660, ""), {}, false, "shared/g/r.json", 0600, folder_group, {}, true},
+        {"the same with an ACL: its owning-group entry gives nothing", true, "shared/g/r.json",
+         in_group_not_theirs(0640, granting_user_1234), {}, false, "shared/g/r.json", 0660, folder_group,
+         stored_acl({{1, 6}, {2, 6, 1234}, {4, 0}, {0x10, 6}, {0x20, 0}}), true},
+        {"the user's own link to their own 0600 file put at the name: as a new file", false, "shared/r.json", {},
+         [&] {
+             own_file(shared / "own.json", 0600, own_group)();
+             fs::create_symlink("own.json", shared / "r.json");
+         },
+         false, "shared/r.json", new_file, own_group},
+        {"the user's own 0755 file, the write failing: the copy not executable", false, "shared/r.json",
+         own_file(shared / "r.json", 0755, own_group), {}, true, "shared/r.undelivered-1.json", 0644, own_group},
+        {"the user's own file with an ACL, the write failing: the copy keeps it", false, "shared/r.json",
+         [&] {
+             own_file(shared / "r.json", 0640, other_group)();
+             with_acl(shared / "r.json", "system.posix_acl_access", granting);
+         },
+         {}, true, "shared/r.undelivered-1.json", 0660, other_group, granting},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +287,8 @@ TEST_F(OutputFolder, AnOutputTakesNoRightsFromAnotherUsersFileAndEntersNoFolderT
         fs::create_directory(shared);
         ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
         if (c.before) c.before();
+        std::optional<ActingAsOtherUser> acting;
+        if (c.by_other_user) acting.emplace();
         const OutputTarget target = output_target(at(c.output));
         std::string why;
         ASSERT_EQ(check_output(target, why), OutputCheck::ok) << why;
@@ -201,6 +299,7 @@ TEST_F(OutputFolder, AnOutputTakesNoRightsFromAnotherUsersFileAndEntersNoFolderT
         EXPECT_EQ(published, !c.lands.empty() && !c.fails_write) << why;
         std::string kept;
         if (!published) kept = keep_undelivered_output(target, "new", "r.json", &why);
+        acting.reset();
         if (c.lands.empty()) {
             // Never written into, nor the copy kept there: it went to the
             // application-data folder, and the message names the folder and whose it is.
@@ -216,13 +315,54 @@ TEST_F(OutputFolder, AnOutputTakesNoRightsFromAnotherUsersFileAndEntersNoFolderT
             ASSERT_EQ(stat(at(c.lands).c_str(), &st), 0);
             EXPECT_EQ(read_text_of(at(c.lands)), "new");
             EXPECT_EQ(st.st_mode & 07777, c.mode);
-            EXPECT_EQ(st.st_uid, geteuid());
+            EXPECT_EQ(st.st_uid, c.by_other_user ? other_user : geteuid());
             EXPECT_EQ(st.st_gid, c.group);
+            EXPECT_EQ(access_acl_of(at(c.lands)), c.acl);
         }
         if (!kept.empty()) fs::remove(kept);
         fs::remove_all(shared);
         fs::remove(root / "mine.json");
     }
+}
+
+// A file whose rights cannot be given to its replacement (here the
+// temporary is made immutable, so the system refuses) is not replaced: the
+// old file stays as it was, and the message says the permissions could not
+// be preserved and why.
+TEST_F(OutputFolder, AFileWhoseRightsCannotBeKeptIsNotReplaced) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to make a file immutable";
+    static const auto set_immutable = [](const fs::path& path, bool on) {
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        int flags = 0;
+        bool set = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        set = set && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) close(fd);
+        return set;
+    };
+    static fs::path folder;
+    folder = root;
+    ASSERT_TRUE(make_file(root / "r.json", 0664));
+    set_file_stage_hook([](FileStage stage) {
+        if (stage != FileStage::made) return;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with(".r.json.quillmarsh-")) {
+                EXPECT_TRUE(set_immutable(entry.path(), true));
+            }
+        }
+    });
+    std::string why;
+    const bool published = publish_output(at("r.json"), "new", &why);
+    set_file_stage_hook(nullptr);
+    for (const auto& entry : fs::directory_iterator(root))
+        if (entry.path().filename() != "r.json" && set_immutable(entry.path(), false)) fs::remove(entry.path());
+    EXPECT_FALSE(published);
+    EXPECT_EQ(why, "Failed to write file: preserving permissions for \"" + at("r.json") + "\": " + std::strerror(EPERM));
+    struct stat st {};
+    ASSERT_EQ(stat(at("r.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(read_text_of(root / "r.json"), "old");
+    EXPECT_EQ(tree(), std::vector<std::string>{"r.json"});
 }
 
 // "d/missing/../x" is written as "d/x" with no "missing" made, and whatever
