@@ -938,6 +938,10 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
     fs::create_directories(folder / "sticky");
     ASSERT_EQ(chmod(at("sticky").c_str(), 01777), 0);
     for (const char* name : {"r.json", "p.json", "r.html"}) ASSERT_TRUE(write_whole_file(at("sticky/") + name, "theirs"));
+    // A folder only its owner may write in: the run (as "nobody") may make no
+    // folder there.
+    fs::create_directories(folder / "ro");
+    ASSERT_EQ(chmod(at("ro").c_str(), 0755), 0);
     // A device only its owner may open (this one discards what it is given).
     const bool device = mknod(at("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
     const bool as_nobody = geteuid() == 0;
@@ -972,6 +976,8 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
         {&run_mode, at("sticky/new.json"), "--progress=" + at("sticky/p.json"), 3, at("sticky/p.json") + ": Operation",
          true},
         {&run_mode, at("device"), "", 3, at("device") + ": Permission denied", true},
+        // The folder that refused to have one made in it is named, not the missing one.
+        {&run_mode, at("ro/a/b/r.json"), "", 3, "b/r.json (" + at("ro") + ": Permission denied)", true},
         {&report_mode, at("sticky/new.html"), "--json_output=" + at("device"), 4, at("device") + ": Permission denied",
          true},
         {&suite_mode, "/dev/tty", "", 3, "/dev/tty: No such device or address", false, true},
@@ -1017,11 +1023,12 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
         std::sort(left.begin(), left.end());
         for (const std::string& name : left)
             EXPECT_TRUE(name == "appdata" || name == "fifo" || name == "fixtures.json" || name == "plain" ||
-                        name == "sticky" || name == "device" || name.rfind("unwritable.", 0) == 0)
+                        name == "sticky" || name == "device" || name == "ro" || name.rfind("unwritable.", 0) == 0)
                 << name;
         EXPECT_FALSE(fs::exists(folder / "sticky" / "new.json"));
         EXPECT_FALSE(fs::exists(folder / "sticky" / "new.html"));
         EXPECT_TRUE(temporaries_in(folder / "sticky").empty());
+        EXPECT_TRUE(fs::is_empty(folder / "ro"));
     }
     unprivileged = new_session = false;
 }
@@ -1032,10 +1039,13 @@ TEST_F(SimulationRunner, OutputsThatCannotBeMadeStopTheRunAtOnce) {
 // default report). Seen as it happens, through inotify.
 TEST_F(SimulationRunner, ARefusedOutputMakesNothingFirst) {
     fs::create_directories(folder / "a-folder");
+    fs::create_symlink("nowhere", folder / "dangling");
     const struct {
         std::vector<std::string> options;
         std::string says;
     } cases[] = {
+        // Refused before the link to nowhere on the other's way is found unreachable.
+        {{"--duration_seconds=60", "--output=" + at("dangling/r.json"), "--progress=" + at("p/")}, "names a folder"},
         {{"--duration_seconds=60", "--output=" + at("newo/r.json"), "--progress=" + at("newd/x/")}, "names a folder"},
         {{"--duration_seconds=60", "--output=" + at("newo/r.json"), "--progress=" + at("a-folder")}, "is a folder"},
         {{"--duration_seconds=60", "--output=" + at("newo/r.json"), "--progress=" + at("\xff.json")}, "not valid UTF-8"},

@@ -13,6 +13,7 @@ static void (*file_stage_hook)(FileStage) = nullptr;
 static std::mutex open_fault_mutex;
 static std::map<std::string, int> open_faults;  // path -> errno of its refused open
 static std::atomic<bool> any_open_fault{false};
+static std::atomic<int> lock_fault{0};  // errno of a temporary's refused lock
 
 void set_write_fault_after_bytes(int64_t bytes) { set_write_fault_after_bytes(bytes, -1); }
 
@@ -33,6 +34,14 @@ void set_file_stage_hook(void (*hook)(FileStage)) { file_stage_hook = hook; }
 
 void file_stage_reached(FileStage stage) {
     if (file_stage_hook) file_stage_hook(stage);
+}
+
+void set_lock_fault_for_tests(int error) { lock_fault = error; }
+
+bool lock_is_faulted() {
+    const int error = lock_fault.load();
+    if (error) errno = error;
+    return error != 0;
 }
 
 void set_open_fault_for_tests(const std::string& path, int error) {

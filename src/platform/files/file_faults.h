@@ -22,6 +22,12 @@ void set_file_stage_hook(void (*hook)(FileStage));
 // The writers' side of the above: calls the hook, if any.
 void file_stage_reached(FileStage stage);
 
+// Every lock a temporary takes (make_temporary_in) fails with `error`, as on
+// a network file system whose lock service is down; 0 takes the fault away.
+void set_lock_fault_for_tests(int error);
+// The writers' side: true, with errno set, when the lock is faulted.
+bool lock_is_faulted();
+
 // Opening `path` to read it (open_regular_file), to list it (list_directory)
 // or, for a folder, to make a file in it fails with `error`, as for a file or
 // folder the system refuses; 0 takes the fault away. Stands in for

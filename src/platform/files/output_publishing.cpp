@@ -106,8 +106,13 @@ static int open_stream(const OutputTarget& target, std::string& why) {
         return opened.release();
     // Only what output_target calls a stream, checked on the open file: a
     // regular file put there since would be written over in place.
-    const int error = opened.open() ? EEXIST : errno;
-    opened.reset();
+    if (opened.open()) {
+        why = target.path + ": a regular file now stands where the resolution found a FIFO or device (put in its "
+                            "place since), and it is not written over";
+        errno = EEXIST;
+        return -1;
+    }
+    const int error = errno;
     struct stat named;
     const bool fifo = fstatat(folder, target.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISFIFO(named.st_mode);
     why = target.path + ": " + std::strerror(error) + (error == ENXIO && fifo ? " (the FIFO has no reader)" : "");
@@ -147,8 +152,9 @@ struct OutputFolders {
         int mark;
     };
     std::vector<Made> made;
-    // Why a folder that stood there was not entered; empty when errno says why.
-    std::string refusal;
+    // Why a folder could not be made or entered: the folder at fault (the
+    // one that refused to have it made, or the one not entered) and the reason.
+    std::string problem;
 
     explicit OutputFolders(const OutputTarget& output) : target(output) {}
     OutputFolders(const OutputFolders&) = delete;
@@ -161,8 +167,6 @@ struct OutputFolders {
     }
     // The deepest folder reached: where the file is written.
     int innermost() const { return held.empty() ? held_folder_fd(target) : held.back().fd; }
-    // The failure's reason: the refusal, or the system's.
-    std::string failure(int error) const { return refusal.empty() ? std::strerror(error) : refusal; }
     // The file is written: the folders made for it stay.
     void keep() {
         for (const Made& folder : made) forget_made_folder(folder.mark);
@@ -172,8 +176,8 @@ struct OutputFolders {
     // Enters each folder, making those missing (`make`) or failing (ENOENT).
     // The resolution found each missing, so one standing there now was made
     // during the run: in a shared sticky folder (/tmp) only the user's own or
-    // the folder owner's is entered, as for a link there. False with errno
-    // or `refusal` set.
+    // the folder owner's is entered, as for a link there. False with
+    // `problem` set (and errno, but for a folder refused so).
     bool enter(bool make) {
         for (size_t depth = 0; depth < target.folders_to_make.size(); ++depth) {
             const std::string& name = target.folders_to_make[depth];
@@ -184,24 +188,28 @@ struct OutputFolders {
                 made.push_back({parent, name, note_made_folder(parent, name)});
                 file_stage_reached(FileStage::folder_made);
             } else if (make && errno != EEXIST) {
-                return false;
+                return failed(folder_of(folder_to_make_words(depth)), errno);  // the folder that refused it
             }
             held.emplace_back(openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!held.back().open()) {
-                if (errno == ELOOP) errno = ENOTDIR;  // a link stands on the way
-                return false;
-            }
+            if (!held.back().open())
+                return failed(folder_to_make_words(depth), errno == ELOOP ? ENOTDIR : errno);  // ELOOP: a link stands there
             struct stat st;
             if (!made_now && fstat(held.back().fd, &st) == 0) {
                 const std::string words = folder_to_make_words(depth);
-                refusal = planted_problem(parent, folder_of(words), st, "folder", "entered");
-                if (!refusal.empty()) {
-                    refusal = words + ": " + refusal;
+                const std::string planted = planted_problem(parent, folder_of(words), st, "folder", "entered");
+                if (!planted.empty()) {
+                    problem = words + ": " + planted;
                     return false;
                 }
             }
         }
         return true;
+    }
+
+    bool failed(const std::string& at, int error) {
+        problem = at + ": " + std::strerror(error);
+        errno = error;
+        return false;
     }
 
     // The words of the `depth`-th folder to make (0: the outermost).
@@ -217,9 +225,9 @@ struct OutputFolders {
 // will refuse. Then what the rename will need: a name the folder takes, and
 // leave to replace a file there. Empty when the file can be made.
 static std::string file_creation_problem(const OutputTarget& target) {
+    if (std::string moved = kernel_file_problem(target); !moved.empty()) return moved;
     OutputFolders folders(target);
-    if (!folders.enter(true))
-        return folders.refusal.empty() ? folder_of(target.path) + ": " + std::strerror(errno) : folders.refusal;
+    if (!folders.enter(true)) return folders.problem;
     const int folder = folders.innermost();
     if (!make_temporary_in(folder, target.name, 0600).made()) return target.path + ": " + std::strerror(errno);
     // The temporary may take its short form where the name itself is too long.
@@ -324,8 +332,10 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
         // made below it; a write that fails leaves none of those.
         OutputFolders folders(target);
         bool rights_not_kept = false;
-        if (!folders.enter(mode.make_folders))
-            failure = "Failed to create directories for: " + target.path + ": " + folders.failure(errno);
+        if (std::string moved = kernel_file_problem(target); !moved.empty())
+            failure = "Failed to write: " + moved;
+        else if (!folders.enter(mode.make_folders))
+            failure = "Failed to create directories for: " + target.path + ": " + folders.problem;
         else if (!write_whole_file_in(folders.innermost(), target.name, bytes, &rights_not_kept))
             failure = rights_not_kept ? "Failed to write file: preserving permissions for \"" + target.path +
                                             "\": " + std::strerror(errno)

@@ -93,6 +93,14 @@ bool in_proc(int folder) {
 
 constexpr const char* loop_of_links = "is a loop of symbolic links";
 
+// Why a file the kernel's link names cannot be written at `text`, the path
+// the link gives (or, found gone when published, gave at start).
+std::string kernel_file_gone_from(const std::string& text, bool during_run = false) {
+    return "the file this link of the kernel's names is no longer at \"" + text +
+           (during_run ? "\", the path it gave at start (deleted or moved during the run)"
+                       : "\", the path it gives (deleted or moved)");
+}
+
 // Reads a path part by part as the system does, holding each folder it
 // reaches, until the path ends: the target is then filled in and `ended` set.
 struct Resolution {
@@ -141,10 +149,7 @@ struct Resolution {
         target.descriptor = descriptor;
         ended = true;
     }
-    void kernel_file_gone() {
-        unreachable(kernel_file->link, "the file this link of the kernel's names is no longer at \"" +
-                                           kernel_file->text + "\", the path it gives (deleted or moved)");
-    }
+    void kernel_file_gone() { unreachable(kernel_file->link, kernel_file_gone_from(kernel_file->text)); }
     bool from_root() {
         here = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         here_words = "/";
@@ -279,7 +284,10 @@ struct Resolution {
     void end_at(const std::string& at, const std::string& name, const struct stat& st, bool kernel_link) {
         if (kernel_file && (st.st_dev != kernel_file->device || st.st_ino != kernel_file->inode))
             return kernel_file_gone();
-        if (S_ISREG(st.st_mode)) return in_held_folder(OutputKind::file, at, name);
+        if (S_ISREG(st.st_mode)) {
+            if (kernel_file) target.kernel_file = OutputTarget::KernelFile{kernel_file->link, st.st_dev, st.st_ino};
+            return in_held_folder(OutputKind::file, at, name);
+        }
         if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)) {
             const std::string planted =
                 S_ISFIFO(st.st_mode) && !kernel_link ? planted_problem(here.fd, here_words, st, "FIFO", "written") : "";
@@ -353,6 +361,15 @@ OutputTarget output_target(const std::string& path) {
     else
         resolution.resolve(path);
     return target;
+}
+
+std::string kernel_file_problem(const OutputTarget& target) {
+    if (!target.kernel_file || target.kind != OutputKind::file) return {};
+    struct stat st;
+    if (fstatat(held_folder_fd(target), target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        st.st_dev == target.kernel_file->device && st.st_ino == target.kernel_file->inode)
+        return {};
+    return target.kernel_file->link + ": " + kernel_file_gone_from(target.path, true);
 }
 
 bool same_output_file(const OutputTarget& a, const OutputTarget& b) {

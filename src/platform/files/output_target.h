@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,25 @@ struct OutputTarget {
     // A stream the kernel's own link names (/proc/<id>/fd/1): opened by
     // following that link, which is no path another user could plant.
     bool through_kernel_link = false;
+    // A file the kernel's own link named (/proc/<id>/fd/3), found at the
+    // path it gave: that link, and the file's device and inode. It is
+    // written there only while `name` still is that file.
+    struct KernelFile {
+        std::string link;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    std::optional<KernelFile> kernel_file;
 };
 OutputTarget output_target(const std::string& path);
 // The held folder's descriptor, or -1.
 inline int held_folder_fd(const OutputTarget& target) { return target.folder ? target.folder->fd : -1; }
+
+// For a file the kernel's own link named: why it can no longer be written
+// where that link's path led (the file deleted or moved since, something
+// else put at its name); empty while the name still holds that file, and for
+// any other target.
+std::string kernel_file_problem(const OutputTarget& target);
 
 // True when both name one file: the same device and inode when both exist
 // (a link and its target, two spellings, a hard link), else the same

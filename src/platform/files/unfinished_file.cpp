@@ -101,12 +101,18 @@ UnfinishedFile make_temporary_in(int folder, const std::string& output_name, mod
             }
             return {};
         }
+        // Unlocked, the sweep could not tell it from a leftover, nor remove
+        // it as one: a lock that fails (ENOLCK where a network file system's
+        // lock service is down) fails the write, and the temporary goes.
+        int locked;
+        do locked = lock_is_faulted() ? -1 : flock(temporary.file.fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
         struct stat st;
-        // Between the open and flock another process may have removed it as a
-        // leftover: then its link count is 0 and a new one is made.
-        if (flock(temporary.file.fd, LOCK_EX) == 0 && fstat(temporary.file.fd, &st) == 0 && st.st_nlink > 0)
-            return temporary;
-        temporary.keep();  // gone already: nothing to remove
+        if (locked != 0 || fstat(temporary.file.fd, &st) != 0) return {};
+        if (st.st_nlink > 0) return temporary;
+        // Between the open and flock another process removed it as a
+        // leftover: gone already, nothing to remove; a new one is made.
+        temporary.keep();
     }
     errno = EEXIST;
     return {};

@@ -35,10 +35,11 @@ private:
 UnfinishedFile make_unfinished_file_in(int folder, const std::string& name, int access, mode_t mode);
 // A temporary in `folder` for the file `output_name` (write_whole_file_in's
 // own), locked for as long as it is open so that no other process takes it
-// for a leftover. Its name has a form no person would give a file: hidden,
-// the output's name, ".quillmarsh-", the process id, "-" and twelve letters
-// or digits (".r.json.quillmarsh-4242-Ab3dEf9hIjKl"), or the same without
-// the output's name where that is too long for the folder.
+// for a leftover; where it cannot be locked, none is left (errno the
+// lock's). Its name has a form no person would give a file: hidden, the
+// output's name, ".quillmarsh-", the process id, "-" and twelve letters or
+// digits (".r.json.quillmarsh-4242-Ab3dEf9hIjKl"), or the same without the
+// output's name where that is too long for the folder.
 UnfinishedFile make_temporary_in(int folder, const std::string& output_name, mode_t mode);
 
 // Removes the temporaries of `name` in `folder` that a process killed

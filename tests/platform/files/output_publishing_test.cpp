@@ -64,6 +64,39 @@ bool make_file(const fs::path& path, mode_t mode) {
     return close(fd) == 0 && ok;
 }
 
+// Another process that holds a file open on its descriptor 3 while this
+// lives; its kernel link to it is "/proc/<id>/fd/3".
+struct DescriptorHolder {
+    pid_t pid = -1;
+    int release = -1;  // closed, it ends the holder
+    explicit DescriptorHolder(const fs::path& file) {
+        const int held = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        int ends[2], ready[2];
+        if (held < 0 || pipe(ends) != 0 || pipe(ready) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(held, 3);
+            close(ends[1]);
+            char byte = 0;
+            (void)!write(ready[1], &byte, 1);
+            (void)!read(ends[0], &byte, 1);
+            _exit(0);
+        }
+        close(held);
+        close(ends[0]);
+        close(ready[1]);
+        release = ends[1];
+        char byte;
+        (void)!read(ready[0], &byte, 1);
+        close(ready[0]);
+    }
+    ~DescriptorHolder() {
+        close(release);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+    std::string link() const { return "/proc/" + std::to_string(pid) + "/fd/3"; }
+};
+
 // Acts as user 65534 in this process for as long as it lives (needs root,
 // which it takes back after): for what that user writes over a file of their own.
 struct ActingAsOtherUser {
@@ -604,46 +637,157 @@ TEST_F(OutputFolder, ASecondStopSignalRemovesTheEmptyFoldersTheRunMade) {
 }
 
 // The marks a second signal acts on are freed once done with: after more
-// publishes into new folders, and more kept copies, than there are marks,
-// a second signal still removes the last empty folder the run made and
-// still names the last kept copy, and says no line twice.
+// publishes into new folders, start checks (each makes and removes its
+// folders and temporary) and kept copies than there are marks, a second
+// signal still removes the last temporary and empty folder the run made,
+// leaves a folder the user made since under a name the run once made and
+// removed, still names the last kept copy, and says no line twice. A copy's
+// line too long for a notice's slot is said at once; the last one, which
+// the signal cuts short, is not.
 TEST_F(OutputFolder, ASecondSignalStillActsOnTheLastOfManyFoldersAndCopies) {
     constexpr int many = 24;
     const std::string err = at("child.err");
-    const auto line = [&](int number) {
-        return "kept in " + at("r.undelivered-" + std::to_string(number) + ".json") + "\n";
-    };
+    static std::string padding;
+    // A kept copy's line: relative to the working folder for the long ones,
+    // whose folder is "." and was never moved.
+    const auto line = [&](const std::string& kept) { return "kept in " + kept + padding + "\n"; };
+    enum Acts { publishes, checks, copies };
     const struct {
         const char* what;
-        bool copies;  // else publishes, each into a folder of its own
+        Acts acts;  // publishes and checks each go into folders of their own
         FileStage stage;
+        size_t padding = 0;
     } cases[] = {
-        {"publishes into new folders", false, FileStage::folder_made},
-        {"kept copies", true, FileStage::whole},
+        {"publishes into new folders", publishes, FileStage::folder_made},
+        {"checks in new folders", checks, FileStage::made},
+        {"kept copies", copies, FileStage::whole},
+        {"kept copies whose lines pass a notice's slot", copies, FileStage::whole, 4096},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        padding = std::string(c.padding, '.');
+        // A check's two folders are removed again, inner first; a publish's one stays.
+        const auto output = [&](int i) { return at("o-" + std::to_string(i) + (c.acts == checks ? "/x/r.json" : "/r.json")); };
         const int status = status_of_child_signalled_at({.stage = c.stage, .after = many - 1}, [&] {
+            if (c.padding > 0 && chdir(root.c_str()) != 0) return;
             for (int i = 0; i < many; ++i) {
-                if (c.copies)
-                    keep_undelivered_output(output_target(at("r.json")), "new", "r.json", nullptr,
-                                            [](const std::string& kept) { return "kept in " + kept + "\n"; });
-                else
-                    publish_output(at("o-" + std::to_string(i) + "/r.json"), "new", nullptr);
+                if (c.acts == copies) {
+                    keep_undelivered_output(output_target(c.padding > 0 ? "r.json" : at("r.json")), "new", "r.json",
+                                            nullptr, line);
+                } else if (c.acts == publishes) {
+                    publish_output(output(i), "new", nullptr);
+                } else {
+                    if (i == many - 1) fs::create_directory(root / "o-0");  // the user's own, made since
+                    std::string why;
+                    check_output(output_target(output(i)), why);
+                }
             }
         }, err);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
         std::string said;
         ASSERT_TRUE(read_whole_file(err, said));
-        if (c.copies) {
+        if (c.acts == copies) {
             std::string expected;
-            for (int number = 1; number <= many; ++number) expected += line(number);
+            const int named = c.padding > 0 ? many - 1 : many;
+            for (int number = 1; number <= named; ++number) {
+                const std::string name = "r.undelivered-" + std::to_string(number) + ".json";
+                expected += line(c.padding > 0 ? path_join(".", name) : at(name));
+            }
             EXPECT_EQ(said, expected);
         } else {
             EXPECT_EQ(said, "");
-            for (int i = 0; i < many - 1; ++i) EXPECT_TRUE(fs::exists(root / ("o-" + std::to_string(i)) / "r.json")) << i;
+            for (int i = 0; i < many - 1; ++i)
+                EXPECT_EQ(fs::exists(output(i)), c.acts == publishes) << i;
             EXPECT_FALSE(fs::exists(root / ("o-" + std::to_string(many - 1))));
+            if (c.acts == checks) {
+                EXPECT_EQ(tree(), (std::vector<std::string>{"child.err", "o-0"}));
+            }
         }
         for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
     }
+}
+
+// What stood at the output's end at start and is put aside during the run is
+// not written, nor what took its place, and the message says what happened:
+// a file another process's descriptor held, named by the kernel's link
+// ("/proc/<id>/fd/3"), moved or deleted, a link put at its name or not; a
+// FIFO replaced by a regular file. Left where it was, the file is replaced,
+// and the FIFO written and closed after each whole output: its reader is
+// left at its end.
+TEST_F(OutputFolder, WhatStoodAtTheOutputIsWrittenOnlyWhileItIsStillThere) {
+    const fs::path output = root / "r.json", victim = root / "victim.json";
+    const auto moved = [](const fs::path& file) { fs::rename(file, file.string() + ".moved"); };
+    const auto linked = [](const fs::path& file) { fs::create_symlink("victim.json", file); };
+    const std::string gone = "(deleted or moved during the run)";
+    const struct {
+        const char* what;
+        bool fifo;
+        std::function<void(const fs::path&)> during;
+        std::string says;  // empty: published
+    } cases[] = {
+        {"the held file left where it was", false, [](const fs::path&) {}, ""},
+        {"the held file moved", false, moved, gone},
+        {"the held file moved, a link put at its name", false, [&](const fs::path& f) { moved(f), linked(f); }, gone},
+        {"the held file deleted, a link put at its name", false,
+         [&](const fs::path& f) { fs::remove(f), linked(f); }, gone},
+        {"a FIFO left where it was", true, [](const fs::path&) {}, ""},
+        {"a FIFO replaced by a regular file", true,
+         [](const fs::path& f) { fs::remove(f), make_file(f, 0644); },
+         output.string() + ": a regular file now stands where the resolution found a FIFO or device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(write_whole_file(victim.string(), "mine"));
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(output.c_str(), 0644), 0);
+        else
+            ASSERT_TRUE(make_file(output, 0644));
+        const int reader = c.fifo ? open(output.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        std::optional<DescriptorHolder> holder;
+        if (!c.fifo) holder.emplace(output);
+        const OutputTarget target = output_target(c.fifo ? output.string() : holder->link());
+        std::string why;
+        ASSERT_EQ(check_output(target, why), OutputCheck::ok) << why;
+        // A run's report at a checkpoint takes the FIFO's end the check held:
+        // the next is opened afresh.
+        if (c.fifo) {
+            ASSERT_TRUE(publish_output(target, "checkpoint", &why)) << why;
+        }
+        c.during(output);
+        EXPECT_EQ(publish_output(target, "new", &why), c.says.empty()) << why;
+        if (c.says.empty() && c.fifo) {
+            char buffer[64];
+            const ssize_t got = read(reader, buffer, sizeof buffer);
+            EXPECT_EQ(std::string(buffer, size_t(std::max<ssize_t>(got, 0))), "checkpointnew");
+            EXPECT_EQ(read(reader, buffer, sizeof buffer), 0) << "a writer's end is still open";
+        } else if (c.says.empty()) {
+            EXPECT_EQ(read_text_of(output), "new");
+        } else {
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+            EXPECT_NE(read_text_of(output), "new");
+            if (fs::exists(output.string() + ".moved")) {
+                EXPECT_EQ(read_text_of(output.string() + ".moved"), "old");
+            }
+        }
+        EXPECT_EQ(read_text_of(victim), "mine");
+        if (reader >= 0) close(reader);
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path());
+    }
+}
+
+// A temporary that cannot be locked (ENOLCK, where a network file system's
+// lock service is down) could not be told from a leftover: it is removed at
+// once, with the folders made for it, and the check and the write fail with
+// the lock's reason.
+TEST_F(OutputFolder, ATemporaryThatCannotBeLockedIsRemovedAndTheWriteSaysWhy) {
+    set_lock_fault_for_tests(ENOLCK);
+    std::string checked_why, why;
+    const OutputCheck checked = check_output(output_target(at("new/r.json")), checked_why);
+    const bool published = publish_output(at("r.json"), "new", &why);
+    set_lock_fault_for_tests(0);
+    EXPECT_EQ(checked, OutputCheck::unwritable);
+    EXPECT_EQ(checked_why, at("new/r.json") + ": " + std::strerror(ENOLCK));
+    EXPECT_FALSE(published);
+    EXPECT_NE(why.find(at("r.json") + ": " + std::strerror(ENOLCK)), std::string::npos) << why;
+    EXPECT_EQ(tree(), std::vector<std::string>{});
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,18 +33,26 @@ struct OutputTargetTest : testing::Test {
     }
 };
 
-// What user 65534 makes of `path`, resolved in a child process: its kind,
-// path and problem.
-OutputTarget resolved_by_another_user(const std::string& path) {
+// What a child process makes of the path `prepare` gives, once that has set
+// the child up: its kind, path and problem (no path: the set-up failed). The
+// resolution runs in a grandchild, so that a descriptor the child holds is
+// another process's.
+OutputTarget resolved_in_child(const std::string& named, std::string (*prepare)(const std::string& named)) {
     int ends[2];
     if (pipe(ends) != 0) return {};
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
-        const OutputTarget target = output_target(path);
-        const std::string said = std::to_string(int(target.kind)) + "\n" + target.path + "\n" + target.problem;
-        _exit(write(ends[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1);
+        const std::string path = prepare(named);
+        if (path.empty()) _exit(1);
+        const pid_t resolver = fork();
+        if (resolver == 0) {
+            const OutputTarget target = output_target(path);
+            const std::string said = std::to_string(int(target.kind)) + "\n" + target.path + "\n" + target.problem;
+            _exit(write(ends[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1);
+        }
+        int status = 0;
+        _exit(waitpid(resolver, &status, 0) == resolver && WIFEXITED(status) ? WEXITSTATUS(status) : 1);
     }
     close(ends[1]);
     std::string said;
@@ -51,7 +61,7 @@ OutputTarget resolved_by_another_user(const std::string& path) {
     close(ends[0]);
     waitpid(child, nullptr, 0);
     OutputTarget target;
-    target.named = path;
+    target.named = named;
     const size_t first = said.find('\n'), second = said.find('\n', first + 1);
     if (second == std::string::npos) return target;
     target.kind = OutputKind(std::stoi(said.substr(0, first)));
@@ -59,6 +69,35 @@ OutputTarget resolved_by_another_user(const std::string& path) {
     target.problem = said.substr(second + 1);
     return target;
 }
+
+// As user 65534.
+std::string as_another_user(const std::string& path) {
+    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0 ? path : "";
+}
+
+// A file held on a descriptor and deleted, then a tmpfs mounted over its
+// folder with a file at the name the kernel's link gives ("gone.json
+// (deleted)"): one with the same inode number, on another device. The
+// mounts are the child's own. `folder` is the deleted file's folder.
+std::string deleted_under_a_tmpfs(const std::string& folder) {
+    const std::string gone = folder + "/gone.json";
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, nullptr) != 0)
+        return "";
+    const int held = open(gone.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (held < 0 || unlink(gone.c_str()) != 0 || mount("tmpfs", folder.c_str(), "tmpfs", 0, nullptr) != 0) return "";
+    const int other = open((gone + " (deleted)").c_str(), O_WRONLY | O_CREAT, 0644);
+    struct stat a, b;
+    if (other < 0 || fstat(held, &a) != 0 || fstat(other, &b) != 0 || a.st_ino != b.st_ino) return "";
+    close(other);
+    return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(held);
+}
+
+// How a path of a table is resolved: by this process; by this process after
+// a set-up that needs root; by user 65534 in a child; in a child with the
+// deleted file of its folder under a tmpfs (deleted_under_a_tmpfs). All but
+// the first need root.
+enum class ResolvedBy { here, needs_root, another_user, under_a_tmpfs };
 
 bool same(const std::string& a, const std::string& b) { return same_output_file(output_target(a), output_target(b)); }
 
@@ -128,10 +167,14 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
     ASSERT_TRUE(write_whole_file((root / "back\\r.json").string(), "beside"));
     // Another process holds a file deleted since on its descriptor 3, and
     // one still there on 4: the kernel's link to the deleted one gives a
-    // path ("gone.json (deleted)") that leads to no such file.
+    // path ("gone.json (deleted)") that leads to no such file. On 5 a file
+    // renamed before the resolution, which the link names by its new name;
+    // on 6 one deleted, where a file stands at the name its link gives.
     const int gone = open((root / "gone.json").c_str(), O_WRONLY | O_CREAT, 0644);
     const int kept = open((root / "kept.json").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_TRUE(gone >= 0 && kept >= 0);
+    const int renamed = open((root / "renamed.json").c_str(), O_WRONLY | O_CREAT, 0644);
+    const int also_gone = open((root / "also-gone.json").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_TRUE(gone >= 0 && kept >= 0 && renamed >= 0 && also_gone >= 0);
     int holding[2], ready[2];
     ASSERT_EQ(pipe(holding), 0);
     ASSERT_EQ(pipe(ready), 0);
@@ -139,6 +182,8 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
     if (holder == 0) {
         dup2(gone, 3);
         dup2(kept, 4);
+        dup2(renamed, 5);
+        dup2(also_gone, 6);
         close(holding[1]);
         char byte = 0;
         (void)!write(ready[1], &byte, 1);
@@ -150,9 +195,25 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
-    close(gone);
-    close(kept);
+    for (const int held : {gone, kept, renamed, also_gone}) close(held);
     fs::remove(root / "gone.json");
+    fs::rename(root / "renamed.json", root / "renamed-now.json");
+    fs::remove(root / "also-gone.json");
+    ASSERT_TRUE(write_whole_file((root / "also-gone.json (deleted)").string(), "another file"));
+    // Sticky folders every user may write to: one of user 65534's, where
+    // their link is the folder owner's; one of root's whose group is
+    // 65534's, where it is not. A tmpfs is mounted over "mounted" in a child.
+    const bool as_root = geteuid() == 0;
+    fs::create_directory(root / "mounted");
+    if (as_root) {
+        for (const auto& [folder, group] : {std::pair{"theirs-sticky", 65534}, {"group-sticky", 0}}) {
+            fs::create_directory(root / folder);
+            ASSERT_EQ(chmod((root / folder).c_str(), 01777), 0);
+            ASSERT_EQ(chown((root / folder).c_str(), uid_t(group ? 65534 : 0), 65534), 0);
+            fs::create_symlink(root / "d" / "from-link.json", root / folder / "link");
+            ASSERT_EQ(lchown((root / folder / "link").c_str(), 65534, 65534), 0);
+        }
+    }
     const std::string held_by_another = "/proc/" + std::to_string(holder) + "/fd/";
     fs::current_path(root);
     const struct {
@@ -160,7 +221,7 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
         OutputKind kind;
         std::string lands;  // the target's path, for a file or stream; a part of the problem otherwise
         int descriptor = -1;
-        bool as_another_user = false;  // resolved by user 65534, in a child (needs root)
+        ResolvedBy by = ResolvedBy::here;
     } cases[] = {
         {"m/../pak_link", OutputKind::file, "game.pak"},
         {"m1/../m2/../pak_link", OutputKind::file, "game.pak"},
@@ -194,16 +255,33 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
         {"new\xff.json", OutputKind::refused, "not valid UTF-8"},
         {held_by_another + "3", OutputKind::unreachable, held_by_another + "3: the file this link of the kernel's names"},
         {held_by_another + "4", OutputKind::file, root.string() + "/kept.json"},
+        {held_by_another + "5", OutputKind::file, root.string() + "/renamed-now.json"},
+        {held_by_another + "6", OutputKind::unreachable, held_by_another + "6: the file this link of the kernel's names"},
+        // The path is the folder that holds the file; the file of the same
+        // inode number on the tmpfs over it is another.
+        {(root / "mounted").string(), OutputKind::unreachable, "the file this link of the kernel's names", -1,
+         ResolvedBy::under_a_tmpfs},
+        {"theirs-sticky/link", OutputKind::file, root.string() + "/d/from-link.json", -1, ResolvedBy::needs_root},
+        {"group-sticky/link", OutputKind::unreachable, "group-sticky/link: a link of user 65534", -1, ResolvedBy::needs_root},
         // ".." is looked up in the folder itself, which that user may not search.
-        {"locked/../r.json", OutputKind::unreachable, "locked: Permission denied", -1, true},
+        {"locked/../r.json", OutputKind::unreachable, "locked: Permission denied", -1, ResolvedBy::another_user},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        if (c.as_another_user && geteuid() != 0) {
-            std::cout << "skipped " << c.path << ": needs root, to resolve it as another user\n";
+        if (c.by != ResolvedBy::here && !as_root) {
+            std::cout << "skipped " << c.path << ": needs root, for another user's files or a mount\n";
             continue;
         }
-        const OutputTarget target = c.as_another_user ? resolved_by_another_user(c.path) : output_target(c.path);
+        const OutputTarget target = c.by == ResolvedBy::another_user ? resolved_in_child(c.path, as_another_user)
+                                    : c.by == ResolvedBy::under_a_tmpfs
+                                        ? resolved_in_child(c.path, deleted_under_a_tmpfs)
+                                        : output_target(c.path);
+        // Some machines let no one mount; an older kernel numbers a tmpfs's
+        // inodes across all of them.
+        if (c.by == ResolvedBy::under_a_tmpfs && target.path.empty()) {
+            std::cout << "skipped " << c.path << ": no tmpfs with the deleted file's inode number could be mounted\n";
+            continue;
+        }
         EXPECT_EQ(target.kind, c.kind);
         EXPECT_EQ(target.named, c.path);
         if (c.kind == OutputKind::file || c.kind == OutputKind::stream)
@@ -215,6 +293,15 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
     close(holding[1]);
     waitpid(holder, nullptr, 0);
     EXPECT_FALSE(fs::exists(root / "gone.json (deleted)"));
+    EXPECT_FALSE(fs::exists(root / "mounted" / "gone.json (deleted)"));
+    // Every refusal is judged before what the resolution alone found
+    // unreachable, whichever output comes first.
+    const OutputTarget dangling = output_target("d/ln/x"), a_folder = output_target("p/");
+    for (const auto& [first, second] : {std::pair{&dangling, &a_folder}, {&a_folder, &dangling}}) {
+        const OutputsChecked checked = check_outputs({first, second});
+        EXPECT_EQ(checked.failed, &a_folder);
+        EXPECT_EQ(checked.check, OutputCheck::refused);
+    }
     // Nothing was made on the way, and the check of a link's target makes
     // only what the file needs.
     std::string why;
