@@ -49,14 +49,11 @@ bool open_asset_pak(const std::string& path, std::string* why) {
     };
     const auto cut_short = [&refuse] { return refuse("it ends before its file list does (cut short)"); };
     // A FIFO or device of that name is refused without waiting on it.
-    int fd = open_regular_file(path);
-    if (fd < 0) return refuse(errno == EINVAL ? "it is not a regular file" : std::strerror(errno));
-    std::unique_ptr<std::FILE, FileCloser> stream(fdopen(fd, "rb"));
-    if (!stream) {
-        const int error = errno;
-        close(fd);
-        return refuse(std::strerror(error));
-    }
+    Descriptor file = open_regular_file(path);
+    if (!file.is_open()) return refuse(errno == EINVAL ? "it is not a regular file" : std::strerror(errno));
+    std::unique_ptr<std::FILE, FileCloser> stream(fdopen(file.fd, "rb"));
+    if (!stream) return refuse(std::strerror(errno));
+    file.release();  // the stream closes it now
     std::FILE* f = stream.get();
     std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
 
@@ -199,12 +196,11 @@ void open_asset_archive() {
     std::string tried = std::filesystem::absolute(asset_archive_path, error).string();
     if (error) tried = asset_archive_path;
     // Damaged: the file opens, and what it holds is wrong.
-    const int fd = open_regular_file(asset_archive_path);
-    const bool missing = fd < 0 && errno == ENOENT;
-    if (fd >= 0) close(fd);
-    const char* other = fd < 0 && !missing ? not_a_regular_file(asset_archive_path) : nullptr;
+    const bool opens = open_regular_file(asset_archive_path).is_open();
+    const bool missing = !opens && errno == ENOENT;
+    const char* other = !opens && !missing ? not_a_regular_file(asset_archive_path) : nullptr;
     std::string line;
-    if (fd >= 0)
+    if (opens)
         line = "The game archive at " + tried + " is damaged: " + why +
                "; delete it, and ./run.sh in the checkout makes it again";
     else if (other)

@@ -195,16 +195,18 @@ TEST_F(RunReport, PublishingReplacesTheTargetWholeOrSaysWhy) {
     // over a file of the user's, and the message names it. A checkpoint is
     // not kept: the next one follows.
     const fs::path blocked = folder / "blocked.json";
+    const OutputTarget resolved_at_start = output_target(blocked.string());
     fs::create_directories(blocked / "inside");
     for (const char* name : {"blocked.json.tmp", "blocked.undelivered-1.json"})
         ASSERT_TRUE(write_whole_file((folder / name).string(), "mine"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(write_simulation_report(output_target(blocked.string()), &current_run));
-    EXPECT_FALSE(write_simulation_report(output_target(blocked.string()), nullptr));
+    EXPECT_FALSE(write_simulation_report(resolved_at_start, &current_run));
+    EXPECT_FALSE(write_simulation_report(resolved_at_start, nullptr));
     std::string error = testing::internal::GetCapturedStderr();
     const std::string kept = (folder / "blocked.undelivered-2.json").string();
-    EXPECT_EQ(error, "Could not publish simulation report: Not writing " + blocked.string() + ": it is a folder\n" +
-                         "Could not publish simulation report: Not writing " + blocked.string() + ": it is a folder\n" +
+    const std::string failed = "Could not publish simulation report: Failed to write file: " + blocked.string() +
+                               ": Is a directory\n";
+    EXPECT_EQ(error, failed + failed +
                          "The report could not be delivered to " + blocked.string() + "; it is kept in " + kept + "\n");
     EXPECT_TRUE(fs::exists(blocked / "inside"));
     EXPECT_TRUE(parse(read_text(kept))["complete"].GetBool());

@@ -100,8 +100,8 @@ TEST_F(CrashReportingTest, FailuresLeaveTheGameRunningWithoutReports) {
     ASSERT_TRUE(ensure_directory(crash_dir()));
     ASSERT_TRUE(write_whole_file(crash_dir() + "/metrics", std::string("x")));
     EXPECT_FALSE(init_crash_reporting());
-    EXPECT_FALSE(file_exists(crash_dir() + "/README.txt"));
-    EXPECT_FALSE(file_exists(root + "/Quillmarsh/log.txt"));  // these failures are silent
+    EXPECT_FALSE(std::filesystem::is_regular_file(crash_dir() + "/README.txt"));
+    EXPECT_FALSE(std::filesystem::is_regular_file(root + "/Quillmarsh/log.txt"));  // these failures are silent
 }
 
 TEST_F(CrashReportingTest, AFatalSignalLeavesOneReportNamingIt) {

@@ -386,7 +386,7 @@ TEST(StopSignals, AForkedChildTakesItsSignalsItself) {
         waitpid(second, &second_status, 0);
         if (!WIFEXITED(first_status) || WEXITSTATUS(first_status) != 0) _exit(10);
         if (!WIFSIGNALED(second_status) || WTERMSIG(second_status) != SIGTERM) _exit(11);
-        _exit(file_exists(parents) ? 0 : 12);
+        _exit(fs::is_regular_file(parents) ? 0 : 12);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -60,7 +60,7 @@ bool stop(Walk& walk, const std::string& at, int error) {
 bool walk_part(Walk& walk, std::vector<std::string>& parts, const std::string& part, bool make, int& links) {
     const std::string at = path_join(walk.words, part);
     Descriptor node(openat(walk.here.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!node.open() && errno == ENOENT) {
+    if (!node.is_open() && errno == ENOENT) {
         if (!make) {
             walk.missing.push_back(part);
             return true;
@@ -69,7 +69,7 @@ bool walk_part(Walk& walk, std::vector<std::string>& parts, const std::string& p
         node = Descriptor(openat(walk.here.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     }
     struct stat st;
-    if (!node.open() || fstat(node.fd, &st) != 0) return stop(walk, at, errno);
+    if (!node.is_open() || fstat(node.fd, &st) != 0) return stop(walk, at, errno);
     if (S_ISLNK(st.st_mode)) {
         if (++links > most_links) return stop(walk, at, ELOOP);
         if (st.st_uid != geteuid() && st.st_uid != 0) {
@@ -81,7 +81,7 @@ bool walk_part(Walk& walk, std::vector<std::string>& parts, const std::string& p
         if (text.starts_with('/')) {
             walk.here = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
             walk.words = "/";
-            if (!walk.here.open()) return stop(walk, "/", errno);
+            if (!walk.here.is_open()) return stop(walk, "/", errno);
         }
         push_path_parts(parts, text);
         return true;
@@ -101,7 +101,7 @@ Walk walk_folders(int start, const std::string& start_words, const std::string& 
     const bool absolute = path.starts_with('/');
     walk.here = Descriptor(absolute ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : fcntl(start, F_DUPFD_CLOEXEC, 0));
     walk.words = absolute ? "/" : start_words;
-    if (!walk.here.open()) {
+    if (!walk.here.is_open()) {
         stop(walk, walk.words, errno);
         return walk;
     }
@@ -116,7 +116,7 @@ Walk walk_folders(int start, const std::string& start_words, const std::string& 
         if (part == "..") {
             walk.here = Descriptor(openat(walk.here.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             walk.words = path_join(walk.words, "..");
-            if (!walk.here.open() && !stop(walk, walk.words, errno)) break;
+            if (!walk.here.is_open() && !stop(walk, walk.words, errno)) break;
             continue;
         }
         if (!walk_part(walk, parts, part, make, links)) break;

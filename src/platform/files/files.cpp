@@ -1,27 +1,19 @@
 #include "platform/files/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <filesystem>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <optional>
 
 #include "platform/files/app_data.h"
@@ -42,8 +34,8 @@ std::string path_join(std::string_view a, std::string_view b) {
 }
 
 std::string normalise_dir(std::string_view path) {
+    // A backslash stays a character of the name, as in path_join.
     std::string p(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
 }
@@ -53,11 +45,6 @@ void ignore_file_size_limit_signal() { signal(SIGXFSZ, SIG_IGN); }
 bool directory_exists(const std::string& path) {
     struct stat st;
     return !path.empty() && stat(reachable_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool file_exists(const std::string& path) {
-    struct stat st;
-    return !path.empty() && stat(reachable_path(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool ensure_directory(const std::string& path) {
@@ -85,18 +72,17 @@ bool ensure_directory(const std::string& path) {
     return directory_exists(p);
 }
 
-int open_regular_file(const std::string& path) {
-    if (path.empty() || open_is_faulted(path)) return -1;
+Descriptor open_regular_file(const std::string& path) {
+    if (path.empty()) errno = ENOENT;
+    if (path.empty() || open_is_faulted(path)) return {};
     // Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
-    int fd = open(reachable_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    Descriptor file(open(reachable_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (file.is_open() && (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         errno = EINVAL;
-        return -1;
+        return {};
     }
-    return fd;
+    return file;
 }
 
 bool read_whole_file(const std::string& path, std::string& out) {
@@ -105,12 +91,12 @@ bool read_whole_file(const std::string& path, std::string& out) {
 
 bool read_whole_file(const std::string& path, std::string& out, uint64_t max_size) {
     out.clear();
-    int fd = open_regular_file(path);
-    if (fd < 0) return false;
+    const Descriptor file = open_regular_file(path);
+    if (!file.is_open()) return false;
+    const int fd = file.fd;
     struct stat st;
     bool ok = fstat(fd, &st) == 0;
     if (ok && uint64_t(st.st_size) > max_size) {
-        close(fd);
         errno = EFBIG;
         return false;
     }
@@ -130,7 +116,6 @@ bool read_whole_file(const std::string& path, std::string& out, uint64_t max_siz
             done += size_t(n);
         }
     }
-    close(fd);
     if (!ok) out.clear();
     return ok;
 }
@@ -161,8 +146,8 @@ std::pair<std::string_view, std::string_view> stem_and_extension(std::string_vie
     return {name.substr(0, dot), name.substr(dot)};
 }
 
-int open_folder(const std::string& path) {
-    return open(reachable_path(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+Descriptor open_folder(const std::string& path) {
+    return Descriptor(open(reachable_path(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 void push_path_parts(std::vector<std::string>& parts, std::string_view path) {
@@ -215,14 +200,14 @@ static bool read_access_acl(int held, const struct stat& st, int folder, const s
     const std::string proc_path = "/proc/self/fd/" + std::to_string(held);
     Descriptor opened;
     const auto get = [&](void* value, size_t size) {
-        return opened.open() ? fgetxattr(opened.fd, access_acl_name, value, size)
+        return opened.is_open() ? fgetxattr(opened.fd, access_acl_name, value, size)
                              : getxattr(proc_path.c_str(), access_acl_name, value, size);
     };
     acl.clear();
     if (get(nullptr, 0) < 0 && errno == ENOENT) {
         opened = Descriptor(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat now;
-        if (!opened.open() || fstat(opened.fd, &now) != 0) return false;
+        if (!opened.is_open() || fstat(opened.fd, &now) != 0) return false;
         if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
             errno = EAGAIN;  // replaced meanwhile
             return false;
@@ -251,7 +236,7 @@ bool rights_to_keep(int folder, const std::string& name, std::optional<KeptRight
     // which another user may have made for a file of root's they can write.
     const Descriptor held(openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (!held.open() || fstat(held.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+    if (!held.is_open() || fstat(held.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
         st.st_nlink != 1)
         return true;
     std::string acl;
@@ -346,27 +331,39 @@ bool write_whole_file_in(int folder, const std::string& name, const void* data, 
     temporary.keep();
     // Make the rename itself durable.
     const Descriptor listing(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (listing.open()) fsync(listing.fd);
+    if (listing.is_open()) fsync(listing.fd);
     return true;
 }
 
 bool write_whole_file(const std::string& path, const void* data, uint64_t size) {
-    if (path.empty() || (size != 0 && !data)) return false;
-    const Descriptor folder(open_folder(folder_of(path)));
-    return folder.open() && write_whole_file_in(folder.fd, file_name_of(path), data, size);
+    if (path.empty() || (size != 0 && !data)) {
+        errno = EINVAL;
+        return false;
+    }
+    const Descriptor folder = open_folder(folder_of(path));
+    return folder.is_open() && write_whole_file_in(folder.fd, file_name_of(path), data, size);
 }
 
-bool erase_file(const std::string& path) { return !path.empty() && unlink(reachable_path(path).c_str()) == 0; }
+bool erase_file(const std::string& path) {
+    if (path.empty()) errno = ENOENT;
+    return !path.empty() && unlink(reachable_path(path).c_str()) == 0;
+}
 
 bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
     out.clear();
-    if (path.empty()) return false;
-    std::string folder = normalise_dir(path);
-    if (!directory_exists(folder) || open_is_faulted(folder)) return false;
+    const std::string folder = normalise_dir(path);
     // Listed where the system reaches it; each entry named by the path given.
     const std::string reach = reachable_path(folder);
-    DIR* dir = opendir(reach.c_str());
-    if (!dir) return false;
+    struct stat st;
+    if (path.empty()) errno = ENOENT;
+    if (path.empty() || stat(reach.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    if (open_is_faulted(folder)) return false;
+    const FolderListing listing(opendir(reach.c_str()));
+    if (!listing.dir) return false;
     // Only readdir's own failure fails the listing. An entry whose stat fails
     // (renamed or deleted since readdir saw it, a dangling link) is simply not
     // a file here; its errno must not be taken for the end of a broken read,
@@ -374,7 +371,7 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
     bool ok = true;
     for (;;) {
         errno = 0;
-        dirent* entry = readdir(dir);
+        dirent* entry = readdir(listing.dir);
         if (!entry) {
             ok = errno == 0;
             break;
@@ -388,11 +385,8 @@ bool list_directory(const std::string& path, std::vector<DirEntry>& out) {
                          116444736000000000ull;
         out.push_back({full, name, ticks});
     }
-    const int error = errno;
-    closedir(dir);
     if (!ok) {
         out.clear();
-        errno = error;
         return false;
     }
     std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/descriptor.h"
+
 struct DirEntry {
     std::string path;          // folder + "/" + name
     std::string name;
@@ -31,21 +33,22 @@ std::string file_name_of(const std::string& path);
 // (".hidden" is all stem): "r.json" is "r" and ".json", "a.b.c" is "a.b" and
 // ".c", "noext" has none.
 std::pair<std::string_view, std::string_view> stem_and_extension(std::string_view name);
-// A folder's path with backslashes as slashes and no trailing separator ("/" stays).
+// A folder's path with no trailing separator ("/" stays); a backslash is a
+// character of a name, as in path_join.
 std::string normalise_dir(std::string_view path);
 
 // True when the whole path exists as a folder afterwards.
 bool ensure_directory(const std::string& path);
+// A question, not an action: its false is an answer, not a failure.
 bool directory_exists(const std::string& path);
-bool file_exists(const std::string& path);
 bool erase_file(const std::string& path);
 // Regular files only (no folders), sorted by name bytes. False for a missing
 // folder or a path naming a file.
 bool list_directory(const std::string& path, std::vector<DirEntry>& out);
 
 // Opens a file for reading without waiting (a FIFO would block the open) and
-// only when it is a regular file; -1 otherwise. The caller closes it.
-int open_regular_file(const std::string& path);
+// only when it is a regular file; none (errno EINVAL for another kind) otherwise.
+Descriptor open_regular_file(const std::string& path);
 // Regular files only: anything else is unreadable.
 bool read_whole_file(const std::string& path, std::string& out);
 // As above, but a file larger than max_size is refused before any of it is
@@ -109,8 +112,8 @@ inline constexpr uint64_t largest_single_write = 0x7FFFF000;
 bool write_all_to_file(int fd, const void* data, uint64_t size);
 
 // A folder opened to act in (O_PATH, following links as the system does);
-// -1 with errno set. The caller closes it.
-int open_folder(const std::string& path);
+// none with errno set.
+Descriptor open_folder(const std::string& path);
 // Where a folder held open is now, as the system names it; empty without /proc.
 std::string held_folder_path(int folder);
 // Puts the parts of `path` on top of `parts`, its first part last (a stack

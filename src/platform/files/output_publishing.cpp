@@ -101,12 +101,12 @@ static int open_stream(const OutputTarget& target, std::string& why) {
     const int follow = target.through_kernel_link ? 0 : O_NOFOLLOW;
     Descriptor opened(openat(folder, target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | follow));
     struct stat st;
-    if (opened.open() && fstat(opened.fd, &st) == 0 &&
+    if (opened.is_open() && fstat(opened.fd, &st) == 0 &&
         (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode)))
         return opened.release();
     // Only what output_target calls a stream, checked on the open file: a
     // regular file put there since would be written over in place.
-    if (opened.open()) {
+    if (opened.is_open()) {
         why = target.path + ": a regular file now stands where the resolution found a FIFO or device (put in its "
                             "place since), and it is not written over";
         errno = EEXIST;
@@ -191,7 +191,7 @@ struct OutputFolders {
                 return failed(folder_of(folder_to_make_words(depth)), errno);  // the folder that refused it
             }
             held.emplace_back(openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!held.back().open())
+            if (!held.back().is_open())
                 return failed(folder_to_make_words(depth), errno == ELOOP ? ENOTDIR : errno);  // ELOOP: a link stands there
             struct stat st;
             if (!made_now && fstat(held.back().fd, &st) == 0) {

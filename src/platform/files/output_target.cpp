@@ -153,7 +153,7 @@ struct Resolution {
     bool from_root() {
         here = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         here_words = "/";
-        return here.open();
+        return here.is_open();
     }
 
     // A path in the application-data folder is read on from the folder as
@@ -168,7 +168,7 @@ struct Resolution {
         }
         here = Descriptor(fcntl(start.folder->fd, F_DUPFD_CLOEXEC, 0));
         here_words = start.words;
-        if (!here.open()) {
+        if (!here.is_open()) {
             unreachable(here_words, std::strerror(errno));
             return false;
         }
@@ -185,7 +185,7 @@ struct Resolution {
         }
         push_path_parts(parts, path);
         const bool absolute = path.starts_with('/');
-        if (absolute ? !from_root() : !(here = Descriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC))).open())
+        if (absolute ? !from_root() : !(here = Descriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC))).is_open())
             return unreachable(absolute ? "/" : ".", std::strerror(errno));
         read_parts();
     }
@@ -207,7 +207,7 @@ struct Resolution {
     void go_up() {
         if (!missing.empty()) return missing.pop_back();
         Descriptor up(openat(here.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!up.open()) return unreachable(here_words.empty() ? "." : here_words, std::strerror(errno));
+        if (!up.is_open()) return unreachable(here_words.empty() ? "." : here_words, std::strerror(errno));
         here = std::move(up);
         here_words = parent_by_words(here_words);
     }
@@ -221,8 +221,8 @@ struct Resolution {
             return own_descriptor(at, descriptor);
         Descriptor node(openat(here.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat st;
-        if (!node.open() && errno == ENOENT) return missing.push_back(part);
-        if (!node.open() || fstat(node.fd, &st) != 0) return unreachable(at, std::strerror(errno));
+        if (!node.is_open() && errno == ENOENT) return missing.push_back(part);
+        if (!node.is_open() || fstat(node.fd, &st) != 0) return unreachable(at, std::strerror(errno));
         if (S_ISLNK(st.st_mode)) return follow_link(at, part, last, node, st);
         if (last) return end_at(at, part, st, false);
         if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
@@ -268,7 +268,7 @@ struct Resolution {
         if (last) return end_at(at, part, st, true);
         if (!S_ISDIR(st.st_mode)) return unreachable(at, std::strerror(ENOTDIR));
         here = Descriptor(openat(here.fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!here.open()) return unreachable(at, std::strerror(errno));
+        if (!here.is_open()) return unreachable(at, std::strerror(errno));
         here_words = held_folder_path(here.fd);
         if (here_words.empty()) here_words = at;
     }
@@ -295,10 +295,8 @@ struct Resolution {
             target.through_kernel_link = kernel_link;
             return in_held_folder(OutputKind::stream, at, name);
         }
-        // Never written, but the folder it stands in is where a copy of what
-        // could not be delivered is kept.
-        target.problem = S_ISDIR(st.st_mode) ? "is a folder" : S_ISSOCK(st.st_mode) ? "is a socket" : "is no file";
-        in_held_folder(OutputKind::refused, at, name);
+        target.path = at;
+        refuse(S_ISDIR(st.st_mode) ? "is a folder" : S_ISSOCK(st.st_mode) ? "is a socket" : "is no file");
     }
 
     // Nothing stands at the end yet: a file to make, with the folders missing
@@ -336,12 +334,16 @@ bool identity_of(const OutputTarget& target, struct stat& st) {
 // a path and only where fs.protected_symlinks and fs.protected_fifos say so.
 // The resolution reads links and opens FIFOs itself, so it keeps that rule
 // itself, on the way too and whatever the machine's setting.
+bool planted_in_shared_folder(const struct stat& folder, const struct stat& node) {
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && node.st_uid != geteuid() && node.st_uid != folder.st_uid;
+}
+
 std::string planted_problem(int folder, const std::string& words, const struct stat& node, const char* what,
                             const char* done_to) {
     struct stat st;
     if (fstat(folder, &st) != 0) return "its folder cannot be examined: " + std::string(std::strerror(errno));
-    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    if (!shared || node.st_uid == geteuid() || node.st_uid == st.st_uid) return {};
+    if (!planted_in_shared_folder(st, node)) return {};
     const std::string real = held_folder_path(folder);
     return std::string("a ") + what + " of " + user_named(node.st_uid) + " in \"" +
            (real.empty() ? (words.empty() ? "." : words) : real) + "\", a sticky folder every user may write to, where only a " +

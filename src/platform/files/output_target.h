@@ -34,7 +34,8 @@ struct OutputTarget {
     // Empty when no output was given.
     std::string path;
     // Refused: why, as said of the path ("is a folder"). Unreachable: the
-    // part of the path at fault and the reason.
+    // part of the path at fault and the reason, or, for a path in the
+    // application-data folder, the sentence that says why it is not used.
     std::string problem;
     int descriptor = -1;  // a stream that is one of this process's descriptors
     // A file, or a stream that is no descriptor of the process's: the
@@ -74,11 +75,17 @@ std::string kernel_file_problem(const OutputTarget& target);
 // target, or none, names no file.
 bool same_output_file(const OutputTarget& a, const OutputTarget& b);
 
-// In a sticky folder every user may write to (/tmp), another user may have
-// planted a link to any file of ours, or a FIFO or folder that hands them
-// what is written. Why `node` (a "link", "FIFO" or "folder") in `folder`
-// (`words` names it where the system cannot) is not `done_to`; empty when it
-// is the effective user's or the folder owner's, or the folder is no such one.
+// The rule for what another user may have planted: in a sticky folder every
+// user may write to (/tmp), another user may have put a link to any file of
+// ours, or a FIFO or folder that hands them what is written. True when
+// `node`, standing in `folder`, is such a one: neither the effective user's
+// nor the folder owner's. Anywhere else, whoever's it is, it is not.
+// (The kernel's own sticky rule, which keeps a file from being renamed over,
+// is sticky_folder_forbids_replacing, in output_publishing.cpp.)
+bool planted_in_shared_folder(const struct stat& folder, const struct stat& node);
+// The words for it: why `node`, a `what` ("link", "FIFO" or "folder") in
+// `folder` (`words` names it where the system cannot), is not `done_to`
+// ("followed", "written", "entered"); empty when the rule lets it be.
 std::string planted_problem(int folder, const std::string& words, const struct stat& node, const char* what,
                             const char* done_to);
 

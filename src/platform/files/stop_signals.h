@@ -36,8 +36,9 @@ struct StopSignalsHeld {
 // this process has just made, as unfinished: a second stop signal removes it
 // from that folder, wherever its path leads by then. Call it with the stop
 // signals held, from the making of the file on (UnfinishedFile does). The
-// slot for forget_unfinished_file, or -1 when every slot is taken (the file
-// is then left to the next run's sweep).
+// slot for forget_unfinished_file, or -1 when every slot is taken: a second
+// signal then leaves the file where it is (a temporary is removed by the
+// next write of its output; a kept copy not yet whole stays).
 int note_unfinished_file(int folder, const std::string& name);
 // The file is where it belongs, whole, or gone: a second signal leaves it.
 void forget_unfinished_file(int slot);

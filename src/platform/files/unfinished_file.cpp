@@ -45,7 +45,7 @@ UnfinishedFile make_unfinished_file_in(int folder, const std::string& name, int 
     // file behind: the signals wait until it is marked.
     StopSignalsHeld held;
     made.file = Descriptor(openat(folder, name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!made.file.open()) return made;
+    if (!made.file.is_open()) return made;
     made.folder = folder;
     made.name = name;
     file_stage_reached(FileStage::made);
@@ -77,7 +77,7 @@ static std::string temporary_name(const std::string& output_name, bool with_outp
     name += temporary_mark;
     name += std::to_string(getpid());
     name += '-';
-    // 62^6 fits a draw of 64 bits twice over.
+    // Six letters take 36 bits (62^6 < 2^36): each half from a draw of its own.
     for (size_t half = 0; half < 2; ++half) {
         uint64_t bits = name_bits();
         for (size_t i = 0; i < temporary_random_length / 2; ++i, bits /= name_letters.size())
@@ -110,8 +110,10 @@ UnfinishedFile make_temporary_in(int folder, const std::string& output_name, mod
         struct stat st;
         if (locked != 0 || fstat(temporary.file.fd, &st) != 0) return {};
         if (st.st_nlink > 0) return temporary;
-        // Between the open and flock another process removed it as a
-        // leftover: gone already, nothing to remove; a new one is made.
+        // Between the open and flock another process's sweep removed it as a
+        // leftover: the name is no longer ours to remove (it may be another
+        // write's temporary by now), so it is let go, not undone; a new one
+        // is made.
         temporary.keep();
     }
     errno = EEXIST;
@@ -149,19 +151,16 @@ static bool is_earlier_temporary_name(std::string_view name, const std::string& 
 // those of today's form, and with `earlier_form` those of the earlier one too.
 static void sweep_temporaries_in(int folder, const std::string& output_name, bool earlier_form) {
     if (output_name.empty()) return;
-    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
-    DIR* dir = fdopendir(listing);
-    if (!dir) {
-        close(listing);
-        return;
-    }
-    while (dirent* entry = readdir(dir)) {
+    Descriptor opened(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FolderListing listing(opened.is_open() ? fdopendir(opened.fd) : nullptr);
+    if (!listing.dir) return;
+    opened.release();  // the listing closes it now
+    while (dirent* entry = readdir(listing.dir)) {
         const char* name = entry->d_name;
         if (!is_temporary_name(name, output_name) && !(earlier_form && is_earlier_temporary_name(name, output_name)))
             continue;
         const Descriptor file(openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-        if (!file.open()) continue;
+        if (!file.is_open()) continue;
         // A live writer holds the lock on its temporary until it has renamed
         // it; one we can lock was left by a process that died before that.
         // The name must still be the file we locked: never remove another.
@@ -171,7 +170,6 @@ static void sweep_temporaries_in(int folder, const std::string& output_name, boo
             named.st_ino == held.st_ino)
             unlinkat(folder, name, 0);
     }
-    closedir(dir);
 }
 
 void remove_stale_temporaries_in(int folder, const std::string& name) { sweep_temporaries_in(folder, name, false); }
@@ -180,6 +178,6 @@ void remove_stale_own_temporaries(const std::string& path) {
     if (path.empty()) return;
     const std::string app_data = app_data_dir_path();
     const bool own_folder = !app_data.empty() && path.starts_with(app_data + "/");
-    const Descriptor folder(open_folder(folder_of(path)));
-    if (folder.open()) sweep_temporaries_in(folder.fd, file_name_of(path), own_folder);
+    const Descriptor folder = open_folder(folder_of(path));
+    if (folder.is_open()) sweep_temporaries_in(folder.fd, file_name_of(path), own_folder);
 }
