@@ -259,7 +259,7 @@ std::string simulation_report_json(const RunRecord* running) {
 
 bool write_simulation_report(const OutputTarget& given, const RunRecord* running, const volatile int* stop) {
     OutputTarget output = given;
-    if (output.named.empty()) {
+    if (output.kind == OutputKind::none) {
         const std::string folder = make_app_data_dir();
         if (folder.empty()) return false;
         output = output_target(path_join(folder, headless_run_config.name + ".json"));
@@ -315,7 +315,7 @@ std::string progress_line(int32_t run_index, uint32_t seed, uint64_t steps, doub
 
 bool write_progress_file(const OutputTarget& progress, int32_t run_index, uint32_t seed, uint64_t steps,
                          double report_save_seconds, std::string* why, const volatile int* stop) {
-    if (progress.named.empty()) return true;
+    if (progress.kind == OutputKind::none) return true;
     const std::string line = progress_line(run_index, seed, steps, report_save_seconds);
     if (line.empty()) {
         if (why) *why = progress.named + ": " + std::strerror(EOVERFLOW);
@@ -327,5 +327,5 @@ bool write_progress_file(const OutputTarget& progress, int32_t run_index, uint32
     // write of a run makes the folders: a folder removed later stays removed
     // and the writes fail quietly.
     const PublishMode mode = {.make_folders = steps == 0, .repeated = true, .stop = stop};
-    return publish_output(progress, progress.kind == OutputKind::stream ? line + "\n" : line, why, mode);
+    return publish_output(progress, written_in_place(progress) ? line + "\n" : line, why, mode);
 }

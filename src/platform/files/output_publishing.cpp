@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -239,78 +237,65 @@ static std::string file_creation_problem(const OutputTarget& target) {
     return {};
 }
 
-// The FIFOs and devices check_output opened, by path, until publish_output
-// writes them.
-static std::mutex held_streams_mutex;
-static std::map<std::string, int> held_streams;
-
 // Opens a FIFO or device for writing, as publishing will (a FIFO without
-// waiting for a reader: none is a failure), and keeps it open; true for
-// anything else.
+// waiting for a reader: none is a failure), and keeps it open in the
+// target; true for anything else.
 static bool hold_stream(const OutputTarget& target, std::string& why) {
-    std::lock_guard lock(held_streams_mutex);
+    std::lock_guard lock(target.held->lock);
     struct stat st;
     const int follow = target.through_kernel_link ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (fstatat(held_folder_fd(target), target.name.c_str(), &st, follow) != 0 || held_streams.count(target.path) ||
+    if (fstatat(held_folder_fd(target), target.name.c_str(), &st, follow) != 0 || target.held->end.is_open() ||
         !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
         return true;
     const int fd = open_stream(target, why);
     if (fd < 0) return false;
-    held_streams[target.path] = fd;
+    target.held->end = Descriptor(fd);
     return true;
 }
 
-// The open end check_output kept for `path`, taken out of the list unless
-// `keep`; -1 when there is none.
-static int held_stream(const std::string& path, bool keep) {
-    std::lock_guard lock(held_streams_mutex);
-    const auto held = held_streams.find(path);
-    if (held == held_streams.end()) return -1;
-    const int fd = held->second;
-    if (!keep) held_streams.erase(held);
-    return fd;
+// The open end check_output kept, taken out of the target unless `keep`;
+// -1 when there is none.
+static int held_stream(const OutputTarget& target, bool keep) {
+    std::lock_guard lock(target.held->lock);
+    return keep ? target.held->end.fd : target.held->end.release();
+}
+
+// Why an own descriptor cannot be written: one the process was started
+// without holds /dev/null (or a file it opened itself) now, never the
+// caller's. Empty when it is open for writing.
+static std::string own_descriptor_problem(const OutputTarget& target) {
+    const int flags = descriptor_was_closed_at_start(target.descriptor) ? -1 : fcntl(target.descriptor, F_GETFL);
+    const std::string which = target.named + ": descriptor " + std::to_string(target.descriptor);
+    if (flags < 0) return which + " is not open";
+    if ((flags & O_ACCMODE) == O_RDONLY) return which + " is open only for reading";
+    return {};
 }
 
 OutputCheck check_output(const OutputTarget& target, std::string& why) {
-    if (target.kind == OutputKind::refused) {
-        why = target.problem;
-        return OutputCheck::refused;
+    switch (target.kind) {
+    case OutputKind::none: return OutputCheck::ok;
+    case OutputKind::refused: why = target.problem; return OutputCheck::refused;
+    case OutputKind::unreachable: why = target.problem; return OutputCheck::unwritable;
+    case OutputKind::own_descriptor: why = own_descriptor_problem(target); break;
+    case OutputKind::stream: return hold_stream(target, why) ? OutputCheck::ok : OutputCheck::unwritable;
+    case OutputKind::file: why = file_creation_problem(target); break;
     }
-    if (target.kind == OutputKind::unreachable) {
-        why = target.problem;
-        return OutputCheck::unwritable;
-    }
-    if (target.descriptor >= 0) {
-        // One the process was started without holds /dev/null (or a file it
-        // opened itself) now: never the caller's.
-        const int flags = descriptor_was_closed_at_start(target.descriptor) ? -1 : fcntl(target.descriptor, F_GETFL);
-        if (flags < 0) {
-            why = target.named + ": descriptor " + std::to_string(target.descriptor) + " is not open";
-            return OutputCheck::unwritable;
-        }
-        if ((flags & O_ACCMODE) == O_RDONLY) {
-            why = target.named + ": descriptor " + std::to_string(target.descriptor) + " is open only for reading";
-            return OutputCheck::unwritable;
-        }
-        return OutputCheck::ok;
-    }
-    if (target.kind == OutputKind::stream) return hold_stream(target, why) ? OutputCheck::ok : OutputCheck::unwritable;
-    why = file_creation_problem(target);
     return why.empty() ? OutputCheck::ok : OutputCheck::unwritable;
 }
 
+// The stage of the start check an output is judged in: what it refused,
+// then what its resolution found unreachable, then what only trying tells.
+static int check_stage(const OutputTarget& target) {
+    return target.kind == OutputKind::refused ? 0 : target.kind == OutputKind::unreachable ? 1 : 2;
+}
+
 OutputsChecked check_outputs(std::initializer_list<const OutputTarget*> targets) {
-    for (const OutputKind judged : {OutputKind::refused, OutputKind::unreachable})
-        for (const OutputTarget* target : targets)
-            if (target->kind == judged)
-                return {target, judged == OutputKind::refused ? OutputCheck::refused : OutputCheck::unwritable,
-                        target->problem};
-    for (const OutputTarget* target : targets) {
-        std::string why;
-        if (const OutputCheck check = target->named.empty() ? OutputCheck::ok : check_output(*target, why);
-            check != OutputCheck::ok)
-            return {target, check, why};
-    }
+    for (int stage = 0; stage < 3; ++stage)
+        for (const OutputTarget* target : targets) {
+            std::string why;
+            if (check_stage(*target) != stage) continue;
+            if (const OutputCheck check = check_output(*target, why); check != OutputCheck::ok) return {target, check, why};
+        }
     return {};
 }
 
@@ -323,7 +308,9 @@ static bool write_open_stream(int fd, std::string_view bytes, bool keep, const P
 
 bool publish_output(const OutputTarget& target, std::string_view bytes, std::string* why, PublishMode mode) {
     std::string failure;
-    if (target.kind == OutputKind::refused) {
+    if (target.kind == OutputKind::none) {
+        return true;  // nothing was asked for
+    } else if (target.kind == OutputKind::refused) {
         failure = "Not writing " + target.named + ": it " + target.problem;
     } else if (target.kind == OutputKind::unreachable) {
         failure = "Failed to write: " + target.problem;
@@ -342,13 +329,13 @@ bool publish_output(const OutputTarget& target, std::string_view bytes, std::str
                                       : "Failed to write file: " + target.path + ": " + std::strerror(errno);
         else
             folders.keep();
-    } else if (target.descriptor >= 0) {
+    } else if (target.kind == OutputKind::own_descriptor) {
         // The process's own descriptor stays open: the run may write to it again.
         if (!write_open_stream(target.descriptor, bytes, true, mode))
             failure = "Failed to write: " + target.named + ": " + failure_reason(errno);
     } else {
         // The end check_output opened, else one opened now and closed after.
-        int fd = held_stream(target.path, mode.repeated);
+        int fd = held_stream(target, mode.repeated);
         const bool held = fd >= 0;
         std::string not_opened;
         if (!held) fd = open_stream(target, not_opened);
@@ -423,14 +410,14 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     // Beside the output only where its folder is there, in the folder its
     // resolution held: a folder made for it went again when the write failed.
     OutputFolders beside(target);
-    const bool beside_output = target.kind != OutputKind::stream && target.folder && beside.enter(false);
+    const bool beside_output = target.kind == OutputKind::file && target.folder && beside.enter(false);
     const int output_folder = beside_output ? beside.innermost() : -1;
     // The rights of the file it stands in for, where that is the user's own
     // (private when they cannot be read); else as a new file is made.
     std::optional<KeptRights> rights;
     if (output_folder >= 0 && !rights_to_keep(output_folder, target.name, rights))
         rights = KeptRights{0600, getegid(), {}};
-    const std::string own_name = target.kind == OutputKind::stream ? stream_name : file_name_of(target.path);
+    const std::string own_name = written_in_place(target) ? stream_name : file_name_of(target.path);
     struct Folder {
         int fd;
         FolderNow at;

@@ -144,7 +144,7 @@ struct Resolution {
         ended = true;
     }
     void own_descriptor(const std::string& at, int descriptor) {
-        target.kind = OutputKind::stream;
+        target.kind = OutputKind::own_descriptor;
         target.path = at;
         target.descriptor = descriptor;
         ended = true;
@@ -315,7 +315,7 @@ struct Resolution {
 
 // What a target is on the disk: its device and inode, when it is there.
 bool identity_of(const OutputTarget& target, struct stat& st) {
-    if (target.descriptor >= 0) return fstat(target.descriptor, &st) == 0;
+    if (target.kind == OutputKind::own_descriptor) return fstat(target.descriptor, &st) == 0;
     if (!target.folder) return false;
     int folder = target.folder->fd;
     Descriptor entered;
@@ -354,7 +354,8 @@ OutputTarget output_target(const std::string& path) {
     OutputTarget target;
     target.named = path;
     target.path = path;
-    if (path.empty()) return target;
+    if (path.empty()) return target;  // none
+    target.kind = OutputKind::file;
     Resolution resolution(target);
     // The file layer makes no folder whose name is not UTF-8: every mode
     // refuses such a path at once, by name, rather than fail on it later.
@@ -375,9 +376,7 @@ std::string kernel_file_problem(const OutputTarget& target) {
 }
 
 bool same_output_file(const OutputTarget& a, const OutputTarget& b) {
-    const auto names_a_file = [](const OutputTarget& t) {
-        return (t.kind == OutputKind::file || t.kind == OutputKind::stream) && !t.path.empty();
-    };
+    const auto names_a_file = [](const OutputTarget& t) { return t.kind == OutputKind::file || written_in_place(t); };
     if (!names_a_file(a) || !names_a_file(b)) return false;
     struct stat sa, sb;
     const bool a_there = identity_of(a, sa), b_there = identity_of(b, sb);
@@ -391,7 +390,7 @@ bool same_output_file(const OutputTarget& a, const OutputTarget& b) {
 }
 
 bool names_standard_output(const OutputTarget& target) {
-    if (target.kind != OutputKind::stream) return false;
+    if (!written_in_place(target)) return false;
     struct stat out, named;
     return fstat(STDOUT_FILENO, &out) == 0 && identity_of(target, named) && named.st_dev == out.st_dev &&
            named.st_ino == out.st_ino;

@@ -6,10 +6,12 @@
 // the rest is tidied by its words ("d/gone/../r.json" is "d/r.json").
 //
 // The kinds of output:
+// - none: no path was given, and nothing is written;
 // - file: a regular file or nothing yet, replaced whole (write_whole_file_in);
-// - stream: a device or FIFO, written in place; or one of the process's own
-//   descriptors ("/dev/stdout", "/proc/self/fd/N"), written through it, so a
-//   ">>" redirection is appended to;
+// - stream: a device or FIFO, written in place;
+// - own_descriptor: one of the process's own descriptors ("/dev/stdout",
+//   "/proc/self/fd/N"), written through it, so a ">>" redirection is
+//   appended to;
 // - refused: not UTF-8, a folder, a socket, a loop of links;
 // - unreachable: a file or a link to nothing on the way, a folder the system
 //   will not search, another user's link or FIFO in a shared sticky folder.
@@ -17,34 +19,44 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files/descriptor.h"
 
-enum class OutputKind { file, stream, refused, unreachable };
+enum class OutputKind { none, file, stream, own_descriptor, refused, unreachable };
+
+// The end of a FIFO or device that the check at start opened (without
+// waiting for a reader), kept for publishing: the end of a run never waits
+// for a reader that is missing. Shared by the copies of one resolution.
+struct HeldStream {
+    std::mutex lock;
+    Descriptor end;
+};
 
 struct OutputTarget {
-    OutputKind kind = OutputKind::file;
+    OutputKind kind = OutputKind::none;
     // The path as it was given, for messages.
     std::string named;
     // Where the resolution found it, in words (links followed, missing
     // folders' detours tidied), for messages: the writing acts on `folder`.
-    // Empty when no output was given.
     std::string path;
     // Refused: why, as said of the path ("is a folder"). Unreachable: the
     // part of the path at fault and the reason, or, for a path in the
     // application-data folder, the sentence that says why it is not used.
     std::string problem;
-    int descriptor = -1;  // a stream that is one of this process's descriptors
-    // A file, or a stream that is no descriptor of the process's: the
+    int descriptor = -1;  // own_descriptor: which
+    // A file or a stream: the
     // deepest folder of its path that exists, held from the resolution on;
     // the folders still to make below it, outermost first; and its name in
     // the last of them.
     std::shared_ptr<const Descriptor> folder;
     std::vector<std::string> folders_to_make;
     std::string name;
+    // A stream: its end once the check opened it.
+    std::shared_ptr<HeldStream> held = std::make_shared<HeldStream>();
     // A stream the kernel's own link names (/proc/<id>/fd/1): opened by
     // following that link, which is no path another user could plant.
     bool through_kernel_link = false;
@@ -89,7 +101,13 @@ bool planted_in_shared_folder(const struct stat& folder, const struct stat& node
 std::string planted_problem(int folder, const std::string& words, const struct stat& node, const char* what,
                             const char* done_to);
 
-// True when `target` is a stream that is the process's standard output
+// A stream or one of the process's own descriptors: written in place, a
+// line at a time where the output is repeated, and never replaced.
+inline bool written_in_place(const OutputTarget& target) {
+    return target.kind == OutputKind::stream || target.kind == OutputKind::own_descriptor;
+}
+
+// True when `target` is written in place on the process's standard output
 // ("/dev/stdout", or "/dev/fd/3" given 3>&1): whatever else the run would
 // print there would follow the output on the same stream.
 bool names_standard_output(const OutputTarget& target);

@@ -393,7 +393,7 @@ TEST_F(OutputFolder, ADetourIsTakenAsItsTidiedPath) {
          OutputKind::refused},
         {"a FIFO", [](const fs::path& x) { ASSERT_EQ(mkfifo(x.c_str(), 0644), 0); }, OutputKind::stream},
         {"a link to the standard error", [](const fs::path& x) { fs::create_symlink("/dev/stderr", x); },
-         OutputKind::stream},
+         OutputKind::own_descriptor},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -249,9 +249,9 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
         {"too-long", OutputKind::unreachable, "too-long: File name too long"},
         {"/dev/missing/../null", OutputKind::stream, "/dev/null"},
         {"/../../dev/null", OutputKind::stream, "/dev/null"},
-        {"/dev/missing/../stdout", OutputKind::stream, "/dev/stdout", 1},
+        {"/dev/missing/../stdout", OutputKind::own_descriptor, "/dev/stdout", 1},
         {"/dev/fd/02", OutputKind::file, "/proc/" + std::to_string(getpid()) + "/fd/02"},  // no such name
-        {"/proc/self/fd/2", OutputKind::stream, "/proc/" + std::to_string(getpid()) + "/fd/2", 2},
+        {"/proc/self/fd/2", OutputKind::own_descriptor, "/proc/" + std::to_string(getpid()) + "/fd/2", 2},
         {"new\xff.json", OutputKind::refused, "not valid UTF-8"},
         {held_by_another + "3", OutputKind::unreachable, held_by_another + "3: the file this link of the kernel's names"},
         {held_by_another + "4", OutputKind::file, root.string() + "/kept.json"},
@@ -284,7 +284,7 @@ TEST_F(OutputTargetTest, APathResolvesToWhatItsWritingWouldReach) {
         }
         EXPECT_EQ(target.kind, c.kind);
         EXPECT_EQ(target.named, c.path);
-        if (c.kind == OutputKind::file || c.kind == OutputKind::stream)
+        if (c.kind == OutputKind::file || c.kind == OutputKind::stream || c.kind == OutputKind::own_descriptor)
             EXPECT_EQ(target.path, c.lands);
         else
             EXPECT_NE(target.problem.find(c.lands), std::string::npos) << target.problem;
