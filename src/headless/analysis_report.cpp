@@ -11,6 +11,7 @@
 #include "content/attributes.h"
 #include "content/game_content.h"
 #include "headless/headless.h"
+#include "headless/mode_outputs.h"
 #include "headless/options.h"
 #include "headless/page_template.h"
 #include "platform/asset_pak.h"
@@ -369,79 +370,101 @@ bool write_report_html(const AnalysisReport& report, const std::string& json_tex
     return fill_page_slots(page, page_template, slots);
 }
 
+namespace {
+
+// Why nothing was written, logged as the analysis report's.
+bool report_not_written(std::string& reason, const std::string& why) {
+    reason = why;
+    log_line("Analysis report: " + why);
+    return false;
+}
+
+// Once a stop signal came nothing is written; earlier files stay as they were.
+bool stopped_before_writing(const volatile int* stop, std::string& reason) {
+    const bool now = stop && *stop;
+    if (now) reason = "stopped by a signal; nothing written";
+    return now;
+}
+
+// The data and the page of a purchase simulation; false with `reason` when
+// there are none to write.
+bool build_analysis_texts(std::string& json_text, std::string& page, std::string& reason, const volatile int* stop) {
+    std::string chart_library, page_template;
+    if (!read_pak_file("chart.min.js", chart_library)) return report_not_written(reason, "the archive holds no chart.min.js");
+    if (!read_pak_file("analysis_report.html", page_template))
+        return report_not_written(reason, "the archive holds no analysis_report.html");
+    AnalysisReport report;
+    run_purchase_simulation(report, stop);
+    if (stopped_before_writing(stop, reason)) return false;  // the report is unfinished
+    json_text = write_report_json(report);
+    if (!report_json_is_valid(json_text)) return report_not_written(reason, "the data does not parse as a JSON object");
+    if (!write_report_html(report, json_text, chart_library, page_template, page))
+        return report_not_written(reason, "the archive's analysis_report.html lacks one of its slots");
+    return true;
+}
+
+// Publishes one output; one that fails is kept under a new name rather than
+// lost, said as it fails (the line naming a kept copy must come out even when
+// a second stop signal ends the run before the other output) and named in
+// `result`.
+bool deliver_analysis_output(const OutputTarget& target, const std::string& text, const char* stream_name,
+                             AnalysisReportOutcome& result, const volatile int* stop) {
+    const auto kept_words = [](const std::string& why, const std::string& kept) {
+        return why + "; it could not be delivered and is kept in " + kept;
+    };
+    const auto not_kept_words = [](const std::string& why, const std::string& not_kept) {
+        return why + "; nor kept elsewhere: " + not_kept;
+    };
+    const auto said = [&](const std::string& reason) {
+        return "headless analysis report failed: " + printable_text(target.named) + " (" + printable_text(reason) + ")\n";
+    };
+    const UndeliveredLines lines = {
+        .stream_name = stream_name,
+        .failed = {},
+        .kept = [&](const std::string& why, const std::string& kept) { return said(kept_words(why, kept)); },
+        .not_kept = [&](const std::string& why, const std::string& not_kept) { return said(not_kept_words(why, not_kept)); },
+    };
+    const Delivery delivery = deliver_output(target, text, lines, {.stop = stop});
+    if (!delivery.published)
+        result.failed.emplace_back(target.named, delivery.kept.empty() ? not_kept_words(delivery.why, delivery.not_kept)
+                                                                       : kept_words(delivery.why, delivery.kept));
+    return delivery.published;
+}
+
+// The lines that name the outputs published. Behind a page or data on the
+// standard output they would be part of it: they go with the messages instead.
+void say_analysis_outputs(const OutputTarget& page, const OutputTarget& data, const AnalysisReportOutcome& outcome) {
+    const auto failed = [&](const std::string& path) {
+        return std::any_of(outcome.failed.begin(), outcome.failed.end(), [&](const auto& f) { return f.first == path; });
+    };
+    FILE* const lines = names_standard_output(page) || names_standard_output(data) ? stderr : stdout;
+    if (!failed(page.named)) std::fprintf(lines, "Analysis report: %s\n", printable_text(page.named).c_str());
+    if (data.kind != OutputKind::none && !failed(data.named))
+        std::fprintf(lines, "Analysis data: %s\n", printable_text(data.named).c_str());
+}
+
+}  // namespace
+
 bool write_analysis_report(const OutputTarget& page_target, const OutputTarget& data, AnalysisReportOutcome* outcome,
                            const volatile int* stop) {
     AnalysisReportOutcome ignored;
     AnalysisReportOutcome& result = outcome ? *outcome : ignored;
     result = AnalysisReportOutcome{};
-    std::string& reason = result.not_written;
     // One file under two names ("r.html" and "./r.html", or a link) would be
     // written twice, the page over the data: refuse before simulating.
     if (same_output_file(page_target, data)) {
-        reason = "the page and the data name one file";
+        result.not_written = "the page and the data name one file";
         return false;
     }
-    std::string chart_library, page_template;
-    if (!read_pak_file("chart.min.js", chart_library)) {
-        reason = "the archive holds no chart.min.js";
-        log_line("Analysis report: " + reason);
-        return false;
-    }
-    if (!read_pak_file("analysis_report.html", page_template)) {
-        reason = "the archive holds no analysis_report.html";
-        log_line("Analysis report: " + reason);
-        return false;
-    }
-
-    // Once a stop signal came nothing is written; earlier files stay as they were.
-    const auto stopped = [&] {
-        const bool now = stop && *stop;
-        if (now) reason = "stopped by a signal; nothing written";
-        return now;
-    };
-    AnalysisReport report;
-    run_purchase_simulation(report, stop);
-    if (stopped()) return false;  // the report is unfinished
-    const std::string json_text = write_report_json(report);
-    if (!report_json_is_valid(json_text)) {
-        reason = "the data does not parse as a JSON object";
-        log_line("Analysis report: " + reason);
-        return false;
-    }
-    std::string page;
-    if (!write_report_html(report, json_text, chart_library, page_template, page)) {
-        reason = "the archive's analysis_report.html lacks one of its slots";
-        log_line("Analysis report: " + reason);
-        return false;
-    }
+    std::string json_text, page;
+    if (!build_analysis_texts(json_text, page, result.not_written, stop)) return false;
     // A stop that came while the texts were built still writes nothing: the
     // first byte is not out yet.
     if (analysis_report_before_publishing) analysis_report_before_publishing();
-    if (stopped()) return false;
-    // Each output on its own: what fails is kept under a new name rather
-    // than lost, and the other is published all the same.
-    const auto publish = [&](const OutputTarget& target, const std::string& text, const std::string& stream_name) {
-        if (target.named.empty()) return true;
-        std::string why;
-        if (publish_output(target, text, &why, {.stop = stop})) return true;
-        // Said as it fails: the line naming a kept copy must come out even
-        // when a second stop signal ends the run before the other output.
-        const auto said = [&](const std::string& reason) {
-            return "headless analysis report failed: " + printable_text(target.named) + " (" + printable_text(reason) +
-                   ")\n";
-        };
-        const auto named = [&](const std::string& kept) {
-            return said(why + "; it could not be delivered and is kept in " + kept);
-        };
-        std::string not_kept;
-        const std::string kept = keep_undelivered_output(target, text, stream_name, &not_kept, named);
-        why += kept.empty() ? "; nor kept elsewhere: " + not_kept : "; it could not be delivered and is kept in " + kept;
-        if (kept.empty()) std::fputs(said(why).c_str(), stderr);
-        result.failed.emplace_back(target.named, why);
-        return false;
-    };
-    const bool data_published = publish(data, json_text, "analysis-data.json");
-    const bool page_published = publish(page_target, page, "analysis-report.html");
+    if (stopped_before_writing(stop, result.not_written)) return false;
+    // Each output on its own: the other is published all the same.
+    const bool data_published = deliver_analysis_output(data, json_text, "analysis-data.json", result, stop);
+    const bool page_published = deliver_analysis_output(page_target, page, "analysis-report.html", result, stop);
     return data_published && page_published;
 }
 
@@ -453,26 +476,23 @@ int run_headless_report(const volatile int* stop) {
         return 2;
     }
     const OutputTarget page = output_target(html_path), data = output_target(json_path);
-    // One file under two names would be written twice, the page over the data.
-    if (same_output_file(page, data)) {
-        std::fprintf(stderr, "headless analysis report failed: %s (the page and the data name one file)\n",
-                     printable_text(html_path).c_str());
-        return 2;
-    }
-    for (const auto& [option, target] : {std::pair{"--output", &page}, std::pair{"--json_output", &data}}) {
-        const std::string refused = output_replacing_the_game(output_option_shown(option, *target), *target);
-        if (!refused.empty()) {
-            std::fprintf(stderr, "headless analysis report failed: %s\n", refused.c_str());
-            return 2;
-        }
-    }
     // The simulations take a while: a path that cannot take its file is
-    // found before them, and a refused run makes nothing (check_outputs).
-    if (const OutputsChecked checked = check_outputs({&page, &data}); checked.failed) {
-        std::fprintf(stderr, "headless analysis report failed: %s (%s)\n", printable_text(checked.failed->named).c_str(),
-                     printable_text(checked.why).c_str());
-        return checked.check == OutputCheck::refused ? 2 : 4;
-    }
+    // found before them, and a refused run makes nothing.
+    const auto cannot = [](const OutputTarget& output) {
+        return [named = printable_text(output.named)](OutputCheck, const std::string& why) {
+            return "headless analysis report failed: " + named + " (" + printable_text(why) + ")\n";
+        };
+    };
+    const ModeOutputs mode = {
+        .prefix = "headless analysis report failed: ",
+        .outputs = {{&page, output_option_shown("--output", page), cannot(page)},
+                    {&data, output_option_shown("--json_output", data), cannot(data)}},
+        // One file under two names would be written twice, the page over the data.
+        .not_one_file = {{&page, &data, "headless analysis report failed: " + printable_text(html_path) +
+                                            " (the page and the data name one file)\n"}},
+        .unwritable_code = 4,
+    };
+    if (const int refused = check_mode_outputs(mode); refused != 0) return refused;
     if (headless_start_up) headless_start_up();
     AnalysisReportOutcome outcome;
     const bool written = write_analysis_report(page, data, &outcome, stop);
@@ -481,15 +501,7 @@ int run_headless_report(const volatile int* stop) {
                      printable_text(outcome.not_written).c_str());
         return stop && *stop ? 128 + *stop : 4;
     }
-    const auto failed = [&](const std::string& path) {
-        return std::any_of(outcome.failed.begin(), outcome.failed.end(), [&](const auto& f) { return f.first == path; });
-    };
-    // Behind a page or data on the standard output the lines would be part
-    // of it: they go with the messages instead.
-    FILE* const lines = names_standard_output(page) || names_standard_output(data) ? stderr : stdout;
-    if (!failed(html_path)) std::fprintf(lines, "Analysis report: %s\n", printable_text(html_path).c_str());
-    if (!json_path.empty() && !failed(json_path))
-        std::fprintf(lines, "Analysis data: %s\n", printable_text(json_path).c_str());
+    say_analysis_outputs(page, data, outcome);
     // An output kept elsewhere is what the caller must act on: its code wins
     // over a stop's.
     return written ? 0 : 4;

@@ -21,6 +21,7 @@
 #include "game/level_flow.h"
 #include "game/session_flow.h"
 #include "headless/headless.h"
+#include "headless/mode_outputs.h"
 #include "headless/options.h"
 #include "platform/app.h"
 #include "platform/files/files.h"
@@ -367,25 +368,14 @@ int parse_suite_fixtures(const std::string& text, std::vector<SuiteFixture>& fix
     return 0;
 }
 
-std::string run_suite_fixture(const SuiteFixture& fixture, const volatile int* stop) {
-    GameState& g = game_state;
-    set_up_fixture(fixture);
+namespace {
 
-    rapidjson::StringBuffer buffer;
-    JsonWriter w(buffer);
-    w.StartObject();
-    w.Key("id");
-    w.String(fixture.id.c_str(), rapidjson::SizeType(fixture.id.size()));
-    w.Key("seed");
-    w.Uint(fixture.seed);
-    w.Key("level");
-    w.Int(g.current_level);
-    w.Key("overrides");
-    w.Bool(fixture.has_overrides);
+// The fighters at the start, as the results show them; the allies' power
+// and the enemies' health are added up on the way.
+void write_suite_initial_units(JsonWriter& w, double& ally_power, double& enemy_initial_health) {
     w.Key("initial_units");
     w.StartArray();
-    double ally_power = 0, enemy_initial_health = 0;
-    for (const auto& [id, unit] : g.battle_units) {
+    for (const auto& [id, unit] : game_state.battle_units) {
         if (!live_fighter(unit)) continue;
         const UnitDefinition* definition = find_unit_definition(unit.definition);
         const bool friendly = definition && (definition->tags & unit_tag_player_side);
@@ -413,83 +403,94 @@ std::string run_suite_fixture(const SuiteFixture& fixture, const volatile int* s
         w.EndObject();
     }
     w.EndArray();
+}
 
+// Where a fixture's fight stood when it ended.
+struct SuiteFightEnd {
     std::array<double, unit_kind_count> damage{};
     double elapsed = 0, ally_health = 0, enemy_health = 0;
     int32_t allies = 0, enemies = 0;
     bool finished = false;
-    while (elapsed < fixture.seconds) {
+    bool stopped = false;
+};
+
+// The survivors of each side and their health, counted after a step.
+void count_suite_survivors(SuiteFightEnd& end) {
+    end.allies = end.enemies = 0;
+    end.ally_health = end.enemy_health = 0;
+    for (const auto& [id, unit] : game_state.battle_units) {
+        if (!live_fighter(unit)) continue;
+        const UnitDefinition* definition = find_unit_definition(unit.definition);
+        if (!definition) continue;
+        if (definition->tags & unit_tag_player_side) {
+            ++end.allies;
+            end.ally_health += unit.health;
+        } else if (definition->tags & unit_tag_enemy) {
+            ++end.enemies;
+            end.enemy_health += unit.health;
+        }
+    }
+}
+
+// Steps the fight until one side is done or the fixture's time is up.
+SuiteFightEnd fight_suite_fixture(const SuiteFixture& fixture, const volatile int* stop) {
+    SuiteFightEnd end;
+    while (end.elapsed < fixture.seconds) {
         if (stop && *stop) {
-            destroy_physics_worlds();
-            return "";
+            end.stopped = true;
+            return end;
         }
         reset_battle_statistics();
         game_time += suite_step;
         battle_tick(suite_step);  // advances battle_seconds and battle_time itself
-        elapsed += suite_step;
+        end.elapsed += suite_step;
         // Both sides' damage: the kinds of the two sides never overlap.
+        const auto& by_kind = game_state.battle_statistics.totals.by_unit_kind;
         for (int32_t kind = 0; kind < unit_kind_count; ++kind)
-            damage[size_t(kind)] += g.battle_statistics.totals.by_unit_kind[statistics_player_side][kind] +
-                                    g.battle_statistics.totals.by_unit_kind[statistics_enemy_side][kind];
-        allies = enemies = 0;
-        ally_health = enemy_health = 0;
-        for (const auto& [id, unit] : g.battle_units) {
-            if (!live_fighter(unit)) continue;
-            const UnitDefinition* definition = find_unit_definition(unit.definition);
-            if (!definition) continue;
-            if (definition->tags & unit_tag_player_side) {
-                ++allies;
-                ally_health += unit.health;
-            } else if (definition->tags & unit_tag_enemy) {
-                ++enemies;
-                enemy_health += unit.health;
-            }
-        }
-        if (suite_fight_over(allies, enemies, g.level_end_delay)) {
-            finished = true;
+            end.damage[size_t(kind)] += by_kind[statistics_player_side][kind] + by_kind[statistics_enemy_side][kind];
+        count_suite_survivors(end);
+        if (suite_fight_over(end.allies, end.enemies, game_state.level_end_delay)) {
+            end.finished = true;
             break;
         }
     }
+    return end;
+}
 
+void write_suite_fight_end(JsonWriter& w, const SuiteFightEnd& end, double ally_power, double enemy_initial_health) {
     w.Key("finished");
-    w.Bool(finished);
+    w.Bool(end.finished);
     w.Key("victory");
-    w.Bool(finished && enemies == 0);
+    w.Bool(end.finished && end.enemies == 0);
     w.Key("seconds");
-    number(w, elapsed);
+    number(w, end.elapsed);
     w.Key("ally_power");
     number(w, ally_power);
     w.Key("enemy_initial_health");
     number(w, enemy_initial_health);
     w.Key("enemy_health_remaining");
-    number(w, enemy_health);
+    number(w, end.enemy_health);
     w.Key("ally_health_remaining");
-    number(w, ally_health);
+    number(w, end.ally_health);
     w.Key("allies_alive");
-    w.Int(allies);
+    w.Int(end.allies);
     w.Key("enemies_alive");
-    w.Int(enemies);
+    w.Int(end.enemies);
     w.Key("detonations");
     w.Uint(uint32_t(std::max(suite_detonations, 0)));
     w.Key("effective_damage_by_type");
     w.StartArray();
-    for (double d : damage) number(w, d);
+    for (double d : end.damage) number(w, d);
     w.EndArray();
-    w.EndObject();
-    destroy_physics_worlds();
-    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-int run_battle_suite(const std::string& path, const volatile int* stop) {
-    init_content_tables();
-    const std::string output = get_option_string("--output", "");
-    // Both as messages show them.
-    const std::string shown_path = printable_text(path), shown_output = printable_text(output);
+// Reads the fixture file whole; 0, or 2 with the reason said.
+int read_fixture_file(const std::string& path, std::string& text) {
+    const std::string shown_path = printable_text(path);
     if (!is_valid_utf8(path)) {
         std::fprintf(stderr, "battle suite: the fixture file's path %s is not valid UTF-8\n", shown_path.c_str());
         return 2;
     }
-    std::string text;
     if (!read_whole_file(path, text, suite_max_file_bytes)) {
         // The reason alone: a line asking for a JSON array would send the
         // reader to the file's contents when the file itself is the trouble.
@@ -507,50 +508,39 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
         std::fputs(needs_fixtures_message, stderr);
         return 2;
     }
-    if (output.empty()) {
-        std::fputs("battle suite: --output is missing: --output=PATH names the file the results go to\n", stderr);
-        std::fputs(needs_fixtures_message, stderr);
-        return 2;
-    }
-    const OutputTarget target = output_target(output);
-    // Results written over the fixtures would lose them.
-    if (same_output_file(target, output_target(path))) {
-        std::fprintf(stderr,
-                     "battle suite output must not be the fixture file: --output=%s names the fixture file %s\n",
-                     shown_output.c_str(), shown_path.c_str());
-        return 2;
-    }
-    if (const std::string refused = output_replacing_the_game(output_option_shown("--output", target), target);
-        !refused.empty()) {
-        std::fprintf(stderr, "battle suite: %s\n", refused.c_str());
-        return 2;
-    }
-    std::vector<SuiteFixture> fixtures;
-    if (const int refused = parse_suite_fixtures(text, fixtures, "the fixture file " + shown_path); refused != 0)
-        return refused;
-    std::string why;
-    if (const OutputCheck check = check_output(target, why); check != OutputCheck::ok) {
-        std::fprintf(stderr, "battle suite: cannot write the results to %s (%s)\n", shown_output.c_str(),
-                     printable_text(why).c_str());
-        return check == OutputCheck::refused ? 2 : 3;
-    }
-    // Only now that nothing is left to refuse: the archive and the assets. The
-    // start-up blanks the rows "-hidewip" names; the fights start from the
-    // tables the fixtures were checked against.
-    if (headless_start_up) {
-        headless_start_up();
-        init_content_tables();
-    }
+    return 0;
+}
 
+// The output at start, after the fixtures (check_mode_outputs): 0, or the
+// exit code with the reason said.
+int check_suite_output(const OutputTarget& target, const std::string& fixture_path) {
+    const std::string shown_output = printable_text(target.named);
+    const OutputTarget fixture_file = output_target(fixture_path);
+    const ModeOutputs mode = {
+        .prefix = "battle suite: ",
+        .outputs = {{&target, output_option_shown("--output", target),
+                     [&](OutputCheck, const std::string& why) {
+                         return "battle suite: cannot write the results to " + shown_output + " (" + printable_text(why) +
+                                ")\n";
+                     }}},
+        // Results written over the fixtures would lose them.
+        .not_one_file = {{&target, &fixture_file,
+                          "battle suite output must not be the fixture file: --output=" + shown_output +
+                              " names the fixture file " + printable_text(fixture_path) + "\n"}},
+        .unwritable_code = 3,
+    };
+    return check_mode_outputs(mode);
+}
+
+// Fights the fixtures in turn. A stop signal ends the fight under way
+// unfinished: the results hold the fixtures finished before it.
+std::string fight_suite_fixtures(const std::vector<SuiteFixture>& fixtures, const volatile int* stop, size_t& finished) {
     log_line("Battle suite: fighting " + std::to_string(fixtures.size()) + " fixtures");
     sim_fixed_dt = suite_step;
     battle_suite_active = true;
     updates_per_frame = 1;
     std::string results = "{\"schema_version\":1,\"dt\":0.03333333333333333,\"results\":[";
-    // A stop signal ends the fight under way unfinished: the results hold
-    // the fixtures finished before it.
-    size_t finished = 0;
-    for (; finished < fixtures.size(); ++finished) {
+    for (finished = 0; finished < fixtures.size(); ++finished) {
         const std::string result = run_suite_fixture(fixtures[finished], stop);
         if (result.empty()) break;
         if (finished > 0) results += ',';
@@ -558,38 +548,100 @@ int run_battle_suite(const std::string& path, const volatile int* stop) {
     }
     results += "]}";
     battle_suite_active = false;
+    return results;
+}
 
-    // Written whole: a failed write leaves an earlier results file as it was,
-    // and so does a run stopped before its first fight was over.
-    const bool stopped = finished < fixtures.size();
-    const bool undelivered = (finished > 0 || !stopped) && !publish_output(target, results, &why, {.stop = stop});
-    if (stopped) {
-        std::fprintf(stderr, "battle suite: stopped by a signal after %u of %u fixtures, %s%s\n", unsigned(finished),
-                     unsigned(fixtures.size()),
-                     undelivered      ? "whose results could not be delivered to "
-                     : finished > 0   ? "output="
-                                      : "nothing written to ",
-                     shown_output.c_str());
+// Publishes the results written whole: a failed write leaves an earlier
+// results file as it was, and so does a run stopped before its first fight
+// was over. The exit code.
+int deliver_suite_results(const OutputTarget& target, const std::string& results, size_t finished, size_t count,
+                          const volatile int* stop) {
+    const std::string shown_output = printable_text(target.named);
+    const bool stopped = finished < count;
+    const auto stop_line = [&](const char* then) {
+        return "battle suite: stopped by a signal after " + std::to_string(finished) + " of " + std::to_string(count) +
+               " fixtures, " + then + shown_output + "\n";
+    };
+    if (stopped && finished == 0) {
+        std::fputs(stop_line("nothing written to ").c_str(), stderr);
+        return 128 + *stop;
     }
-    if (undelivered) {
-        std::fprintf(stderr, "battle suite: could not write the results to %s (%s)\n", shown_output.c_str(),
-                     printable_text(why).c_str());
-        // Fights of minutes are not lost to an output that failed at the end.
-        const auto named = [&](const std::string& kept) {
+    // Fights of minutes are not lost to an output that failed at the end.
+    const UndeliveredLines lines = {
+        .stream_name = "battle-suite-results.json",
+        .failed = [&](const std::string& why) {
+            return (stopped ? stop_line("whose results could not be delivered to ") : "") +
+                   "battle suite: could not write the results to " + shown_output + " (" + printable_text(why) + ")\n";
+        },
+        .kept = [&](const std::string&, const std::string& kept) {
             return "battle suite: the results could not be delivered to " + shown_output + "; they are kept in " +
                    printable_text(kept) + "\n";
-        };
-        if (keep_undelivered_output(target, results, "battle-suite-results.json", &why, named).empty())
-            std::fprintf(stderr, "battle suite: the results could not be delivered, nor kept elsewhere (%s)\n",
-                         printable_text(why).c_str());
-        // The kept results are what the caller must act on: this code wins
-        // over the stop's.
-        return 3;
+        },
+        .not_kept = [&](const std::string&, const std::string& not_kept) {
+            return "battle suite: the results could not be delivered, nor kept elsewhere (" + printable_text(not_kept) +
+                   ")\n";
+        },
+    };
+    // The kept results are what the caller must act on: this code wins over the stop's.
+    if (!deliver_output(target, results, lines, {.stop = stop}).published) return 3;
+    if (stopped) {
+        std::fputs(stop_line("output=").c_str(), stderr);
+        return 128 + *stop;
     }
-    if (stopped) return 128 + *stop;
     // Behind results on the standard output the line would leave the stream
     // no longer one JSON document: it goes with the messages instead.
     std::fprintf(names_standard_output(target) ? stderr : stdout, "battle suite: %u fixtures completed, output=%s\n",
-                 unsigned(fixtures.size()), shown_output.c_str());
+                 unsigned(count), shown_output.c_str());
     return 0;
+}
+
+}  // namespace
+
+std::string run_suite_fixture(const SuiteFixture& fixture, const volatile int* stop) {
+    set_up_fixture(fixture);
+    rapidjson::StringBuffer buffer;
+    JsonWriter w(buffer);
+    w.StartObject();
+    w.Key("id");
+    w.String(fixture.id.c_str(), rapidjson::SizeType(fixture.id.size()));
+    w.Key("seed");
+    w.Uint(fixture.seed);
+    w.Key("level");
+    w.Int(game_state.current_level);
+    w.Key("overrides");
+    w.Bool(fixture.has_overrides);
+    double ally_power = 0, enemy_initial_health = 0;
+    write_suite_initial_units(w, ally_power, enemy_initial_health);
+    const SuiteFightEnd end = fight_suite_fixture(fixture, stop);
+    if (!end.stopped) write_suite_fight_end(w, end, ally_power, enemy_initial_health);
+    w.EndObject();
+    destroy_physics_worlds();
+    return end.stopped ? "" : std::string(buffer.GetString(), buffer.GetSize());
+}
+
+int run_battle_suite(const std::string& path, const volatile int* stop) {
+    init_content_tables();
+    std::string text;
+    if (const int refused = read_fixture_file(path, text); refused != 0) return refused;
+    const std::string output = get_option_string("--output", "");
+    if (output.empty()) {
+        std::fputs("battle suite: --output is missing: --output=PATH names the file the results go to\n", stderr);
+        std::fputs(needs_fixtures_message, stderr);
+        return 2;
+    }
+    std::vector<SuiteFixture> fixtures;
+    if (const int refused = parse_suite_fixtures(text, fixtures, "the fixture file " + printable_text(path)); refused != 0)
+        return refused;
+    const OutputTarget target = output_target(output);
+    if (const int refused = check_suite_output(target, path); refused != 0) return refused;
+    // Only now that nothing is left to refuse: the archive and the assets. The
+    // start-up blanks the rows "-hidewip" names; the fights start from the
+    // tables the fixtures were checked against.
+    if (headless_start_up) {
+        headless_start_up();
+        init_content_tables();
+    }
+    size_t finished = 0;
+    const std::string results = fight_suite_fixtures(fixtures, stop, finished);
+    return deliver_suite_results(target, results, finished, fixtures.size(), stop);
 }

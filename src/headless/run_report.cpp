@@ -257,29 +257,34 @@ std::string simulation_report_json(const RunRecord* running) {
     return with_report_json(running, [](std::string_view text) { return std::string(text); });
 }
 
+std::string default_report_path(const std::string& stem) {
+    const std::string folder = app_data_dir_path();
+    return folder.empty() ? "" : path_join(folder, stem + ".json");
+}
+
 bool write_simulation_report(const OutputTarget& given, const RunRecord* running, const volatile int* stop) {
     OutputTarget output = given;
     if (output.kind == OutputKind::none) {
-        const std::string folder = make_app_data_dir();
-        if (folder.empty()) return false;
-        output = output_target(path_join(folder, headless_run_config.name + ".json"));
+        if (make_app_data_dir().empty()) return false;
+        output = output_target(default_report_path(headless_run_config.name));
     }
+    const std::string named = printable_text(output.named);
+    // The final report of a run of hours is not lost to an output that
+    // failed at the end (a folder put there, a reader that stalled); a
+    // checkpoint's is, and the run goes on.
+    const UndeliveredLines lines = {
+        .stream_name = headless_run_config.name + ".json",
+        .failed = [](const std::string& why) { return "Could not publish simulation report: " + printable_text(why) + "\n"; },
+        .kept = [&](const std::string&, const std::string& kept) {
+            return "The report could not be delivered to " + named + "; it is kept in " + printable_text(kept) + "\n";
+        },
+        .not_kept = [&](const std::string&, const std::string& not_kept) {
+            return "The report could not be delivered to " + named + ", nor kept elsewhere (" + printable_text(not_kept) +
+                   ")\n";
+        },
+    };
     return with_report_json(running, [&](std::string_view text) {
-        std::string why;
-        if (publish_output(output, text, &why, {.stop = stop})) return true;
-        std::fprintf(stderr, "Could not publish simulation report: %s\n", printable_text(why).c_str());
-        if (running) return false;  // a checkpoint: the run goes on
-        // The final report of a run of hours is not lost to an output that
-        // failed at the end (a folder put there, a reader that stalled).
-        const auto named = [&](const std::string& kept) {
-            return "The report could not be delivered to " + printable_text(output.named) + "; it is kept in " +
-                   printable_text(kept) + "\n";
-        };
-        std::string not_kept;
-        if (keep_undelivered_output(output, text, headless_run_config.name + ".json", &not_kept, named).empty())
-            std::fprintf(stderr, "The report could not be delivered to %s, nor kept elsewhere (%s)\n",
-                         printable_text(output.named).c_str(), printable_text(not_kept).c_str());
-        return false;
+        return deliver_output(output, text, lines, {.stop = stop}, !running).published;
     });
 }
 

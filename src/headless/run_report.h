@@ -19,6 +19,9 @@
 // is then kept under a new name (keep_undelivered_output), which it names.
 // Once `stop` is set, a stream whose reader takes nothing is given up on.
 bool write_simulation_report(const OutputTarget& output, const RunRecord* running, const volatile int* stop = nullptr);
+// The report a run without --output writes: "<stem>.json" in the
+// application-data folder, named and not made; empty when there is none.
+std::string default_report_path(const std::string& stem);
 // The report's JSON text: compact for a headless run, else indented by four.
 std::string simulation_report_json(const RunRecord* running);
 // Replaces the progress file whole (the first write of a run, at steps 0,

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "headless/headless.h"
+#include "headless/mode_outputs.h"
 #include "headless/options.h"
+#include "headless/run_report.h"
 #include "platform/files/app_data.h"
 #include "platform/files/files.h"
 #include "platform/files/output_publishing.h"
@@ -47,7 +49,7 @@ bool read_count(const char* name, int32_t& out, const char* what) {
 
 // A run may last hours: every reason its report could not be written that
 // can be known now is found before the first step, and a refused run makes
-// nothing (check_outputs).
+// nothing (check_mode_outputs).
 int check_output_paths(const SimulationOptions& options) {
     // Without --output the report goes to the application-data folder: the
     // messages name that default, not an option the caller never gave.
@@ -57,38 +59,31 @@ int check_output_paths(const SimulationOptions& options) {
         report.kind = OutputKind::unreachable;
         report.problem = "no application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset; give --output";
     }
-    const struct {
-        const char* option;
-        const OutputTarget* target;
-        const char* noun;      // in the line that it cannot be written
-        const char* given_as;  // in the line that it is refused
-    } outputs[] = {{"--output", &report, "report", report_by_default ? "default report" : "output"},
-                   {"--progress", &options.progress_target, "progress file", "progress file"}};
-    for (const auto& output : outputs) {
-        const std::string shown = &output == &outputs[0] && report_by_default
-                                      ? std::string("the default report ") + printable_text(output.target->named)
-                                      : output_option_shown(output.option, *output.target);
-        if (const std::string refused = output_replacing_the_game(shown, *output.target); !refused.empty()) {
-            std::fprintf(stderr, "%s%s\n", prefix, refused.c_str());
-            return 2;
-        }
-    }
-    // The last progress line would replace the finished report.
-    if (same_output_file(options.progress_target, options.report_target)) {
-        std::fprintf(stderr, "headless simulation: --progress must not name the output file\n");
-        return 2;
-    }
-    const OutputsChecked checked = check_outputs({outputs[0].target, outputs[1].target});
-    if (!checked.failed) return 0;
-    const auto& output = checked.failed == outputs[0].target ? outputs[0] : outputs[1];
-    const std::string named = printable_text(output.target->named), why = printable_text(checked.why);
-    if (checked.check == OutputCheck::refused) {
-        std::fprintf(stderr, "headless simulation: the %s %s %s\n", output.given_as, named.c_str(), why.c_str());
-        return 2;
-    }
-    std::fprintf(stderr, "headless simulation: cannot write the %s%s%s (%s)\n", output.noun, named.empty() ? "" : " ",
-                 named.c_str(), why.c_str());
-    return 3;
+    // The lines that an output is refused (`given_as`) or cannot be written (`noun`).
+    const auto cannot = [](const OutputTarget& output, const char* given_as, const char* noun) {
+        const std::string named = printable_text(output.named);
+        return [=](OutputCheck check, const std::string& reason) {
+            const std::string why = printable_text(reason);
+            if (check == OutputCheck::refused)
+                return std::string(prefix) + "the " + given_as + " " + named + " " + why + "\n";
+            return std::string(prefix) + "cannot write the " + noun + (named.empty() ? "" : " ") + named + " (" + why +
+                   ")\n";
+        };
+    };
+    const ModeOutputs mode = {
+        .prefix = prefix,
+        .outputs = {{&report,
+                     report_by_default ? "the default report " + printable_text(report.named)
+                                       : output_option_shown("--output", report),
+                     cannot(report, report_by_default ? "default report" : "output", "report")},
+                    {&options.progress_target, output_option_shown("--progress", options.progress_target),
+                     cannot(options.progress_target, "progress file", "progress file")}},
+        // The last progress line would replace the finished report.
+        .not_one_file = {{&options.progress_target, &options.report_target,
+                          "headless simulation: --progress must not name the output file\n"}},
+        .unwritable_code = 3,
+    };
+    return check_mode_outputs(mode);
 }
 
 // After the line that a run needs a stop condition: the options given that
@@ -147,8 +142,7 @@ int read_simulation_options(SimulationOptions& options) {
     }
     options.output = get_option_string("--output", "");
     // Named, not made: a run refused below touches nothing of the folder.
-    if (const std::string app_data = app_data_dir_path(); options.output.empty() && !app_data.empty())
-        options.output = path_join(app_data, "headless-run-" + std::to_string(options.run_index) + ".json");
+    if (options.output.empty()) options.output = default_report_path("headless-run-" + std::to_string(options.run_index));
     options.report_target = output_target(options.output);
     options.progress_target = output_target(options.progress);
     return check_output_paths(options);

@@ -289,7 +289,7 @@ static int check_stage(const OutputTarget& target) {
     return target.kind == OutputKind::refused ? 0 : target.kind == OutputKind::unreachable ? 1 : 2;
 }
 
-OutputsChecked check_outputs(std::initializer_list<const OutputTarget*> targets) {
+OutputsChecked check_outputs(const std::vector<const OutputTarget*>& targets) {
     for (int stage = 0; stage < 3; ++stage)
         for (const OutputTarget* target : targets) {
             std::string why;
@@ -449,4 +449,19 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     if (kept.empty() && !app_data_problem.empty()) failures += (failures.empty() ? "" : "; ") + app_data_problem;
     if (kept.empty() && why) *why = failures.empty() ? "no folder to keep it in" : failures;
     return kept;
+}
+
+Delivery deliver_output(const OutputTarget& target, std::string_view bytes, const UndeliveredLines& lines,
+                        PublishMode mode, bool keep) {
+    Delivery delivery;
+    delivery.published = publish_output(target, bytes, &delivery.why, mode);
+    if (delivery.published) return delivery;
+    if (lines.failed) std::fputs(lines.failed(delivery.why).c_str(), stderr);
+    if (!keep) return delivery;
+    KeptCopyLine named;
+    if (lines.kept) named = [&](const std::string& kept) { return lines.kept(delivery.why, kept); };
+    delivery.kept = keep_undelivered_output(target, bytes, lines.stream_name, &delivery.not_kept, named);
+    if (delivery.kept.empty() && lines.not_kept)
+        std::fputs(lines.not_kept(delivery.why, delivery.not_kept).c_str(), stderr);
+    return delivery;
 }

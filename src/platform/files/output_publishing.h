@@ -5,9 +5,9 @@
 #pragma once
 #include <cerrno>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/output_target.h"
 
@@ -31,7 +31,7 @@ struct OutputsChecked {
     OutputCheck check = OutputCheck::ok;
     std::string why;
 };
-OutputsChecked check_outputs(std::initializer_list<const OutputTarget*> targets);
+OutputsChecked check_outputs(const std::vector<const OutputTarget*>& targets);
 
 struct PublishMode {
     // A file's missing folders are made first (and removed again when the
@@ -66,3 +66,28 @@ using KeptCopyLine = std::function<std::string(const std::string& kept)>;
 // first, so a copy that stays is always named.
 std::string keep_undelivered_output(const OutputTarget& target, std::string_view bytes, const std::string& stream_name,
                                     std::string* why, const KeptCopyLine& named = {});
+
+// How a mode's lines name an output that could not be published. Each is
+// given the reason publishing failed; a line left empty is not said.
+struct UndeliveredLines {
+    // The copy's name when the output is a stream (a file's copy takes the
+    // file's name): "battle-suite-results.json".
+    std::string stream_name;
+    // Said as publishing fails, before any copy is kept.
+    std::function<std::string(const std::string& why)> failed;
+    // The line that names the kept copy (armed as keep_undelivered_output says).
+    std::function<std::string(const std::string& why, const std::string& kept)> kept;
+    // Said when no copy could be kept, given why not as well.
+    std::function<std::string(const std::string& why, const std::string& not_kept)> not_kept;
+};
+struct Delivery {
+    bool published = false;
+    std::string why;       // why it was not published
+    std::string kept;      // where the copy is kept
+    std::string not_kept;  // why no copy could be kept
+};
+// The one way a whole output is delivered: published; on failure, with
+// `keep`, kept under a new name (keep_undelivered_output); the mode's lines
+// said on the standard error as each happens.
+Delivery deliver_output(const OutputTarget& target, std::string_view bytes, const UndeliveredLines& lines,
+                        PublishMode mode = {}, bool keep = true);
