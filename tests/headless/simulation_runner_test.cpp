@@ -835,6 +835,12 @@ TEST_F(SimulationRunner, InputsARunCannotTakeAreRefusedAtOnceAndTouchNothing) {
          "battle suite: --output=" + at("archive-link") + " names the game's archive " + archive},
         {{"--headless_report", "--output=" + at("r.html"), "--json_output=gamedata.pak"}, 2,
          "headless analysis report failed: --json_output=gamedata.pak names the game's archive " + archive},
+        // Every mode judges its outputs in one order: the game's files before
+        // two outputs on one file, and the battle suite's fixtures before both.
+        {{"--headless_report", "--output=gamedata.pak", "--json_output=./gamedata.pak"}, 2,
+         "headless analysis report failed: --output=gamedata.pak names the game's archive " + archive},
+        {{"--headless_sim", ally_missing, "--output=" + at("archive-link")}, 2,
+         "battle suite: " + place("ally-missing.json") + ", \"allies\" index 0: \"y\" is missing"},
         {{"--headless_sim", "--duration_seconds=60", "--run_index=7"}, 2,
          "headless simulation: the default report " + (app / "headless-run-7.json").string() +
              " names the game's archive " + archive + ", which an output must never replace\n"},

@@ -791,3 +791,27 @@ TEST_F(OutputFolder, ATemporaryThatCannotBeLockedIsRemovedAndTheWriteSaysWhy) {
     EXPECT_NE(why.find(at("r.json") + ": " + std::strerror(ENOLCK)), std::string::npos) << why;
     EXPECT_EQ(tree(), std::vector<std::string>{});
 }
+
+// The end a start check opened belongs to the output it resolved: it closes
+// with it, and a later resolution of the same path (a FIFO put there since)
+// writes what stands there now, never the end held for another.
+TEST_F(OutputFolder, AHeldStreamBelongsToItsResolution) {
+    const fs::path fifo = root / "r.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int first_reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    std::string why;
+    {
+        const OutputTarget checked = output_target(fifo.string());
+        ASSERT_EQ(check_output(checked, why), OutputCheck::ok) << why;
+    }
+    char buffer[64];
+    EXPECT_EQ(read(first_reader, buffer, sizeof buffer), 0) << "the end the check held is still open";
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int second_reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_TRUE(publish_output(fifo.string(), "new", &why)) << why;
+    const ssize_t got = read(second_reader, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, size_t(std::max<ssize_t>(got, 0))), "new");
+    close(first_reader);
+    close(second_reader);
+}
