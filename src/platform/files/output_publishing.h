@@ -20,7 +20,8 @@ enum class OutputCheck {
 // publishing will need is tried, so `why` (the path and the reason) comes
 // now rather than at the end. A file's folders and temporary are made and
 // removed again; a FIFO or device is opened without waiting and kept open
-// for publish_output, so the end of a run never waits for a missing reader.
+// in the target (`held`) for publish_output, so the end of a run never
+// waits for a missing reader. No output (none) is always ok.
 OutputCheck check_output(const OutputTarget& target, std::string& why);
 // The first of a run's outputs that cannot be written, judged in the order
 // that leaves nothing made for a run that stops: every refusal first, then

@@ -48,10 +48,9 @@ struct OutputTarget {
     // application-data folder, the sentence that says why it is not used.
     std::string problem;
     int descriptor = -1;  // own_descriptor: which
-    // A file or a stream: the
-    // deepest folder of its path that exists, held from the resolution on;
-    // the folders still to make below it, outermost first; and its name in
-    // the last of them.
+    // A file or a stream: the deepest folder of its path that exists, held
+    // from the resolution on; the folders still to make below it, outermost
+    // first; and its name in the last of them.
     std::shared_ptr<const Descriptor> folder;
     std::vector<std::string> folders_to_make;
     std::string name;
