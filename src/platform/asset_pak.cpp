@@ -49,11 +49,14 @@ bool open_asset_pak(const std::string& path, std::string* why) {
     };
     const auto cut_short = [&refuse] { return refuse("it ends before its file list does (cut short)"); };
     // A FIFO or device of that name is refused without waiting on it.
-    Descriptor file = open_regular_file(path);
-    if (!file.is_open()) return refuse(errno == EINVAL ? "it is not a regular file" : std::strerror(errno));
-    std::unique_ptr<std::FILE, FileCloser> stream(fdopen(file.fd, "rb"));
-    if (!stream) return refuse(std::strerror(errno));
-    file.release();  // the stream closes it now
+    int fd = open_regular_file(path).release();
+    if (fd < 0) return refuse(errno == EINVAL ? "it is not a regular file" : std::strerror(errno));
+    std::unique_ptr<std::FILE, FileCloser> stream(fdopen(fd, "rb"));
+    if (!stream) {
+        const int error = errno;
+        close(fd);
+        return refuse(std::strerror(error));
+    }
     std::FILE* f = stream.get();
     std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
 
