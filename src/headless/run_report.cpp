@@ -282,9 +282,10 @@ bool write_simulation_report(const OutputTarget& given, const RunRecord* running
             return "The report could not be delivered to " + named + ", nor kept elsewhere (" + printable_text(not_kept) +
                    ")\n";
         },
+        .keep_copy = !running,
     };
     return with_report_json(running, [&](std::string_view text) {
-        return deliver_output(output, text, lines, {.stop = stop}, !running).published;
+        return deliver_output(output, text, lines, {.stop = stop}).published;
     });
 }
 

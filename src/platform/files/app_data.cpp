@@ -181,16 +181,16 @@ std::string untrusted_folder(int folder) {
 struct Held {
     std::string path;
     std::shared_ptr<const Descriptor> folder;
-    std::string reach;  // "/proc/self/fd/N", or the path itself without /proc
+    struct stat identity;  // the folder's, read once when it is held
+    std::string reach;     // "/proc/self/fd/N", or the path itself without /proc
 };
 std::mutex held_mutex;
 Held held;
 
 // True when `path` still leads to the folder held.
 bool still_held(const std::string& path) {
-    struct stat named, folder;
-    return held.folder && held.path == path && stat(path.c_str(), &named) == 0 && fstat(held.folder->fd, &folder) == 0 &&
-           named.st_dev == folder.st_dev && named.st_ino == folder.st_ino;
+    struct stat named;
+    return held.folder && held.path == path && stat(path.c_str(), &named) == 0 && same_file(named, held.identity);
 }
 
 // The sentence for a folder that is not used: `why` is said of `at`, the
@@ -206,14 +206,14 @@ std::string hold(Walk& walk, const std::string& path, const char* variable) {
         errno = EPERM;
         return not_used(path, variable, path, why);
     }
+    struct stat identity, through;
+    if (fstat(walk.here.fd, &identity) != 0) return not_used(path, variable, path, std::strerror(errno));
     held.path = path;
     held.folder = std::make_shared<const Descriptor>(std::move(walk.here));
+    held.identity = identity;
     held.reach = "/proc/self/fd/" + std::to_string(held.folder->fd);
     // Without /proc the held folder has no path: its own is the best left.
-    struct stat through, folder;
-    if (stat(held.reach.c_str(), &through) != 0 || fstat(held.folder->fd, &folder) != 0 ||
-        through.st_ino != folder.st_ino || through.st_dev != folder.st_dev)
-        held.reach = path;
+    if (stat(held.reach.c_str(), &through) != 0 || !same_file(through, identity)) held.reach = path;
     return {};
 }
 
@@ -225,19 +225,17 @@ std::string check_locked(bool make, AppDataStart* start) {
     if (path.empty()) return "No application-data folder: APPDATA, XDG_DATA_HOME and HOME are all unset.";
     if (still_held(path)) return {};
     held = {};
-    if (!is_valid_utf8(path)) {
-        errno = EILSEQ;
+    const auto cannot_be_made = [&](int error) {
+        errno = error;
         return "No application-data folder: " + path + " (from " + variable + ") cannot be created.";
-    }
+    };
+    if (!is_valid_utf8(path)) return cannot_be_made(EILSEQ);
     Walk walk = walk_folders(AT_FDCWD, ".", path, make);
     if (!walk.untrusted.empty()) {
         errno = EPERM;
         return not_used(path, variable, walk.at, walk.untrusted);
     }
-    if (!walk.reached()) {
-        errno = walk.error;
-        return "No application-data folder: " + path + " (from " + variable + ") cannot be created.";
-    }
+    if (!walk.reached()) return cannot_be_made(walk.error);
     if (walk.missing.empty()) return hold(walk, path, variable);
     if (start) {
         start->folder = std::make_shared<const Descriptor>(std::move(walk.here));
@@ -277,17 +275,15 @@ std::string app_data_subfolder(const std::string& relative, std::string* problem
     if (why.empty()) {
         Walk walk = walk_folders(held.folder->fd, held.path, relative, make);
         const std::string at = walk.reached() ? path_join(held.path, relative) : walk.at;
-        if (!walk.untrusted.empty()) {
-            why = "The folder " + at + " is not used: " + walk.untrusted + "; " + remedy + ".";
+        // A folder missing yet is made through the folder held, by the game.
+        const bool there = walk.reached() && walk.missing.empty();
+        const std::string untrusted = there ? untrusted_folder(walk.here.fd) : walk.untrusted;
+        if (!untrusted.empty()) {
+            why = "The folder " + at + " is not used: " + untrusted + "; " + remedy + ".";
             errno = EPERM;
         } else if (!walk.reached()) {
             why = "The folder " + at + " cannot be made: " + std::strerror(walk.error);
             errno = walk.error;
-        } else if (!walk.missing.empty()) {
-            return at;  // nothing there yet: it is made through the folder held
-        } else if (const std::string untrusted = untrusted_folder(walk.here.fd); !untrusted.empty()) {
-            why = "The folder " + at + " is not used: " + untrusted + "; " + remedy + ".";
-            errno = EPERM;
         } else {
             return at;
         }

@@ -161,6 +161,8 @@ void push_path_parts(std::vector<std::string>& parts, std::string_view path) {
     std::reverse(parts.begin() + std::ptrdiff_t(below), parts.end());
 }
 
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 std::string user_named(uid_t uid) {
     std::string who = "user " + std::to_string(uid);
     struct passwd entry {};
@@ -208,7 +210,7 @@ static bool read_access_acl(int held, const struct stat& st, int folder, const s
         opened = Descriptor(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat now;
         if (!opened.is_open() || fstat(opened.fd, &now) != 0) return false;
-        if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        if (!same_file(now, st)) {
             errno = EAGAIN;  // replaced meanwhile
             return false;
         }

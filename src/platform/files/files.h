@@ -5,6 +5,7 @@
 // failure is a false or empty result with errno set. The application-data
 // folder, the unfinished-file marks and the output code sit beside it here.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -119,6 +120,8 @@ std::string held_folder_path(int folder);
 // Puts the parts of `path` on top of `parts`, its first part last (a stack
 // to read it by), leaving out empty ones and ".".
 void push_path_parts(std::vector<std::string>& parts, std::string_view path);
+// True when two stats are of one file: the same device and inode.
+bool same_file(const struct stat& a, const struct stat& b);
 // "user 65534 (nobody)", "group 4242 (staff)": the number, and the name where
 // the system knows one.
 std::string user_named(uid_t uid);

@@ -429,6 +429,7 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
     const std::shared_ptr<const Descriptor> app_data = app_data_folder(&app_data_problem);
     if (app_data) folders.push_back({app_data->fd, {app_data_dir_path(), ""}});
     std::string failures, kept;
+    const auto failed = [&](const std::string& reason) { failures += (failures.empty() ? "" : "; ") + reason; };
     for (const Folder& folder : folders) {
         int notice = -1;
         kept = write_new_numbered_file(folder.fd, folder.at, own_name, rights, bytes, named, notice);
@@ -436,7 +437,7 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
         if (kept.empty() && errno == ENAMETOOLONG)
             kept = write_new_numbered_file(folder.fd, folder.at, stream_name, rights, bytes, named, notice);
         if (kept.empty()) {
-            failures += (failures.empty() ? "" : "; ") + folder.at.words + ": " + std::strerror(errno);
+            failed(folder.at.words + ": " + std::strerror(errno));
             continue;
         }
         log_line("Kept the output that could not be delivered to " + target.path + " in " + kept + folder.at.moved);
@@ -446,18 +447,18 @@ std::string keep_undelivered_output(const OutputTarget& target, std::string_view
             std::fputs(named(kept + folder.at.moved).c_str(), stderr);  // a line too long for a notice's slot
         break;
     }
-    if (kept.empty() && !app_data_problem.empty()) failures += (failures.empty() ? "" : "; ") + app_data_problem;
+    if (kept.empty() && !app_data_problem.empty()) failed(app_data_problem);
     if (kept.empty() && why) *why = failures.empty() ? "no folder to keep it in" : failures;
     return kept;
 }
 
 Delivery deliver_output(const OutputTarget& target, std::string_view bytes, const UndeliveredLines& lines,
-                        PublishMode mode, bool keep) {
+                        PublishMode mode) {
     Delivery delivery;
     delivery.published = publish_output(target, bytes, &delivery.why, mode);
     if (delivery.published) return delivery;
     if (lines.failed) std::fputs(lines.failed(delivery.why).c_str(), stderr);
-    if (!keep) return delivery;
+    if (!lines.keep_copy) return delivery;
     KeptCopyLine named;
     if (lines.kept) named = [&](const std::string& kept) { return lines.kept(delivery.why, kept); };
     delivery.kept = keep_undelivered_output(target, bytes, lines.stream_name, &delivery.not_kept, named);

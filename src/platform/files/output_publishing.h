@@ -80,6 +80,9 @@ struct UndeliveredLines {
     std::function<std::string(const std::string& why, const std::string& kept)> kept;
     // Said when no copy could be kept, given why not as well.
     std::function<std::string(const std::string& why, const std::string& not_kept)> not_kept;
+    // False where a failure loses nothing (a checkpoint, which the next one
+    // follows): no copy is kept.
+    bool keep_copy = true;
 };
 struct Delivery {
     bool published = false;
@@ -87,8 +90,8 @@ struct Delivery {
     std::string kept;      // where the copy is kept
     std::string not_kept;  // why no copy could be kept
 };
-// The one way a whole output is delivered: published; on failure, with
-// `keep`, kept under a new name (keep_undelivered_output); the mode's lines
-// said on the standard error as each happens.
+// The one way a whole output is delivered: published; on failure, unless
+// the lines say not to, kept under a new name (keep_undelivered_output); the
+// mode's lines said on the standard error as each happens.
 Delivery deliver_output(const OutputTarget& target, std::string_view bytes, const UndeliveredLines& lines,
-                        PublishMode mode = {}, bool keep = true);
+                        PublishMode mode = {});

@@ -380,18 +380,17 @@ bool same_output_file(const OutputTarget& a, const OutputTarget& b) {
     if (!names_a_file(a) || !names_a_file(b)) return false;
     struct stat sa, sb;
     const bool a_there = identity_of(a, sa), b_there = identity_of(b, sb);
-    if (a_there && b_there) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (a_there && b_there) return same_file(sa, sb);
     if (a_there || b_there) return false;
     // Neither is there yet: where each would be made, below the folder held.
     struct stat fa, fb;
     if (!a.folder || !b.folder || fstat(a.folder->fd, &fa) != 0 || fstat(b.folder->fd, &fb) != 0) return false;
-    return fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino && a.folders_to_make == b.folders_to_make &&
+    return same_file(fa, fb) && a.folders_to_make == b.folders_to_make &&
            a.name == b.name;
 }
 
 bool names_standard_output(const OutputTarget& target) {
     if (!written_in_place(target)) return false;
     struct stat out, named;
-    return fstat(STDOUT_FILENO, &out) == 0 && identity_of(target, named) && named.st_dev == out.st_dev &&
-           named.st_ino == out.st_ino;
+    return fstat(STDOUT_FILENO, &out) == 0 && identity_of(target, named) && same_file(named, out);
 }

@@ -166,8 +166,7 @@ static void sweep_temporaries_in(int folder, const std::string& output_name, boo
         // The name must still be the file we locked: never remove another.
         struct stat held, named;
         if (fstat(file.fd, &held) == 0 && S_ISREG(held.st_mode) && flock(file.fd, LOCK_EX | LOCK_NB) == 0 &&
-            fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
+            fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, held))
             unlinkat(folder, name, 0);
     }
 }
