@@ -100,13 +100,17 @@ sanitized_ctest() {
 }
 # The leak checker's own thread tracer now and then crashes at the exit of a GL
 # process (Mesa's worker threads going away under it): "Tracer caught signal".
-# Only tests that failed that way get a second run; any other failure, however
-# intermittent, fails the build.
+# Only tests that failed that way run again, up to three more times (a crash
+# of the tracer's own comes back now and then even on a test run alone); any
+# other failure, however intermittent, fails the build.
 sanitizer_log=build-asan/sanitizer-tests.log
 if ! sanitized_ctest 2>&1 | tee "$sanitizer_log"; then
-  tracer_crashes=$(scripts/tracer_crashes.sh "$sanitizer_log") || exit 1
-  echo "LeakSanitizer's tracer crashed in: $tracer_crashes; running those once more."
-  sanitized_ctest -R "^($(sed -e 's/\./\\./g' -e 's/ /|/g' <<<"$tracer_crashes"))\$"
+  for round in 1 2 3; do
+    tracer_crashes=$(scripts/tracer_crashes.sh "$sanitizer_log") || exit 1
+    echo "LeakSanitizer's tracer crashed in: $tracer_crashes; running those again (round $round of 3)."
+    sanitized_ctest -R "^($(sed -e 's/\./\\./g' -e 's/ /|/g' <<<"$tracer_crashes"))\$" 2>&1 | tee "$sanitizer_log" && break
+    [ "$round" -lt 3 ] || exit 1
+  done
 fi
 
 # Every file reader under libFuzzer (clang, ASan + UBSan), seeded from the
